@@ -1,0 +1,39 @@
+#include "core/AppContext.h"
+
+#include "core/MainWindowLink.h"
+#include "core/frmStart.h"
+#include "platform/MessageBoxPrompt.h"
+#include "platform/SingleInstance.h"
+
+AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
+                       AppServices services, QString commandLine_)
+    : paths(std::move(paths_))
+    , identity(std::move(identity_))
+    , endpoints(std::move(endpoints_))
+    , commandLine(std::move(commandLine_))
+    , mSettings(paths.configFile)
+    , mServices(std::move(services))
+    , mNullMainWindow(std::make_unique<MainWindowLink>())
+    , mMainWindow(mNullMainWindow.get())
+{
+    if (!mServices.prompt)
+        mServices.prompt = std::make_unique<MessageBoxPrompt>();
+    if (!mServices.launcher)
+        mServices.launcher = std::make_unique<DesktopLauncher>();
+    if (!mServices.clock)
+        mServices.clock = std::make_unique<SystemClock>();
+}
+
+AppContext::~AppContext() = default;
+
+std::unique_ptr<AppContext> AppContext::fromEnvironment(const QStringList &arguments)
+{
+    return std::make_unique<AppContext>(AppPaths::fromEnvironment(), Identity::fromEnvironment(),
+                                        NetworkEndpoints::fromEnvironment(), AppServices{},
+                                        arguments.mid(1).join(QLatin1Char(' ')));
+}
+
+void AppContext::setMainWindow(MainWindowLink *link)
+{
+    mMainWindow = link ? link : mNullMainWindow.get();
+}

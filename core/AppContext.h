@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/clsEvent.h"
+#include "core/clsUser.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Identity.h"
+#include "platform/KeyedCollection.h"
+#include "platform/Launcher.h"
+#include "platform/NetworkEndpoints.h"
+#include "platform/PromptService.h"
+#include "platform/SettingsStore.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class MainWindowLink;
+class frmStart;
+class SingleInstance;
+
+// The services a copy talks to the desktop through; tests hand in fakes.
+struct AppServices
+{
+    std::unique_ptr<PromptService> prompt;
+    std::unique_ptr<Launcher> launcher;
+    std::unique_ptr<Clock> clock;
+};
+
+// Everything one running copy owns. Nothing of a copy lives anywhere else, so
+// a test can run several copies side by side in one process.
+class AppContext
+{
+public:
+    AppContext(AppPaths paths, Identity identity, NetworkEndpoints endpoints,
+               AppServices services = {}, QString commandLine = QString());
+    ~AppContext();
+
+    // The program's own copy: everything from the process environment.
+    static std::unique_ptr<AppContext> fromEnvironment(const QStringList &arguments);
+
+    const AppPaths paths;
+    const Identity identity;
+    const NetworkEndpoints endpoints;
+    // The whole command line after the program name ("/m", "/outlook", ...).
+    const QString commandLine;
+
+    SettingsStore &settings() { return mSettings; }
+    PromptService &prompt() { return *mServices.prompt; }
+    Launcher &launcher() { return *mServices.launcher; }
+    Clock &clock() { return *mServices.clock; }
+
+    MainWindowLink &mainWindow() { return *mMainWindow; }
+    // Hands the main window subsystem to the core; null restores the stand-in.
+    void setMainWindow(MainWindowLink *link);
+
+    // Shared state of the core.
+    std::unique_ptr<clsEvent> gEvent;
+    KeyedCollection<UserPtr> Users;
+    UserPtr CurrentUser;
+    KeyedCollection<int> GroupCounts{Qt::CaseSensitive};
+    QString PredefinedGroups;
+    QString MessageSeparator;
+    std::array<QString, 3> SoundFiles;
+    QString LastSendHost;
+    QString NewChatTitle;
+    QString MailItemFolder;
+    QString HelpFile;
+    qint64 IdleSeconds = 0;
+    bool PluginConnected = false;
+    bool VoiceReady = false;
+
+    // Open windows, by the keys their owners give them.
+    KeyedCollection<QPointer<QWidget>> ChatWindows;
+    KeyedCollection<QPointer<QWidget>> InstantMessageWindows;
+    KeyedCollection<QPointer<QWidget>> GroupChats;
+    KeyedCollection<QPointer<QWidget>> PopWindows;
+    KeyedCollection<QPointer<QWidget>> OfflineChats;
+
+    std::unique_ptr<SingleInstance> singleInstance;
+    // The hidden core form: owns the sockets and runs start-up and exit.
+    std::unique_ptr<frmStart> startForm;
+
+private:
+    SettingsStore mSettings;
+    AppServices mServices;
+    std::unique_ptr<MainWindowLink> mNullMainWindow;
+    MainWindowLink *mMainWindow;
+};

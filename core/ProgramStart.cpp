@@ -1,0 +1,144 @@
+#include "core/ProgramStart.h"
+
+#include "core/AppContext.h"
+#include "core/MainWindowLink.h"
+#include "core/ModCommon.h"
+#include "core/frmStart.h"
+#include "platform/Autostart.h"
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace ModCommon {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Velmora");
+
+QByteArray themeManifestText()
+{
+    const char *lines[] = {
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)",
+        R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">)",
+        R"(     <assemblyIdentity version="1.0.0.0" processorArchitecture="X86" name="Loomwise.WindowsXP.Example" type="win32" />)",
+        R"(     <description>Windows XP Theme.</description>)",
+        R"(     <dependency>)",
+        R"(          <dependentAssembly>)",
+        R"(               <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="X86" publicKeyToken="6595b64144ccf1df" language="*" />)",
+        R"(          </dependentAssembly>)",
+        R"(     </dependency>)",
+        R"(</assembly>)",
+    };
+    QByteArray out;
+    for (const char *line : lines)
+        out += QByteArray(line) + "\r\n";
+    return out;
+}
+
+QString singleInstanceSocket(const AppContext &ctx)
+{
+    return ctx.paths.runtimeFolder + QStringLiteral("/velmora-") + ctx.identity.logOnName +
+           QStringLiteral(".sock");
+}
+
+} // namespace
+
+bool Main(AppContext &ctx)
+{
+    try {
+        if (ActivatePreviousInstance(ctx))
+            return false;
+        InitGlobals(ctx);
+        ctx.gEvent = std::make_unique<clsEvent>();
+        if (ctx.settings()
+                .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"))
+                .isEmpty()) {
+            ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
+                                       QStringLiteral("Ok"));
+        }
+        ctx.startForm = std::make_unique<frmStart>(ctx);
+        ctx.startForm->Form_Initialize();
+        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
+            return false;
+        SetHelpFile(ctx);
+        return true;
+    } catch (const std::exception &error) {
+        ctx.prompt().ask(QStringLiteral("Application load error : ") +
+                             QString::fromLocal8Bit(error.what()),
+                         kTitle, PromptService::Buttons::Ok, PromptService::Icon::None);
+        return false;
+    }
+}
+
+bool ActivatePreviousInstance(AppContext &ctx)
+{
+    auto instance = std::make_unique<SingleInstance>(singleInstanceSocket(ctx));
+    if (instance->activatePrevious())
+        return true;
+    if (!instance->listen())
+        throw std::runtime_error("cannot listen for later starts of the program");
+    QObject::connect(instance.get(), &SingleInstance::activationRequested,
+                     [&ctx] { ctx.mainWindow().ActivateUsersWindow(); });
+    ctx.singleInstance = std::move(instance);
+    return false;
+}
+
+void InitGlobals(AppContext &ctx)
+{
+    ctx.MessageSeparator = QString(QChar(0x81));
+    ctx.Users.clear();
+    ctx.GroupCounts.clear();
+    ctx.CurrentUser = std::make_shared<clsUser>();
+    ctx.PopWindows.clear();
+    ctx.GroupChats.clear();
+    ctx.InstantMessageWindows.clear();
+    ctx.ChatWindows.clear();
+    ctx.SoundFiles = {JoinPath(ctx.paths.shippedFolder, QStringLiteral("Login.wav")),
+                      JoinPath(ctx.paths.shippedFolder, QStringLiteral("Logout.wav")),
+                      JoinPath(ctx.paths.shippedFolder, QStringLiteral("Message.wav"))};
+}
+
+void SetHelpFile(AppContext &ctx)
+{
+    ctx.HelpFile = ctx.paths.shippedFolder + QStringLiteral("/VelmoraHelp.chm");
+}
+
+void SetAutoStart(AppContext &ctx, QString &value, const QString &mode)
+{
+    if (mode == QLatin1String("Add"))
+        Autostart::write(ctx.paths.autostartFolder, value);
+    else
+        Autostart::remove(ctx.paths.autostartFolder);
+}
+
+QString ThemeManifestPath(const AppContext &ctx)
+{
+    QString name = QFileInfo(ctx.paths.programFile).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name += QStringLiteral(".manifest");
+    else
+        name = QFileInfo(name).completeBaseName() + QStringLiteral(".exe.manifest");
+    return JoinPath(ctx.paths.programFolder, name);
+}
+
+void WriteThemeManifest(AppContext &ctx)
+{
+    const QString path = ThemeManifestPath(ctx);
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(ctx.paths.programFolder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(themeManifestText());
+    if (!file.commit())
+        return;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+} // namespace ModCommon

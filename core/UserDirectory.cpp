@@ -1,0 +1,102 @@
+#include "core/UserDirectory.h"
+
+#include "core/AppContext.h"
+#include "platform/SafeName.h"
+
+#include <QDir>
+
+namespace UserDirectory {
+
+namespace {
+
+QString firstUpperRestLower(const QString &s)
+{
+    return s.left(1) + s.mid(1).toLower();
+}
+
+UserPtr firstByHost(const AppContext &ctx, const QString &hostOrIp)
+{
+    for (const auto &entry : ctx.Users) {
+        if (entry.value->Hostname() == hostOrIp || entry.value->HostIp == hostOrIp)
+            return entry.value;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool CheckUser(const AppContext &ctx, const QString &lhostip, bool bolFilter)
+{
+    const UserPtr *user = ctx.Users.find(lhostip);
+    if (!user)
+        return false;
+    return !bolFilter || !(*user)->FilterUser();
+}
+
+QString GetUserDisplayName(const AppContext &ctx, const QString &ip)
+{
+    const UserPtr *found = ctx.Users.find(ip);
+    if (!found)
+        return {};
+    const clsUser &user = **found;
+    if (!user.NickName().isEmpty())
+        return user.NickName();
+    return firstUpperRestLower(user.Username()) + QLatin1Char('@') +
+           firstUpperRestLower(user.Hostname());
+}
+
+QString UserNameByHost(const AppContext &ctx, const QString &hostOrIp)
+{
+    const UserPtr user = firstByHost(ctx, hostOrIp);
+    return user ? user->Username() : QString();
+}
+
+QString HostIpByHost(const AppContext &ctx, QString &hostOrIp)
+{
+    const QString original = hostOrIp;
+    hostOrIp = hostOrIp.toUpper();
+    const UserPtr user = firstByHost(ctx, hostOrIp);
+    return user ? user->HostIp : original;
+}
+
+QString HostNameByHost(const AppContext &ctx, const QString &hostOrIp)
+{
+    const UserPtr user = firstByHost(ctx, hostOrIp);
+    return user ? user->Hostname() : hostOrIp;
+}
+
+bool IsUserActive(const AppContext &ctx, QString &user, QString &host)
+{
+    user = user.toUpper();
+    host = host.toUpper();
+    for (const auto &entry : ctx.Users) {
+        const clsUser &u = *entry.value;
+        if (u.Username().toUpper() == user &&
+            (u.Hostname().toUpper() == host || u.HostIp.toUpper() == host) && u.Active)
+            return true;
+    }
+    return false;
+}
+
+QString HostIpByNickName(const AppContext &ctx, const QString &nick)
+{
+    if (nick.isEmpty())
+        return {};
+    const QString wanted = nick.trimmed().toUpper();
+    for (const auto &entry : ctx.Users) {
+        if (entry.value->NickName().trimmed().toUpper() == wanted)
+            return entry.value->HostIp;
+    }
+    return {};
+}
+
+QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp)
+{
+    if (!ctx.CurrentUser)
+        return {};
+    const QString folder = SafeName::childPath(
+        ctx.CurrentUser->DocumentsFolder, user + QLatin1Char('@') + HostNameByHost(ctx, hostOrIp));
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+} // namespace UserDirectory

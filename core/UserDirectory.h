@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+
+// Finding users by address, host name or display name. Every walk follows the
+// order in which users were added and stops at the first match.
+namespace UserDirectory {
+
+// True when a user is known under this address (and, with bolFilter, is not filtered).
+bool CheckUser(const AppContext &ctx, const QString &lhostip, bool bolFilter = false);
+// The display name, else the John@Pc-07 form; "" for an unknown address.
+QString GetUserDisplayName(const AppContext &ctx, const QString &ip);
+// Exact, case-sensitive match of host name or address.
+QString UserNameByHost(const AppContext &ctx, const QString &hostOrIp);
+// Upper-cases the caller's text first; the argument as it came when nobody matches.
+QString HostIpByHost(const AppContext &ctx, QString &hostOrIp);
+QString HostNameByHost(const AppContext &ctx, const QString &hostOrIp);
+// Upper-cases both of the caller's texts first.
+bool IsUserActive(const AppContext &ctx, QString &user, QString &host);
+QString HostIpByNickName(const AppContext &ctx, const QString &nick);
+// The per-recipient folder of the data folder when it exists, else "".
+QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp);
+
+} // namespace UserDirectory

@@ -1,0 +1,87 @@
+#include "platform/MessageBoxPrompt.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toIcon(PromptService::Icon icon)
+{
+    switch (icon) {
+    case PromptService::Icon::Information:
+        return QMessageBox::Information;
+    case PromptService::Icon::Warning:
+        return QMessageBox::Warning;
+    case PromptService::Icon::Critical:
+        return QMessageBox::Critical;
+    case PromptService::Icon::Question:
+        return QMessageBox::Question;
+    case PromptService::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toButtons(PromptService::Buttons buttons)
+{
+    switch (buttons) {
+    case PromptService::Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case PromptService::Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case PromptService::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptService::Buttons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptService::Answer toAnswer(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return PromptService::Answer::Yes;
+    case QMessageBox::No:
+        return PromptService::Answer::No;
+    case QMessageBox::Cancel:
+        return PromptService::Answer::Cancel;
+    default:
+        return PromptService::Answer::Ok;
+    }
+}
+
+QMessageBox *makeBox(const QString &text, const QString &title, PromptService::Buttons buttons,
+                     PromptService::Icon icon)
+{
+    auto *box = new QMessageBox(toIcon(icon), title, text, toButtons(buttons));
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+} // namespace
+
+void MessageBoxPrompt::notify(const QString &text, const QString &title, Icon icon)
+{
+    askLater(text, title, Buttons::Ok, icon, nullptr);
+}
+
+PromptService::Answer MessageBoxPrompt::ask(const QString &text, const QString &title,
+                                            Buttons buttons, Icon icon)
+{
+    QMessageBox *box = makeBox(text, title, buttons, icon);
+    const int result = box->exec();
+    delete box;
+    return toAnswer(result);
+}
+
+void MessageBoxPrompt::askLater(const QString &text, const QString &title, Buttons buttons,
+                                Icon icon, Callback answered)
+{
+    QMessageBox *box = makeBox(text, title, buttons, icon);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [answered](int result) {
+        if (answered)
+            answered(toAnswer(result));
+    });
+    box->open();
+}

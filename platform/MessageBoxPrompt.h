@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/PromptService.h"
+
+// The prompt service of the program: Qt message boxes.
+class MessageBoxPrompt : public PromptService
+{
+public:
+    void notify(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                  Callback answered) override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Every notice and question to the user goes through here: message boxes in
+// the program, a script in the tests. Texts are always shown as plain text.
+class PromptService
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+    using Callback = std::function<void(Answer)>;
+
+    virtual ~PromptService() = default;
+
+    // A notice that does not wait for the user.
+    virtual void notify(const QString &text, const QString &title, Icon icon) = 0;
+    // A question the user answers before the caller goes on (user-started actions only).
+    virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) = 0;
+    // A question whose answer arrives later; for handlers of network events.
+    virtual void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                          Callback answered) = 0;
+};

@@ -1,0 +1,158 @@
+#include "core/ProgramStart.h"
+#include "core/frmStart.h"
+#include "platform/SingleInstance.h"
+
+#include "platform/Autostart.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestCopy.h"
+#include "support/TestRegistry.h"
+
+#include <QFile>
+#include <QtTest>
+
+class tst_ProgramStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void themeManifestBytes();
+    void themeManifestIsNeverRewritten();
+    void autoStartAddIsCaseSensitive_data();
+    void autoStartAddIsCaseSensitive();
+    void firstStartSetsFirstRunAndAutostartOnce();
+    void startupFillsTheLocalUser();
+    void secondCopyInTheSameSessionHandsOver();
+};
+
+void tst_ProgramStart::themeManifestBytes()
+{
+    TestCopy copy;
+    ModCommon::WriteThemeManifest(copy.ctx());
+    const QString path = ModCommon::ThemeManifestPath(copy.ctx());
+    QVERIFY(path.endsWith(QLatin1String("/velmora.exe.manifest")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.size(), 11); // ten lines, each ending in CR LF
+    QVERIFY(lines.last().isEmpty());
+    for (int i = 0; i < 10; ++i)
+        QVERIFY2(lines.at(i).endsWith('\r'), lines.at(i).constData());
+    QCOMPARE(lines.at(0), QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                     "\r"));
+    QVERIFY(lines.at(6).startsWith(QByteArray(15, ' ') + "<assemblyIdentity type=\"win32\""));
+    QVERIFY(lines.at(5).startsWith(QByteArray(10, ' ') + "<dependentAssembly>"));
+    QCOMPARE(lines.at(9), QByteArray("</assembly>\r"));
+    QVERIFY(!(f.permissions() & QFile::WriteOwner));
+}
+
+void tst_ProgramStart::themeManifestIsNeverRewritten()
+{
+    TestCopy copy;
+    const QString path = ModCommon::ThemeManifestPath(copy.ctx());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("mine");
+    f.close();
+    ModCommon::WriteThemeManifest(copy.ctx());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("mine"));
+    QVERIFY(f.permissions() & QFile::WriteOwner);
+}
+
+void tst_ProgramStart::autoStartAddIsCaseSensitive_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("Add") << "Add" << true;
+    QTest::newRow("add") << "add" << false;
+    QTest::newRow("Remove") << "Remove" << false;
+}
+
+void tst_ProgramStart::autoStartAddIsCaseSensitive()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, present);
+    TestCopy copy;
+    QString value = QStringLiteral("\"/opt/velmora/velmora\" /m");
+    QString first = value;
+    ModCommon::SetAutoStart(copy.ctx(), first, QStringLiteral("Add"));
+    ModCommon::SetAutoStart(copy.ctx(), value, mode);
+    QFile entry(Autostart::entryPath(copy.ctx().paths.autostartFolder));
+    QCOMPARE(entry.exists(), present);
+    if (present) {
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("\nExec=\"/opt/velmora/velmora\" /m\n"));
+    }
+}
+
+void tst_ProgramStart::firstStartSetsFirstRunAndAutostartOnce()
+{
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    QVERIFY(ModCommon::Main(ctx));
+    QCOMPARE(ctx.settings().GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
+    QCOMPARE(ctx.settings().GetSetting("Installation", "Started"), QStringLiteral("1"));
+    const QString entry = Autostart::entryPath(ctx.paths.autostartFolder);
+    QFile f(entry);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains(" /m\n"));
+    f.close();
+    ctx.startForm->Form_Unload();
+    QCOMPARE(ctx.settings().GetSetting("Previous", "Previous"), QStringLiteral("0"));
+
+    // A later start of the same account leaves the entry the user may have removed alone.
+    QFile::remove(entry);
+    ctx.startForm.reset();
+    ctx.singleInstance.reset();
+    QVERIFY(ModCommon::Main(ctx));
+    QVERIFY(!QFile::exists(entry));
+    ctx.startForm->Form_Unload();
+}
+
+void tst_ProgramStart::startupFillsTheLocalUser()
+{
+    TestCopy::Options o;
+    o.hostNumber = 4;
+    o.logOnName = QStringLiteral("bob");
+    o.hostName = QStringLiteral("desk-4");
+    TestCopy copy(o);
+    AppContext &ctx = copy.ctx();
+    QVERIFY(ModCommon::Main(ctx));
+    const clsUser &me = *ctx.CurrentUser;
+    QCOMPARE(me.Username(), QStringLiteral("BOB"));
+    QCOMPARE(me.Hostname(), QStringLiteral("DESK-4"));
+    QCOMPARE(me.HostIp, QStringLiteral("127.0.0.4"));
+    QCOMPARE(me.GroupName, QStringLiteral("OTHERS"));
+    QVERIFY(me.Active);
+    QCOMPARE(me.DocumentsFolder, ctx.paths.dataFolder);
+    QVERIFY(QDir(ctx.paths.dataFolder).exists());
+    QVERIFY(ctx.Users.contains(QStringLiteral("127.0.0.4")));
+    QCOMPARE(ctx.GroupCounts.value(QStringLiteral("OTHERS")), 1);
+    QCOMPARE(ctx.GroupCounts.value(QStringLiteral("DESPATCH")), 0);
+    QCOMPARE(ctx.GroupCounts.keys().first(), QStringLiteral("ADMINISTRATION"));
+    QCOMPARE(ctx.MessageSeparator, QString(QChar(0x81)));
+    QVERIFY(ctx.SoundFiles[2].endsWith(QLatin1String("/Message.wav")));
+    ctx.startForm->Form_Unload();
+}
+
+void tst_ProgramStart::secondCopyInTheSameSessionHandsOver()
+{
+    TestCopy copy;
+    QVERIFY(ModCommon::Main(copy.ctx()));
+    // A second start of the same user and session finds the socket of the first.
+    // It blocks while it waits for the answer, so it runs on a thread of its own.
+    bool handedOver = false;
+    AppContext &first = copy.ctx();
+    QThread *second = QThread::create([&] {
+        AppContext later(first.paths, first.identity, first.endpoints);
+        handedOver = ModCommon::ActivatePreviousInstance(later);
+    });
+    second->start();
+    QVERIFY(QTest::qWaitFor([&] { return second->isFinished(); }, 5000));
+    delete second;
+    QVERIFY(handedOver);
+    first.startForm->Form_Unload();
+}
+
+VELMORA_TEST(tst_ProgramStart)
+#include "tst_ProgramStart.moc"

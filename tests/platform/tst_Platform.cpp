@@ -1,0 +1,204 @@
+#include "platform/Cp1252.h"
+#include "platform/KeyedCollection.h"
+#include "platform/NetworkEndpoints.h"
+#include "platform/SafeName.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "support/TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Platform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void codecRoundTripsEveryByte();
+    void codecMapsHighControlsAndUndefinedBytes_data();
+    void codecMapsHighControlsAndUndefinedBytes();
+    void codecReplacesUnencodableCharacters();
+
+    void keyedCollectionKeepsOrderAndIgnoresCase();
+    void keyedCollectionCanCompareExactly();
+
+    void settingsTellMissingFromEmpty();
+    void settingsKeepValuesWithCommas();
+
+    void endpointListSkipsUnreadableEntries();
+    void safeNamesStayInsideTheirFolder_data();
+    void safeNamesStayInsideTheirFolder();
+
+    void secondStartActivatesTheFirst();
+    void staleSocketOfADeadCopyIsReplaced();
+};
+
+void tst_Platform::codecRoundTripsEveryByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = Cp1252::toUnicode(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(Cp1252::fromUnicode(text), all);
+}
+
+void tst_Platform::codecMapsHighControlsAndUndefinedBytes_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("codePoint");
+    QTest::newRow("euro") << 0x80 << 0x20AC;
+    QTest::newRow("separator 0x81") << 0x81 << 0x0081;
+    QTest::newRow("0x8D") << 0x8D << 0x008D;
+    QTest::newRow("0x8F") << 0x8F << 0x008F;
+    QTest::newRow("0x90") << 0x90 << 0x0090;
+    QTest::newRow("0x9D") << 0x9D << 0x009D;
+    QTest::newRow("left quote") << 0x91 << 0x2018;
+    QTest::newRow("Y diaeresis") << 0x9F << 0x0178;
+    QTest::newRow("nbsp") << 0xA0 << 0x00A0;
+    QTest::newRow("y diaeresis") << 0xFF << 0x00FF;
+}
+
+void tst_Platform::codecMapsHighControlsAndUndefinedBytes()
+{
+    QFETCH(int, byte);
+    QFETCH(int, codePoint);
+    QCOMPARE(int(Cp1252::charFor(uchar(byte)).unicode()), codePoint);
+    QCOMPARE(Cp1252::byteFor(QChar(codePoint)), byte);
+}
+
+void tst_Platform::codecReplacesUnencodableCharacters()
+{
+    QCOMPARE(Cp1252::fromUnicode(u"a\u0100b"), QByteArray("a?b"));
+    QCOMPARE(Cp1252::byteFor(QChar(0x0080)), -1); // the C1 code point the euro displaced
+}
+
+void tst_Platform::keyedCollectionKeepsOrderAndIgnoresCase()
+{
+    KeyedCollection<int> c;
+    QVERIFY(c.add(QStringLiteral("Bob@PC1"), 1));
+    QVERIFY(c.add(QStringLiteral("ann@pc2"), 2));
+    QVERIFY(c.add(QStringLiteral("Carl@PC3"), 3));
+    QVERIFY(!c.add(QStringLiteral("BOB@pc1"), 9));
+    QCOMPARE(c.value(QStringLiteral("bob@pc1")), 1);
+    QVERIFY(c.remove(QStringLiteral("ANN@PC2")));
+    QCOMPARE(c.keys(), QStringList({QStringLiteral("Bob@PC1"), QStringLiteral("Carl@PC3")}));
+    QCOMPARE(c.value(QStringLiteral("carl@pc3")), 3);
+    QVERIFY(!c.contains(QStringLiteral("ann@pc2")));
+}
+
+void tst_Platform::keyedCollectionCanCompareExactly()
+{
+    KeyedCollection<int> counts(Qt::CaseSensitive);
+    counts.set(QStringLiteral("SALES"), 1);
+    counts.set(QStringLiteral("Sales"), 2);
+    QCOMPARE(counts.count(), 2);
+    QCOMPARE(counts.value(QStringLiteral("SALES")), 1);
+    QVERIFY(!counts.contains(QStringLiteral("sales")));
+}
+
+void tst_Platform::settingsTellMissingFromEmpty()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Velmora.ini"));
+    {
+        SettingsStore s(ini);
+        QCOMPARE(s.GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
+                              QStringLiteral("dflt")),
+                 QStringLiteral("dflt"));
+        s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString());
+        QVERIFY(s.sync());
+    }
+    SettingsStore reopened(ini);
+    QCOMPARE(reopened.GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
+                                 QStringLiteral("dflt")),
+             QString());
+    QVERIFY(reopened.find(QStringLiteral("Settings"), QStringLiteral("FirstRun")).has_value());
+    reopened.DeleteSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"));
+    QVERIFY(!reopened.find(QStringLiteral("Settings"), QStringLiteral("FirstRun")).has_value());
+}
+
+void tst_Platform::settingsKeepValuesWithCommas()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Velmora.ini"));
+    {
+        SettingsStore s(ini);
+        s.SaveSetting(QStringLiteral("Settings"), QStringLiteral("UserStatus"),
+                      QStringLiteral("Busy,At lunch"));
+    }
+    QFile raw(ini);
+    QVERIFY(raw.open(QIODevice::Append));
+    raw.write("\n[List]\nHand=a,b,c\n");
+    raw.close();
+    SettingsStore s(ini);
+    QCOMPARE(s.GetSetting(QStringLiteral("Settings"), QStringLiteral("UserStatus")),
+             QStringLiteral("Busy,At lunch"));
+    QCOMPARE(s.GetSetting(QStringLiteral("List"), QStringLiteral("Hand")), QStringLiteral("a,b,c"));
+}
+
+void tst_Platform::endpointListSkipsUnreadableEntries()
+{
+    const QList<QHostAddress> list =
+        NetworkEndpoints::parseAddressList(QStringLiteral("127.0.0.2, nonsense,,127.0.0.3"));
+    QCOMPARE(list, (QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.2")),
+                                        QHostAddress(QStringLiteral("127.0.0.3"))}));
+}
+
+void tst_Platform::safeNamesStayInsideTheirFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("user key") << QStringLiteral("JOHN@PC-07") << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("slash") << QStringLiteral("../etc") << false;
+    QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+    QTest::newRow("control") << QStringLiteral("a\nb") << false;
+    QTest::newRow("too long") << QString(300, QLatin1Char('a')) << false;
+}
+
+void tst_Platform::safeNamesStayInsideTheirFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(SafeName::isSafe(name), safe);
+    QCOMPARE(SafeName::childPath(QStringLiteral("/data"), name).isEmpty(), !safe);
+}
+
+void tst_Platform::secondStartActivatesTheFirst()
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("v.sock"));
+    SingleInstance first(socket);
+    QVERIFY(!first.activatePrevious(200));
+    QVERIFY(first.listen());
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+
+    // The second start blocks while it waits, so it runs on a thread of its own here.
+    bool handedOver = false;
+    QThread *second = QThread::create([&] {
+        SingleInstance probe(socket);
+        handedOver = probe.activatePrevious(5000);
+    });
+    second->start();
+    QVERIFY(activated.wait(5000));
+    QVERIFY(QTest::qWaitFor([&] { return second->isFinished(); }, 5000));
+    delete second;
+    QVERIFY(handedOver);
+}
+
+void tst_Platform::staleSocketOfADeadCopyIsReplaced()
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("v.sock"));
+    QFile stale(socket);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance copy(socket);
+    QVERIFY(!copy.activatePrevious(200));
+    QVERIFY(copy.listen());
+}
+
+VELMORA_TEST(tst_Platform)
+#include "tst_Platform.moc"

@@ -1,0 +1,39 @@
+#include "ScriptedPrompt.h"
+
+#include <QStringList>
+
+void ScriptedPrompt::notify(const QString &text, const QString &title, Icon icon)
+{
+    mShown.append({text, title, icon, false});
+}
+
+PromptService::Answer ScriptedPrompt::ask(const QString &text, const QString &title,
+                                          Buttons buttons, Icon icon)
+{
+    mShown.append({text, title, icon, true});
+    return next(buttons);
+}
+
+void ScriptedPrompt::askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                              Callback answered)
+{
+    mShown.append({text, title, icon, true});
+    const Answer answer = next(buttons);
+    if (answered)
+        answered(answer);
+}
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList out;
+    for (const Shown &s : mShown)
+        out.append(s.text);
+    return out;
+}
+
+PromptService::Answer ScriptedPrompt::next(Buttons buttons)
+{
+    if (!mAnswers.isEmpty())
+        return mAnswers.takeFirst();
+    return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/PromptService.h"
+
+#include <QList>
+#include <QString>
+
+// Records every notice and question, and answers questions from a script
+// (Yes, or Ok, when the script has run out).
+class ScriptedPrompt : public PromptService
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString title;
+        Icon icon;
+        bool question;
+    };
+
+    void notify(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                  Callback answered) override;
+
+    void script(Answer answer) { mAnswers.append(answer); }
+    const QList<Shown> &shown() const { return mShown; }
+    QStringList texts() const;
+    void clear() { mShown.clear(); }
+
+private:
+    Answer next(Buttons buttons);
+
+    QList<Answer> mAnswers;
+    QList<Shown> mShown;
+};

@@ -1,0 +1,40 @@
+#include "TestCopy.h"
+
+#include "FakeClock.h"
+#include "RecordingLauncher.h"
+#include "ScriptedPrompt.h"
+
+TestCopy::TestCopy()
+    : TestCopy(Options{})
+{}
+
+TestCopy::TestCopy(const Options &options)
+{
+    auto prompt = std::make_unique<ScriptedPrompt>();
+    auto clock = std::make_unique<FakeClock>();
+    auto launcher = std::make_unique<RecordingLauncher>();
+    mPrompt = prompt.get();
+    mClock = clock.get();
+    mLauncher = launcher.get();
+
+    Identity identity;
+    identity.logOnName = options.logOnName;
+    identity.hostName = options.hostName.isEmpty() ? QStringLiteral("PC%1").arg(options.hostNumber)
+                                                   : options.hostName;
+    NetworkEndpoints endpoints;
+    endpoints.bindAddress = QHostAddress(QStringLiteral("127.0.0.%1").arg(options.hostNumber));
+    endpoints.broadcastTargets = options.broadcastTargets.isEmpty()
+                                     ? QList<QHostAddress>{endpoints.bindAddress}
+                                     : options.broadcastTargets;
+
+    mCtx = std::make_unique<AppContext>(
+        AppPaths::underRoot(mRoot.path()), identity, endpoints,
+        AppServices{std::move(prompt), std::move(launcher), std::move(clock)}, options.commandLine);
+}
+
+TestCopy::~TestCopy() = default;
+
+QHostAddress TestCopy::address() const
+{
+    return mCtx->endpoints.bindAddress;
+}

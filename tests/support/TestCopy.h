@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/AppContext.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class FakeClock;
+class RecordingLauncher;
+class ScriptedPrompt;
+
+// One running copy for a test: its own folders under a temporary root, its own
+// loopback address (127.0.0.N), fakes for the prompt, clock and launcher.
+class TestCopy
+{
+public:
+    struct Options
+    {
+        int hostNumber = 2; // 127.0.0.N
+        QString logOnName = QStringLiteral("alice");
+        QString hostName; // default "PC<N>"
+        QString commandLine;
+        QList<QHostAddress> broadcastTargets; // default: the copy's own address
+    };
+
+    TestCopy();
+    explicit TestCopy(const Options &options);
+    ~TestCopy();
+
+    AppContext &ctx() { return *mCtx; }
+    ScriptedPrompt &prompt() { return *mPrompt; }
+    FakeClock &clock() { return *mClock; }
+    RecordingLauncher &launcher() { return *mLauncher; }
+    QString root() const { return mRoot.path(); }
+    QHostAddress address() const;
+
+private:
+    QTemporaryDir mRoot;
+    ScriptedPrompt *mPrompt;
+    FakeClock *mClock;
+    RecordingLauncher *mLauncher;
+    std::unique_ptr<AppContext> mCtx;
+};
