@@ -2,6 +2,7 @@
 
 #include "core/MainWindowLink.h"
 #include "core/frmStart.h"
+#include "settings/frmUserOpt.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
 

@@ -20,6 +20,7 @@
 
 class MainWindowLink;
 class frmStart;
+class frmUserOpt;
 class SingleInstance;
 
 // The services a copy talks to the desktop through; tests hand in fakes.
@@ -83,6 +84,8 @@ public:
     std::unique_ptr<SingleInstance> singleInstance;
     // The hidden core form: owns the sockets and runs start-up and exit.
     std::unique_ptr<frmStart> startForm;
+    // The options: the live settings of the whole program.
+    std::unique_ptr<frmUserOpt> UserOpt;
 
 private:
     SettingsStore mSettings;

@@ -1,0 +1,12 @@
+#include "settings/frmUserOpt.h"
+
+#include "core/AppContext.h"
+
+frmUserOpt::frmUserOpt(AppContext &ctx)
+    : mCtx(ctx)
+{
+}
+
+frmUserOpt::~frmUserOpt() = default;
+
+void frmUserOpt::Form_Load() {}
