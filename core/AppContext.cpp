@@ -1,10 +1,11 @@
 #include "core/AppContext.h"
 
 #include "core/MainWindowLink.h"
+#include "core/WindowFactory.h"
 #include "core/frmStart.h"
-#include "settings/frmUserOpt.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
+#include "settings/frmUserOpt.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
                        AppServices services, QString commandLine_)
@@ -16,6 +17,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     , mServices(std::move(services))
     , mNullMainWindow(std::make_unique<MainWindowLink>())
     , mMainWindow(mNullMainWindow.get())
+    , mNullWindows(std::make_unique<WindowFactory>())
+    , mWindows(mNullWindows.get())
 {
     if (!mServices.prompt)
         mServices.prompt = std::make_unique<MessageBoxPrompt>();
@@ -37,4 +40,9 @@ std::unique_ptr<AppContext> AppContext::fromEnvironment(const QStringList &argum
 void AppContext::setMainWindow(MainWindowLink *link)
 {
     mMainWindow = link ? link : mNullMainWindow.get();
+}
+
+void AppContext::setWindowFactory(WindowFactory *factory)
+{
+    mWindows = factory ? factory : mNullWindows.get();
 }

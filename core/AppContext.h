@@ -19,6 +19,7 @@
 #include <memory>
 
 class MainWindowLink;
+class WindowFactory;
 class frmStart;
 class frmUserOpt;
 class SingleInstance;
@@ -57,6 +58,11 @@ public:
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.
     void setMainWindow(MainWindowLink *link);
+    WindowFactory &windows() { return *mWindows; }
+    void setWindowFactory(WindowFactory *factory);
+
+    // Connections to this copy's state use it as their context, so they end with the copy.
+    QObject &lifetime() { return mLifetime; }
 
     // Shared state of the core.
     std::unique_ptr<clsEvent> gEvent;
@@ -80,6 +86,8 @@ public:
     KeyedCollection<QPointer<QWidget>> GroupChats;
     KeyedCollection<QPointer<QWidget>> PopWindows;
     KeyedCollection<QPointer<QWidget>> OfflineChats;
+    // Numbers the item-transfer windows, which may be several per peer.
+    quint64 PopWindowSerial = 0;
 
     std::unique_ptr<SingleInstance> singleInstance;
     // The hidden core form: owns the sockets and runs start-up and exit.
@@ -90,6 +98,9 @@ public:
 private:
     SettingsStore mSettings;
     AppServices mServices;
+    QObject mLifetime;
     std::unique_ptr<MainWindowLink> mNullMainWindow;
     MainWindowLink *mMainWindow;
+    std::unique_ptr<WindowFactory> mNullWindows;
+    WindowFactory *mWindows;
 };

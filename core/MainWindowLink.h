@@ -13,6 +13,8 @@ public:
     // The notification-area icon.
     virtual void ShowTrayIcon(const QString &tipText) { (void)tipText; }
     virtual void DeleteTrayIcon() {}
+    // Blinks the tray icon while item transfers are under way; off shows "NETOFF".
+    virtual void SetTrayBlink(bool on) { (void)on; }
 
     // The main window: loaded once by start-up (shown unless the command line
     // asks for the notification area only), brought forward when a second copy

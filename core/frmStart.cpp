@@ -1,25 +1,42 @@
 #include "core/frmStart.h"
 
 #include "core/AppContext.h"
+#include "core/ChatWindow.h"
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
+#include "core/ModSend.h"
 #include "core/ProgramStart.h"
+#include "core/UdpTransport.h"
+#include "core/UserDirectory.h"
 #include "core/mdlGetFolder.h"
+#include "platform/Cp1252.h"
+#include "settings/frmUserOpt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 
 using ModCommon::JoinPath;
 
 namespace {
+
+const QString kTitle = QStringLiteral("Velmora");
 const QString kPredefinedGroups =
     QStringLiteral(",ADMINISTRATION,ACCOUNTS,PLANNING,SALES,MARKETING,CUSTOMER CARE,RECEPTION,"
                    "STORES,PRODUCTION,DESPATCH");
+
 } // namespace
 
 frmStart::frmStart(AppContext &ctx)
     : mCtx(ctx)
-{}
+    , mTransfer(new UdpTransport(this))
+    , mFtp(new QTcpServer(this))
+    , mVoice(new QTcpServer(this))
+{
+    connect(mTransfer, &UdpTransport::datagramArrived, this, &frmStart::wnsTransfer_DataArrival);
+    connect(mTransfer, &UdpTransport::destinationUnreachable, this,
+            &frmStart::wnsTransfer_Unreachable);
+}
 
 frmStart::~frmStart() = default;
 
@@ -31,34 +48,83 @@ void frmStart::Form_Initialize()
 frmStart::LoadResult frmStart::Form_Load()
 {
     SettingsStore &settings = mCtx.settings();
-    mCtx.mainWindow().ShowTrayIcon(QStringLiteral("Velmora"));
+    try {
+        mCtx.mainWindow().ShowTrayIcon(kTitle);
 
-    if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
-                            QStringLiteral("0")) == QLatin1String("0")) {
-        QString command = QLatin1Char('"') + mCtx.paths.programFile + QStringLiteral("\" /m");
-        ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
-        settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
-                             QStringLiteral("1"));
+        if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
+                                QStringLiteral("0")) == QLatin1String("0")) {
+            QString command = QLatin1Char('"') + mCtx.paths.programFile + QStringLiteral("\" /m");
+            ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
+            settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
+                                 QStringLiteral("1"));
+        }
+
+        mCtx.PredefinedGroups = kPredefinedGroups;
+        for (const QString &group : kPredefinedGroups.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            mCtx.GroupCounts.set(group, 0);
+
+        CreateDataFolder();
+        mCtx.UserOpt = std::make_unique<frmUserOpt>(mCtx);
+        mCtx.UserOpt->Form_Load();
+        fillCurrentUser();
+        bindSockets();
+        completeCurrentUser();
+        // Count the local user into his department.
+        mCtx.GroupCounts.set(mCtx.CurrentUser->GroupName,
+                             mCtx.GroupCounts.value(mCtx.CurrentUser->GroupName) + 1);
+        createMailItemFolder();
+        ModSend::SendUserRecord(mCtx, QStringLiteral("LGN"), ModSend::kBroadcastHost);
+        mCtx.mainWindow().LoadUsersWindow();
+        mCtx.mainWindow().LoadShortcuts();
+    } catch (const LoadError &error) {
+        if (error.addressInUse)
+            return LoadResult::EndSilently;
+        mCtx.prompt().notify(error.description, kTitle, PromptService::Icon::Critical);
+        return LoadResult::Interrupted;
     }
+    return LoadResult::Loaded;
+}
 
-    mCtx.PredefinedGroups = kPredefinedGroups;
-    for (const QString &group : kPredefinedGroups.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        mCtx.GroupCounts.set(group, 0);
-
-    CreateDataFolder();
-
+void frmStart::fillCurrentUser()
+{
     clsUser &me = *mCtx.CurrentUser;
     me.setUsername(GetCurrentUserName().toUpper());
     me.GroupName = QStringLiteral("OTHERS");
+}
+
+void frmStart::bindSockets()
+{
+    const QHostAddress &local = mCtx.endpoints.bindAddress;
+    if (!mTransfer->bind(local))
+        throw LoadError{mTransfer->errorString(), true};
+    for (auto [server, port] : {std::pair{mVoice, kVoicePort}, std::pair{mFtp, kFtpPort}}) {
+        if (server->listen(local, port))
+            continue;
+        throw LoadError{server->errorString(),
+                        server->serverError() == QAbstractSocket::AddressInUseError};
+    }
+}
+
+void frmStart::completeCurrentUser()
+{
+    clsUser &me = *mCtx.CurrentUser;
     me.HostIp = mCtx.endpoints.localIp().toString();
     me.setHostname(mCtx.identity.hostName.toUpper());
     me.Active = true;
     mCtx.Users.add(me.HostIp, mCtx.CurrentUser);
-    mCtx.GroupCounts.set(me.GroupName, mCtx.GroupCounts.value(me.GroupName) + 1);
+}
 
-    mCtx.mainWindow().LoadUsersWindow();
-    mCtx.mainWindow().LoadShortcuts();
-    return LoadResult::Loaded;
+void frmStart::createMailItemFolder()
+{
+    const QString temp = mCtx.CurrentUser->DocumentsFolder;
+    mCtx.MailItemFolder = JoinPath(temp, QStringLiteral("Mailitem"));
+    QDir().mkdir(mCtx.MailItemFolder);
+}
+
+void frmStart::unloadAll(const QList<QPointer<QWidget>> &windows)
+{
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
 }
 
 void frmStart::Form_Unload()
@@ -66,6 +132,26 @@ void frmStart::Form_Unload()
     if (mUnloaded)
         return;
     mUnloaded = true;
+
+    unloadAll(mCtx.InstantMessageWindows.values());
+    unloadAll(mCtx.GroupChats.values());
+    unloadAll(mCtx.PopWindows.values());
+
+    const QString ownIp = mCtx.CurrentUser ? mCtx.CurrentUser->HostIp : QString();
+    for (const UserPtr &user : mCtx.Users.values()) {
+        if (user->HostIp.compare(ownIp, Qt::CaseInsensitive) != 0)
+            ModSend::SendQuitMsg(mCtx, user->HostIp);
+    }
+
+    for (const QPointer<QWidget> &w : mCtx.ChatWindows.values()) {
+        if (auto *chat = dynamic_cast<ChatWindow *>(w.data()))
+            chat->closeWithTag(QStringLiteral("End"));
+    }
+
+    mFtp->close();
+    mTransfer->close();
+    mVoice->close();
+
     mCtx.mainWindow().UnloadUsersWindow();
     DeleteTempFile(QString());
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
@@ -73,6 +159,28 @@ void frmStart::Form_Unload()
     mCtx.settings().sync();
     mCtx.mainWindow().DeleteTrayIcon();
     emit programEnded();
+}
+
+void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source)
+{
+    emit recordArrived(Cp1252::toUnicode(datagram), source);
+}
+
+void frmStart::wnsTransfer_Unreachable(const QHostAddress &destination)
+{
+    const QString host = destination.toString();
+    UserPtr *user = mCtx.Users.find(host);
+    if (!user)
+        return;
+    const QString mode = (*user)->LastSendMode;
+    (*user)->LastSendMode.clear();
+    if (mode.compare(QLatin1String("CHT"), Qt::CaseInsensitive) != 0 &&
+        mode.compare(QLatin1String("GCT"), Qt::CaseInsensitive) != 0)
+        return;
+    mCtx.prompt().notify(QStringLiteral("Unable to deliver message to [") +
+                             ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mCtx, host)) +
+                             QLatin1Char(']'),
+                         QStringLiteral("Send error"), PromptService::Icon::Information);
 }
 
 void frmStart::CreateDataFolder()

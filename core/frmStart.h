@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class AppContext;
+class QTcpServer;
+class UdpTransport;
 
 // The hidden core form: runs the start-up order of the core and the exit order
 // of the program, and owns the sockets.
@@ -12,6 +18,9 @@ class frmStart : public QObject
     Q_OBJECT
 public:
     enum class LoadResult { Loaded, EndSilently, Interrupted };
+
+    static constexpr quint16 kFtpPort = 7001;
+    static constexpr quint16 kVoicePort = 7002;
 
     explicit frmStart(AppContext &ctx);
     ~frmStart() override;
@@ -24,13 +33,35 @@ public:
     QString GetCurrentUserName() const;
     void DeleteTempFile(const QString &pStrfilename);
 
+    UdpTransport *wnsTransfer() const { return mTransfer; }
+    QTcpServer *wnsFtp() const { return mFtp; }
+    QTcpServer *wnsVoice() const { return mVoice; }
+
 signals:
+    // A record arrived on the UDP socket, with the address it came from.
+    void recordArrived(const QString &text, const QHostAddress &source);
     // The exit order has run: the program ends.
     void programEnded();
 
 private:
+    struct LoadError
+    {
+        QString description;
+        bool addressInUse = false;
+    };
+
     void CreateDataFolder();
+    void bindSockets();
+    void fillCurrentUser();
+    void completeCurrentUser();
+    void createMailItemFolder();
+    void wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source);
+    void wnsTransfer_Unreachable(const QHostAddress &destination);
+    void unloadAll(const QList<QPointer<QWidget>> &windows);
 
     AppContext &mCtx;
+    UdpTransport *mTransfer;
+    QTcpServer *mFtp;
+    QTcpServer *mVoice;
     bool mUnloaded = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Autostart.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
+#include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -121,12 +122,12 @@ void tst_ProgramStart::startupFillsTheLocalUser()
     const clsUser &me = *ctx.CurrentUser;
     QCOMPARE(me.Username(), QStringLiteral("BOB"));
     QCOMPARE(me.Hostname(), QStringLiteral("DESK-4"));
-    QCOMPARE(me.HostIp, QStringLiteral("127.0.0.4"));
+    QCOMPARE(me.HostIp, TestNetwork::address(4));
     QCOMPARE(me.GroupName, QStringLiteral("OTHERS"));
     QVERIFY(me.Active);
     QCOMPARE(me.DocumentsFolder, ctx.paths.dataFolder);
     QVERIFY(QDir(ctx.paths.dataFolder).exists());
-    QVERIFY(ctx.Users.contains(QStringLiteral("127.0.0.4")));
+    QVERIFY(ctx.Users.contains(TestNetwork::address(4)));
     QCOMPARE(ctx.GroupCounts.value(QStringLiteral("OTHERS")), 1);
     QCOMPARE(ctx.GroupCounts.value(QStringLiteral("DESPATCH")), 0);
     QCOMPARE(ctx.GroupCounts.keys().first(), QStringLiteral("ADMINISTRATION"));

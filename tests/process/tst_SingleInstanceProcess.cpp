@@ -1,3 +1,4 @@
+#include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 #include "support/VelmoraProcess.h"
 
@@ -30,7 +31,7 @@ QByteArray contentOf(const QString &path)
 
 void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
 {
-    VelmoraProcess first(QStringLiteral("127.0.0.21"), QStringLiteral("127.0.0.21"));
+    VelmoraProcess first(TestNetwork::address(21), TestNetwork::address(21));
     QVERIFY(first.start());
     QVERIFY(QTest::qWaitFor([&] { return socketOf(first); }, 10000));
     // The running copy has stored its main window once its settings reach the disk.
@@ -38,7 +39,7 @@ void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
                             10000));
     const QByteArray settingsBefore = contentOf(first.settingsFile());
 
-    VelmoraProcess second(QStringLiteral("127.0.0.21"), QStringLiteral("127.0.0.21"), &first);
+    VelmoraProcess second(TestNetwork::address(21), TestNetwork::address(21), &first);
     QVERIFY(second.start());
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.process().exitCode(), 0);
@@ -51,7 +52,7 @@ void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
 
 void tst_SingleInstanceProcess::terminationRunsTheExitOrder()
 {
-    VelmoraProcess copy(QStringLiteral("127.0.0.22"), QStringLiteral("127.0.0.22"));
+    VelmoraProcess copy(TestNetwork::address(22), TestNetwork::address(22));
     QVERIFY(copy.start());
     QVERIFY(QTest::qWaitFor([&] { return socketOf(copy); }, 10000));
     copy.terminate();

@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
+#include "TestNetwork.h"
 
 TestCopy::TestCopy()
     : TestCopy(Options{})
@@ -22,7 +23,7 @@ TestCopy::TestCopy(const Options &options)
     identity.hostName = options.hostName.isEmpty() ? QStringLiteral("PC%1").arg(options.hostNumber)
                                                    : options.hostName;
     NetworkEndpoints endpoints;
-    endpoints.bindAddress = QHostAddress(QStringLiteral("127.0.0.%1").arg(options.hostNumber));
+    endpoints.bindAddress = TestNetwork::hostAddress(options.hostNumber);
     endpoints.broadcastTargets = options.broadcastTargets.isEmpty()
                                      ? QList<QHostAddress>{endpoints.bindAddress}
                                      : options.broadcastTargets;

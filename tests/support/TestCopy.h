@@ -11,13 +11,13 @@ class RecordingLauncher;
 class ScriptedPrompt;
 
 // One running copy for a test: its own folders under a temporary root, its own
-// loopback address (127.0.0.N), fakes for the prompt, clock and launcher.
+// loopback address (see TestNetwork), fakes for the prompt, clock and launcher.
 class TestCopy
 {
 public:
     struct Options
     {
-        int hostNumber = 2; // 127.0.0.N
+        int hostNumber = 2; // the copy's address: TestNetwork::address(hostNumber)
         QString logOnName = QStringLiteral("alice");
         QString hostName; // default "PC<N>"
         QString commandLine;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+
+// Every record leaves the program through these procedures.
+namespace ModSend {
+
+// The destination that stands for every copy on the network.
+inline const QString kBroadcastHost = QStringLiteral("255.255.255.255");
+// Long texts travel in pieces of at most this many characters.
+inline constexpr int kPieceLength = 4000;
+
+// Sends one record to a host, port 7000; the broadcast host goes to every
+// broadcast target of this copy.
+void SendUdpMessage(AppContext &ctx, const QString &text, const QString &host);
+// A chat message as CHT pieces; the last one carries "end" and the sealed flag.
+void SendChatText(AppContext &ctx, const QString &text, const QString &host, int sealed);
+// The pieces of a text: every character, in pieces of at most kPieceLength.
+QStringList CutPieces(const QString &text);
+
+void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost);
+void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost);
+void SendQuitMsg(AppContext &ctx, const QString &host);
+void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host);
+void SendPingMsg(AppContext &ctx);
+void SendNameExistsMsg(AppContext &ctx, const QString &host);
+void SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host);
+void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind);
+// The own fields of LGN, USR and POG.
+void SendUserRecord(AppContext &ctx, const QString &command, const QString &host);
+
+} // namespace ModSend
