@@ -1,17 +1,136 @@
 #pragma once
 
+#include "settings/FilterList.h"
+#include "settings/OptionControls.h"
+
+#include <array>
+#include <functional>
+
 class AppContext;
+class QWidget;
 
 // The options of the program: loaded hidden at start-up, read by every part
-// of the program, shown as the options dialog.
+// of the program, shown and edited by the options dialog.
+//
+// The members named after the dialog's controls are the live settings. Each
+// holds what the dialog shows and, in its Tag, the value last loaded or
+// applied. Edits go through the Set/Pick calls below, which mark the page
+// they belong to as changed, as the dialog's own change handlers do; code
+// that changes a value goes through them as well, so it marks pages alike.
 class frmUserOpt
 {
 public:
     explicit frmUserOpt(AppContext &ctx);
     ~frmUserOpt();
 
+    // Reads every option from the settings store and the two filter files.
     void Form_Load();
 
+    // Moves a window to the centre of its screen.
+    void CenterForm(QWidget *form);
+    // Refills cboGrps from the department counts and selects the committed
+    // department (the Tag of cboGrps).
+    void RefreshGroups();
+
+    // Filter queries that answer for the whole program. Names are compared
+    // in upper case without regard to letter case; only the flag "True"
+    // refuses.
+    bool IsFilterUser(const QString &pName, const QString &pGroupName) const;
+    bool IsFilterGroup(const QString &pGroupName) const;
+    bool AllowIncomingMsg(const QString &puserData, const QString &pGroupName) const;
+    bool AllowAddCollection(const QString &pName, const QString &pGroupName) const;
+
+    // Rewrites the file of each filter list marked changed (fraFilterUsrs,
+    // fraFilterGrps), then refreshes the user list. A list whose file could
+    // not be written stays marked, and the user is told.
+    void SaveFilterLists();
+    // Delete buttons of the two filter lists: remove the selected entries
+    // after the user confirms, and save.
+    void cmdUsrDel_Click();
+    void cmdGrpDel_Click();
+
+    // Display Options page.
+    void SetDispName(const QString &text);
+    void SetGroupText(const QString &text); // typed into cboGrps
+    void PickGroup(int index);
+    void PickGender(int index);
+    void SetPlugIn(int value);
+    void PickToolbar(int index);
+    // Folder Options page.
+    void TypeTempFolder(const QString &text);
+    // A folder the browse button next to the temporary folder returned while
+    // the dialog was visible; "" when the user cancelled.
+    void TempFolderChosen(const QString &path);
+    // Other page.
+    void SetGenOpt(int index, int value);
+    void lblGenOpt_Click(int index);
+    void SetIdle(int value);
+    void lblIdle_Click();
+    void Label32_Click();
+    void PickIdle(int index);
+    // As TempFolderChosen, for the log folder.
+    void LogFolderChosen(const QString &path);
+
+    // Puts the committed values back and hides the dialog.
+    void cmdCancel_Click();
+
+    // Display Options: display name, gender ("Male" or "Female"), department
+    // (committed in the Tag), Outlook add-in and its toolbar.
+    TextBox txtDispName;
+    ComboBox cboGender;
+    ComboBox cboGrps;
+    CheckBox chkPlugIn;
+    std::array<OptionButton, 2> optPlugin;
+    Frame fraPlugInOpt; // Tag: the committed toolbar choice
+    // Folder Options: the temporary folder and the six Outlook folders.
+    // txtOlFolders(i): Text the folder name, Tag its entry id (live);
+    // cmdBrowse(i).Tag: the committed name and entry id joined by "|".
+    TextBox txtTempFolder;
+    std::array<TextBox, 6> txtOlFolders;
+    std::array<CommandButton, 6> cmdBrowse;
+    // Other: ask on exit, log-in pop-ups, acknowledge sealed messages, keep
+    // the chat log, play sounds, start with the desktop; log folder; idle.
+    std::array<CheckBox, 6> ChkGenOpt;
+    std::array<Label, 6> lblGenOpt; // Tag of (0): "1" while the boxes load
+    TextBox txtLogPath;
+    CheckBox chkIdle;
+    ComboBox cboIdle; // Text: the idle period in minutes
+    // Filter lists, and their marks of changes not yet written.
+    FilterList lsvFilterUsers{QStringLiteral("Users")};
+    FilterList lsvFilterGrps{QStringLiteral("Groups")};
+    Frame fraFilterUsrs;
+    Frame fraFilterGrps;
+    // The pages' change flags.
+    Frame fraDispOptions;
+    Frame fraPreMsg;
+    Frame fraFolderOptions;
+    Frame fraOtherOpt;
+    CommandButton cmdApply;
+
+    // Rebuilds the user list so that changed filter lists take effect; the
+    // core form's refresh command.
+    std::function<void()> RefreshUserList;
+    // Hides the options dialog.
+    std::function<void()> HideDialog;
+
 private:
+    void LoadOptions();
+    void LoadDefaultFolders();
+    void ShowDefaultFolder(const QString &value, int i);
+    void LoadFilterLists();
+    void EnablePlugInOptions(bool enable);
+    void DeleteSelected(FilterList &list, Frame &frame, const QString &question);
+    bool SaveFilterList(const FilterList &list, Frame &frame, const QString &fileName);
+    QString DataFolder() const;
+    QString FilterFile(const QString &fileName) const;
+    void MarkPage(Frame &page);
+    static void Select(ComboBox &box, int index);
+
+    // Change handlers of the controls.
+    void cboGrps_Click();
+    void cboGender_Click();
+    void chkPlugIn_Click();
+    void ChkGenOpt_Click(int index);
+
     AppContext &mCtx;
 };
