@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LastUserEntry.h"
 #include "core/clsEvent.h"
 #include "core/clsUser.h"
 #include "platform/AppPaths.h"
@@ -15,10 +16,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QHash>
+
 #include <array>
+#include <functional>
 #include <memory>
 
 class MainWindowLink;
+struct MessageRecord;
 class WindowFactory;
 class frmStart;
 class frmUserOpt;
@@ -79,6 +84,16 @@ public:
     qint64 IdleSeconds = 0;
     bool PluginConnected = false;
     bool VoiceReady = false;
+
+    // Handlers of the commands the dispatcher hands on (voice, group chat,
+    // reminders, blink), registered by the subsystems that serve them. They get
+    // the record, its whole text and the sender's address.
+    using CommandHandler =
+        std::function<void(MessageRecord &record, const QString &text, const QString &source)>;
+    QHash<QString, CommandHandler> CommandHandlers;
+
+    // Every user met, by USERNAME@HOSTNAME.
+    KeyedCollection<LastUserEntry> lvwLastUsers;
 
     // Open windows, by the keys their owners give them.
     KeyedCollection<QPointer<QWidget>> ChatWindows;

@@ -23,6 +23,18 @@ public:
     virtual void ActivateUsersWindow() {}
     virtual void UnloadUsersWindow() {}
 
+    // The tree entry of an on-line user: a missing entry, or one without text, stays as it is.
+    virtual void SetUserNodeText(const QString &ip, const QString &text)
+    {
+        (void)ip;
+        (void)text;
+    }
+    // The profile dialog, shown without waiting (mode 2: the display name is taken).
+    virtual void ShowProfileDialog(int mode) { (void)mode; }
+
+    // Rebuilds the user tree (and the invitation menus) from the users and filters.
+    virtual void RebuildTree() {}
+
     virtual void LoadShortcuts() {}
     virtual void RemoveShortcut(const QString &key) { (void)key; }
 };

@@ -2,6 +2,7 @@
 
 class ChatWindow;
 class InstantMessageWindow;
+class OfflineChatWindow;
 class SendWindow;
 
 // Creates the conversation windows that the subsystems above the core own.
@@ -14,4 +15,5 @@ public:
     virtual ChatWindow *CreateChatWindow() { return nullptr; }
     virtual InstantMessageWindow *CreateInstantMessageWindow() { return nullptr; }
     virtual SendWindow *CreateSendWindow() { return nullptr; }
+    virtual OfflineChatWindow *CreateOfflineChatWindow() { return nullptr; }
 };

@@ -3,7 +3,9 @@
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/MainWindowLink.h"
+#include "core/MessageRecord.h"
 #include "core/ModCommon.h"
+#include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/UdpTransport.h"
@@ -32,6 +34,8 @@ frmStart::frmStart(AppContext &ctx)
     , mTransfer(new UdpTransport(this))
     , mFtp(new QTcpServer(this))
     , mVoice(new QTcpServer(this))
+    , mPresence(ctx)
+    , mDispatcher(ctx, mPresence)
 {
     connect(mTransfer, &UdpTransport::datagramArrived, this, &frmStart::wnsTransfer_DataArrival);
     connect(mTransfer, &UdpTransport::destinationUnreachable, this,
@@ -66,16 +70,20 @@ frmStart::LoadResult frmStart::Form_Load()
         CreateDataFolder();
         mCtx.UserOpt = std::make_unique<frmUserOpt>(mCtx);
         mCtx.UserOpt->Form_Load();
+        mCtx.UserOpt->RefreshUserList = [this] {
+            mnuRefresh_Click();
+        };
         fillCurrentUser();
         bindSockets();
         completeCurrentUser();
-        // Count the local user into his department.
-        mCtx.GroupCounts.set(mCtx.CurrentUser->GroupName,
-                             mCtx.GroupCounts.value(mCtx.CurrentUser->GroupName) + 1);
+        QString group = mCtx.CurrentUser->GroupName;
+        mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
-        ModSend::SendUserRecord(mCtx, QStringLiteral("LGN"), ModSend::kBroadcastHost);
+        mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
+        if (mCtx.UserOpt->chkIdle.Value == 1)
+            mCtx.IdleSeconds = qRound(mCtx.UserOpt->cboIdle.Text.toDouble() * 60);
     } catch (const LoadError &error) {
         if (error.addressInUse)
             return LoadResult::EndSilently;
@@ -88,8 +96,14 @@ frmStart::LoadResult frmStart::Form_Load()
 void frmStart::fillCurrentUser()
 {
     clsUser &me = *mCtx.CurrentUser;
+    frmUserOpt &options = *mCtx.UserOpt;
     me.setUsername(GetCurrentUserName().toUpper());
-    me.GroupName = QStringLiteral("OTHERS");
+    me.GroupName = options.cboGrps.Tag.toUpper();
+    if (me.GroupName.isEmpty()) {
+        me.GroupName = QStringLiteral("OTHERS");
+        options.cboGrps.Tag = QStringLiteral("Others");
+    }
+    me.setNickName(options.txtDispName.Text.toUpper());
 }
 
 void frmStart::bindSockets()
@@ -110,13 +124,14 @@ void frmStart::completeCurrentUser()
     clsUser &me = *mCtx.CurrentUser;
     me.HostIp = mCtx.endpoints.localIp().toString();
     me.setHostname(mCtx.identity.hostName.toUpper());
+    me.UserGender = mCtx.UserOpt->cboGender.Text;
     me.Active = true;
     mCtx.Users.add(me.HostIp, mCtx.CurrentUser);
 }
 
 void frmStart::createMailItemFolder()
 {
-    const QString temp = mCtx.CurrentUser->DocumentsFolder;
+    const QString temp = mCtx.UserOpt->txtTempFolder.Text;
     mCtx.MailItemFolder = JoinPath(temp, QStringLiteral("Mailitem"));
     QDir().mkdir(mCtx.MailItemFolder);
 }
@@ -163,7 +178,9 @@ void frmStart::Form_Unload()
 
 void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source)
 {
-    emit recordArrived(Cp1252::toUnicode(datagram), source);
+    const QString text = Cp1252::toUnicode(datagram);
+    emit recordArrived(text, source);
+    mDispatcher.DispatchLanMessage(text, QHostAddress(source.toIPv4Address()).toString());
 }
 
 void frmStart::wnsTransfer_Unreachable(const QHostAddress &destination)
@@ -181,6 +198,23 @@ void frmStart::wnsTransfer_Unreachable(const QHostAddress &destination)
                              ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mCtx, host)) +
                              QLatin1Char(']'),
                          QStringLiteral("Send error"), PromptService::Icon::Information);
+}
+
+void frmStart::mnuRefresh_Click()
+{
+    const clsUser &me = *mCtx.CurrentUser;
+    for (const UserPtr &user : mCtx.Users.values()) {
+        if (user->HostIp != me.HostIp)
+            user->Active = false;
+    }
+    const QString ownGroup = me.GroupName.toUpper();
+    for (const QString &group : mCtx.GroupCounts.keys())
+        mCtx.GroupCounts.set(group, group.toUpper() == ownGroup ? 1 : 0);
+    MessageRecord refresh;
+    refresh.f0 = QStringLiteral("REF");
+    ModPlugin::SendPluginMsg(mCtx, refresh);
+    mCtx.mainWindow().RebuildTree();
+    ModSend::SendPingMsg(mCtx);
 }
 
 void frmStart::CreateDataFolder()

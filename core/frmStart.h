@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/LanDispatcher.h"
+#include "core/Presence.h"
+
 class AppContext;
 class QTcpServer;
 class UdpTransport;
@@ -30,12 +33,18 @@ public:
     // The exit order; runs once, later calls do nothing.
     void Form_Unload();
 
+    // The Refresh command of the user list: every peer counts as gone until he
+    // answers the broadcast ping.
+    void mnuRefresh_Click();
+
     QString GetCurrentUserName() const;
     void DeleteTempFile(const QString &pStrfilename);
 
     UdpTransport *wnsTransfer() const { return mTransfer; }
     QTcpServer *wnsFtp() const { return mFtp; }
     QTcpServer *wnsVoice() const { return mVoice; }
+    Presence &presence() { return mPresence; }
+    LanDispatcher &dispatcher() { return mDispatcher; }
 
 signals:
     // A record arrived on the UDP socket, with the address it came from.
@@ -63,5 +72,7 @@ private:
     UdpTransport *mTransfer;
     QTcpServer *mFtp;
     QTcpServer *mVoice;
+    Presence mPresence;
+    LanDispatcher mDispatcher;
     bool mUnloaded = false;
 };

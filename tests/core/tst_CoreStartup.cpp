@@ -7,6 +7,7 @@
 #include "core/frmStart.h"
 
 #include "support/FakeChatWindow.h"
+#include "support/FakeWindowFactory.h"
 #include "support/RecordSink.h"
 #include "support/RecordingMainWindow.h"
 #include "support/ScriptedPrompt.h"
@@ -18,23 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-class FakeWindows : public WindowFactory
-{
-public:
-    ChatWindow *CreateChatWindow() override
-    {
-        auto *w = new FakeChatWindow;
-        titles << ctxTitle();
-        created << w;
-        return w;
-    }
-    std::function<QString()> ctxTitle = [] {
-        return QString();
-    };
-    QStringList titles;
-    QList<QPointer<FakeChatWindow>> created;
-};
 
 UserPtr addPeer(AppContext &ctx, int host, const QString &user, const QString &nick = QString())
 {
@@ -189,9 +173,8 @@ void tst_CoreStartup::startAndExitOrders()
 {
     TestCopy a;
     RecordingMainWindow main;
-    FakeWindows windows;
+    FakeWindowFactory windows(a.ctx());
     a.ctx().setMainWindow(&main);
-    a.ctx().setWindowFactory(&windows);
     QVERIFY(ModCommon::Main(a.ctx()));
     QCOMPARE(main.calls, (QStringList{"ShowTrayIcon Velmora", "LoadUsersWindow", "LoadShortcuts"}));
 
@@ -218,7 +201,6 @@ void tst_CoreStartup::startAndExitOrders()
     a.ctx().startForm->Form_Unload(); // a second exit does nothing
     QCOMPARE(ended.size(), 1);
     a.ctx().setMainWindow(nullptr);
-    a.ctx().setWindowFactory(nullptr);
 }
 
 void tst_CoreStartup::cascade_data()
@@ -245,12 +227,8 @@ void tst_CoreStartup::cascade()
 void tst_CoreStartup::chatWindowsAreFoundReopenedAndForgotten()
 {
     TestCopy a;
-    FakeWindows windows;
     AppContext &ctx = a.ctx();
-    ctx.setWindowFactory(&windows);
-    windows.ctxTitle = [&ctx] {
-        return ctx.NewChatTitle;
-    };
+    FakeWindowFactory windows(ctx);
     ModCommon::InitGlobals(ctx);
     addPeer(ctx, 6, QStringLiteral("carl"));
 
@@ -275,9 +253,7 @@ void tst_CoreStartup::chatWindowsAreFoundReopenedAndForgotten()
     QCOMPARE(ctx.ChatWindows.count(), 0);
     QVERIFY(WindowRegistry::OpenChatWindow(ctx, QStringLiteral("CARL"), QStringLiteral("PC6"),
                                            TestNetwork::address(6)));
-    QCOMPARE(windows.created.size(), 2);
-    qDeleteAll(ctx.ChatWindows.values());
-    ctx.setWindowFactory(nullptr);
+    QCOMPARE(windows.chats.size(), 2);
 }
 
 void tst_CoreStartup::transferWindowsEachHaveTheirOwnEntry()

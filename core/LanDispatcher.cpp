@@ -1,0 +1,353 @@
+#include "core/LanDispatcher.h"
+
+#include "core/AppContext.h"
+#include "core/ChatWindow.h"
+#include "core/MainWindowLink.h"
+#include "core/MessageRecord.h"
+#include "core/ModCommon.h"
+#include "core/ModNotices.h"
+#include "core/ModPlugin.h"
+#include "core/ModSend.h"
+#include "core/OfflineChatWindow.h"
+#include "core/Presence.h"
+#include "core/RecordCheck.h"
+#include "core/UserDirectory.h"
+#include "core/WindowFactory.h"
+#include "core/WindowRegistry.h"
+#include "settings/frmUserOpt.h"
+
+#include <QStringList>
+
+using ModCommon::ProperCase;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Velmora");
+const QString kRtfStart = QStringLiteral("{\\rtf");
+
+// The options the dispatcher reads.
+constexpr int kPopupOption = 1;
+constexpr int kReceiptOption = 2;
+constexpr int kSoundOption = 4;
+
+// Commands served by the voice, group-chat, reminder and tray handlers.
+const QStringList kHandedOn = {"INV", "VCT", "VCL", "GIV", "GAD",
+                               "GRV", "GCT", "GST", "RMD", "BLK"};
+
+bool is(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
+    : mCtx(ctx)
+    , mPresence(presence)
+    , mNotices(ctx.clock())
+{}
+
+void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source)
+{
+    MessageRecord r;
+    QString separator;
+    ParseMessage(text, r, separator);
+    const QString command = r.f0.toUpper();
+
+    // A record speaks for the address it came from and for nobody else.
+    const int addressField = RecordCheck::senderAddressField(command);
+    if (addressField >= 0 && r.field(addressField) != source)
+        return;
+    if (!RecordCheck::namesAreSane(r))
+        return;
+
+    if (command == QLatin1String("LGN"))
+        onLogIn(r);
+    else if (command == QLatin1String("IDN"))
+        onNameExists();
+    else if (command == QLatin1String("USR") || command == QLatin1String("POG"))
+        mPresence.AddUserFromRecord(r);
+    else if (command == QLatin1String("PNG"))
+        onPing(r);
+    else if (command == QLatin1String("STA"))
+        onTyping(r);
+    else if (command == QLatin1String("CHT"))
+        onChat(r);
+    else if (command == QLatin1String("BLO"))
+        onBlocked(r);
+    else if (command == QLatin1String("CHF"))
+        onOffline(r);
+    else if (command == QLatin1String("QUT"))
+        onQuit(r);
+    else if (command == QLatin1String("CST"))
+        onStatus(r);
+    else if (command == QLatin1String("GCH"))
+        onGroupChange(r);
+    else if (command == QLatin1String("NCH"))
+        onNameChange(r);
+    else if (command == QLatin1String("GEN"))
+        onGenderChange(r);
+    else if (command == QLatin1String("MOP"))
+        onMessageOpened(r);
+    else if (kHandedOn.contains(command))
+        handOn(r, text, source);
+    else
+        notice(source, QStringLiteral("invalid"),
+               QStringLiteral("Invalid command detected - ") + r.f0);
+}
+
+void LanDispatcher::handOn(MessageRecord &r, const QString &text, const QString &source)
+{
+    const QString command = r.f0.toUpper();
+    const UserPtr sender = mCtx.Users.value(source);
+    // A reminder names its sender; only that user, from his own address, may send it.
+    if (command == QLatin1String("RMD") &&
+        (!sender || sender->Username() != r.f2.toUpper() || sender->Hostname() != r.f3.toUpper()))
+        return;
+    // Blinking the tray is for users this copy knows and accepts.
+    if (command == QLatin1String("BLK") &&
+        (!sender || !mCtx.UserOpt->AllowIncomingMsg(sender->userKey(), sender->GroupName)))
+        return;
+    const auto it = mCtx.CommandHandlers.constFind(command);
+    if (it != mCtx.CommandHandlers.constEnd())
+        (*it)(r, text, source);
+}
+
+bool LanDispatcher::isOwnBroadcast(const MessageRecord &r) const
+{
+    return mCtx.CurrentUser->HostIp == r.f2;
+}
+
+bool LanDispatcher::option(int index) const
+{
+    return mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(index).Value == 1;
+}
+
+void LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
+{
+    if (mNotices.allow(sender, kind))
+        mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+}
+
+QString LanDispatcher::noticeName(const QString &nick, const QString &user, const QString &host,
+                                  const QString &ip)
+{
+    if (!nick.isEmpty())
+        return nick;
+    if (!user.isEmpty())
+        return ProperCase(user);
+    return ProperCase(host) + QLatin1Char('@') + ProperCase(ip);
+}
+
+bool LanDispatcher::appendPiece(const QString &stream, QString &collected, const QString &piece,
+                                bool last)
+{
+    // Once a message outgrows the cap, the rest of it is dropped too, up to
+    // its last piece or the start of the next message.
+    if (piece.startsWith(kRtfStart))
+        mOversized.remove(stream);
+    if (mOversized.contains(stream)) {
+        if (last)
+            mOversized.remove(stream);
+        return false;
+    }
+    if (collected.size() + piece.size() > kMaxMessageChars) {
+        collected.clear();
+        if (!last)
+            mOversized.insert(stream);
+        return false;
+    }
+    collected += piece;
+    return true;
+}
+
+void LanDispatcher::onLogIn(MessageRecord &r)
+{
+    if (isOwnBroadcast(r))
+        return;
+    if (option(kPopupOption)) {
+        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
+                                  QStringLiteral("logged in."), 1);
+        if (option(kSoundOption))
+            ModNotices::PlayWav(mCtx, mCtx.SoundFiles[0]);
+    }
+    const QString holder = UserDirectory::HostIpByNickName(mCtx, r.f4);
+    if (!holder.isEmpty()) {
+        if (holder == mCtx.CurrentUser->HostIp)
+            ModSend::SendNameExistsMsg(mCtx, r.f2);
+        r.f4.clear();
+    }
+    const QString newcomer = r.f2;
+    mPresence.AddUserFromRecord(r);
+    ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
+}
+
+void LanDispatcher::onNameExists()
+{
+    mCtx.prompt().notify(QStringLiteral("Display Name already exists in user list"), kTitle,
+                         PromptService::Icon::Information);
+    mCtx.mainWindow().ShowProfileDialog(2);
+}
+
+void LanDispatcher::onPing(const MessageRecord &r)
+{
+    if (isOwnBroadcast(r))
+        return;
+    ModSend::SendUserRecord(mCtx, QStringLiteral("POG"), r.f2);
+}
+
+void LanDispatcher::onTyping(const MessageRecord &r)
+{
+    if (!UserDirectory::CheckUser(mCtx, r.f2))
+        return;
+    auto *chat = dynamic_cast<ChatWindow *>(
+        WindowRegistry::Find(mCtx.ChatWindows, r.f4 + QLatin1Char('@') + r.f3));
+    if (chat)
+        chat->SetStatusMsg(r.f1.toInt(), r.f5, r.f4, r.f3, r.f2);
+}
+
+void LanDispatcher::onChat(const MessageRecord &r)
+{
+    if (!mCtx.UserOpt->AllowIncomingMsg(r.f7 + QLatin1Char('@') + r.f3, r.f8)) {
+        ModSend::SendBlockedMsg(mCtx, r.f2, QStringLiteral("Chat"));
+        return;
+    }
+    if (!UserDirectory::CheckUser(mCtx, r.f2))
+        return;
+    ChatWindow *chat = WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+    if (!chat)
+        return;
+    // A new rich-text stream means the last piece of the previous message was
+    // lost; that message is shown as it stands and this one starts afresh.
+    if (r.f1.startsWith(kRtfStart) && !chat->mMsgData.isEmpty())
+        chat->SetChatMsg();
+    if (!appendPiece(r.f2, chat->mMsgData, r.f1, is(r.f6, "end")))
+        return;
+    if (!is(r.f6, "end"))
+        return;
+    if (r.f5.toInt() == 1)
+        chat->showSeal();
+    chat->SetChatMsg();
+}
+
+void LanDispatcher::onBlocked(const MessageRecord &r)
+{
+    const QString name = ProperCase(r.f6);
+    const QString kind = r.f5.toUpper();
+    QString opening;
+    if (kind == QLatin1String("CHAT"))
+        opening = QStringLiteral("Your Chatting message can't be reached to the user '");
+    else if (kind == QLatin1String("VOICE"))
+        opening =
+            QStringLiteral("Your message belongs to Voice Chat can't be reached to the user '");
+    else if (kind == QLatin1String("OFFLINE"))
+        opening = QStringLiteral("Your Offline message can't be reached to the user '");
+    else if (kind == QLatin1String("GROUP"))
+        opening = QStringLiteral("Your Group Chat message can't be reached to the user '");
+    else
+        return;
+    notice(r.f2, QStringLiteral("BLO ") + kind,
+           opening + name +
+               QStringLiteral("'.\r\nThat user blocks your messages! Please get permission to "
+                              "that user!"));
+}
+
+void LanDispatcher::onOffline(const MessageRecord &r)
+{
+    if (!mCtx.UserOpt->AllowIncomingMsg(r.f3 + QLatin1Char('@') + r.f4, r.f8)) {
+        ModSend::SendBlockedMsg(mCtx, r.f2, QStringLiteral("Offline"));
+        return;
+    }
+    auto *viewer = dynamic_cast<OfflineChatWindow *>(WindowRegistry::Find(mCtx.OfflineChats, r.f2));
+    if (!viewer) {
+        viewer = mCtx.windows().CreateOfflineChatWindow();
+        if (!viewer)
+            return;
+        viewer->mUser = r.f3;
+        viewer->mHost = r.f4;
+        WindowRegistry::Register(mCtx, mCtx.OfflineChats, r.f2, viewer->widget());
+    }
+    if (r.f1.startsWith(kRtfStart) && !viewer->mMsgData.isEmpty())
+        viewer->SetChatMsg(noticeName(r.f5, r.f3, r.f4, r.f2));
+    if (!appendPiece(QStringLiteral("CHF ") + r.f2, viewer->mMsgData, r.f1, is(r.f6, "end")))
+        return;
+    if (!is(r.f6, "end"))
+        return;
+    viewer->SetChatMsg(noticeName(r.f5, r.f3, r.f4, r.f2));
+    if (option(kReceiptOption))
+        ModSend::SendMessageOpen(
+            mCtx, mCtx.clock().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), r.f2);
+}
+
+void LanDispatcher::onQuit(const MessageRecord &r)
+{
+    const QString name = noticeName(r.f4, r.f3, r.f1, r.f2);
+    mPresence.RemoveFromUserList(r.f2, false);
+    if (option(kPopupOption)) {
+        ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1);
+        if (option(kSoundOption))
+            ModNotices::PlayWav(mCtx, mCtx.SoundFiles[1]);
+    }
+}
+
+void LanDispatcher::onStatus(const MessageRecord &r)
+{
+    UserPtr *user = mCtx.Users.find(r.f2);
+    if (!user)
+        return;
+    (*user)->UserStatus = r.f1;
+    QString text = ProperCase(UserDirectory::GetUserDisplayName(mCtx, r.f2));
+    if (!r.f1.isEmpty())
+        text += QStringLiteral(" (") + ProperCase(r.f1) + QLatin1Char(')');
+    mCtx.mainWindow().SetUserNodeText(r.f2, text);
+}
+
+void LanDispatcher::onGroupChange(MessageRecord &r)
+{
+    mPresence.RefreshUserEntry(r.f2, 3, r.f3);
+    UserPtr *user = mCtx.Users.find(r.f2);
+    if (!user)
+        return;
+    (*user)->GroupName = r.f3.toUpper();
+    if ((*user)->Active) {
+        mPresence.ChangeUserGroup(r.f1, r.f3);
+    } else {
+        // Not counted since the last refresh: only the views change.
+        r.f1 = r.f1.toUpper();
+        r.f3 = r.f3.toUpper();
+        mCtx.gEvent->RaiseGroupModify(QString(), clsEvent::GroupsRebuilt);
+    }
+    ModPlugin::SendPluginMsg(mCtx, r);
+}
+
+void LanDispatcher::onNameChange(const MessageRecord &r)
+{
+    mPresence.ChangeNickName(r.f2, r.f3);
+    mPresence.RefreshUserEntry(r.f2, 2, r.f3);
+    ModPlugin::SendPluginMsg(mCtx, r);
+}
+
+void LanDispatcher::onGenderChange(const MessageRecord &r)
+{
+    UserPtr *user = mCtx.Users.find(r.f2);
+    if (!user)
+        return;
+    (*user)->UserGender = r.f3;
+    mPresence.RefreshUserEntry(r.f2, 1, r.f3);
+    mCtx.gEvent->RaiseUsermodify(*user, clsEvent::GenderChanged);
+    ModPlugin::SendPluginMsg(mCtx, r);
+}
+
+void LanDispatcher::onMessageOpened(const MessageRecord &r)
+{
+    if (!mCtx.UserOpt->AllowIncomingMsg(r.f3 + QLatin1Char('@') + r.f4, r.f5))
+        return;
+    if (!option(kReceiptOption))
+        return;
+    notice(r.f2, QStringLiteral("MOP"),
+           QStringLiteral("Message opened by user '") +
+               ProperCase(UserDirectory::GetUserDisplayName(mCtx, r.f2)) + QStringLiteral("' at ") +
+               r.f1 + QStringLiteral(" sent by '") +
+               ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
+               QLatin1Char('\''));
+}

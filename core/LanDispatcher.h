@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/NoticeLimiter.h"
+
+#include <QSet>
+#include <QString>
+
+class AppContext;
+class ChatWindow;
+class Presence;
+struct MessageRecord;
+
+// Handles every record that arrives on the UDP socket: checks its sender and
+// names, picks the branch by its command and acts on it.
+class LanDispatcher
+{
+public:
+    // A message collected from pieces larger than this is dropped.
+    static constexpr qsizetype kMaxMessageChars = 512 * 1024;
+
+    LanDispatcher(AppContext &ctx, Presence &presence);
+
+    // text: the whole datagram; source: the address it came from.
+    void DispatchLanMessage(const QString &text, const QString &source);
+
+private:
+    void onLogIn(MessageRecord &r);
+    void onNameExists();
+    void onPing(const MessageRecord &r);
+    void onTyping(const MessageRecord &r);
+    void onChat(const MessageRecord &r);
+    void onBlocked(const MessageRecord &r);
+    void onOffline(const MessageRecord &r);
+    void onQuit(const MessageRecord &r);
+    void onStatus(const MessageRecord &r);
+    void onGroupChange(MessageRecord &r);
+    void onNameChange(const MessageRecord &r);
+    void onGenderChange(const MessageRecord &r);
+    void onMessageOpened(const MessageRecord &r);
+
+    bool isOwnBroadcast(const MessageRecord &r) const;
+    bool option(int index) const;
+    void notice(const QString &sender, const QString &kind, const QString &text);
+    // Adds a piece to a message under way; false when the message grew too large.
+    bool appendPiece(const QString &stream, QString &collected, const QString &piece, bool last);
+    void handOn(MessageRecord &r, const QString &text, const QString &source);
+    static QString noticeName(const QString &nick, const QString &user, const QString &host,
+                              const QString &ip);
+
+    AppContext &mCtx;
+    Presence &mPresence;
+    NoticeLimiter mNotices;
+    // Senders whose message under way was dropped for its size.
+    QSet<QString> mOversized;
+};

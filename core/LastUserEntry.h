@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// One remembered user of the offline-user list, under the key USERNAME@HOSTNAME.
+struct LastUserEntry
+{
+    QString gender; // "MALE" or "FEMALE"
+    QString displayName;
+    QString group;
+};
