@@ -2,14 +2,23 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
+#include <QString>
 
-class QUdpSocket;
+#include <atomic>
+#include <thread>
 
-// The UDP socket that every record leaves and arrives through. It also tells
-// which destination could not be reached: the kernel reports an ICMP
-// port-unreachable on the socket's error queue together with the address the
-// failed datagram was sent to.
+// The UDP socket that every record leaves and arrives through.
+//
+// A thread of its own takes datagrams off the socket the moment they arrive
+// and hands them to the user-interface thread in order: a whole office
+// answering a log-in at once overflows the kernel's receive buffer long
+// before an event loop gets round to reading it.
+//
+// It also tells which destination could not be reached: with IP_RECVERR the
+// kernel queues an ICMP port-unreachable on the socket's error queue together
+// with the address the failed datagram was sent to.
 class UdpTransport : public QObject
 {
     Q_OBJECT
@@ -19,12 +28,13 @@ public:
     explicit UdpTransport(QObject *parent = nullptr);
     ~UdpTransport() override;
 
-    // False when the address and port are taken (or cannot be bound); errorString() says why.
+    // False when the address and port are taken (or cannot be bound);
+    // addressInUse() and errorString() say why.
     bool bind(const QHostAddress &address, quint16 port = kPort);
     void close();
-    bool isBound() const;
-    QString errorString() const;
-    QHostAddress localAddress() const;
+    bool isBound() const { return mFd >= 0; }
+    bool addressInUse() const { return mAddressInUse; }
+    QString errorString() const { return mError; }
 
     bool send(const QByteArray &datagram, const QHostAddress &destination, quint16 port = kPort);
 
@@ -33,8 +43,21 @@ signals:
     void destinationUnreachable(const QHostAddress &destination);
 
 private:
-    void readPending();
-    void drainErrorQueue();
+    struct Incoming
+    {
+        QByteArray datagram;
+        QHostAddress source;
+        bool unreachable = false; // an error report about source as a destination
+    };
 
-    QUdpSocket *mSocket;
+    void receive();
+    void takeErrorQueue(QList<Incoming> &batch);
+    void deliver(const QList<Incoming> &batch);
+
+    int mFd = -1;
+    int mWake = -1;
+    std::thread mReader;
+    std::atomic<bool> mStopping{false};
+    bool mAddressInUse = false;
+    QString mError;
 };

@@ -110,7 +110,7 @@ void frmStart::bindSockets()
 {
     const QHostAddress &local = mCtx.endpoints.bindAddress;
     if (!mTransfer->bind(local))
-        throw LoadError{mTransfer->errorString(), true};
+        throw LoadError{mTransfer->errorString(), mTransfer->addressInUse()};
     for (auto [server, port] : {std::pair{mVoice, kVoicePort}, std::pair{mFtp, kFtpPort}}) {
         if (server->listen(local, port))
             continue;

@@ -9,10 +9,10 @@ class tst_WireProcess : public QObject
 {
     Q_OBJECT
 private slots:
-    void programAnnouncesItselfAndEndsOnTermination();
+    void programAnnouncesItselfAndSaysGoodbyeOnTermination();
 };
 
-void tst_WireProcess::programAnnouncesItselfAndEndsOnTermination()
+void tst_WireProcess::programAnnouncesItselfAndSaysGoodbyeOnTermination()
 {
     RecordSink peer(TestNetwork::hostAddress(32));
     QVERIFY(peer.isBound());
@@ -26,8 +26,26 @@ void tst_WireProcess::programAnnouncesItselfAndEndsOnTermination()
     QCOMPARE(r.f2, TestNetwork::address(31));
     QCOMPARE(peer.received.at(login).source, TestNetwork::hostAddress(31));
 
+    // Answer as a peer would, so the program knows us and says goodbye on exit.
+    MessageRecord answer;
+    answer.f0 = QStringLiteral("USR");
+    answer.f1 = QStringLiteral("PEER");
+    answer.f2 = TestNetwork::address(32);
+    answer.f3 = QStringLiteral("PEERUSER");
+    answer.f5 = QStringLiteral("SALES");
+    peer.sendRecord(answer, TestNetwork::hostAddress(31));
+    // A refresh ping shows the answer was taken: the program answers it.
+    MessageRecord ping;
+    ping.f0 = QStringLiteral("PNG");
+    ping.f2 = TestNetwork::address(32);
+    peer.sendRecord(ping, TestNetwork::hostAddress(31));
+    QVERIFY(peer.waitForCommand(QStringLiteral("POG"), 10000) >= 0);
+
     copy.terminate();
     QVERIFY(copy.waitForFinished(10000));
+    const int quit = peer.waitForCommand(QStringLiteral("QUT"), 5000);
+    QVERIFY(quit >= 0);
+    QCOMPARE(peer.received.at(quit).record.f2, TestNetwork::address(31));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.process().exitCode(), 0);
 }
