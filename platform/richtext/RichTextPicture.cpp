@@ -1,0 +1,73 @@
+#include "platform/richtext/RichTextPicture.h"
+
+#include "platform/richtext/RichTextProperty.h"
+
+#include <QCryptographicHash>
+#include <QPixmap>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+// Equal images share one resource: a day's log holds the same emoticons many times.
+QString resourceName(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const int w = argb.width();
+    const int h = argb.height();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&w), sizeof w));
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&h), sizeof h));
+    for (int y = 0; y < h; ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(argb.constScanLine(y)),
+                                    qsizetype(w) * 4));
+    return QStringLiteral("velmora-picture:") + QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+namespace RichTextPicture {
+
+void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const QString &code,
+            const QTextCharFormat &base)
+{
+    QTextDocument *doc = cursor.document();
+    if (!doc || image.isNull())
+        return;
+    const QString name = resourceName(image);
+    if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+
+    QTextImageFormat format;
+    format.merge(base);
+    format.setObjectType(QTextFormat::ImageObject);
+    format.setName(name);
+    format.setWidth(displaySize.isEmpty() ? image.width() : displaySize.width());
+    format.setHeight(displaySize.isEmpty() ? image.height() : displaySize.height());
+    if (!code.isEmpty())
+        format.setProperty(RichTextProperty::EmoticonCode, code);
+    cursor.insertImage(format);
+}
+
+QImage image(const QTextDocument &doc, const QTextImageFormat &format)
+{
+    const QVariant data = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    switch (data.typeId()) {
+    case QMetaType::QImage:
+        return data.value<QImage>();
+    case QMetaType::QPixmap:
+        return data.value<QPixmap>().toImage();
+    case QMetaType::QByteArray:
+        return QImage::fromData(data.toByteArray());
+    default:
+        return {};
+    }
+}
+
+QString emoticonCode(const QTextFormat &format)
+{
+    return format.property(RichTextProperty::EmoticonCode).toString();
+}
+
+} // namespace RichTextPicture

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextImageFormat>
+
+class QTextCursor;
+class QTextDocument;
+
+// Pictures inside a rich-text document. A picture's image is a resource of the
+// document itself under a name of our own scheme, so nothing is ever loaded from
+// a file or the network.
+namespace RichTextPicture {
+
+// Inserts the image at the cursor. displaySize in pixels; an empty size shows the
+// image at its own size. code is the emoticon code the picture stands for, or empty.
+void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const QString &code,
+            const QTextCharFormat &base);
+
+// The image behind a picture of the document, or a null image.
+QImage image(const QTextDocument &doc, const QTextImageFormat &format);
+
+// The emoticon code of a picture's format, or an empty string.
+QString emoticonCode(const QTextFormat &format);
+
+} // namespace RichTextPicture

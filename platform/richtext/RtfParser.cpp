@@ -1,0 +1,421 @@
+#include "platform/richtext/RtfParser.h"
+
+#include "platform/Cp1252.h"
+#include "platform/richtext/RichTextPicture.h"
+#include "platform/richtext/RichTextProperty.h"
+#include "platform/richtext/RtfControlWords.h"
+
+#include <QTextCursor>
+
+using RtfControlWords::isShownChar;
+using TokenType = RtfTokenizer::Type;
+
+namespace {
+
+constexpr int DefaultHalfPoints = 24;
+constexpr int MaxHalfPoints = 3276;
+constexpr int MaxIndentTwips = 31680; // 22 inches
+constexpr int MaxFonts = 1024;
+constexpr int MaxColors = 1024;
+constexpr int MaxFontNameLength = 128;
+
+} // namespace
+
+RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
+    : mCursor(cursor)
+    , mLimits(limits)
+{}
+
+void RtfParser::run(QByteArrayView input)
+{
+    RtfTokenizer tokens(input);
+    while (!mDone) {
+        const Token t = tokens.next();
+        if (t.type == TokenType::End)
+            break;
+        if (t.type != TokenType::ControlWord)
+            mIgnorableNext = mIgnorableNext && t.type == TokenType::ControlSymbol;
+        switch (t.type) {
+        case TokenType::GroupOpen:
+            groupOpen();
+            break;
+        case TokenType::GroupClose:
+            groupClose();
+            break;
+        case TokenType::ControlWord:
+            controlWord(t);
+            break;
+        case TokenType::ControlSymbol:
+            controlSymbol(t.symbol);
+            break;
+        case TokenType::HexByte:
+            if (!mDroppedDepth && !skipFallback())
+                appendChar(Cp1252::charFor(uchar(t.param)));
+            break;
+        case TokenType::Text:
+            if (!mDroppedDepth)
+                text(t.data);
+            break;
+        case TokenType::Binary:
+            if (!mDroppedDepth && !skipFallback() && dest() == Destination::Picture && mPicture)
+                mPicture->addBytes(t.data);
+            break;
+        case TokenType::End:
+            break;
+        }
+    }
+    // A cut-off document: show what arrived.
+    while (!mGroups.empty() && mPicture)
+        groupClose();
+    flushText();
+    if (!mPendingPar && mParaExplicit)
+        applyParagraphFormat();
+}
+
+void RtfParser::groupOpen()
+{
+    mFallbackToSkip = 0;
+    if (mDroppedDepth || int(mGroups.size()) >= mLimits.maxGroupDepth) {
+        ++mDroppedDepth;
+        return;
+    }
+    mGroups.push_back(mGroups.empty() ? Group{} : mGroups.back());
+}
+
+void RtfParser::groupClose()
+{
+    mFallbackToSkip = 0;
+    mIgnorableNext = false;
+    if (mDroppedDepth) {
+        --mDroppedDepth;
+        return;
+    }
+    if (mGroups.empty()) {
+        mDone = true;
+        return;
+    }
+    const Group closed = mGroups.back();
+    if (closed.dest == Destination::FontTable && !mFontName.trimmed().isEmpty())
+        commitFont();
+    const bool pictureEnds = mPicture && mGroups.size() == mPictureDepth;
+    mGroups.pop_back();
+    if (pictureEnds)
+        finishPicture(closed.chr);
+    if (mGroups.empty()) {
+        mDone = true;
+        return;
+    }
+    mIndent = top().indent;
+}
+
+bool RtfParser::skipFallback()
+{
+    if (mFallbackToSkip <= 0)
+        return false;
+    --mFallbackToSkip;
+    return true;
+}
+
+void RtfParser::controlWord(const Token &t)
+{
+    if (mDroppedDepth || mGroups.empty())
+        return;
+    const QByteArrayView w = t.word;
+    if (mIgnorableNext) {
+        mIgnorableNext = false;
+        // Our own emoticon code inside a picture; a picture held by a shape. Any other
+        // ignorable destination is skipped whole.
+        if (w == "velmoraemoticon" && dest() == Destination::Picture)
+            top().dest = Destination::EmoticonCode;
+        else if (w != "shppict")
+            top().dest = Destination::Skip;
+        return;
+    }
+    if (dest() == Destination::Skip || skipFallback())
+        return;
+
+    if (w == "u") {
+        appendChar(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
+        mFallbackToSkip = top().uc;
+        return;
+    }
+    if (w == "uc") {
+        top().uc = qBound(0, t.param, 10);
+        return;
+    }
+    if (destinationWord(w))
+        return;
+
+    switch (dest()) {
+    case Destination::FontTable:
+        if (w == "f")
+            mFontNumber = t.param;
+        return;
+    case Destination::ColorTable:
+        if (w == "red" || w == "green" || w == "blue") {
+            (w == "red" ? mRed : w == "green" ? mGreen : mBlue) = qBound(0, t.param, 255);
+            mColorGiven = true;
+        }
+        return;
+    case Destination::Picture:
+        pictureWord(w, t);
+        return;
+    case Destination::Text:
+        break;
+    default:
+        return;
+    }
+
+    if (characterWord(w, t))
+        return;
+    if (w == "deff") {
+        mDefaultFont = t.param;
+    } else if (w == "pard") {
+        top().indent = mIndent = 0;
+        mParaExplicit = true;
+    } else if (w == "li") {
+        top().indent = mIndent = qBound(-MaxIndentTwips, t.param, MaxIndentTwips);
+        mParaExplicit = true;
+    } else if (w == "par" || w == "sect" || w == "page" || w == "row") {
+        endParagraph();
+    } else if (const QChar c = RtfControlWords::characterFor(w); !c.isNull()) {
+        appendChar(c);
+    }
+}
+
+bool RtfParser::destinationWord(QByteArrayView w)
+{
+    if (w == "fonttbl") {
+        top().dest = Destination::FontTable;
+    } else if (w == "colortbl") {
+        top().dest = Destination::ColorTable;
+        mColors.clear();
+    } else if (w == "pict") {
+        // One picture at a time, and only where text goes.
+        if (dest() == Destination::Text && !mPicture) {
+            top().dest = Destination::Picture;
+            mPicture.emplace(mLimits.maxPictureBytes, mLimits.maxPicturePixels);
+            mPictureDepth = mGroups.size();
+        } else {
+            top().dest = Destination::Skip;
+        }
+    } else if (RtfControlWords::isSkippedDestination(w)) {
+        top().dest = Destination::Skip;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool RtfParser::characterWord(QByteArrayView w, const Token &t)
+{
+    CharState &c = top().chr;
+    const bool on = !t.hasParam || t.param != 0;
+    if (w == "plain")
+        c = CharState{};
+    else if (w == "f")
+        c.font = t.param;
+    else if (w == "fs")
+        c.halfPoints = t.param > 0 ? qMin(t.param, MaxHalfPoints) : DefaultHalfPoints;
+    else if (w == "cf")
+        c.color = t.param;
+    else if (w == "b")
+        c.bold = on;
+    else if (w == "i")
+        c.italic = on;
+    else if (RtfControlWords::isUnderlineWord(w))
+        c.underline = on;
+    else if (w == "ulnone")
+        c.underline = false;
+    else if (w == "strike" || w == "striked")
+        c.strike = on;
+    else if (w == "v")
+        c.hidden = on;
+    else
+        return false;
+    return true;
+}
+
+bool RtfParser::pictureWord(QByteArrayView w, const Token &t)
+{
+    RtfPicture &p = *mPicture;
+    if (w == "pngblip")
+        p.setKind(RtfPicture::Kind::Png);
+    else if (w == "jpegblip")
+        p.setKind(RtfPicture::Kind::Jpeg);
+    else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" ||
+             w == "wbitmap" || w == "pmmetafile")
+        p.setKind(RtfPicture::Kind::Unsupported);
+    else if (w == "picwgoal")
+        p.goalWidth = t.param;
+    else if (w == "pichgoal")
+        p.goalHeight = t.param;
+    else if (w == "picscalex")
+        p.scaleX = t.param;
+    else if (w == "picscaley")
+        p.scaleY = t.param;
+    else
+        return false;
+    return true;
+}
+
+void RtfParser::controlSymbol(char s)
+{
+    if (mDroppedDepth || mGroups.empty())
+        return;
+    if (s == '*') {
+        mIgnorableNext = true;
+        return;
+    }
+    if (skipFallback())
+        return;
+    switch (s) {
+    case '\\':
+    case '{':
+    case '}':
+        appendChar(QLatin1Char(s));
+        break;
+    case '~':
+        appendChar(QChar(0x00A0));
+        break;
+    case '_':
+        appendChar(QChar(0x2011));
+        break;
+    case '\t':
+        appendChar(QLatin1Char('\t'));
+        break;
+    default:
+        break; // optional hyphens, index marks
+    }
+}
+
+void RtfParser::text(QByteArrayView bytes)
+{
+    if (mGroups.empty())
+        return;
+    for (char b : bytes) {
+        if (skipFallback())
+            continue;
+        if (dest() == Destination::Picture) {
+            if (mPicture)
+                mPicture->addHexDigit(b);
+            continue;
+        }
+        appendChar(Cp1252::charFor(uchar(b)));
+    }
+}
+
+void RtfParser::appendChar(QChar c)
+{
+    switch (dest()) {
+    case Destination::Text:
+        if (top().chr.hidden || !isShownChar(c))
+            return;
+        if (mPendingPar)
+            startContent();
+        if (!mRun.isEmpty() && !(mRunState == top().chr))
+            flushText();
+        mRunState = top().chr;
+        mRun.append(c);
+        return;
+    case Destination::FontTable:
+        if (c == QLatin1Char(';'))
+            commitFont();
+        else if (mFontName.size() < MaxFontNameLength && RtfControlWords::isNameChar(c))
+            mFontName.append(c);
+        return;
+    case Destination::ColorTable:
+        if (c == QLatin1Char(';'))
+            commitColor();
+        return;
+    case Destination::EmoticonCode:
+        if (mPicture && RtfControlWords::isNameChar(c))
+            mPicture->appendCode(c);
+        return;
+    default:
+        return;
+    }
+}
+
+void RtfParser::startContent()
+{
+    if (!mPendingPar)
+        return;
+    mPendingPar = false;
+    mCursor.insertBlock(RichTextProperty::indentFormat(mIndent), charFormat(top().chr));
+}
+
+void RtfParser::flushText()
+{
+    if (mRun.isEmpty())
+        return;
+    mCursor.insertText(mRun, charFormat(mRunState));
+    mRun.clear();
+}
+
+void RtfParser::endParagraph()
+{
+    flushText();
+    startContent(); // an empty paragraph between two marks
+    applyParagraphFormat();
+    mPendingPar = true;
+}
+
+void RtfParser::applyParagraphFormat()
+{
+    mCursor.mergeBlockFormat(RichTextProperty::indentFormat(mIndent));
+}
+
+void RtfParser::commitFont()
+{
+    const QString name = mFontName.trimmed();
+    mFontName.clear();
+    if (!name.isEmpty() && mFonts.size() < MaxFonts)
+        mFonts.insert(mFontNumber, name);
+    mFormatCached = false;
+}
+
+void RtfParser::commitColor()
+{
+    if (mColors.size() < MaxColors)
+        mColors.append(mColorGiven ? QColor(mRed, mGreen, mBlue) : QColor());
+    mRed = mGreen = mBlue = 0;
+    mColorGiven = false;
+    mFormatCached = false;
+}
+
+void RtfParser::finishPicture(const CharState &state)
+{
+    const RtfPicture picture = std::move(*mPicture);
+    mPicture.reset();
+    if (dest() != Destination::Text || state.hidden)
+        return;
+    const QImage image = picture.decode();
+    if (image.isNull())
+        return;
+    flushText();
+    startContent();
+    RichTextPicture::insert(mCursor, image, picture.displaySize(image), picture.code(),
+                            charFormat(state));
+}
+
+QTextCharFormat RtfParser::charFormat(const CharState &s)
+{
+    if (mFormatCached && mCachedState == s)
+        return mCachedFormat;
+    QTextCharFormat f;
+    const QString font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
+    if (!font.isEmpty())
+        f.setFontFamilies({font});
+    f.setFontPointSize(s.halfPoints / 2.0);
+    if (s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid())
+        f.setForeground(mColors.at(s.color));
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic);
+    f.setFontUnderline(s.underline);
+    f.setFontStrikeOut(s.strike);
+    mFormatCached = true;
+    mCachedState = s;
+    mCachedFormat = f;
+    return f;
+}

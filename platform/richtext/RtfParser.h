@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/richtext/RtfPicture.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfTokenizer.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTextCharFormat>
+
+#include <optional>
+#include <vector>
+
+class QTextCursor;
+
+// One read of an RTF document into a document at a cursor: the group stack of
+// character and paragraph state, the font and colour tables, and the destinations
+// that are read, skipped or collected (pictures, our emoticon code).
+class RtfParser
+{
+public:
+    RtfParser(QTextCursor &cursor, const RtfLimits &limits);
+
+    void run(QByteArrayView input);
+
+private:
+    using Token = RtfTokenizer::Token;
+
+    enum class Destination { Text, FontTable, ColorTable, Picture, EmoticonCode, Skip };
+
+    struct CharState
+    {
+        int font = -1; // -1: the document's default font
+        int halfPoints = 24;
+        int color = 0; // 0: automatic
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+        bool hidden = false;
+        bool operator==(const CharState &) const = default;
+    };
+
+    struct Group
+    {
+        Destination dest = Destination::Text;
+        CharState chr;
+        int indent = 0; // twips
+        int uc = 1;
+    };
+
+    Group &top() { return mGroups.back(); }
+    Destination dest() const { return mGroups.empty() ? Destination::Skip : mGroups.back().dest; }
+
+    void groupOpen();
+    void groupClose();
+    void controlWord(const Token &t);
+    bool characterWord(QByteArrayView w, const Token &t);
+    bool destinationWord(QByteArrayView w);
+    bool pictureWord(QByteArrayView w, const Token &t);
+    void controlSymbol(char s);
+    void text(QByteArrayView bytes);
+    void appendChar(QChar c);
+    bool skipFallback();
+
+    void startContent();
+    void flushText();
+    void endParagraph();
+    void applyParagraphFormat();
+    void commitFont();
+    void commitColor();
+    void finishPicture(const CharState &state);
+    QTextCharFormat charFormat(const CharState &s);
+
+    QTextCursor &mCursor;
+    const RtfLimits &mLimits;
+    std::vector<Group> mGroups;
+    int mDroppedDepth = 0;
+    bool mDone = false;
+    bool mIgnorableNext = false;
+    int mFallbackToSkip = 0;
+
+    QString mRun;
+    CharState mRunState;
+    bool mPendingPar = false;
+    bool mParaExplicit = false;
+    int mIndent = 0;
+
+    int mDefaultFont = 0;
+    QHash<int, QString> mFonts;
+    int mFontNumber = 0;
+    QString mFontName;
+    QList<QColor> mColors;
+    int mRed = 0, mGreen = 0, mBlue = 0;
+    bool mColorGiven = false;
+
+    std::optional<RtfPicture> mPicture;
+    std::size_t mPictureDepth = 0;
+
+    bool mFormatCached = false;
+    CharState mCachedState;
+    QTextCharFormat mCachedFormat;
+};

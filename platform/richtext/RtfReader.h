@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArrayView>
+
+class QTextCursor;
+class QTextDocument;
+
+// Bounds of one read. The defaults are those for input from peers and files.
+struct RtfLimits
+{
+    qsizetype maxInputBytes = 1024 * 1024; // the rest of a longer input is ignored
+    int maxGroupDepth = 64;                // deeper groups are dropped with their content
+    qsizetype maxPictureBytes = 256 * 1024;
+    qint64 maxPicturePixels = 2048 * 2048;
+};
+
+// Reads RTF into a QTextDocument: text, character formats (font, size, colour, bold,
+// italic, underline, strike-through), paragraphs with their left indent, and PNG
+// and JPEG pictures. Everything else is dropped. A broken or cut-off document shows
+// the text it has.
+//
+// A final \par of the document does not make an empty paragraph of its own, so a
+// document inserted at the caret adds exactly the paragraphs it holds.
+class RtfReader
+{
+public:
+    // Inserts the document at the cursor, in place of its selection. Text that is not
+    // RTF goes in as plain text.
+    static void insert(QTextCursor &cursor, QByteArrayView rtf,
+                       const RtfLimits &limits = RtfLimits());
+
+    // Replaces the document's content.
+    static void read(QTextDocument &doc, QByteArrayView rtf, const RtfLimits &limits = RtfLimits());
+};

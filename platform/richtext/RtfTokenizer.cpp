@@ -1,0 +1,143 @@
+#include "platform/richtext/RtfTokenizer.h"
+
+#include <limits>
+
+namespace {
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+RtfTokenizer::Token make(RtfTokenizer::Type type)
+{
+    RtfTokenizer::Token t;
+    t.type = type;
+    return t;
+}
+
+} // namespace
+
+RtfTokenizer::RtfTokenizer(QByteArrayView input)
+    : mInput(input)
+{}
+
+RtfTokenizer::Token RtfTokenizer::next()
+{
+    // Line breaks in RTF text are not content.
+    while (mPos < mInput.size() && (mInput[mPos] == '\r' || mInput[mPos] == '\n'))
+        ++mPos;
+    if (mPos >= mInput.size())
+        return make(Type::End);
+    const char c = mInput[mPos];
+    if (c == '{') {
+        ++mPos;
+        return make(Type::GroupOpen);
+    }
+    if (c == '}') {
+        ++mPos;
+        return make(Type::GroupClose);
+    }
+    if (c == '\\')
+        return readControl();
+    return readText();
+}
+
+RtfTokenizer::Token RtfTokenizer::readText()
+{
+    const qsizetype start = mPos;
+    while (mPos < mInput.size()) {
+        const char c = mInput[mPos];
+        if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
+            break;
+        ++mPos;
+    }
+    Token t = make(Type::Text);
+    t.data = mInput.sliced(start, mPos - start);
+    return t;
+}
+
+RtfTokenizer::Token RtfTokenizer::readControl()
+{
+    ++mPos; // the backslash
+    if (mPos >= mInput.size())
+        return make(Type::End);
+    const char c = mInput[mPos];
+
+    if (!isLetter(c)) {
+        ++mPos;
+        if (c == '\'') {
+            // \'hh: a byte in the document's code page. A broken escape yields nothing.
+            const int hi = mPos < mInput.size() ? hexValue(mInput[mPos]) : -1;
+            const int lo = mPos + 1 < mInput.size() ? hexValue(mInput[mPos + 1]) : -1;
+            if (hi < 0 || lo < 0) {
+                mPos += hi < 0 ? 0 : 1;  // a half escape, as at the end of a cut-off piece
+                return make(Type::Text); // an empty run: nothing to show
+            }
+            mPos += 2;
+            Token t = make(Type::HexByte);
+            t.param = hi * 16 + lo;
+            return t;
+        }
+        if (c == '\r' || c == '\n') {
+            // A backslash before a line break is a paragraph mark.
+            Token t = make(Type::ControlWord);
+            t.word = "par";
+            return t;
+        }
+        Token t = make(Type::ControlSymbol);
+        t.symbol = c;
+        return t;
+    }
+
+    Token t = make(Type::ControlWord);
+    const qsizetype start = mPos;
+    while (mPos < mInput.size() && isLetter(mInput[mPos]))
+        ++mPos;
+    t.word = mInput.sliced(start, mPos - start);
+
+    bool negative = false;
+    if (mPos < mInput.size() && mInput[mPos] == '-' && mPos + 1 < mInput.size() &&
+        isDigit(mInput[mPos + 1])) {
+        negative = true;
+        ++mPos;
+    }
+    qint64 value = 0;
+    while (mPos < mInput.size() && isDigit(mInput[mPos])) {
+        t.hasParam = true;
+        if (value <= std::numeric_limits<int>::max())
+            value = value * 10 + (mInput[mPos] - '0');
+        ++mPos;
+    }
+    if (value > std::numeric_limits<int>::max())
+        value = std::numeric_limits<int>::max();
+    t.param = int(negative ? -value : value);
+    if (mPos >= mInput.size())
+        return make(Type::End); // cut off: the word may be missing its end
+    if (mPos < mInput.size() && mInput[mPos] == ' ')
+        ++mPos; // the delimiter belongs to the control word
+
+    if (t.word == "bin") {
+        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), mInput.size() - mPos);
+        Token bin = make(Type::Binary);
+        bin.data = mInput.sliced(mPos, length);
+        mPos += length;
+        return bin;
+    }
+    return t;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+class QTextDocument;
+
+// Writes a QTextDocument, or a range of it, as RTF: a font and a colour table of
+// what the range uses; per paragraph \pard and its left indent in twips; per run the
+// font, size, colour, bold, italic, underline and strike-through; pictures as PNG
+// with their emoticon code in a destination of our own.
+//
+// The output is 7-bit text, so no byte of a message piece can collide with the
+// wire's separator. Every paragraph ends with \par; the reader does not turn the
+// last one into an empty paragraph, so writing and reading give back the same blocks.
+class RtfWriter
+{
+public:
+    static QByteArray write(const QTextDocument &doc);
+    // The characters [from, to) of the document.
+    static QByteArray write(const QTextDocument &doc, int from, int to);
+};

@@ -1,0 +1,151 @@
+#include "DocumentDump.h"
+#include "support/TestRegistry.h"
+
+#include "platform/richtext/RichTextBox.h"
+
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+// Opens the box's clipboard conversions to the test.
+class Box : public RichTextBox
+{
+public:
+    using RichTextBox::createMimeDataFromSelection;
+    using RichTextBox::insertFromMimeData;
+};
+
+} // namespace
+
+// The operations the conversation windows call on their rich-text boxes.
+class RichTextBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void positionsCountALineBreakAsTwo();
+    void selectedTextGoesBetweenBoxesWithItsFormat();
+    void insertionFormatAppliesToInsertedText();
+    void find_data();
+    void find();
+    void copyGivesCodesAndPasteTakesOnlyText();
+};
+
+void RichTextBoxTest::positionsCountALineBreakAsTwo()
+{
+    Box box;
+    box.setText("Bob says\r\nhello\r\n");
+    QCOMPARE(box.Text(), QStringLiteral("Bob says\r\nhello\r\n"));
+    const int p = int(box.Text().lastIndexOf("says\r\n")) + 6;
+    box.setSelStart(p);
+    box.setSelLength(int(box.Text().size()) - p);
+    QCOMPARE(box.SelText(), QStringLiteral("hello\r\n"));
+    QCOMPARE(box.SelStart(), p);
+    QCOMPARE(box.SelLength(), 7);
+}
+
+void RichTextBoxTest::selectedTextGoesBetweenBoxesWithItsFormat()
+{
+    Box scratch;
+    scratch.setText("hi :-)");
+    scratch.selectAll();
+    scratch.setSelColor(QColor(0, 0, 91));
+    scratch.setSelFontName("Arial");
+    scratch.setSelFontSize(10.5);
+    scratch.setSelItalic(true);
+    scratch.setSelIndent(7); // not a whole pixel: kept exactly
+
+    Box conversation;
+    conversation.setText("Bob says\r\n");
+    conversation.moveCursor(QTextCursor::End);
+    conversation.setSelRTF(scratch.SelRTF());
+    QCOMPARE(conversation.Text(), QStringLiteral("Bob says\r\nhi :-)"));
+    QCOMPARE(DocumentDump::dump(*conversation.document()).section('\n', 1),
+             QStringLiteral("P7:[Arial/10.5/#00005b/i]hi :-)"));
+
+    Box reloaded;
+    reloaded.setTextRTF(conversation.TextRTF());
+    QCOMPARE(reloaded.TextRTF(), conversation.TextRTF());
+    reloaded.setSelStart(12);
+    QCOMPARE(reloaded.SelIndent(), 7);
+    QCOMPARE(reloaded.SelFontName(), QStringLiteral("Arial"));
+    QCOMPARE(reloaded.SelFontSize(), 10.5);
+    QVERIFY(reloaded.SelItalic());
+}
+
+void RichTextBoxTest::insertionFormatAppliesToInsertedText()
+{
+    Box box;
+    box.setSelFontName("Tahoma");
+    box.setSelFontSize(9);
+    box.setSelBold(true);
+    box.setSelUnderline(true);
+    box.setSelStrikeThru(true);
+    box.setSelColor(Qt::red);
+    box.setSelText("one\r\ntwo");
+    QCOMPARE(DocumentDump::dump(*box.document()),
+             QStringLiteral("P0:[Tahoma/9/#ff0000/bus]one\nP0:[Tahoma/9/#ff0000/bus]two"));
+    box.selectAll();
+    QVERIFY(box.SelBold() && box.SelUnderline() && box.SelStrikeThru());
+    QCOMPARE(box.SelColor(), QColor(Qt::red));
+    box.setSelBold(false);
+    QVERIFY(!box.SelBold());
+}
+
+void RichTextBoxTest::find_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("found");
+
+    // Text: "Word words\r\nsword word"
+    QTest::newRow("ignores case") << "WORD" << 0 << 0 << 0;
+    QTest::newRow("from a start") << "word" << 1 << 0 << 5;
+    QTest::newRow("match case") << "word" << 0 << int(RichTextBox::FindMatchCase) << 5;
+    QTest::newRow("whole word") << "word" << 1 << int(RichTextBox::FindWholeWord) << 18;
+    QTest::newRow("whole word and case")
+        << "Word" << 1 << int(RichTextBox::FindWholeWord | RichTextBox::FindMatchCase) << -1;
+    QTest::newRow("not there") << "xyz" << 0 << 0 << -1;
+}
+
+void RichTextBoxTest::find()
+{
+    QFETCH(QString, what);
+    QFETCH(int, start);
+    QFETCH(int, options);
+    QFETCH(int, found);
+    Box box;
+    box.setText("Word words\r\nsword word");
+    QCOMPARE(box.Find(what, start, -1, RichTextBox::FindOptions(options)), found);
+    if (found >= 0) {
+        QCOMPARE(box.SelStart(), found);
+        QCOMPARE(box.SelText().compare(what, Qt::CaseInsensitive), 0);
+    }
+}
+
+void RichTextBoxTest::copyGivesCodesAndPasteTakesOnlyText()
+{
+    Box box;
+    QTextCursor c = box.textCursor();
+    c.insertText("hi ");
+    RichTextPicture::insert(c, DocumentDump::picture(), {}, ":-)", {});
+    c.insertText("\nthere");
+    box.selectAll();
+    QCOMPARE(box.SelText(), QStringLiteral("hi :-)\r\nthere"));
+    std::unique_ptr<QMimeData> copied(box.createMimeDataFromSelection());
+    QCOMPARE(copied->text(), QStringLiteral("hi :-)\nthere"));
+    QVERIFY(!copied->hasHtml());
+
+    QMimeData pasted;
+    pasted.setHtml("<b>bold</b><img src=\"file:///etc/hostname\">");
+    pasted.setText("plain");
+    box.clear();
+    box.insertFromMimeData(&pasted);
+    QCOMPARE(DocumentDump::dump(*box.document()).contains("/b]"), false);
+    QCOMPARE(box.Text(), QStringLiteral("plain"));
+}
+
+VELMORA_TEST(RichTextBoxTest)
+#include "tst_RichTextBox.moc"
