@@ -27,6 +27,7 @@ struct MessageRecord;
 class WindowFactory;
 class frmStart;
 class frmUserOpt;
+class frmEmotion;
 class SingleInstance;
 
 // The services a copy talks to the desktop through; tests hand in fakes.
@@ -109,6 +110,8 @@ public:
     std::unique_ptr<frmStart> startForm;
     // The options: the live settings of the whole program.
     std::unique_ptr<frmUserOpt> UserOpt;
+    // The emoticon picker every conversation window shares; owned by the chat subsystem.
+    frmEmotion *EmotionForm = nullptr;
 
 private:
     SettingsStore mSettings;
