@@ -7,6 +7,16 @@
 // answer as for a user who has nothing queued and is already remembered.
 namespace ModOffline {
 
+void LoadLastUsers(AppContext &ctx)
+{
+    (void)ctx;
+}
+
+void SaveLastUsers(AppContext &ctx)
+{
+    (void)ctx;
+}
+
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
 {
     (void)ctx;

@@ -9,6 +9,9 @@ struct MessageRecord;
 // line.
 namespace ModOffline {
 
+// Reads the offline-user list file at start-up and writes it at exit.
+void LoadLastUsers(AppContext &ctx);
+void SaveLastUsers(AppContext &ctx);
 // Gives a user who shows up on the network an entry in the offline-user list.
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip);
 // Sends the messages queued in folder for the user at lhostip.

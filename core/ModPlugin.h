@@ -6,6 +6,8 @@ struct MessageRecord;
 // The link to the Outlook add-in.
 namespace ModPlugin {
 
+// Listens for the add-in when its option is on; checkOutlook warns when Outlook already runs.
+void StartPlugin(AppContext &ctx, bool checkOutlook);
 // Sends a record to the add-in while it is connected; dropped otherwise.
 void SendPluginMsg(AppContext &ctx, const MessageRecord &record);
 

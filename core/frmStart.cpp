@@ -5,6 +5,7 @@
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
+#include "core/ModOffline.h"
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
@@ -75,10 +76,13 @@ frmStart::LoadResult frmStart::Form_Load()
         };
         fillCurrentUser();
         bindSockets();
+        ModPlugin::StartPlugin(
+            mCtx, mCtx.commandLine.compare(QLatin1String("/outlook"), Qt::CaseInsensitive) != 0);
         completeCurrentUser();
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
+        ModOffline::LoadLastUsers(mCtx);
         mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
@@ -166,6 +170,7 @@ void frmStart::Form_Unload()
     mFtp->close();
     mTransfer->close();
     mVoice->close();
+    ModOffline::SaveLastUsers(mCtx);
 
     mCtx.mainWindow().UnloadUsersWindow();
     DeleteTempFile(QString());

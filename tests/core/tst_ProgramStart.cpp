@@ -22,6 +22,7 @@ private slots:
     void firstStartSetsFirstRunAndAutostartOnce();
     void startupFillsTheLocalUser();
     void secondCopyInTheSameSessionHandsOver();
+    void startThatCannotListenReportsALoadError();
 };
 
 void tst_ProgramStart::themeManifestBytes()
@@ -153,6 +154,25 @@ void tst_ProgramStart::secondCopyInTheSameSessionHandsOver()
     delete second;
     QVERIFY(handedOver);
     first.startForm->Form_Unload();
+}
+
+void tst_ProgramStart::startThatCannotListenReportsALoadError()
+{
+    TestCopy copy;
+    // The runtime folder is a file, so no later start could ever find this copy.
+    AppPaths paths = copy.ctx().paths;
+    QFile blocker(paths.runtimeFolder + QStringLiteral("-file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    paths.runtimeFolder = blocker.fileName();
+    AppContext ctx(paths, copy.ctx().identity, copy.ctx().endpoints,
+                   AppServices{std::make_unique<ScriptedPrompt>(), nullptr, nullptr});
+    auto &prompt = static_cast<ScriptedPrompt &>(ctx.prompt());
+    QVERIFY(!ModCommon::Main(ctx));
+    QCOMPARE(prompt.shown().size(), 1);
+    QVERIFY(prompt.shown().first().text.startsWith(QStringLiteral("Application load error : ")));
+    QCOMPARE(prompt.shown().first().title, QStringLiteral("Velmora"));
+    QVERIFY(!ctx.startForm);
 }
 
 VELMORA_TEST(tst_ProgramStart)
