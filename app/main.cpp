@@ -1,5 +1,6 @@
 #include "TerminationSignals.h"
 
+#include "chat/ChatSubsystem.h"
 #include "core/AppContext.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
+    ChatSubsystem chat(*ctx);
+    ctx->setWindowFactory(&chat);
 
     if (!ModCommon::Main(*ctx))
         return 0;
@@ -31,6 +34,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &core, &frmStart::Form_Unload);
 
     const int rc = QApplication::exec();
+    ctx->setWindowFactory(nullptr);
     ctx->setMainWindow(nullptr);
     return rc;
 }

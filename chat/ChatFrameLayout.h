@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// Left, Top, Width and Height of one control, in twips.
+struct TwipRect
+{
+    int L = 0;
+    int T = 0;
+    int W = 0;
+    int H = 0;
+};
+
+// Where every piece of the chat window's frame and content stands, in twips,
+// and how it follows the window's size and the splitter. It knows no widget:
+// the window applies the rectangles after every run.
+class ChatFrameLayout
+{
+public:
+    enum Control {
+        imgTop1,
+        imgTop2,
+        imgTop3,
+        imgLeft1,
+        imgLeft2,
+        imgLeft3,
+        imgRight1,
+        imgRight2,
+        imgRight3,
+        imgBottom1,
+        imgBottom2,
+        imgBottom3,
+        imgBottom4,
+        imgBottom5,
+        imgBottom6,
+        rtfMesreceive,
+        pctChatbar,
+        imgback,
+        imgmdResize,
+        picVSplit,
+        rtfmesSend,
+        cmdSend,
+        cmdSeal,
+        lblstatus,
+        lblTitle,
+        lblChatUser,
+        imgClose,
+        imgMinimize,
+        ChkAllowEnter,
+        chkSeal,
+        lblAllowEnter,
+        lblSeal,
+        ControlCount
+    };
+
+    static constexpr int MinWidth = 6250;
+    static constexpr int MinHeight = 4500;
+    // The splitter keeps at least this much above it and this much below it.
+    static constexpr int SplitTopLimit = 2500;
+    static constexpr int SplitBottomLimit = 1500;
+
+    ChatFrameLayout();
+
+    TwipRect &operator[](Control c) { return mRects[c]; }
+    const TwipRect &operator[](Control c) const { return mRects[c]; }
+
+    // The splitter's distance from the window's bottom edge, as text.
+    QString SplitterTag;
+
+    enum class Result { Laid, RaiseHeight, RaiseWidth };
+    // One layout run for a window of W x H twips, px twips a pixel. A window
+    // below the minimum is not laid out: the caller sets the minimum in the
+    // dimension named and runs the layout again.
+    Result Layout(int W, int H, int px);
+
+    // Places the splitter at load from the saved ChatHlimit (hl) for a window
+    // of height H whose top stands at screenTop.
+    void PlaceSplitter(int H, int hl, int screenTop);
+
+    // Where the drag bar goes for a mouse at y twips below the handle's top.
+    int DragBarTop(int H, int mouseY) const;
+    // A drag ended with the bar at barTop; true when the splitter moved (the
+    // caller then lays the window out again).
+    bool DropSplitter(int H, int barTop);
+
+private:
+    void horizontal(int W, int px);
+    void vertical(int H, int px);
+
+    std::array<TwipRect, ControlCount> mRects;
+};

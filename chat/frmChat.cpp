@@ -1,0 +1,248 @@
+#include "chat/frmChat.h"
+
+#include "chat/ChatClosePolicy.h"
+#include "chat/ChatLogFile.h"
+#include "chat/ChatPictures.h"
+#include "chat/SystemTimeText.h"
+#include "chat/frmEmotion.h"
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/UserDirectory.h"
+#include "platform/richtext/RichTextBox.h"
+#include "settings/frmUserOpt.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using ModCommon::ProperCase;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kChatFont = QStringLiteral("ChatFont");
+constexpr int kLoggingOption = 3;
+
+bool boolText(const QString &text)
+{
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+// A colour stored as red + 256 * green + 65536 * blue.
+QColor storedColour(const QString &text)
+{
+    const qlonglong v = text.toLongLong();
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+} // namespace
+
+frmChat::frmChat(AppContext &ctx)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , mCtx(ctx)
+{
+    createFrame();
+    createControls();
+    tmrWatch = new QTimer(this);
+    tmrWatch->setInterval(1000);
+    connect(tmrWatch, &QTimer::timeout, this, &frmChat::tmrWatch_Timer);
+    Form_Load();
+}
+
+frmChat::~frmChat() = default;
+
+void frmChat::Form_Load()
+{
+    mLoading = true;
+    RestoreGeometry();
+    LoadSkinImages();
+
+    rtfMesreceive->clear();
+    rtfMesreceive->setSelColor(Qt::black);
+    rtfMesreceive->setSelFontName(QStringLiteral("Tahoma"));
+    rtfMesreceive->setSelFontSize(9);
+    rtfMesreceive->setSelUnderline(false);
+    rtfMesreceive->setSelBold(false);
+    rtfMesreceive->setSelItalic(false);
+
+    const int hl = mCtx.settings()
+                       .GetSetting(kSettings, QStringLiteral("ChatHlimit"),
+                                   QString::number(height() * 15 - 1500))
+                       .toInt();
+    mLayout.PlaceSplitter(height() * 15, hl, y() * 15);
+    SetFontDetails();
+    SetWindowTitle(mCtx.NewChatTitle);
+    mLoading = false;
+    ApplyLayout();
+
+    const QString allow =
+        mCtx.settings().GetSetting(kSettings, QStringLiteral("AllowEnter"), QStringLiteral("0"));
+    bool number = false;
+    const int value = allow.toInt(&number);
+    if (allow.isEmpty())
+        ChkAllowEnter->setChecked(false);
+    else if (number)
+        ChkAllowEnter->setChecked(value != 0);
+}
+
+void frmChat::SetWindowTitle(const QString &lcaption)
+{
+    lblChatUser->clear();
+    setWindowTitle(lcaption + QStringLiteral(" - Chat"));
+    // One letter a line down the narrow right panel: a blank after every
+    // character lets the label wrap between all of them.
+    QString spaced;
+    for (QChar c : lcaption) {
+        spaced.append(c);
+        spaced.append(QLatin1Char(' '));
+    }
+    lblChatUser->setText(spaced);
+}
+
+void frmChat::SetFontDetails()
+{
+    SettingsStore &s = mCtx.settings();
+    rtfmesSend->clear();
+    rtfmesSend->setSelColor(storedColour(s.GetSetting(kChatFont, "Color", "0")));
+    rtfmesSend->setSelFontName(s.GetSetting(kChatFont, "Name", "Tahoma"));
+    rtfmesSend->setSelUnderline(boolText(s.GetSetting(kChatFont, "Underline", "false")));
+    rtfmesSend->setSelFontSize(s.GetSetting(kChatFont, "Size", "9").toDouble());
+    rtfmesSend->setSelBold(boolText(s.GetSetting(kChatFont, "Bold", "False")));
+    rtfmesSend->setSelItalic(boolText(s.GetSetting(kChatFont, "Italic", "False")));
+    rtfmesSend->setSelStrikeThru(boolText(s.GetSetting(kChatFont, "StrikeThru", "False")));
+}
+
+void frmChat::MakeOnline(bool lFlag, bool bolBlink)
+{
+    mbolConnect = lFlag;
+    if (lFlag && bolBlink)
+        rtfmesSend->setFocus();
+    const QString name = peerName();
+    if (!lFlag) {
+        cmdSend->setIcon(QIcon());
+        chkSeal->setEnabled(false);
+        ChkAllowEnter->setEnabled(false);
+        const QString state =
+            mbolFilter ? QStringLiteral("Filtered Out") : QStringLiteral("Logged Off");
+        AddStatusLine(name + QLatin1Char(' ') + state + QStringLiteral(" : ") + timeNow());
+        cmdSend->setText(name + QLatin1Char('\n') + state);
+        return;
+    }
+    cmdSend->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SENDBUTTON"), QSize(40, 40))));
+    cmdSend->setText(QString());
+    chkSeal->setEnabled(true);
+    ChkAllowEnter->setEnabled(true);
+    if (!rtfMesreceive->Text().isEmpty())
+        AddStatusLine(name + QStringLiteral(" Logged On : ") + timeNow());
+}
+
+bool frmChat::isInputEnabled() const
+{
+    return chkSeal->isEnabled();
+}
+
+void frmChat::clearInput()
+{
+    SetFontDetails();
+}
+
+void frmChat::focusInput()
+{
+    activateWindow();
+    rtfmesSend->setFocus();
+}
+
+void frmChat::ChkAllowEnter_Click()
+{
+    mCtx.settings().SaveSetting(kSettings, QStringLiteral("AllowEnter"),
+                                ChkAllowEnter->isChecked() ? QStringLiteral("1")
+                                                           : QStringLiteral("0"));
+}
+
+void frmChat::lblAllowEnter_Click()
+{
+    if (!mbolConnect)
+        return;
+    ChkAllowEnter->setChecked(!ChkAllowEnter->isChecked());
+    ChkAllowEnter_Click();
+}
+
+void frmChat::closeWithTag(const QString &tag)
+{
+    Tag = tag;
+    if (!Form_Unload())
+        return;
+    hide();
+    deleteLater();
+}
+
+void frmChat::closeEvent(QCloseEvent *event)
+{
+    // Every close the user starts (the close button, the desktop's close,
+    // Alt+F4) ends the conversation; the core's closes come through closeWithTag.
+    mbolConnect = false;
+    if (!Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    deleteLater();
+}
+
+bool frmChat::Form_Unload()
+{
+    SaveGeometry();
+    ChkAllowEnter_Click();
+    lblstatus->clear();
+    if (mCtx.EmotionForm)
+        mCtx.EmotionForm->HideEmotion();
+
+    const bool logging = mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kLoggingOption).Value == 1;
+    const ChatClosePlan plan = ::CloseWindowCheck(Tag, isVisible(), mbolConnect, logging);
+    if (plan.goesOffline)
+        MakeOnline(false, true);
+    if (plan.unregisters)
+        mCtx.ChatWindows.remove((mUserName + QLatin1Char('@') + mHostName).toUpper());
+    if (plan.writesLog) {
+        hide();
+        WriteChatLog();
+        rtfMesreceive->clear();
+    }
+    Tag.clear();
+    return plan.closes;
+}
+
+QString frmChat::peerHostName() const
+{
+    // A peer who has left is no longer in the user list; the window still
+    // knows his host.
+    if (!mCtx.Users.contains(mUserip))
+        return mHostName;
+    return UserDirectory::HostNameByHost(mCtx, mUserip);
+}
+
+void frmChat::WriteChatLog()
+{
+    if (rtfMesreceive->Text().isEmpty())
+        return;
+    const QString label = QStringLiteral("Chat to : ") + ProperCase(mUserName) + QLatin1Char('@') +
+                          peerHostName().toLower();
+    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    QString error;
+    if (!ChatLogFile::AppendEntry(folder, label, rtfMesreceive->TextRTF().toLatin1(),
+                                  mCtx.clock().now(), &error))
+        mCtx.prompt().notify(QStringLiteral("Write to log failed : ") + error,
+                             QStringLiteral("Velmora"), PromptService::Icon::Information);
+}
+
+QString frmChat::peerName() const
+{
+    return ProperCase(UserDirectory::GetUserDisplayName(mCtx, mUserip));
+}
+
+QString frmChat::timeNow() const
+{
+    return SystemTimeText(mCtx.clock().now().time());
+}

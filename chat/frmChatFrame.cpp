@@ -1,0 +1,462 @@
+// The chat window's own frame: pieces, caption buttons, splitter, tool bar
+// pictures, layout, maximise and restore, and the geometry kept between runs.
+#include "chat/frmChat.h"
+
+#include "chat/ChatPictures.h"
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "platform/richtext/RichTextBox.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+constexpr int kTwips = 15; // twips a pixel
+const QString kSettings = QStringLiteral("Settings");
+
+QRect pixels(const TwipRect &r)
+{
+    return QRect(qRound(r.L / double(kTwips)), qRound(r.T / double(kTwips)),
+                 qRound(r.W / double(kTwips)), qRound(r.H / double(kTwips)));
+}
+
+QLabel *picture(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setScaledContents(true);
+    return label;
+}
+
+struct Tool
+{
+    const char *tip;
+    int left;
+    int top;
+    bool shown;
+    const char *picture;
+};
+
+const Tool kTools[11] = {
+    {"Bold", 45, 45, true, "BOLD"},
+    {"Italic", 390, 45, true, "ITALIC"},
+    {"Underline", 735, 45, true, "UNDERLINE"},
+    {"Color", 1080, 375, false, "COLOR"},
+    {"Emotions", 1080, 45, true, "EMOTION"},
+    {"Preset Messages", 1425, 45, true, "PRESETMSG"},
+    {"Font", 1770, 45, true, "FONT"},
+    {"Voice Chat", 2115, 45, true, "VOICEOFF"},
+    {"HandsFree", 2850, 45, false, "HANDSOFF"},
+    {"Speak", 3195, 45, false, "SPEAKOFF"},
+    {"Send file", 2460, 45, true, "SENDFILE"},
+};
+constexpr int kToolWidth = 345;
+constexpr int kToolHeight = 315;
+
+// How close to the window's edge a press resizes instead of dragging.
+constexpr int kEdgePixels = 4;
+
+} // namespace
+
+void frmChat::createFrame()
+{
+    using L = ChatFrameLayout;
+    const auto piece = [this](const char *art, L::Control c) {
+        QLabel *label = picture(this);
+        label->setProperty("art", QString::fromLatin1(art));
+        label->setGeometry(pixels(mLayout[c]));
+        label->installEventFilter(this);
+        label->setMouseTracking(true);
+        return label;
+    };
+    imgTop = {piece("TOPCORNER", L::imgTop1), piece("TOP", L::imgTop2),
+              piece("TOPCORNER", L::imgTop3)};
+    imgLeft = {piece("SIDE", L::imgLeft1), piece("SIDE", L::imgLeft2), piece("SIDE", L::imgLeft3)};
+    imgRight = {piece("SIDE", L::imgRight1), piece("SIDE", L::imgRight2),
+                piece("SIDE", L::imgRight3)};
+    imgBottom = {piece("BOTTOM", L::imgBottom1), piece("BOTTOM", L::imgBottom2),
+                 piece("BOTTOM", L::imgBottom3), piece("STRIP", L::imgBottom4),
+                 piece("STRIP", L::imgBottom5),  piece("STRIP", L::imgBottom6)};
+}
+
+void frmChat::createControls()
+{
+    rtfMesreceive = new RichTextBox(this);
+    rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
+    rtfMesreceive->setLocked(true);
+    rtfmesSend = new RichTextBox(this);
+    rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
+    rtfmesSend->installEventFilter(this);
+    rtfmestemp = new RichTextBox(this);
+    rtfmestemp->hide();
+
+    pctChatbar = new QWidget(this);
+    pctChatbar->setAutoFillBackground(true);
+    QPalette white = pctChatbar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pctChatbar->setPalette(white);
+    imgback = picture(pctChatbar);
+    imgback->setProperty("art", QStringLiteral("TOOLBAR"));
+    for (int i = 0; i < 11; ++i) {
+        QLabel *tool = picture(pctChatbar);
+        tool->setToolTip(QString::fromLatin1(kTools[i].tip));
+        tool->setGeometry(pixels({kTools[i].left, kTools[i].top, kToolWidth, kToolHeight}));
+        tool->setVisible(kTools[i].shown);
+        imgChatTools[i] = tool;
+    }
+    mToolTags[7] = mToolTags[8] = mToolTags[10] = QStringLiteral("Off");
+
+    ChkAllowEnter = new QCheckBox(pctChatbar);
+    lblAllowEnter = new QLabel(QStringLiteral("&Allow Enter"), pctChatbar);
+    lblAllowEnter->setBuddy(ChkAllowEnter);
+    chkSeal = new QCheckBox(pctChatbar);
+    lblSeal = new QLabel(QStringLiteral("&Seal"), pctChatbar);
+    lblSeal->setBuddy(chkSeal);
+    // The captions keep their design width unless the desktop's font needs
+    // more; the layout places the check boxes from these widths.
+    for (auto [label, c] : {std::pair{lblAllowEnter, ChatFrameLayout::lblAllowEnter},
+                            std::pair{lblSeal, ChatFrameLayout::lblSeal}}) {
+        label->installEventFilter(this);
+        mLayout[c].W = qMax(mLayout[c].W, label->sizeHint().width() * kTwips);
+    }
+    connect(ChkAllowEnter, &QCheckBox::clicked, this, &frmChat::ChkAllowEnter_Click);
+
+    imgmdResize = new QWidget(this);
+    imgmdResize->setCursor(Qt::SizeVerCursor);
+    imgmdResize->installEventFilter(this);
+    picVSplit = new QWidget(this);
+    picVSplit->setAutoFillBackground(true);
+    QPalette bar = picVSplit->palette();
+    bar.setColor(QPalette::Window, QColor(171, 200, 242));
+    picVSplit->setPalette(bar);
+    picVSplit->hide();
+
+    cmdSend = new QPushButton(this);
+    cmdSend->setIconSize(QSize(40, 40));
+    QFont small = cmdSend->font();
+    small.setPointSize(7);
+    cmdSend->setFont(small);
+    connect(cmdSend, &QPushButton::clicked, this, &frmChat::cmdSend_Click);
+
+    cmdSeal = new QPushButton(this);
+    cmdSeal->setFlat(true);
+    cmdSeal->setToolTip(QStringLiteral("Sealed message"));
+    cmdSeal->hide();
+    connect(cmdSeal, &QPushButton::clicked, this, &frmChat::cmdSeal_Click);
+
+    lblstatus = new QLabel(this);
+    lblstatus->setTextFormat(Qt::PlainText);
+    lblstatus->setStyleSheet(QStringLiteral("color: white;"));
+    lblTitle = new QLabel(this);
+    lblTitle->installEventFilter(this);
+    lblChatUser = new QLabel(this);
+    lblChatUser->setTextFormat(Qt::PlainText);
+    lblChatUser->setWordWrap(true);
+    lblChatUser->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblChatUser->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    imgClose = picture(this);
+    imgClose->setToolTip(QStringLiteral("Close"));
+    imgMinimize = picture(this);
+    imgMinimize->setToolTip(QStringLiteral("Minimize"));
+    for (QLabel *button : {imgClose, imgMinimize}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+}
+
+void frmChat::LoadSkinImages()
+{
+    for (int i = 0; i < 11; ++i) {
+        imgChatTools[i]->setCursor(Qt::PointingHandCursor);
+        imgChatTools[i]->setPixmap(ChatPictures::GetPicture(QString::fromLatin1(kTools[i].picture),
+                                                            imgChatTools[i]->size()));
+    }
+    imgClose->setPixmap(ChatPictures::GetPicture(QStringLiteral("CLOSE"), QSize(16, 16)));
+    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), QSize(16, 16)));
+    SetImageStatus(7, QStringLiteral("Off"));
+    SetImageStatus(8, QStringLiteral("Off"));
+    SetImageStatus(9, QStringLiteral("Off"));
+}
+
+void frmChat::SetImageStatus(int Index, const QString &Status)
+{
+    if (Index < 7 || Index > 9)
+        return;
+    const bool on = Status == QLatin1String("On");
+    const bool off = Status == QLatin1String("Off");
+    const bool enabled = Status == QLatin1String("Enabled");
+    const bool disabled = Status == QLatin1String("Disabled");
+    if (on || off)
+        mToolTags[Index] = Status;
+    const bool tagOn = mToolTags[Index] == QLatin1String("On");
+    QString key;
+    QLabel *tool = imgChatTools[Index];
+    if (Index == 8) {
+        key = on ? QStringLiteral("HANDSON") : QStringLiteral("HANDSOFF");
+    } else {
+        const QString name = Index == 7 ? QStringLiteral("VOICE") : QStringLiteral("SPEAK");
+        if (on)
+            key = name + QStringLiteral("ON");
+        else if (off)
+            key = name + QStringLiteral("OFF");
+        else if (enabled)
+            key = name + (tagOn ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        else if (disabled)
+            key = name + QStringLiteral("DIS");
+        else
+            return; // no picture for any other status
+        if (enabled)
+            tool->setEnabled(true);
+        if (disabled)
+            tool->setEnabled(false);
+        if (Index == 7 && off) {
+            imgChatTools[8]->hide();
+            imgChatTools[9]->hide();
+        }
+    }
+    tool->setPixmap(ChatPictures::GetPicture(key, tool->size()));
+}
+
+void frmChat::ApplyLayout()
+{
+    using L = ChatFrameLayout;
+    if (mLoading || isMinimized())
+        return;
+    const int W = width() * kTwips;
+    const int H = height() * kTwips;
+    const L::Result result = mLayout.Layout(W, H, kTwips);
+    if (result == L::Result::RaiseHeight) {
+        resize(width(), qCeil(L::MinHeight / double(kTwips)));
+        return;
+    }
+    if (result == L::Result::RaiseWidth) {
+        resize(qCeil(L::MinWidth / double(kTwips)), height());
+        return;
+    }
+    const auto place = [this](QWidget *w, L::Control c) {
+        w->setGeometry(pixels(mLayout[c]));
+    };
+    for (int i = 0; i < 3; ++i) {
+        place(imgTop[i], L::Control(L::imgTop1 + i));
+        place(imgLeft[i], L::Control(L::imgLeft1 + i));
+        place(imgRight[i], L::Control(L::imgRight1 + i));
+    }
+    for (int i = 0; i < 6; ++i)
+        place(imgBottom[i], L::Control(L::imgBottom1 + i));
+    place(rtfMesreceive, L::rtfMesreceive);
+    place(pctChatbar, L::pctChatbar);
+    place(imgback, L::imgback);
+    place(imgmdResize, L::imgmdResize);
+    place(rtfmesSend, L::rtfmesSend);
+    place(cmdSend, L::cmdSend);
+    place(cmdSeal, L::cmdSeal);
+    place(lblstatus, L::lblstatus);
+    place(lblTitle, L::lblTitle);
+    place(lblChatUser, L::lblChatUser);
+    place(imgClose, L::imgClose);
+    place(imgMinimize, L::imgMinimize);
+    place(ChkAllowEnter, L::ChkAllowEnter);
+    place(chkSeal, L::chkSeal);
+    place(lblAllowEnter, L::lblAllowEnter);
+    place(lblSeal, L::lblSeal);
+    // The pictures are drawn for the size they are shown at.
+    for (QLabel *p : findChildren<QLabel *>()) {
+        const QString art = p->property("art").toString();
+        if (!art.isEmpty() && p->pixmap().size() != p->size())
+            p->setPixmap(ChatPictures::FramePiece(art, p->size()));
+    }
+    cmdSeal->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SEAL"), cmdSeal->size())));
+    cmdSeal->setIconSize(cmdSeal->size());
+    if (mRememberBounds)
+        mRestoreBounds = geometry();
+}
+
+void frmChat::mousePressEvent(QMouseEvent *event)
+{
+    if (!frameMousePress(this, event))
+        QWidget::mousePressEvent(event);
+}
+
+void frmChat::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ApplyLayout();
+}
+
+void frmChat::RestoreGeometry()
+{
+    using L = ChatFrameLayout;
+    SettingsStore &s = mCtx.settings();
+    int w = qRound(s.GetSetting(kSettings, QStringLiteral("ChatWidth"), "6250").toDouble());
+    int h = qRound(s.GetSetting(kSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
+    w = qMax(w, L::MinWidth);
+    h = qMax(h, L::MinHeight);
+    resize(qCeil(w / double(kTwips)), qCeil(h / double(kTwips)));
+}
+
+QRect frmChat::maximizedBounds() const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect full = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    // Most of the screen but not all of it: the window stays a movable,
+    // sizable window rather than the desktop's maximised state.
+    return QRect(full.topLeft() + QPoint(full.width() / 30, full.height() / 22),
+                 QSize(full.width() * 14 / 15, full.height() * 13 / 15));
+}
+
+void frmChat::SaveGeometry()
+{
+    SettingsStore &s = mCtx.settings();
+    const QRect max = maximizedBounds();
+    if (width() < max.width())
+        s.SaveSetting(kSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
+    if (height() < max.height())
+        s.SaveSetting(kSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
+    s.SaveSetting(kSettings, QStringLiteral("ChatHlimit"),
+                  QString::number(mLayout[ChatFrameLayout::imgmdResize].T));
+}
+
+void frmChat::MaximizeOrRestore()
+{
+    if (mWindowState == QLatin1String("Normal")) {
+        mRestoreBounds = geometry();
+        mRememberBounds = false;
+        setGeometry(maximizedBounds());
+        mWindowState = QStringLiteral("Maximized");
+        mRememberBounds = true;
+    } else {
+        mRememberBounds = true;
+        setGeometry(mRestoreBounds);
+        mWindowState = QStringLiteral("Normal");
+    }
+}
+
+void frmChat::setCaptionHover(QLabel *button, bool hover)
+{
+    const bool close = button == imgClose;
+    bool &flag = close ? mCloseHover : mMinimizeHover;
+    const QString key = close ? QStringLiteral("CLOSE") : QStringLiteral("MIN");
+    button->setPixmap(
+        ChatPictures::GetPicture(hover ? key + QStringLiteral("OVER") : key, button->size()));
+    flag = hover;
+}
+
+void frmChat::imgClose_Click()
+{
+    setCaptionHover(imgClose, false);
+    mbolConnect = false;
+    close();
+}
+
+void frmChat::imgMinimize_Click()
+{
+    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), imgMinimize->size()));
+    showMinimized();
+}
+
+bool frmChat::frameMousePress(QWidget *piece, QMouseEvent *event)
+{
+    // The window has no border of the desktop's: its own edges resize it.
+    const QPoint at = piece->mapTo(this, event->position().toPoint());
+    Qt::Edges edges;
+    if (at.x() < kEdgePixels)
+        edges |= Qt::LeftEdge;
+    if (at.x() >= width() - kEdgePixels)
+        edges |= Qt::RightEdge;
+    if (at.y() < kEdgePixels)
+        edges |= Qt::TopEdge;
+    if (at.y() >= height() - kEdgePixels)
+        edges |= Qt::BottomEdge;
+    if (edges && windowHandle()) {
+        windowHandle()->startSystemResize(edges);
+        return true;
+    }
+    const bool top =
+        piece == lblTitle || std::find(imgTop.begin(), imgTop.end(), piece) != imgTop.end();
+    if (top) {
+        ModCommon::DragForm(this);
+        return true;
+    }
+    return false;
+}
+
+bool frmChat::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const QEvent::Type type = event->type();
+    if (watched == rtfmesSend && type == QEvent::KeyPress) {
+        bool handled = false;
+        rtfmesSend_KeyPress(static_cast<QKeyEvent *>(event), handled);
+        return handled;
+    }
+    if (watched == imgmdResize) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int H = height() * kTwips;
+        if (type == QEvent::MouseButtonPress) {
+            picVSplit->setGeometry(imgmdResize->geometry());
+            picVSplit->show();
+            picVSplit->raise();
+            mDragging = true;
+            return true;
+        }
+        if (type == QEvent::MouseMove && mDragging) {
+            const int top = mLayout.DragBarTop(H, int(mouse->position().y()) * kTwips);
+            picVSplit->move(picVSplit->x(), qRound(top / double(kTwips)));
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease && mDragging) {
+            picVSplit->hide();
+            mDragging = false;
+            if (mLayout.DropSplitter(H, picVSplit->y() * kTwips)) {
+                mRememberBounds = false;
+                ApplyLayout();
+                mRememberBounds = true;
+            }
+            return true;
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && w && (w->property("art").isValid() || w == lblTitle))
+        return frameMousePress(w, static_cast<QMouseEvent *>(event));
+    if (type == QEvent::MouseButtonDblClick &&
+        (w == lblTitle || std::find(imgTop.begin(), imgTop.end(), w) != imgTop.end())) {
+        MaximizeOrRestore();
+        return true;
+    }
+    if (type == QEvent::MouseMove) {
+        if (w == imgClose && !mCloseHover)
+            setCaptionHover(imgClose, true);
+        else if (w == imgMinimize && !mMinimizeHover)
+            setCaptionHover(imgMinimize, true);
+        else if (std::find(imgRight.begin(), imgRight.end(), w) != imgRight.end()) {
+            setCaptionHover(imgClose, false);
+            setCaptionHover(imgMinimize, false);
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (w == imgClose) {
+            imgClose_Click();
+            return true;
+        }
+        if (w == imgMinimize) {
+            imgMinimize_Click();
+            return true;
+        }
+        if (w == lblAllowEnter) {
+            lblAllowEnter_Click();
+            return true;
+        }
+        if (w == lblSeal) {
+            lblSeal_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,291 @@
+// The conversation of the chat window: sending, showing what arrives, the
+// typing notice and sealed messages.
+#include "chat/frmChat.h"
+
+#include "chat/ReplaceRTFPictures.h"
+#include "core/AppContext.h"
+#include "core/MessageRecord.h"
+#include "core/ModCommon.h"
+#include "core/ModNotices.h"
+#include "core/ModSend.h"
+#include "core/UdpTransport.h"
+#include "core/UserDirectory.h"
+#include "core/frmStart.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RichTextPlainText.h"
+#include "settings/frmUserOpt.h"
+
+#include <QCheckBox>
+#include <QHostAddress>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+using ModCommon::ProperCase;
+
+namespace {
+
+constexpr int kMaxMessageLength = 16384;
+constexpr int kBodyIndent = 200; // twips
+constexpr int kTypingSeconds = 3;
+constexpr int kSoundOption = 4;
+const QColor kOwnHeader(134, 134, 135);
+const QColor kPeerHeader(0, 0, 91);
+const QColor kStatusLine(0, 126, 187);
+
+void plainFormat(RichTextBox &box, double points)
+{
+    box.setSelColor(Qt::black);
+    box.setSelFontName(QStringLiteral("Tahoma"));
+    box.setSelFontSize(points);
+    box.setSelUnderline(false);
+    box.setSelBold(false);
+    box.setSelItalic(false);
+    box.setSelStrikeThru(false);
+}
+
+void caretToEnd(RichTextBox &box)
+{
+    QTextCursor c = box.textCursor();
+    c.movePosition(QTextCursor::End);
+    box.setTextCursor(c);
+}
+
+void selectAll(RichTextBox &box)
+{
+    QTextCursor c = box.textCursor();
+    c.select(QTextCursor::Document);
+    box.setTextCursor(c);
+}
+
+void newLine(RichTextBox &box)
+{
+    caretToEnd(box);
+    box.setSelText(QStringLiteral("\r\n"));
+    caretToEnd(box);
+}
+
+} // namespace
+
+void frmChat::insertHeader(const QString &text, const QColor &colour, double points)
+{
+    rtfmestemp->clear();
+    plainFormat(*rtfmestemp, points);
+    rtfmestemp->setSelText(text);
+    selectAll(*rtfmestemp);
+    rtfmestemp->setSelBold(true);
+    rtfmestemp->setSelColor(colour);
+    caretToEnd(*rtfMesreceive);
+    rtfMesreceive->setSelIndent(0);
+    rtfMesreceive->setSelRTF(rtfmestemp->SelRTF());
+    rtfMesreceive->setSelColor(Qt::black);
+    rtfMesreceive->setSelBold(false);
+    newLine(*rtfMesreceive);
+}
+
+// Puts the scratch box's whole content at the end of box as an indented
+// paragraph, then leaves a fresh unindented line behind it.
+void frmChat::appendScratchTo(RichTextBox &box)
+{
+    selectAll(*rtfmestemp);
+    rtfmestemp->setSelIndent(kBodyIndent);
+    caretToEnd(box);
+    box.setSelIndent(kBodyIndent);
+    box.setSelRTF(rtfmestemp->SelRTF());
+    newLine(box);
+    box.setSelIndent(0);
+    rtfmestemp->setSelIndent(0);
+}
+
+bool frmChat::canSend() const
+{
+    const UdpTransport *socket = mCtx.startForm ? mCtx.startForm->wnsTransfer() : nullptr;
+    return socket && socket->isBound() && !QHostAddress(mUserip).isNull();
+}
+
+void frmChat::cmdSend_Click()
+{
+    if (rtfmesSend->Text().size() > kMaxMessageLength) {
+        mCtx.prompt().notify(QStringLiteral("Message length exceeds"),
+                             QStringLiteral("Send Chat Message"), PromptService::Icon::Information);
+        return;
+    }
+    if (!mbolConnect)
+        return;
+    const QTextDocument &typed = *rtfmesSend->document();
+    const QString trimmed =
+        ModCommon::TrimCrLf(RichTextPlainText::text(typed, 0, typed.characterCount() - 1, u"\r\n"));
+    if (trimmed.isEmpty()) {
+        rtfmesSend->setSelStart(0);
+        return;
+    }
+    // A message that cannot go out stays in the edit box to be sent again.
+    if (!canSend()) {
+        mCtx.prompt().notify(QStringLiteral("Send error"), QStringLiteral("Send Chat Message"),
+                             PromptService::Icon::Information);
+        return;
+    }
+
+    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
+                     QStringLiteral(" says"),
+                 kOwnHeader, 9);
+
+    // The message goes in one format, the edit box's.
+    selectAll(*rtfmesSend);
+    rtfmestemp->clear();
+    rtfmestemp->setSelColor(rtfmesSend->SelColor());
+    rtfmestemp->setSelFontName(rtfmesSend->SelFontName());
+    rtfmestemp->setSelUnderline(rtfmesSend->SelUnderline());
+    rtfmestemp->setSelFontSize(rtfmesSend->SelFontSize());
+    rtfmestemp->setSelBold(rtfmesSend->SelBold());
+    rtfmestemp->setSelItalic(rtfmesSend->SelItalic());
+    rtfmestemp->setSelStrikeThru(rtfmesSend->SelStrikeThru());
+    const QTextCharFormat format = rtfmestemp->currentCharFormat();
+    rtfmestemp->setText(trimmed);
+
+    // Shown here with pictures, sent with the codes as text.
+    ::ReplaceRTFPictures(*rtfmestemp->document());
+    appendScratchTo(*rtfMesreceive);
+    rtfmestemp->clear();
+    rtfmestemp->setCurrentCharFormat(format);
+    rtfmestemp->setText(trimmed);
+    selectAll(*rtfmestemp);
+    rtfmestemp->setSelIndent(kBodyIndent);
+    ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, chkSeal->isChecked() ? 1 : 0);
+    resetAfterSend();
+}
+
+void frmChat::resetAfterSend()
+{
+    rtfmesSend->setSelIndent(0);
+    rtfMesreceive->setSelIndent(0);
+    rtfmestemp->setSelIndent(0);
+    // Clearing the edit box keeps its chosen format for the next message.
+    const QTextCharFormat typing = rtfmesSend->currentCharFormat();
+    rtfmesSend->clear();
+    rtfmesSend->setCurrentCharFormat(typing);
+    rtfmestemp->clear();
+    plainFormat(*rtfmestemp, 9);
+    caretToEnd(*rtfMesreceive);
+    rtfmesSend->setFocus();
+    tmrWatch->stop();
+    mTypingCount = -1;
+    chkSeal->setChecked(false);
+}
+
+void frmChat::SetChatMsg()
+{
+    if (mMsgData.isEmpty())
+        return;
+    if (mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kSoundOption).Value == 1 &&
+        (isMinimized() || !isVisible()))
+        ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
+    if (!isVisible())
+        show();
+
+    insertHeader(peerName() + QStringLiteral(" says"), kPeerHeader, 8);
+    // The peer's text is shown only through our own RTF reader.
+    rtfmestemp->clear();
+    rtfmestemp->setSelRTF(mMsgData);
+    ::ReplaceRTFPictures(*rtfmestemp->document());
+    appendScratchTo(*rtfMesreceive);
+
+    lblstatus->clear();
+    if (!isMinimized())
+        rtfmesSend->setFocus();
+    mMsgData.clear();
+}
+
+void frmChat::SetStatusMsg(int lFlag, const QString &DisplayName, const QString &Username,
+                           const QString &Hostname, const QString &HostIp)
+{
+    if (isMinimized())
+        return;
+    QString name;
+    if (!DisplayName.isEmpty())
+        name = ProperCase(DisplayName);
+    else if (!Username.isEmpty())
+        name = ProperCase(Username);
+    else
+        name = ProperCase(Hostname) + QLatin1Char('@') + ProperCase(HostIp);
+    if (lFlag == 1)
+        lblstatus->setText(name + QStringLiteral(" is typing Messsage"));
+    else
+        lblstatus->clear();
+}
+
+void frmChat::rtfmesSend_KeyPress(QKeyEvent *event, bool &handled)
+{
+    if (!mbolConnect || event->text().isEmpty())
+        return;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !ChkAllowEnter->isChecked()) {
+        cmdSend_Click();
+        handled = true;
+        return;
+    }
+    if (mTypingCount != -1)
+        return;
+    mTypingCount = kTypingSeconds;
+    SendTypingStatus(QStringLiteral("1"), mUserip);
+    tmrWatch->start();
+}
+
+void frmChat::tmrWatch_Timer()
+{
+    if (--mTypingCount > 0)
+        return;
+    SendTypingStatus(QStringLiteral("0"), mUserip);
+    mTypingCount = -1;
+    tmrWatch->stop();
+}
+
+void frmChat::SendTypingStatus(const QString &status, const QString &host)
+{
+    const clsUser &me = *mCtx.CurrentUser;
+    MessageRecord r;
+    r.f0 = QStringLiteral("STA");
+    r.f1 = status;
+    r.f2 = me.HostIp;
+    r.f3 = me.Hostname();
+    r.f4 = me.Username();
+    r.f5 = me.NickName();
+    r.f6 = me.GroupName;
+    ModSend::SendUdpMessage(mCtx, BuildMessage(r), host);
+}
+
+void frmChat::lblSeal_Click()
+{
+    if (!mbolConnect)
+        return;
+    chkSeal->setChecked(!chkSeal->isChecked());
+}
+
+void frmChat::showSeal()
+{
+    cmdSeal->show();
+    cmdSeal->raise();
+}
+
+void frmChat::cmdSeal_Click()
+{
+    cmdSeal->hide();
+    ModSend::SendMessageOpen(mCtx, timeNow(), mUserip);
+    rtfmesSend->setFocus();
+}
+
+void frmChat::AddStatusLine(const QString &text)
+{
+    rtfmestemp->clear();
+    rtfmestemp->setSelColor(kStatusLine);
+    rtfmestemp->setSelFontName(QStringLiteral("Tahoma"));
+    rtfmestemp->setSelFontSize(10);
+    rtfmestemp->setSelBold(true);
+    rtfmestemp->setSelItalic(false);
+    rtfmestemp->setSelUnderline(false);
+    rtfmestemp->setSelStrikeThru(false);
+    rtfmestemp->setSelText(QStringLiteral("----- ") + text + QStringLiteral(" -----"));
+    appendScratchTo(*rtfMesreceive);
+}

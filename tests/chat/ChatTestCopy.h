@@ -1,0 +1,125 @@
+#pragma once
+
+#include "chat/ChatSubsystem.h"
+#include "chat/frmChat.h"
+#include "core/AppContext.h"
+#include "core/MessageRecord.h"
+#include "core/ProgramStart.h"
+#include "core/WindowRegistry.h"
+#include "core/frmStart.h"
+#include "settings/frmUserOpt.h"
+
+#include "support/RecordSink.h"
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+
+#include <QTest>
+
+#include <memory>
+
+// A running copy whose chat windows are the real ones.
+class ChatTestCopy
+{
+public:
+    ChatTestCopy(int host, const QString &user, const QString &displayName,
+                 const QList<int> &others = {})
+    {
+        TestCopy::Options o;
+        o.hostNumber = host;
+        o.logOnName = user;
+        for (int h : QList<int>{host} + others)
+            o.broadcastTargets << TestNetwork::hostAddress(h);
+        copy = std::make_unique<TestCopy>(o);
+        copy->ctx().settings().SaveSetting("Options", "DisplayName", displayName);
+        chat = std::make_unique<ChatSubsystem>(copy->ctx());
+        copy->ctx().setWindowFactory(chat.get());
+        started = ModCommon::Main(copy->ctx());
+        logFolder = copy->root() + QStringLiteral("/logs");
+        if (started) {
+            copy->ctx().UserOpt->txtLogPath.Text = logFolder;
+            copy->ctx().UserOpt->ChkGenOpt[3].Value = 0;
+        }
+    }
+    ~ChatTestCopy()
+    {
+        if (started)
+            copy->ctx().startForm->Form_Unload();
+        chat.reset();
+        copy->ctx().setWindowFactory(nullptr);
+    }
+
+    AppContext &ctx() { return copy->ctx(); }
+    frmChat *window(const QString &key)
+    {
+        return qobject_cast<frmChat *>(WindowRegistry::Find(ctx().ChatWindows, key));
+    }
+
+    std::unique_ptr<TestCopy> copy;
+    std::unique_ptr<ChatSubsystem> chat;
+    bool started = false;
+    QString logFolder;
+};
+
+// A bare peer, user BOB on host PC1 without a display name, at host number 5.
+class BobPeer : public RecordSink
+{
+public:
+    BobPeer()
+        : RecordSink(TestNetwork::hostAddress(5))
+    {}
+
+    QString ip() const { return TestNetwork::address(5); }
+
+    MessageRecord record(const QString &command) const
+    {
+        MessageRecord r;
+        r.f0 = command;
+        r.f2 = ip();
+        if (command == QLatin1String("LGN")) {
+            r.f1 = "PC1";
+            r.f3 = "BOB";
+            r.f5 = "SALES";
+            r.f7 = "Male";
+        } else if (command == QLatin1String("QUT")) {
+            r.f1 = "PC1";
+            r.f3 = "BOB";
+        } else if (command == QLatin1String("STA")) {
+            r.f3 = "PC1";
+            r.f4 = "BOB";
+        } else if (command == QLatin1String("CHT")) {
+            r.f3 = "PC1";
+            r.f7 = "BOB";
+            r.f8 = "SALES";
+        }
+        return r;
+    }
+
+    // Logs in to the copy and waits until it knows him.
+    bool logIn(ChatTestCopy &to)
+    {
+        sendRecord(record("LGN"), to.copy->address());
+        return QTest::qWaitFor([&] { return to.ctx().Users.contains(ip()); }, 5000);
+    }
+
+    // One CHT piece; the last one carries "end" and the seal flag.
+    void chat(ChatTestCopy &to, const QString &piece, bool last = true, bool sealed = false)
+    {
+        MessageRecord r = record("CHT");
+        r.f1 = piece;
+        if (last) {
+            r.f5 = sealed ? "1" : "0";
+            r.f6 = "end";
+        }
+        sendRecord(r, to.copy->address());
+    }
+
+    QList<MessageRecord> records(const QString &command) const
+    {
+        QList<MessageRecord> out;
+        for (const Received &r : received) {
+            if (r.record.f0 == command)
+                out << r.record;
+        }
+        return out;
+    }
+};

@@ -1,0 +1,458 @@
+#include "ChatTestCopy.h"
+
+#include "chat/ChatLogFile.h"
+#include "chat/ChatPictures.h"
+#include "chat/SystemTimeText.h"
+#include "core/UdpTransport.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RtfReader.h"
+
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+// One copy (Alice, host 2) and a bare peer Bob@PC1 (host 5): the chat window
+// as the peer and the user see it.
+class tst_frmChat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensWithCaptionNameFontAndAllowEnter();
+    void geometryIsSavedAndRestored();
+    void lengthLimit_data();
+    void lengthLimit();
+    void enterSendsUnlessAllowEnter();
+    void typingNoticeGoesOncePerBurst();
+    void peerTypingNoticeNamesHim();
+    void receivedMessagesShowUnderHeaderWithPictures();
+    void messageThatLostItsLastPieceStillShows();
+    void peerLeavingAndReturningShowsStatusLines_data();
+    void peerLeavingAndReturningShowsStatusLines();
+    void userCloseLogsAndNextMessageOpensANewWindow();
+    void logLabelKeepsTheHostOfAPeerWhoLeft();
+    void exitKeepsALiveWindow_data();
+    void exitKeepsALiveWindow();
+    void failedLogWriteIsReported();
+    void failedSendKeepsTheText();
+    void voiceTools_data();
+    void voiceTools();
+
+private:
+    frmChat *openBob();
+    QString logText();
+
+    std::unique_ptr<ChatTestCopy> mA;
+    std::unique_ptr<BobPeer> mBob;
+};
+
+using VoiceCalls = QList<QPair<int, QString>>;
+
+namespace {
+
+const QString kBob = QStringLiteral("BOB@PC1");
+
+QImage shown(const QLabel *label)
+{
+    return label->pixmap().toImage();
+}
+
+} // namespace
+
+void tst_frmChat::init()
+{
+    mBob = std::make_unique<BobPeer>();
+    mA = std::make_unique<ChatTestCopy>(2, "alice", "Alice");
+    QVERIFY(mA->started);
+    QVERIFY(mBob->logIn(*mA));
+    mBob->received.clear();
+}
+
+void tst_frmChat::cleanup()
+{
+    mA.reset();
+    mBob.reset();
+}
+
+frmChat *tst_frmChat::openBob()
+{
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", mBob->ip());
+    return mA->window(kBob);
+}
+
+QString tst_frmChat::logText()
+{
+    QFile f(mA->logFolder + QLatin1Char('/') +
+            ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument doc;
+    RtfReader::read(doc, f.readAll());
+    return doc.toPlainText();
+}
+
+void tst_frmChat::opensWithCaptionNameFontAndAllowEnter()
+{
+    SettingsStore &s = mA->ctx().settings();
+    s.SaveSetting("Settings", "AllowEnter", "1");
+    s.SaveSetting("ChatFont", "Bold", "TRUE");
+    s.SaveSetting("ChatFont", "Size", "12");
+    s.SaveSetting("ChatFont", "Color", QString::number(255 + 256 * 128)); // red + 256 * green
+    s.SaveSetting("ChatFont", "Name", "Courier");
+    frmChat *w = openBob();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Bob@pc1 - Chat"));
+    QCOMPARE(w->lblChatUser->text(), QStringLiteral("B o b @ p c 1 "));
+    QCOMPARE(w->lblChatUser->textFormat(), Qt::PlainText);
+    QVERIFY(w->ChkAllowEnter->isChecked());
+    QVERIFY(w->rtfmesSend->SelBold());
+    QVERIFY(!w->rtfmesSend->SelItalic());
+    QCOMPARE(w->rtfmesSend->SelFontSize(), 12.0);
+    QCOMPARE(w->rtfmesSend->SelFontName(), QStringLiteral("Courier"));
+    QCOMPARE(w->rtfmesSend->SelColor(), QColor(255, 128, 0));
+    QVERIFY(w->isVisible());
+    QVERIFY(w->cmdSeal->isHidden());
+    QVERIFY(w->cmdSend->text().isEmpty());
+    QVERIFY(!w->cmdSend->icon().isNull());
+
+    // A stored empty value unchecks the box at the next load.
+    w->ChkAllowEnter->click();
+    s.SaveSetting("Settings", "AllowEnter", "");
+    QCOMPARE(s.GetSetting("Settings", "AllowEnter"), QString());
+    delete w;
+    QVERIFY(!openBob()->ChkAllowEnter->isChecked());
+}
+
+void tst_frmChat::geometryIsSavedAndRestored()
+{
+    SettingsStore &s = mA->ctx().settings();
+    s.SaveSetting("Settings", "ChatWidth", "3000"); // below the minimum
+    s.SaveSetting("Settings", "ChatHeight", "7500");
+    s.SaveSetting("Settings", "ChatHlimit", "4000");
+    frmChat *w = openBob();
+    QCOMPARE(w->size(), QSize(417, 500));
+    QCOMPARE(w->rtfmesSend->y(), (4000 + 80) / 15);
+
+    w->resize(600, 450);
+    w->close();
+    QCOMPARE(s.GetSetting("Settings", "ChatWidth"), QStringLiteral("9000"));
+    QCOMPARE(s.GetSetting("Settings", "ChatHeight"), QStringLiteral("6750"));
+    // The splitter kept its distance from the bottom edge.
+    QCOMPARE(s.GetSetting("Settings", "ChatHlimit"), QString::number(4000 - 750));
+}
+
+void tst_frmChat::lengthLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("16384 go") << 16384 << true;
+    QTest::newRow("16385 refused") << 16385 << false;
+}
+
+void tst_frmChat::lengthLimit()
+{
+    QFETCH(int, length);
+    QFETCH(bool, sent);
+    frmChat *w = openBob();
+    w->rtfmesSend->setText(QString(length, QLatin1Char('a')));
+    w->cmdSend_Click();
+    if (sent) {
+        QTRY_VERIFY(!mBob->records("CHT").isEmpty() && mBob->records("CHT").last().f6 == "end");
+        QString whole;
+        for (const MessageRecord &r : mBob->records("CHT"))
+            whole += r.f1;
+        QTextDocument doc;
+        RtfReader::read(doc, whole.toLatin1());
+        QCOMPARE(doc.toPlainText(), QString(length, QLatin1Char('a')));
+        QVERIFY(w->rtfmesSend->Text().isEmpty());
+        QVERIFY(mA->copy->prompt().shown().isEmpty());
+    } else {
+        QCOMPARE(mA->copy->prompt().texts(), QStringList{"Message length exceeds"});
+        QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Send Chat Message"));
+        QCOMPARE(w->rtfmesSend->Text().size(), length);
+        QVERIFY(w->rtfMesreceive->Text().isEmpty());
+        QTest::qWait(50);
+        QVERIFY(mBob->records("CHT").isEmpty());
+    }
+}
+
+void tst_frmChat::enterSendsUnlessAllowEnter()
+{
+    frmChat *w = openBob();
+    QTest::keyClicks(w->rtfmesSend, "hi");
+    QTest::keyClick(w->rtfmesSend, Qt::Key_Return);
+    QTRY_COMPARE(mBob->records("CHT").size(), 1);
+    QVERIFY(w->rtfmesSend->Text().isEmpty());
+    QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("Alice says\r\nhi\r\n"));
+
+    w->ChkAllowEnter->click();
+    QTest::keyClicks(w->rtfmesSend, "one");
+    QTest::keyClick(w->rtfmesSend, Qt::Key_Return);
+    QTest::keyClicks(w->rtfmesSend, "two");
+    QCOMPARE(w->rtfmesSend->Text(), QStringLiteral("one\r\ntwo"));
+    QTest::qWait(50);
+    QCOMPARE(mBob->records("CHT").size(), 1);
+
+    // Line breaks around the message go, those inside stay; breaks alone send nothing.
+    w->rtfmesSend->setText("\r\n\r\nthree\r\nfour\r\n");
+    w->cmdSend_Click();
+    QTRY_COMPARE(mBob->records("CHT").size(), 2);
+    QVERIFY(w->rtfMesreceive->Text().endsWith("Alice says\r\nthree\r\nfour\r\n"));
+    w->rtfmesSend->setText("\r\n\r\n");
+    w->cmdSend_Click();
+    QCOMPARE(w->rtfmesSend->SelStart(), 0);
+    QTest::qWait(50);
+    QCOMPARE(mBob->records("CHT").size(), 2);
+}
+
+void tst_frmChat::typingNoticeGoesOncePerBurst()
+{
+    frmChat *w = openBob();
+    QTest::keyClicks(w->rtfmesSend, "hello");
+    QTRY_COMPARE(mBob->records("STA").size(), 1);
+    const MessageRecord first = mBob->records("STA").first();
+    QCOMPARE(first.f1, QStringLiteral("1"));
+    QCOMPARE(first.f4, QStringLiteral("ALICE"));
+    QCOMPARE(first.f5, QStringLiteral("ALICE")); // the display name as stored
+    QVERIFY(w->tmrWatch->isActive());
+    QCOMPARE(w->tmrWatch->interval(), 1000);
+
+    w->tmrWatch_Timer();
+    QTest::keyClicks(w->rtfmesSend, " more"); // keys while counting send nothing
+    w->tmrWatch_Timer();
+    QTest::qWait(50);
+    QCOMPARE(mBob->records("STA").size(), 1);
+    w->tmrWatch_Timer(); // the third second
+    QTRY_COMPARE(mBob->records("STA").size(), 2);
+    QCOMPARE(mBob->records("STA").last().f1, QStringLiteral("0"));
+    QVERIFY(!w->tmrWatch->isActive());
+
+    // The next key starts a new burst; a send ends it without "0".
+    QTest::keyClick(w->rtfmesSend, Qt::Key_X);
+    QTRY_COMPARE(mBob->records("STA").size(), 3);
+    w->cmdSend_Click();
+    QVERIFY(!w->tmrWatch->isActive());
+    QTRY_COMPARE(mBob->records("CHT").size(), 1);
+    QCOMPARE(mBob->records("STA").size(), 3);
+}
+
+void tst_frmChat::peerTypingNoticeNamesHim()
+{
+    frmChat *w = openBob();
+    MessageRecord r = mBob->record("STA");
+    r.f1 = "1";
+    mBob->sendRecord(r, mA->copy->address());
+    QTRY_COMPARE(w->lblstatus->text(), QStringLiteral("Bob is typing Messsage"));
+    r.f1 = "0";
+    mBob->sendRecord(r, mA->copy->address());
+    QTRY_VERIFY(w->lblstatus->text().isEmpty());
+}
+
+void tst_frmChat::receivedMessagesShowUnderHeaderWithPictures()
+{
+    mBob->chat(*mA, "{\\rtf1{\\fonttbl{\\f0 Tahoma;}}\\f0\\b hello :-) <b>x</b>\\par}");
+    QTRY_VERIFY(mA->window(kBob));
+    frmChat *w = mA->window(kBob);
+    QTRY_VERIFY(!w->rtfMesreceive->Text().isEmpty());
+    QVERIFY(w->isVisible());
+    const QTextDocument &doc = *w->rtfMesreceive->document();
+    const QTextBlock header = doc.begin();
+    QCOMPARE(header.text(), QStringLiteral("Bob@pc1 says"));
+    const QTextCharFormat hf = header.begin().fragment().charFormat();
+    QCOMPARE(hf.foreground().color(), QColor(0, 0, 91));
+    QVERIFY(hf.fontWeight() >= QFont::Bold);
+    QCOMPARE(hf.fontPointSize(), 8.0);
+    const QTextBlock body = header.next();
+    QCOMPARE(body.blockFormat().leftMargin(), 200 / 15.0);
+    // The code became a picture; markup of other kinds stays text.
+    QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("Bob@pc1 says\r\nhello \xFFFC <b>x</b>\r\n"));
+    QVERIFY(w->mMsgData.isEmpty());
+}
+
+void tst_frmChat::messageThatLostItsLastPieceStillShows()
+{
+    mBob->chat(*mA, "{\\rtf1 first part", false);
+    mBob->chat(*mA, "{\\rtf1 second\\par}");
+    QTRY_VERIFY(mA->window(kBob) && mA->window(kBob)->rtfMesreceive->Text().count(" says") == 2);
+    const QString text = mA->window(kBob)->rtfMesreceive->Text();
+    QVERIFY(text.indexOf("first part") < text.indexOf("second"));
+}
+
+void tst_frmChat::peerLeavingAndReturningShowsStatusLines_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("logged off") << false << "Logged Off";
+    QTest::newRow("filtered out") << true << "Filtered Out";
+}
+
+void tst_frmChat::peerLeavingAndReturningShowsStatusLines()
+{
+    QFETCH(bool, filtered);
+    QFETCH(QString, state);
+    frmChat *w = openBob();
+    // The peer comes back to a window without conversation: no line.
+    w->MakeOnline(true, false);
+    QVERIFY(w->rtfMesreceive->Text().isEmpty());
+
+    const QString time = SystemTimeText(mA->ctx().clock().now().time());
+    w->mbolFilter = filtered;
+    w->closeWithTag("Logout");
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->rtfMesreceive->Text(), "----- Bob@pc1 " + state + " : " + time + " -----\r\n");
+    QCOMPARE(w->rtfMesreceive->document()->begin().blockFormat().leftMargin(), 200 / 15.0);
+    QCOMPARE(w->cmdSend->text(), "Bob@pc1\n" + state);
+    QVERIFY(w->cmdSend->icon().isNull());
+    QVERIFY(!w->chkSeal->isEnabled() && !w->ChkAllowEnter->isEnabled());
+    QVERIFY(!w->mbolConnect);
+
+    // Offline: sending, Enter and the labels do nothing.
+    w->rtfmesSend->setText("hi");
+    w->cmdSend_Click();
+    w->lblSeal_Click();
+    w->lblAllowEnter_Click();
+    QVERIFY(!w->chkSeal->isChecked() && !w->ChkAllowEnter->isChecked());
+    QCOMPARE(w->rtfmesSend->Text(), QStringLiteral("hi"));
+
+    // Back on line: the window is live again and says so.
+    w->MakeOnline(true, false);
+    QVERIFY(w->rtfMesreceive->Text().endsWith("----- Bob@pc1 Logged On : " + time + " -----\r\n"));
+    QVERIFY(w->cmdSend->text().isEmpty() && w->chkSeal->isEnabled());
+    QTest::qWait(20);
+    QVERIFY(mBob->records("CHT").isEmpty());
+}
+
+void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()
+{
+    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    mBob->chat(*mA, "{\\rtf1 first\\par}");
+    QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
+    QPointer<frmChat> w = mA->window(kBob);
+    w->close();
+    QVERIFY(!mA->ctx().ChatWindows.contains(kBob));
+    QTRY_VERIFY(w.isNull());
+    const QString log = logText();
+    QVERIFY(log.contains("Chat to : Bob@pc1"));
+    QVERIFY(log.contains("first"));
+
+    mBob->chat(*mA, "{\\rtf1 second\\par}");
+    QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
+    QVERIFY(mA->window(kBob)->rtfMesreceive->Text().contains("second"));
+    QVERIFY(!mA->window(kBob)->rtfMesreceive->Text().contains("first"));
+}
+
+void tst_frmChat::logLabelKeepsTheHostOfAPeerWhoLeft()
+{
+    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    mBob->chat(*mA, "{\\rtf1 bye\\par}");
+    QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
+    mBob->sendRecord(mBob->record("QUT"), mA->copy->address());
+    QTRY_VERIFY(!mA->ctx().Users.contains(mBob->ip()));
+    frmChat *w = mA->window(kBob);
+    QVERIFY(w && w->isVisible()); // stays open, offline
+    QVERIFY(logText().isEmpty());
+    w->close();
+    QVERIFY(logText().contains("Chat to : Bob@pc1\n"));
+}
+
+void tst_frmChat::exitKeepsALiveWindow_data()
+{
+    QTest::addColumn<bool>("logging");
+    QTest::newRow("logging") << true;
+    QTest::newRow("no logging") << false;
+}
+
+void tst_frmChat::exitKeepsALiveWindow()
+{
+    QFETCH(bool, logging);
+    mA->ctx().UserOpt->ChkGenOpt[3].Value = logging ? 1 : 0;
+    frmChat *w = openBob();
+    w->rtfMesreceive->setText("kept");
+    w->closeWithTag("End");
+    QCOMPARE(mA->window(kBob), w);
+    QCOMPARE(w->isVisible(), !logging);
+    QCOMPARE(w->rtfMesreceive->Text().isEmpty(), logging);
+    QCOMPARE(logText().contains("kept"), logging);
+    QVERIFY(w->Tag.isEmpty());
+
+    // Shown again, it is a working window.
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", mBob->ip());
+    QVERIFY(w->isVisible());
+}
+
+void tst_frmChat::failedLogWriteIsReported()
+{
+    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    mA->ctx().UserOpt->txtLogPath.Text = mA->copy->root() + "/missing/logs";
+    frmChat *w = openBob();
+    w->rtfMesreceive->setText("lost");
+    w->close();
+    QCOMPARE(mA->copy->prompt().shown().size(), 1);
+    QVERIFY(mA->copy->prompt().texts().first().startsWith("Write to log failed : "));
+    QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Velmora"));
+}
+
+void tst_frmChat::failedSendKeepsTheText()
+{
+    frmChat *w = openBob();
+    mA->ctx().startForm->wnsTransfer()->close();
+    w->rtfmesSend->setText("still here");
+    w->cmdSend_Click();
+    QCOMPARE(mA->copy->prompt().texts(), QStringList{"Send error"});
+    QCOMPARE(w->rtfmesSend->Text(), QStringLiteral("still here"));
+    QVERIFY(w->rtfMesreceive->Text().isEmpty());
+}
+
+void tst_frmChat::voiceTools_data()
+{
+    QTest::addColumn<VoiceCalls>("calls");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("enabled");
+    using Calls = VoiceCalls;
+    QTest::newRow("at load") << Calls{} << 7 << "VOICEOFF"
+                             << "Off" << true;
+    QTest::newRow("on") << Calls{{7, "On"}} << 7 << "VOICEON"
+                        << "On" << true;
+    QTest::newRow("disabled keeps the tag") << Calls{{7, "On"}, {7, "Disabled"}} << 7 << "VOICEDIS"
+                                            << "On" << false;
+    QTest::newRow("enabled returns to the tag")
+        << Calls{{7, "On"}, {7, "Disabled"}, {7, "Enabled"}} << 7 << "VOICEON"
+        << "On" << true;
+    QTest::newRow("hands disabled is only a picture")
+        << Calls{{8, "On"}, {8, "Disabled"}} << 8 << "HANDSOFF"
+        << "On" << true;
+    QTest::newRow("letter case matters") << Calls{{9, "on"}} << 9 << "SPEAKOFF"
+                                         << "Off" << true;
+    QTest::newRow("speak enabled while off") << Calls{{9, "Off"}, {9, "Enabled"}} << 9 << "SPEAKOFF"
+                                             << "Off" << true;
+}
+
+void tst_frmChat::voiceTools()
+{
+    QFETCH(VoiceCalls, calls);
+    QFETCH(int, tool);
+    frmChat *w = openBob();
+    for (const auto &call : calls)
+        w->SetImageStatus(call.first, call.second);
+    QLabel *img = w->imgChatTools[tool];
+    QFETCH(QString, picture);
+    QCOMPARE(shown(img), ChatPictures::GetPicture(picture, img->size()).toImage());
+    QTEST(w->toolTag(tool), "tag");
+    QTEST(img->isEnabled(), "enabled");
+    // Voice shows its two extra tools itself; nothing here does.
+    QVERIFY(w->imgChatTools[8]->isHidden() && w->imgChatTools[9]->isHidden());
+    QVERIFY(w->imgChatTools[3]->isHidden());
+    QCOMPARE(w->imgChatTools[10]->toolTip(), QStringLiteral("Send file"));
+}
+
+VELMORA_TEST(tst_frmChat)
+#include "tst_frmChat.moc"
