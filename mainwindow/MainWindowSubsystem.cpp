@@ -1,71 +1,57 @@
 #include "mainwindow/MainWindowSubsystem.h"
 
 #include "core/AppContext.h"
-
-#include <QIcon>
-#include <QLabel>
-#include <QPixmap>
-#include <QSystemTrayIcon>
-#include <QVBoxLayout>
-#include <QWidget>
-
-namespace {
-
-bool startsHidden(const QString &commandLine)
-{
-    return commandLine == QLatin1String("/m") || commandLine == QLatin1String("/outlook");
-}
-
-QIcon trayPicture()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(QColor(0x2e, 0x7d, 0x32));
-    return QIcon(pixmap);
-}
-
-} // namespace
+#include "mainwindow/TrayIcon.h"
+#include "mainwindow/UserTree.h"
+#include "mainwindow/frmUsers.h"
 
 MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     : mCtx(ctx)
-{}
+    , mTray(std::make_unique<TrayIcon>(mPictures))
+{
+    mTray->LButtonDblClick = [this] {
+        ActivateUsersWindow();
+    };
+    mTray->ExitCommand = [this] {
+        if (mUsers)
+            mUsers->CloseProgram();
+    };
+}
 
 MainWindowSubsystem::~MainWindowSubsystem()
 {
-    delete mTray;
-    delete mUsers;
+    delete mUsers.data();
+}
+
+frmUsers *MainWindowSubsystem::usersWindow() const
+{
+    return mUsers;
 }
 
 void MainWindowSubsystem::ShowTrayIcon(const QString &tipText)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    if (!mTray)
-        mTray = new QSystemTrayIcon(trayPicture());
-    mTray->setToolTip(tipText);
-    mTray->show();
+    mTray->ShowIcon(tipText);
 }
 
 void MainWindowSubsystem::DeleteTrayIcon()
 {
-    delete mTray;
-    mTray = nullptr;
+    mTray->DeleteIcon();
+}
+
+void MainWindowSubsystem::SetTrayBlink(bool on)
+{
+    mTray->SetBlink(on);
 }
 
 void MainWindowSubsystem::LoadUsersWindow()
 {
     if (mUsers)
         return;
-    mUsers = new QWidget;
-    mUsers->setWindowTitle(QStringLiteral("Users List - Velmora"));
-    auto *layout = new QVBoxLayout(mUsers);
-    auto *label = new QLabel(mCtx.CurrentUser ? mCtx.CurrentUser->DisplayTitle : QString());
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
-    mUsers->resize(240, 480);
-    if (!startsHidden(mCtx.commandLine))
-        mUsers->show();
-    mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
-                                QString::number(mUsers->winId()));
+    mUsers = new frmUsers(mCtx, mPictures);
+    mUsers->TrayReachable = [this] {
+        return mTray->isShown();
+    };
+    mUsers->Form_Load();
 }
 
 void MainWindowSubsystem::ActivateUsersWindow()
@@ -79,5 +65,21 @@ void MainWindowSubsystem::ActivateUsersWindow()
 
 void MainWindowSubsystem::UnloadUsersWindow()
 {
-    delete mUsers;
+    if (!mUsers)
+        return;
+    mUsers->Tag = QStringLiteral("C");
+    mUsers->Form_Unload();
+    delete mUsers.data();
+}
+
+void MainWindowSubsystem::SetUserNodeText(const QString &ip, const QString &text)
+{
+    if (mUsers)
+        mUsers->Tree().SetUserNodeText(ip, text);
+}
+
+void MainWindowSubsystem::RebuildTree()
+{
+    if (mUsers)
+        mUsers->RefreshTree();
 }

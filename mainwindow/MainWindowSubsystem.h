@@ -1,15 +1,18 @@
 #pragma once
 
 #include "core/MainWindowLink.h"
+#include "mainwindow/SkinPictures.h"
 
 #include <QPointer>
 
-class AppContext;
-class QSystemTrayIcon;
-class QWidget;
+#include <memory>
 
-// The main window subsystem as the core sees it: the user list window and the
-// notification-area icon.
+class AppContext;
+class TrayIcon;
+class frmUsers;
+
+// The main window subsystem as the core sees it: the user list window, the
+// notification-area icon and the skin pictures.
 class MainWindowSubsystem : public MainWindowLink
 {
 public:
@@ -18,14 +21,20 @@ public:
 
     void ShowTrayIcon(const QString &tipText) override;
     void DeleteTrayIcon() override;
+    void SetTrayBlink(bool on) override;
     void LoadUsersWindow() override;
     void ActivateUsersWindow() override;
     void UnloadUsersWindow() override;
+    void SetUserNodeText(const QString &ip, const QString &text) override;
+    void RebuildTree() override;
 
-    QWidget *usersWindow() const { return mUsers; }
+    frmUsers *usersWindow() const;
+    const SkinPictures &skin() const { return mPictures; }
+    TrayIcon &tray() { return *mTray; }
 
 private:
     AppContext &mCtx;
-    QPointer<QWidget> mUsers;
-    QSystemTrayIcon *mTray = nullptr;
+    SkinPictures mPictures;
+    std::unique_ptr<TrayIcon> mTray;
+    QPointer<frmUsers> mUsers;
 };

@@ -1,0 +1,147 @@
+#include "mainwindow/FrameArt.h"
+
+#include "mainwindow/FrameLayout.h"
+#include "mainwindow/SkinArt.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+
+using namespace SkinArt;
+
+namespace {
+
+// The strip's part that the panes overlap, in pixels.
+constexpr int kStripInset = 10;
+
+void band(QPainter &p, const QRectF &r, Qt::Orientation orientation)
+{
+    QLinearGradient g(r.topLeft(), orientation == Qt::Horizontal ? r.bottomLeft() : r.topRight());
+    g.setColorAt(0, frameLight());
+    g.setColorAt(0.45, frameDark());
+    g.setColorAt(1, frameDark().darker(130));
+    p.fillRect(r, g);
+}
+
+void greyIcon(QPainter &p, int index, const QPointF &at)
+{
+    const QColor grey(0x9c, 0xa6, 0xb8);
+    switch (index) {
+    case 0: // chat
+        person(p, QRectF(at, QSizeF(22, 22)), grey);
+        break;
+    case 1: // Outbox: a stack of pictures
+        for (int i = 2; i >= 0; --i) {
+            p.setPen(QPen(grey.darker(150), 1));
+            p.setBrush(grey.lighter(100 + i * 12));
+            p.drawRect(QRectF(at + QPointF(3 + i * 3, 6 - i * 3), QSizeF(18, 16)));
+        }
+        break;
+    case 2: // group chat
+        person(p, QRectF(at + QPointF(0, 4), QSizeF(14, 18)), grey.darker(115));
+        person(p, QRectF(at + QPointF(9, 2), QSizeF(14, 20)), grey);
+        break;
+    case 3: // settings: a tool box
+        p.setPen(QPen(grey.darker(150), 1));
+        p.setBrush(grey);
+        p.drawRoundedRect(QRectF(at + QPointF(0, 6), QSizeF(19, 12)), 2, 2);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(at + QPointF(6, 2), QSizeF(7, 4)));
+        break;
+    default: { // help
+        p.setPen(QPen(grey, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(at, QSizeF(16, 16)));
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"));
+    }
+    }
+}
+
+} // namespace
+
+namespace FrameArt {
+
+QPixmap TopPiece(int i)
+{
+    return draw(FrameLayout::topPiece(i), [i](QPainter &p, const QSize &s) {
+        band(p, QRectF(0, 0, s.width(), s.height()), Qt::Horizontal);
+        if (i != 0)
+            return;
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(8, 0, s.width() - 8, s.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Velmora"));
+    });
+}
+
+QPixmap LeftPiece(int i)
+{
+    return draw(FrameLayout::leftPiece(i), [](QPainter &p, const QSize &s) {
+        band(p, QRectF(0, 0, s.width(), s.height()), Qt::Vertical);
+        p.setPen(frameDark().darker(160));
+        p.drawLine(QPointF(s.width() - 0.5, 0), QPointF(s.width() - 0.5, s.height()));
+    });
+}
+
+QPixmap RightPiece(int i)
+{
+    return draw(FrameLayout::rightPiece(i), [i](QPainter &p, const QSize &s) {
+        const QRectF panel(kStripInset, 0, s.width() - kStripInset, s.height());
+        QLinearGradient g(panel.topLeft(), panel.topRight());
+        g.setColorAt(0, frameDark().darker(130));
+        g.setColorAt(0.6, frameDark());
+        g.setColorAt(1, frameLight());
+        p.fillRect(panel, g);
+        if (i != 2)
+            return;
+        // Each icon sits where its coloured fly-over picture is shown.
+        const qreal hotSpotTop = 20.0 / 15;
+        const qreal hotSpotHeight = 810.0 / 15;
+        for (int icon = 0; icon < FrameLayout::kFlyOverCount; ++icon)
+            greyIcon(p, icon, QPointF(kStripInset + 4, hotSpotTop + icon * hotSpotHeight + 15));
+        greyIcon(p, FrameLayout::kFlyOverCount,
+                 QPointF(kStripInset + 5, hotSpotTop + 4 * hotSpotHeight + 7));
+    });
+}
+
+QPixmap BottomPiece(int i)
+{
+    return draw(FrameLayout::bottomPiece(i), [i](QPainter &p, const QSize &s) {
+        QLinearGradient g(0, 0, 0, s.height());
+        g.setColorAt(0, frameDark().darker(130));
+        g.setColorAt(0.5, frameDark());
+        g.setColorAt(1, frameLight());
+        p.fillRect(QRectF(0, 0, s.width(), s.height()), g);
+        if (i != 2)
+            return;
+        // The product's sign, under the web-link spot (the piece's right edge
+        // lies 4 pixels in from the window's).
+        p.translate(s.width() - (270 + 130 - 60) / 15.0, 130 / 15.0);
+        threePeople(p, QSize(18, 18), true);
+    });
+}
+
+QPixmap Separator()
+{
+    return draw(QSize(180, 4), [](QPainter &p, const QSize &s) {
+        QLinearGradient g(0, 0, s.width(), 0);
+        g.setColorAt(0, frameDark());
+        g.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(QRectF(0, 1, s.width(), 2), g);
+    });
+}
+
+QPixmap StatusTriangle()
+{
+    return draw(QSize(15, 13),
+                [](QPainter &p, const QSize &s) { triangle(p, s, QColor(Qt::white), true); });
+}
+
+} // namespace FrameArt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPixmap>
+
+// The main window's own frame pictures: three pieces a side (the middle one
+// stretched), the separator under the title and the status triangle.
+namespace FrameArt {
+
+QPixmap TopPiece(int i);
+QPixmap LeftPiece(int i);
+// The right strip; its bottom piece shows the action icons in grey.
+QPixmap RightPiece(int i);
+// The bottom border; its right piece carries the product's sign.
+QPixmap BottomPiece(int i);
+QPixmap Separator();
+QPixmap StatusTriangle();
+
+} // namespace FrameArt

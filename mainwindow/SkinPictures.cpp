@@ -1,0 +1,106 @@
+#include "mainwindow/SkinPictures.h"
+
+#include "mainwindow/SkinArt.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace SkinArt;
+
+namespace {
+
+const QSize kTree(16, 16);
+const QSize kTab(73, 17);
+
+QPixmap tab(const QString &word, bool clicked)
+{
+    return draw(kTab, [&](QPainter &p, const QSize &s) {
+        QPolygonF shape;
+        shape << QPointF(0.5, s.height() - 0.5) << QPointF(7, 0.5) << QPointF(s.width() - 7, 0.5)
+              << QPointF(s.width() - 0.5, s.height() - 0.5);
+        p.setPen(QPen(clicked ? QColor(0x7a, 0x8c, 0xaa) : QColor(0x8a, 0x8a, 0x8a), 1));
+        p.setBrush(clicked ? QColor(Qt::white) : QColor(0xa9, 0xaf, 0xb8));
+        p.drawPolygon(shape);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(10);
+        font.setBold(clicked);
+        p.setFont(font);
+        p.setPen(clicked ? QColor(Qt::black) : QColor(0xe4, 0xe6, 0xea));
+        p.drawText(QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, word);
+    });
+}
+
+} // namespace
+
+SkinPictures::SkinPictures()
+{
+    addToolPictures();
+    addTreePictures();
+    addWindowPictures();
+    addLastPictures();
+    addTabPictures();
+}
+
+QPixmap SkinPictures::GetPicture(const QString &lkey) const
+{
+    return mPictures.value(lkey);
+}
+
+void SkinPictures::add(const QString &key, const QPixmap &picture)
+{
+    mOrder.append(key);
+    mPictures.insert(key, picture);
+}
+
+void SkinPictures::addTreePictures()
+{
+    const QPixmap user = draw(kTree, [](QPainter &p, const QSize &s) {
+        person(p, QRectF(1.5, 1, s.width() - 3, s.height() - 1.5), QColor(0x3d, 0x6e, 0xc9));
+    });
+    add(QStringLiteral("USER"), user);
+    const QColor grey(0x9a, 0x9a, 0x9a);
+    const QColor blue(0x2a, 0x5c, 0xc8);
+    add(QStringLiteral("USERSOFFUP"),
+        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, grey, false); }));
+    add(QStringLiteral("USERSOFFDOWN"),
+        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, grey, true); }));
+    add(QStringLiteral("USERSDOWN"),
+        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, blue, true); }));
+    add(QStringLiteral("USERSUP"),
+        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, blue, false); }));
+    const QPixmap male = draw(kTree, [](QPainter &p, const QSize &s) {
+        face(p, QRectF(0, 0, s.width(), s.height()), false);
+    });
+    const QPixmap female = draw(kTree, [](QPainter &p, const QSize &s) {
+        face(p, QRectF(0, 0, s.width(), s.height()), true);
+    });
+    add(QStringLiteral("MALE"), male);
+    add(QStringLiteral("FEMALE"), female);
+    add(QStringLiteral("MALEOFF"), greyed(male));
+    add(QStringLiteral("FEMALEOFF"), greyed(female));
+}
+
+void SkinPictures::addWindowPictures()
+{
+    add(QStringLiteral("CLOSE"),
+        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, true, false); }));
+    add(QStringLiteral("CLOSEOVER"),
+        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, true, true); }));
+    add(QStringLiteral("MINOVER"),
+        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, false, true); }));
+    add(QStringLiteral("MIN"),
+        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, false, false); }));
+}
+
+void SkinPictures::addTabPictures()
+{
+    const std::pair<const char *, const char *> tabs[] = {
+        {"REMINDER", "Reminders"}, {"USER", "Users"}, {"NOTES", "Notes"}};
+    for (const auto &[key, word] : tabs) {
+        mTabs.insert(QLatin1String(key) + QStringLiteral("NORMAL"),
+                     tab(QLatin1String(word), false));
+        mTabs.insert(QLatin1String(key) + QStringLiteral("CLICKED"),
+                     tab(QLatin1String(word), true));
+    }
+}

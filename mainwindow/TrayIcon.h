@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+class SkinPictures;
+
+// The notification-area icon. It rests on "NETOFF" and, while item transfers
+// are under way, blinks between "NETON" and "NETOFF" every 200 ms.
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayIcon(const SkinPictures &pictures, QObject *parent = nullptr);
+    ~TrayIcon() override;
+
+    // Adds the icon when the desktop has a notification area.
+    void ShowIcon(const QString &tipText);
+    void DeleteIcon();
+    // True while an icon stands in the notification area.
+    bool isShown() const;
+
+    void SetBlink(bool on);
+    void tmrTray_Timer();
+    bool isBlinking() const { return tmrTray.isActive(); }
+
+    // The blink phase, "ON" or "OFF", and the picture shown.
+    QString Tag = QStringLiteral("OFF");
+    QString PictureKey = QStringLiteral("NETOFF");
+
+    // Whether the desktop has a notification area.
+    std::function<bool()> Available;
+
+    // A double-click on the icon, and the stand-in menu's two commands.
+    std::function<void()> LButtonDblClick;
+    std::function<void()> ExitCommand;
+
+private:
+    void setPicture(const QString &key);
+
+    const SkinPictures &mPictures;
+    QTimer tmrTray;
+    QSystemTrayIcon *mTray = nullptr;
+    QMenu *mMenu = nullptr;
+    bool mShown = false;
+};

@@ -1,0 +1,473 @@
+#include "mainwindow/UserTree.h"
+
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/UserDirectory.h"
+#include "mainwindow/SkinPictures.h"
+#include "settings/frmUserOpt.h"
+
+#include <QTreeWidget>
+
+using ModCommon::ProperCase;
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+
+const QString kGroup = QStringLiteral("G");
+const QString kUser = QStringLiteral("U");
+const QString kOfflineGroup = QStringLiteral("OF");
+const QString kOfflineUser = QStringLiteral("O");
+
+QString offlineGroupText(int children)
+{
+    return QStringLiteral("[Offline users] (%1)").arg(children);
+}
+
+void makeBold(QTreeWidgetItem *item)
+{
+    QFont font = item->font(0);
+    font.setBold(true);
+    item->setFont(0, font);
+}
+
+int textOrder(const QTreeWidgetItem *a, const QTreeWidgetItem *b)
+{
+    return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+UserTree::UserTree(AppContext &ctx, QTreeWidget &tvwUsers, const SkinPictures &pictures,
+                   QObject *parent)
+    : QObject(parent)
+    , mCtx(ctx)
+    , mTree(tvwUsers)
+    , mPictures(pictures)
+{
+    connect(&mTree, &QTreeWidget::itemExpanded, this, &UserTree::tvwUsers_Expand);
+    connect(&mTree, &QTreeWidget::itemCollapsed, this, &UserTree::tvwUsers_Collapse);
+}
+
+QString UserTree::Tag(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, kTagRole).toString() : QString();
+}
+
+QString UserTree::Key(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+QString UserTree::Image(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, kImageRole).toString() : QString();
+}
+
+QString UserTree::OfflineGroupKey() const
+{
+    const QString own = mCtx.CurrentUser ? mCtx.CurrentUser->HostIp : QString();
+    return own + QStringLiteral("OFFLINE");
+}
+
+// ---- node primitives ------------------------------------------------------
+
+QTreeWidgetItem *UserTree::addNode(QTreeWidgetItem *parent, const QString &key, const QString &tag,
+                                   const QString &text, const QString &image)
+{
+    if (mNodes.contains(key))
+        return nullptr;
+    auto *item = new QTreeWidgetItem;
+    item->setData(0, kKeyRole, key);
+    item->setData(0, kTagRole, tag);
+    item->setText(0, text);
+    setImage(item, image);
+    insertSorted(parent, item);
+    mNodes.insert(key, item);
+    return item;
+}
+
+QTreeWidgetItem *UserTree::addGroupNode(const QString &key, const QString &image)
+{
+    QTreeWidgetItem *group =
+        addNode(nullptr, key, kGroup, QLatin1Char(' ') + ProperCase(key), image);
+    if (!group)
+        return nullptr;
+    makeBold(group);
+    if (const int *count = mCtx.GroupCounts.find(key))
+        setText(group, group->text(0) + QStringLiteral(" (%1)").arg(*count));
+    return group;
+}
+
+void UserTree::unindex(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        unindex(item->child(i));
+    mNodes.remove(Key(item));
+}
+
+void UserTree::removeNode(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    unindex(item);
+    delete item;
+}
+
+void UserTree::setImage(QTreeWidgetItem *item, const QString &image)
+{
+    const bool known = mPictures.contains(image);
+    item->setData(0, kImageRole, known ? image : QString());
+    item->setIcon(0, known ? mPictures.icon(image) : QIcon());
+}
+
+void UserTree::insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item)
+{
+    const int count = parent ? parent->childCount() : mTree.topLevelItemCount();
+    auto sibling = [&](int i) {
+        return parent ? parent->child(i) : mTree.topLevelItem(i);
+    };
+    // After the last sibling that does not sort behind the new one, so equal
+    // texts keep the order in which they came.
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (textOrder(sibling(mid), item) > 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (parent)
+        parent->insertChild(low, item);
+    else
+        mTree.insertTopLevelItem(low, item);
+}
+
+bool UserTree::inOrder(QTreeWidgetItem *item) const
+{
+    QTreeWidgetItem *parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : mTree.indexOfTopLevelItem(item);
+    const int count = parent ? parent->childCount() : mTree.topLevelItemCount();
+    auto sibling = [&](int i) {
+        return parent ? parent->child(i) : mTree.topLevelItem(i);
+    };
+    if (index > 0 && textOrder(sibling(index - 1), item) > 0)
+        return false;
+    return index + 1 >= count || textOrder(item, sibling(index + 1)) <= 0;
+}
+
+void UserTree::setText(QTreeWidgetItem *item, const QString &text)
+{
+    item->setText(0, text);
+    if (inOrder(item))
+        return;
+    // Moving a node drops the view's state of it: carry it over.
+    const bool expanded = item->isExpanded();
+    const bool current = mTree.currentItem() == item;
+    const bool selected = item->isSelected();
+    QTreeWidgetItem *parent = item->parent();
+    if (parent)
+        parent->removeChild(item);
+    else
+        mTree.takeTopLevelItem(mTree.indexOfTopLevelItem(item));
+    insertSorted(parent, item);
+    item->setExpanded(expanded);
+    if (current)
+        mTree.setCurrentItem(item);
+    item->setSelected(selected);
+}
+
+bool UserTree::listedInMinNodes(const QString &key) const
+{
+    return !mMinNodes.isEmpty() &&
+           mMinNodes.contains(QLatin1Char('|') + key + QLatin1Char('|'), Qt::CaseSensitive);
+}
+
+QString UserTree::offlineGender(const QString &gender) const
+{
+    const QString upper = gender.toUpper();
+    const bool known = upper == QLatin1String("MALE") || upper == QLatin1String("FEMALE");
+    return (known ? upper : QStringLiteral("MALE")) + QStringLiteral("OFF");
+}
+
+// ---- titles and look-ups ----------------------------------------------------
+
+QString UserTree::GetUserTitle(const clsUser &luser) const
+{
+    QString title = ProperCase(UserDirectory::GetUserDisplayName(mCtx, luser.HostIp));
+    if (!luser.UserStatus.isEmpty())
+        title += QStringLiteral(" (") + ProperCase(luser.UserStatus) + QLatin1Char(')');
+    return title;
+}
+
+QString UserTree::GetOfflineUserTitle(const QString &key) const
+{
+    const LastUserEntry *entry = mCtx.lvwLastUsers.find(key);
+    if (!entry)
+        return {};
+    return ProperCase(entry->displayName.isEmpty() ? key : entry->displayName);
+}
+
+bool UserTree::IsOffUserExist(const QString &pKey) const
+{
+    return mCtx.lvwLastUsers.contains(pKey);
+}
+
+bool UserTree::IsOffline(const QString &pKey) const
+{
+    const QTreeWidgetItem *item = node(pKey);
+    return item && item->parent() && Key(item->parent()) == OfflineGroupKey();
+}
+
+void UserTree::SetUserNodeText(const QString &ip, const QString &text)
+{
+    QTreeWidgetItem *item = node(ip);
+    if (!item || Tag(item) != kUser || item->text(0).isEmpty())
+        return;
+    setText(item, text);
+}
+
+// ---- the whole tree -----------------------------------------------------------
+
+void UserTree::FillUserlist()
+{
+    mTree.clear();
+    mNodes.clear();
+    QTreeWidgetItem *first = nullptr;
+    for (const UserPtr &user : mCtx.Users.values()) {
+        if (!user->Active || user->FilterUser())
+            continue;
+        const QString key = user->GroupName.toUpper();
+        QTreeWidgetItem *group = node(key);
+        if (!group)
+            group = addGroupNode(key, QStringLiteral("USERSDOWN"));
+        if (!group)
+            continue;
+        if (!first)
+            first = group;
+        addNode(group, user->HostIp, kUser, GetUserTitle(*user), user->UserGender.toUpper());
+        if (group->childCount() != 1)
+            continue;
+        if (listedInMinNodes(key))
+            setImage(group, QStringLiteral("USERSUP"));
+        else
+            group->setExpanded(true);
+    }
+    FillOfflineUsers();
+    if (!first)
+        first = node(OfflineGroupKey());
+    if (first)
+        mTree.setCurrentItem(first);
+}
+
+void UserTree::FillOfflineUsers()
+{
+    if (mCtx.lvwLastUsers.isEmpty())
+        return;
+    const QString key = OfflineGroupKey();
+    QTreeWidgetItem *group = node(key);
+    if (!group)
+        group = addNode(nullptr, key, kOfflineGroup, QStringLiteral("[Offline users]"),
+                        QStringLiteral("USERSOFFDOWN"));
+    if (!group)
+        return;
+    group->setData(0, kTagRole, kOfflineGroup);
+    makeBold(group);
+    const frmUserOpt *options = mCtx.UserOpt.get();
+    for (const auto &entry : mCtx.lvwLastUsers) {
+        const qsizetype at = entry.key.indexOf(QLatin1Char('@'));
+        QString user = at < 0 ? entry.key : entry.key.left(at);
+        QString host = at < 0 ? QString() : entry.key.mid(at + 1);
+        if (UserDirectory::IsUserActive(mCtx, user, host))
+            continue;
+        if (options && options->IsFilterUser(entry.key, entry.value.group))
+            continue;
+        addNode(group, entry.key.toUpper(), kOfflineUser, GetOfflineUserTitle(entry.key),
+                offlineGender(entry.value.gender));
+    }
+    if (group->childCount() == 0) {
+        removeNode(group);
+        return;
+    }
+    setText(group, offlineGroupText(group->childCount()));
+    group->setExpanded(true);
+}
+
+void UserTree::SaveExpandedNodes()
+{
+    QString collapsed;
+    for (int i = 0; i < mTree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = mTree.topLevelItem(i);
+        if (!item->isExpanded())
+            collapsed += Key(item) + QLatin1Char('|');
+    }
+    mCtx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("MINNODES"), collapsed);
+    mMinNodes = QLatin1Char('|') + collapsed;
+}
+
+void UserTree::ExpandAllNodes(const QString &pMode)
+{
+    const bool expand = pMode == QLatin1String("expand");
+    if (!expand && pMode != QLatin1String("collapse"))
+        return;
+    for (int i = 0; i < mTree.topLevelItemCount(); ++i)
+        mTree.topLevelItem(i)->setExpanded(expand);
+}
+
+void UserTree::tvwUsers_Expand(QTreeWidgetItem *item)
+{
+    if (Tag(item) == kGroup)
+        setImage(item, QStringLiteral("USERSDOWN"));
+    else if (Tag(item) == kOfflineGroup)
+        setImage(item, QStringLiteral("USERSOFFDOWN"));
+}
+
+void UserTree::tvwUsers_Collapse(QTreeWidgetItem *item)
+{
+    if (Tag(item) == kGroup)
+        setImage(item, QStringLiteral("USERSUP"));
+    else if (Tag(item) == kOfflineGroup)
+        setImage(item, QStringLiteral("USERSOFFUP"));
+}
+
+// ---- live changes ---------------------------------------------------------------
+
+void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
+{
+    if (!luser)
+        return;
+    const QString groupKey = luser->GroupName.toUpper();
+    const QString offlineKey = (luser->Username() + QLatin1Char('@') + luser->Hostname()).toUpper();
+    switch (lmode) {
+    case clsEvent::UserAdded:
+    case clsEvent::UserReactivated: {
+        if (luser->FilterUser()) {
+            // The department node the group event made for him stays only
+            // when someone else is shown in it.
+            QTreeWidgetItem *group = node(groupKey);
+            if (group && group->childCount() == 0)
+                removeNode(group);
+            return;
+        }
+        if (IsOffline(offlineKey)) {
+            removeNode(node(offlineKey));
+            if (QTreeWidgetItem *offline = node(OfflineGroupKey())) {
+                if (offline->childCount() > 0)
+                    setText(offline, offlineGroupText(offline->childCount()));
+                else
+                    removeNode(offline);
+            }
+        }
+        QTreeWidgetItem *group = node(groupKey);
+        if (!group)
+            group = addGroupNode(groupKey, QStringLiteral("USERSUP"));
+        if (!group)
+            break;
+        QTreeWidgetItem *added =
+            addNode(group, luser->HostIp, kUser, GetUserTitle(*luser), luser->UserGender.toUpper());
+        if (added && group->childCount() == 1 && !listedInMinNodes(groupKey)) {
+            group->setExpanded(true);
+            mTree.scrollToItem(added);
+        }
+        setText(group, QLatin1Char(' ') + ProperCase(groupKey) +
+                           QStringLiteral(" (%1)").arg(group->childCount()));
+        break;
+    }
+    case clsEvent::UserRemoved: {
+        removeNode(node(luser->HostIp));
+        const frmUserOpt *options = mCtx.UserOpt.get();
+        const bool filtered = options && options->IsFilterUser(offlineKey, groupKey);
+        if (IsOffUserExist(offlineKey) && !filtered) {
+            QTreeWidgetItem *offline = node(OfflineGroupKey());
+            const bool created = !offline;
+            if (!offline) {
+                offline = addNode(nullptr, OfflineGroupKey(), kOfflineGroup,
+                                  QStringLiteral("Offline User"), QStringLiteral("USERSOFFDOWN"));
+                if (offline)
+                    makeBold(offline);
+            }
+            QTreeWidgetItem *added =
+                offline ? addNode(offline, offlineKey, kOfflineUser,
+                                  GetOfflineUserTitle(luser->Username() + QLatin1Char('@') +
+                                                      luser->Hostname()),
+                                  offlineGender(luser->UserGender))
+                        : nullptr;
+            if (added) {
+                setText(offline, offlineGroupText(offline->childCount()));
+                if (created)
+                    offline->setExpanded(true);
+            }
+        }
+        if (QTreeWidgetItem *group = node(groupKey)) {
+            if (group->childCount() == 0)
+                removeNode(group);
+            else if (const int *count = mCtx.GroupCounts.find(groupKey))
+                setText(group, QLatin1Char(' ') + ProperCase(groupKey) +
+                                   QStringLiteral(" (%1)").arg(*count));
+        }
+        break;
+    }
+    case clsEvent::NameChanged:
+        if (QTreeWidgetItem *item = node(luser->HostIp))
+            setText(item, GetUserTitle(*luser));
+        break;
+    case clsEvent::GenderChanged:
+        if (QTreeWidgetItem *item = node(luser->HostIp)) {
+            const QString image = luser->UserGender.toUpper();
+            if (mPictures.contains(image))
+                setImage(item, image);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void UserTree::mEvent_Groupmodify(const QString &lGroup, int lmode)
+{
+    const QString key = lGroup.toUpper();
+    if (lmode == clsEvent::GroupAdded) {
+        const frmUserOpt *options = mCtx.UserOpt.get();
+        if ((options && options->IsFilterGroup(lGroup)) || node(key))
+            return;
+        addGroupNode(key, QStringLiteral("USERSUP"));
+        return;
+    }
+    if (lmode == clsEvent::GroupEmptied) {
+        QTreeWidgetItem *group = node(key);
+        if (!group)
+            return;
+        const int *count = mCtx.GroupCounts.find(key);
+        if (!count || *count == 0)
+            removeNode(group);
+        else
+            setText(group, ProperCase(key) + QStringLiteral(" (%1)").arg(*count));
+        return;
+    }
+    FillUserlist();
+}
+
+// ---- text dump -----------------------------------------------------------------
+
+void UserTree::dumpNode(const QTreeWidgetItem *item, int depth, QString &out) const
+{
+    const QString tag = Tag(item);
+    out += QString(depth * 2, QLatin1Char(' ')) + tag + QLatin1Char(' ') + Key(item) +
+           QStringLiteral(" \"") + item->text(0) + QStringLiteral("\" ") + Image(item);
+    if (tag == kGroup || tag == kOfflineGroup)
+        out += item->isExpanded() ? QStringLiteral(" +") : QStringLiteral(" -");
+    out += QLatin1Char('\n');
+    for (int i = 0; i < item->childCount(); ++i)
+        dumpNode(item->child(i), depth + 1, out);
+}
+
+QString UserTree::Dump() const
+{
+    QString out;
+    for (int i = 0; i < mTree.topLevelItemCount(); ++i)
+        dumpNode(mTree.topLevelItem(i), 0, out);
+    return out;
+}

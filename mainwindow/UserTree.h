@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/clsUser.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class AppContext;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SkinPictures;
+
+// What the user tree shows: departments with their counts, the users on line
+// under them, and the remembered users who are off line. Works on a
+// QTreeWidget and keeps every node findable by its key. Every level keeps its
+// nodes sorted by text, letters compared without regard to case.
+//
+// Node kinds by Tag: "G" department (key the upper-case name), "U" user on
+// line (key his address), "OF" the offline group (key own address and
+// "OFFLINE"), "O" offline user (key USERNAME@HOSTNAME).
+class UserTree : public QObject
+{
+    Q_OBJECT
+public:
+    UserTree(AppContext &ctx, QTreeWidget &tvwUsers, const SkinPictures &pictures,
+             QObject *parent = nullptr);
+
+    // The collapsed top-level keys as last saved, "|KEY1|KEY2|", or "".
+    QString mMinNodes;
+
+    void FillUserlist();
+    // Stores the collapsed top-level keys in Settings/MINNODES and mMinNodes.
+    void SaveExpandedNodes();
+    // "expand" or "collapse" every top-level node; anything else does nothing.
+    void ExpandAllNodes(const QString &pMode);
+
+    QString GetUserTitle(const clsUser &luser) const;
+    QString GetOfflineUserTitle(const QString &key) const;
+    bool IsNodeExist(const QString &pKey) const { return mNodes.contains(pKey); }
+    bool IsOffUserExist(const QString &pKey) const;
+    bool IsOffline(const QString &pKey) const;
+    QString OfflineGroupKey() const;
+
+    // The text of an on-line user's node; a missing node or one without text
+    // stays as it is.
+    void SetUserNodeText(const QString &ip, const QString &text);
+
+    QTreeWidgetItem *node(const QString &key) const { return mNodes.value(key); }
+    static QString Tag(const QTreeWidgetItem *item);
+    static QString Key(const QTreeWidgetItem *item);
+    static QString Image(const QTreeWidgetItem *item);
+
+    // The whole tree as text, one node a line, children indented by two blanks:
+    // Tag, key, the text in quotes, the picture, and "+" or "-" for an
+    // expanded or collapsed group.
+    QString Dump() const;
+
+public slots:
+    void mEvent_Usermodify(const UserPtr &luser, int lmode);
+    void mEvent_Groupmodify(const QString &lGroup, int lmode);
+
+private:
+    void FillOfflineUsers();
+    void tvwUsers_Expand(QTreeWidgetItem *node);
+    void tvwUsers_Collapse(QTreeWidgetItem *node);
+
+    // Adds a node at its sorted place; null when the key is taken.
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &tag,
+                             const QString &text, const QString &image);
+    QTreeWidgetItem *addGroupNode(const QString &key, const QString &image);
+    void removeNode(QTreeWidgetItem *item);
+    void unindex(QTreeWidgetItem *item);
+    void setText(QTreeWidgetItem *item, const QString &text);
+    // A picture that is not in the set clears the node's picture.
+    void setImage(QTreeWidgetItem *item, const QString &image);
+    void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item);
+    bool inOrder(QTreeWidgetItem *item) const;
+    bool listedInMinNodes(const QString &key) const;
+    QString groupCountText(const QString &key) const;
+    QString offlineGender(const QString &gender) const;
+    void dumpNode(const QTreeWidgetItem *item, int depth, QString &out) const;
+
+    AppContext &mCtx;
+    QTreeWidget &mTree;
+    const SkinPictures &mPictures;
+    QHash<QString, QTreeWidgetItem *> mNodes;
+};

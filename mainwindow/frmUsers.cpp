@@ -1,0 +1,310 @@
+#include "mainwindow/frmUsers.h"
+
+#include "core/AppContext.h"
+#include "core/ChatWindow.h"
+#include "core/WindowRegistry.h"
+#include "core/frmStart.h"
+#include "mainwindow/CFormBorder.h"
+#include "mainwindow/SkinPictures.h"
+#include "mainwindow/StoredPosition.h"
+#include "mainwindow/UserTree.h"
+#include "mainwindow/tvwUsers.h"
+#include "settings/frmUserOpt.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+constexpr int kTwips = WindowRegistry::kTwipsPerPixel;
+const QString kTitle = QStringLiteral("Velmora");
+
+bool startsHidden(const QString &commandLine)
+{
+    return commandLine == QLatin1String("/m") || commandLine == QLatin1String("/outlook");
+}
+
+QSize screenTwips()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
+    return size * kTwips;
+}
+
+} // namespace
+
+frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *parent)
+    : QWidget(parent)
+    , mCtx(ctx)
+    , mPictures(pictures)
+    , mTvwUsers(new tvwUsers(ctx, this))
+    , mUserTree(new UserTree(ctx, *mTvwUsers, pictures, this))
+{
+    setWindowTitle(QStringLiteral("Users List - Velmora"));
+    setMinimumSize(FrameLayout::kMinWidth / kTwips, FrameLayout::kMinHeight / kTwips);
+    TrayReachable = [] {
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    mTvwUsers->OpenSelected = [this] {
+        OpenSelectedNode();
+    };
+    mTvwUsers->installEventFilter(this);
+    installEventFilter(this);
+    buildFrame();
+}
+
+frmUsers::~frmUsers() = default;
+
+void frmUsers::Form_Load()
+{
+    AttachFormBorder();
+    if (mCtx.gEvent) {
+        connect(mCtx.gEvent.get(), &clsEvent::Usermodify, mUserTree, &UserTree::mEvent_Usermodify);
+        connect(mCtx.gEvent.get(), &clsEvent::Groupmodify, mUserTree,
+                &UserTree::mEvent_Groupmodify);
+    }
+    RestoreWindowPosition();
+
+    mbolLoading = true;
+    if (!startsHidden(mCtx.commandLine))
+        show();
+    else if (!TrayReachable())
+        showMinimized();
+    mbolLoading = false;
+
+    imgTitle->setPixmap(mPictures.GetPicture(QStringLiteral("LOGO")));
+    imgClose->setPixmap(mPictures.GetPicture(QStringLiteral("CLOSE")));
+
+    const QString minNodes = mCtx.settings().GetSetting(QStringLiteral("Settings"),
+                                                        QStringLiteral("MINNODES"), QString());
+    mUserTree->mMinNodes = minNodes.isEmpty() ? QString() : QLatin1Char('|') + minNodes;
+    mUserTree->FillUserlist();
+    mTreeLoaded = true;
+
+    mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
+                                QString::number(winId()));
+    fraReminders->hide();
+    fraNotes->hide();
+    mSelectedTab = QStringLiteral("1");
+    mbolLoading = false;
+    // The controls take their places now; the place the window was given is
+    // kept as it is, even when it leaves most of the window off the screen.
+    Form_Resize(true);
+}
+
+void frmUsers::AttachFormBorder()
+{
+    CFormBorder border;
+    border.setClient(this);
+    border.setTitlebar(false);
+}
+
+void frmUsers::RestoreWindowPosition()
+{
+    const StoredPosition::Place place =
+        StoredPosition::PullOntoScreen(StoredPosition::Read(mCtx.settings()), screenTwips());
+    setGeometry(qRound(place.left / double(kTwips)), qRound(place.top / double(kTwips)),
+                qRound(place.width / double(kTwips)), qRound(place.height / double(kTwips)));
+    mPositionLoaded = true;
+}
+
+void frmUsers::SaveWindowPosition()
+{
+    const QRect r = geometry();
+    StoredPosition::Write(mCtx.settings(), {r.left() * kTwips, r.top() * kTwips, r.width() * kTwips,
+                                            r.height() * kTwips});
+}
+
+bool frmUsers::Form_Unload()
+{
+    if (Tag != QLatin1String("C")) {
+        hideToTray();
+        return false;
+    }
+    if (mPositionLoaded)
+        SaveWindowPosition();
+    if (mTreeLoaded)
+        mUserTree->SaveExpandedNodes();
+    return true;
+}
+
+void frmUsers::closeEvent(QCloseEvent *event)
+{
+    if (Tag == QLatin1String("C")) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    imgClose_Click();
+}
+
+void frmUsers::hideToTray()
+{
+    if (TrayReachable())
+        hide();
+    else
+        showMinimized();
+}
+
+void frmUsers::imgClose_Click()
+{
+    SelectTab(1);
+    hideToTray();
+}
+
+void frmUsers::CloseProgram()
+{
+    mCloseTag = QStringLiteral("0");
+    imgClose->setPixmap(mPictures.GetPicture(QStringLiteral("CLOSE")));
+    const frmUserOpt *options = mCtx.UserOpt.get();
+    if (!options || !mCtx.startForm)
+        return;
+    if (options->chkPlugIn.Value == 1 && mCtx.PluginConnected) {
+        mCtx.prompt().notify(
+            QStringLiteral("This Application is in use by Velmora-Plugin for Microsoft Outlook!\n"
+                           "You cannot Exit unless MS-Outlook is closed."),
+            kTitle, PromptService::Icon::Information);
+        return;
+    }
+    if (options->ChkGenOpt[0].Value == 1 &&
+        mCtx.prompt().ask(QStringLiteral("Are you sure to exit from Velmora?"), kTitle,
+                          PromptService::Buttons::YesNo,
+                          PromptService::Icon::Question) != PromptService::Answer::Yes)
+        return;
+    mCtx.startForm->Form_Unload();
+}
+
+void frmUsers::RefreshTree()
+{
+    if (!mTreeLoaded)
+        return;
+    mUserTree->SaveExpandedNodes();
+    mUserTree->FillUserlist();
+}
+
+void frmUsers::OpenSelectedNode()
+{
+    const QTreeWidgetItem *item = mTvwUsers->currentItem();
+    if (!item || !mCtx.CurrentUser || UserTree::Key(item) == mCtx.CurrentUser->HostIp)
+        return;
+    const QString tag = UserTree::Tag(item);
+    const QString key = UserTree::Key(item);
+    if (tag == QLatin1String("U")) {
+        const UserPtr user = mCtx.Users.value(key);
+        if (!user)
+            return;
+        ChatWindow *chat =
+            WindowRegistry::OpenChatWindow(mCtx, user->Username(), user->Hostname(), user->HostIp);
+        QWidget *window = chat ? chat->widget() : nullptr;
+        if (!window)
+            return;
+        if (window->isMinimized())
+            window->showNormal();
+        window->activateWindow();
+        chat->focusInput();
+    } else if (tag == QLatin1String("O")) {
+        WindowRegistry::ShowInstantMessageWindow(mCtx, key, false);
+    }
+}
+
+void frmUsers::imgFlyOver_Click(int Index)
+{
+    // The Outbox, group chat and settings actions come with the action bar.
+    if (Index == 1)
+        OpenSelectedNode();
+}
+
+bool frmUsers::Form_KeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    shift &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if ((shift & Qt::ControlModifier) && (shift & Qt::ShiftModifier))
+        return true; // the chat shortcut keys, read elsewhere
+    if (shift == Qt::AltModifier && key == Qt::Key_F4) {
+        imgClose_Click();
+        return false;
+    }
+    if (shift != Qt::ControlModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_F:
+        if (mExpandAll != QLatin1String("0")) {
+            mUserTree->ExpandAllNodes(QStringLiteral("collapse"));
+            mExpandAll = QStringLiteral("0");
+        } else {
+            mUserTree->ExpandAllNodes(QStringLiteral("expand"));
+            mExpandAll = QStringLiteral("1");
+        }
+        break;
+    case Qt::Key_U:
+        imgFlyOver_Click(1);
+        break;
+    case Qt::Key_O:
+        imgFlyOver_Click(2);
+        break;
+    case Qt::Key_G:
+        imgFlyOver_Click(3);
+        break;
+    case Qt::Key_S:
+        imgFlyOver_Click(4);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool frmUsers::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees every key before its controls do.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Control || key->key() == Qt::Key_Shift ||
+            key->key() == Qt::Key_Alt)
+            return false;
+        return Form_KeyDown(key->key(), key->modifiers());
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ctrl with a key is the window's own; Ctrl+Shift stays free for the
+        // program's chat shortcut keys.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers shift =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (shift == Qt::ControlModifier)
+            event->accept();
+        return false;
+    }
+    return frameEvent(watched, event);
+}
+
+void frmUsers::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmUsers::Form_Resize(bool keepPlace)
+{
+    if (mbolLoading || isMinimized())
+        return;
+    FrameLayout::Input in;
+    const QRect g = geometry();
+    in.window = QRect(g.left() * kTwips, g.top() * kTwips, g.width() * kTwips, g.height() * kTwips);
+    in.screen = screenTwips();
+    in.lblstatus = lblstatus->sizeHint() * kTwips;
+    const FrameLayout layout = FrameLayout::compute(in);
+    if (!keepPlace && layout.position != in.window.topLeft())
+        move(layout.position / kTwips);
+    if (layout.resizeTo) {
+        resize(*layout.resizeTo / kTwips);
+        // A hidden window gets its resize event only when shown.
+        if (!isVisible())
+            Form_Resize(keepPlace);
+        return;
+    }
+    mLayout = layout;
+    applyLayout(layout);
+}

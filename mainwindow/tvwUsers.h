@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidget>
+
+#include <functional>
+
+class AppContext;
+
+// The user tree control of the main window: opens the selected node on a
+// double-click or Enter, shows who a node is in its tool tip, and drags a node
+// as the text Tag;Key, which the group-chat window takes as an invitation.
+class tvwUsers : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit tvwUsers(AppContext &ctx, QWidget *parent = nullptr);
+
+    // Run by a double-click and by Enter on the tree.
+    std::function<void()> OpenSelected;
+
+    // The tool tip for the node under a point of the viewport, as plain text;
+    // "Users" beside the nodes. False when the node's user is gone.
+    bool TipFor(const QPoint &pos, QString &tip) const;
+    // The drag text of the selected node, "" with none selected.
+    QString DragText() const;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    void tvwUsers_MouseMove(const QPoint &pos);
+
+    AppContext &mCtx;
+    // The node whose tip was last set, so hovering over it again keeps the
+    // tip; mTipBesideNodes while the pointer was last beside the nodes.
+    QString mTipNodeKey;
+    bool mTipBesideNodes = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/ProgramStart.h"
+#include "core/frmStart.h"
+#include "mainwindow/MainWindowSubsystem.h"
+#include "mainwindow/UserTree.h"
+#include "mainwindow/frmUsers.h"
+#include "mainwindow/tvwUsers.h"
+
+#include "support/TestCopy.h"
+
+#include <memory>
+
+// A running copy whose main window subsystem is the real one.
+class MainWindowCopy
+{
+public:
+    explicit MainWindowCopy(const TestCopy::Options &options = {},
+                            const std::function<void(AppContext &)> &beforeStart = {})
+        : mCopy(std::make_unique<TestCopy>(options))
+        , mMain(std::make_unique<MainWindowSubsystem>(mCopy->ctx()))
+    {
+        ctx().setMainWindow(mMain.get());
+        if (beforeStart)
+            beforeStart(ctx());
+        mStarted = ModCommon::Main(ctx());
+    }
+
+    ~MainWindowCopy()
+    {
+        if (ctx().startForm)
+            ctx().startForm->Form_Unload();
+        ctx().setMainWindow(nullptr);
+        mMain.reset();
+        mCopy.reset();
+    }
+
+    bool started() const { return mStarted; }
+    AppContext &ctx() { return mCopy->ctx(); }
+    TestCopy &copy() { return *mCopy; }
+    MainWindowSubsystem &main() { return *mMain; }
+    frmUsers &window() { return *mMain->usersWindow(); }
+    UserTree &tree() { return window().Tree(); }
+    QString ownIp() const { return mCopy->ctx().CurrentUser->HostIp; }
+
+    // The tree as text, with this copy's own address written "ME".
+    QString dump() { return tree().Dump().replace(ownIp(), QStringLiteral("ME")); }
+
+private:
+    std::unique_ptr<TestCopy> mCopy;
+    std::unique_ptr<MainWindowSubsystem> mMain;
+    bool mStarted = false;
+};

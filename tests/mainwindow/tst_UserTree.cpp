@@ -1,0 +1,322 @@
+#include "MainWindowCopy.h"
+
+#include "core/MessageRecord.h"
+#include "settings/frmUserOpt.h"
+
+#include "support/TestNetwork.h"
+#include "support/TestRegistry.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+// The user tree against a running copy: rebuilt from the shared state, and
+// kept up to date by the records the dispatcher takes in. Peers live on the
+// copy's loopback net and are written IP<n> in the dumps; the copy itself is ME.
+class tst_UserTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void rebuild_data();
+    void rebuild();
+    void liveUpdates_data();
+    void liveUpdates();
+    void collapseAllTogglesAndIsRemembered();
+    void statusTextKeepsTheGroupSorted();
+
+private:
+    void step(const QString &line);
+    void addUser(const QString &spec);
+    void dispatch(MessageRecord r, int host);
+    QString dump();
+
+    std::unique_ptr<MainWindowCopy> mCopy;
+};
+
+namespace {
+
+QString peer(int host)
+{
+    return TestNetwork::address(host);
+}
+
+} // namespace
+
+void tst_UserTree::init()
+{
+    mCopy = std::make_unique<MainWindowCopy>();
+    QVERIFY(mCopy->started());
+}
+
+void tst_UserTree::cleanup()
+{
+    mCopy.reset();
+}
+
+QString tst_UserTree::dump()
+{
+    QString text = mCopy->dump();
+    for (int host = 3; host <= 9; ++host)
+        text.replace(peer(host), QStringLiteral("IP%1").arg(host));
+    return text;
+}
+
+void tst_UserTree::dispatch(MessageRecord r, int host)
+{
+    mCopy->ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), peer(host));
+}
+
+// A user put straight into the shared state, as the core keeps it:
+// "name@host n GROUP GENDER [nick=..] [status=..] [filtered] [inactive]".
+void tst_UserTree::addUser(const QString &spec)
+{
+    AppContext &ctx = mCopy->ctx();
+    const QStringList parts = spec.split(QLatin1Char(' '));
+    auto user = std::make_shared<clsUser>();
+    const QStringList name = parts.at(0).split(QLatin1Char('@'));
+    user->setUsername(name.at(0));
+    user->setHostname(name.at(1));
+    user->HostIp = peer(parts.at(1).toInt());
+    user->GroupName = parts.at(2);
+    user->UserGender = parts.at(3);
+    user->Active = !parts.contains(QStringLiteral("inactive"));
+    user->setFilterUser(parts.contains(QStringLiteral("filtered")));
+    for (const QString &part : parts) {
+        if (part.startsWith(QLatin1String("nick=")))
+            user->setNickName(part.mid(5));
+        if (part.startsWith(QLatin1String("status=")))
+            user->UserStatus = part.mid(7);
+    }
+    ctx.Users.add(user->HostIp, user);
+    if (user->Active)
+        ctx.GroupCounts.set(user->GroupName.toUpper(),
+                            ctx.GroupCounts.value(user->GroupName.toUpper()) + 1);
+}
+
+// One step of a script: a record from a peer, or a change of what the copy
+// remembers.
+void tst_UserTree::step(const QString &line)
+{
+    AppContext &ctx = mCopy->ctx();
+    const QStringList a = line.split(QLatin1Char(' '));
+    const QString verb = a.at(0);
+    MessageRecord r;
+    if (verb == QLatin1String("in")) { // in user@host n GROUP gender [nick]
+        const QStringList name = a.at(1).split(QLatin1Char('@'));
+        const int host = a.at(2).toInt();
+        r.f0 = QStringLiteral("USR");
+        r.f1 = name.at(1);
+        r.f2 = peer(host);
+        r.f3 = name.at(0);
+        r.f4 = a.value(5);
+        r.f5 = a.at(3);
+        r.f7 = a.at(4);
+        dispatch(r, host);
+    } else if (verb == QLatin1String("out")) {
+        r.f0 = QStringLiteral("QUT");
+        r.f2 = peer(a.at(1).toInt());
+        dispatch(r, a.at(1).toInt());
+    } else if (verb == QLatin1String("nick") || verb == QLatin1String("gender")) {
+        r.f0 = verb == QLatin1String("nick") ? QStringLiteral("NCH") : QStringLiteral("GEN");
+        r.f2 = peer(a.at(1).toInt());
+        r.f3 = a.at(2);
+        dispatch(r, a.at(1).toInt());
+    } else if (verb == QLatin1String("status")) {
+        r.f0 = QStringLiteral("CST");
+        r.f1 = a.value(2);
+        r.f2 = peer(a.at(1).toInt());
+        dispatch(r, a.at(1).toInt());
+    } else if (verb == QLatin1String("move")) { // move n OLD NEW
+        r.f0 = QStringLiteral("GCH");
+        r.f1 = a.at(2);
+        r.f2 = peer(a.at(1).toInt());
+        r.f3 = a.at(3);
+        dispatch(r, a.at(1).toInt());
+    } else if (verb == QLatin1String("remember")) { // remember KEY|GENDER|NAME|GROUP
+        const QStringList f = a.at(1).split(QLatin1Char('|'));
+        ctx.lvwLastUsers.set(f.at(0), LastUserEntry{f.at(1), f.at(2), f.at(3)});
+    } else if (verb == QLatin1String("filter")) {
+        ctx.UserOpt->lsvFilterUsers.Add(a.at(1), QStringLiteral("False"));
+    } else if (verb == QLatin1String("filtergroup")) {
+        ctx.UserOpt->lsvFilterGrps.Add(a.at(1), QStringLiteral("False"));
+    } else if (verb == QLatin1String("minnodes")) {
+        mCopy->tree().mMinNodes = a.at(1);
+    } else {
+        QFAIL(qPrintable("unknown step " + line));
+    }
+}
+
+void tst_UserTree::rebuild_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QStringList>("offline");
+    QTest::addColumn<QString>("minNodes");
+    QTest::addColumn<QString>("expected");
+
+    const QString me = QStringLiteral("G OTHERS \" Others (1)\" USERSDOWN +\n"
+                                      "  U ME \"Alice@pc2\" MALE\n");
+    QTest::newRow("only the local user") << QStringList() << QStringList() << QString() << me;
+    QTest::newRow("filtered and inactive users, counted or not")
+        << QStringList{"bob@pc5 5 SALES MALE filtered", "carol@pc6 6 SALES FEMALE",
+                       "dave@pc7 7 ACCOUNTS MALE filtered", "erin@pc8 8 STORES FEMALE inactive"}
+        << QStringList() << QString()
+        << me + "G SALES \" Sales (2)\" USERSDOWN +\n"
+                "  U IP6 \"Carol@pc6\" FEMALE\n";
+    QTest::newRow("offline users on line again, filtered, or shown")
+        << QStringList{"bob@pc5 5 SALES MALE nick=Bobby"}
+        << QStringList{"BOB@PC5|MALE|BOBBY|SALES", "ERIN@PC9|FEMALE||STORES",
+                       "FRED@PC4|ROBOT|FREDDY|STORES", "GINA@PC3|FEMALE|GINA|MARKETING"}
+        << QString()
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n"
+                "  U IP5 \"Bobby\" MALE\n"
+                "OF MEOFFLINE \"[Offline users] (2)\" USERSOFFDOWN +\n"
+                "  O ERIN@PC9 \"Erin@pc9\" FEMALEOFF\n"
+                "  O FRED@PC4 \"Freddy\" MALEOFF\n";
+    QTest::newRow("every offline user on line: no offline group")
+        << QStringList{"bob@pc5 5 SALES MALE"} << QStringList{"BOB@PC5|MALE|BOB|SALES"} << QString()
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP5 \"Bob@pc5\" MALE\n";
+    QTest::newRow("empty display name, status, unknown gender, children sorted")
+        << QStringList{"zoe@pc5 5 sales ROBOT status=busy", "amy@pc6 6 SALES FEMALE nick=amy"}
+        << QStringList() << QString()
+        << me + "G SALES \" Sales (2)\" USERSDOWN +\n"
+                "  U IP6 \"Amy\" FEMALE\n"
+                "  U IP5 \"Zoe@pc5 (Busy)\" \n";
+    QTest::newRow("groups listed in MINNODES stay collapsed")
+        << QStringList{"bob@pc5 5 SALES MALE", "carol@pc6 6 ACCOUNTS FEMALE"}
+        << QStringList{"ERIN@PC9|FEMALE|ERIN|STORES"} << QString("|SALES|OTHERSX|MEOFFLINE|")
+        << "G ACCOUNTS \" Accounts (1)\" USERSDOWN +\n"
+           "  U IP6 \"Carol@pc6\" FEMALE\n" +
+               me +
+               "G SALES \" Sales (1)\" USERSUP -\n"
+               "  U IP5 \"Bob@pc5\" MALE\n"
+               "OF MEOFFLINE \"[Offline users] (1)\" USERSOFFDOWN +\n"
+               "  O ERIN@PC9 \"Erin\" FEMALEOFF\n";
+}
+
+void tst_UserTree::rebuild()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QStringList, offline);
+    QFETCH(QString, minNodes);
+    QFETCH(QString, expected);
+    for (const QString &spec : users)
+        addUser(spec);
+    for (const QString &entry : offline)
+        step("remember " + entry);
+    mCopy->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("GINA@PC3"), QStringLiteral("False"));
+    mCopy->tree().mMinNodes = minNodes.replace("MEOFFLINE", mCopy->ownIp() + "OFFLINE");
+    mCopy->tree().FillUserlist();
+    QCOMPARE(dump(), expected);
+    // The first node added is the selected one.
+    QVERIFY(mCopy->window().TreeControl().currentItem());
+}
+
+void tst_UserTree::liveUpdates_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("expected");
+
+    const QString me = QStringLiteral("G OTHERS \" Others (1)\" USERSDOWN +\n"
+                                      "  U ME \"Alice@pc2\" MALE\n");
+    QTest::newRow("a new group opens with its first user; the count is the shown users")
+        << QStringList{"in carol@pc6 6 sales Female", "in bob@pc5 5 SALES male"}
+        << me + "G SALES \" Sales (2)\" USERSDOWN +\n"
+                "  U IP5 \"Bob@pc5\" MALE\n"
+                "  U IP6 \"Carol@pc6\" FEMALE\n";
+    QTest::newRow("a group listed in MINNODES stays closed")
+        << QStringList{"minnodes |SALES|", "in bob@pc5 5 SALES male"}
+        << me + "G SALES \" Sales (1)\" USERSUP -\n  U IP5 \"Bob@pc5\" MALE\n";
+    QTest::newRow("one leaves, one stays: the core's count")
+        << QStringList{"in bob@pc5 5 SALES male", "in carol@pc6 6 SALES female", "out 5"}
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP6 \"Carol@pc6\" FEMALE\n";
+    QTest::newRow("the last one leaves: the group goes")
+        << QStringList{"in bob@pc5 5 SALES male", "out 5"} << me;
+    QTest::newRow("a remembered user leaves into the offline group")
+        << QStringList{"remember BOB@PC5|MALE|BOBBY|SALES", "in bob@pc5 5 SALES male Bobby",
+                       "out 5"}
+        << me + "OF MEOFFLINE \"[Offline users] (1)\" USERSOFFDOWN +\n"
+                "  O BOB@PC5 \"Bobby\" MALEOFF\n";
+    QTest::newRow("and comes back: the offline group goes with its last child")
+        << QStringList{"remember BOB@PC5|MALE|BOBBY|SALES", "in bob@pc5 5 SALES male Bobby",
+                       "out 5", "in bob@pc5 5 SALES male Bobby"}
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP5 \"Bobby\" MALE\n";
+    QTest::newRow("a filtered user gets no node, nor does his new group")
+        << QStringList{"filter BOB@PC5", "remember BOB@PC5|MALE|BOB|SALES",
+                       "in bob@pc5 5 SALES male", "out 5"}
+        << me;
+    QTest::newRow("a filtered group gets no node")
+        << QStringList{"filtergroup SALES", "in bob@pc5 5 SALES male"} << me;
+    QTest::newRow("name, gender and status follow; the group stays sorted")
+        << QStringList{"in bob@pc5 5 SALES male",
+                       "in carol@pc6 6 SALES female",
+                       "nick 5 zed",
+                       "gender 5 Female",
+                       "gender 6 robot",
+                       "status 5 busy"}
+        << me + "G SALES \" Sales (2)\" USERSDOWN +\n"
+                "  U IP6 \"Carol@pc6\" FEMALE\n"
+                "  U IP5 \"Zed (Busy)\" FEMALE\n";
+    QTest::newRow("a group change rebuilds the tree")
+        << QStringList{"in bob@pc5 5 SALES male", "in carol@pc6 6 SALES female",
+                       "move 5 SALES PLANNING"}
+        << me + "G PLANNING \" Planning (1)\" USERSDOWN +\n"
+                "  U IP5 \"Bob@pc5\" MALE\n"
+                "G SALES \" Sales (1)\" USERSDOWN +\n"
+                "  U IP6 \"Carol@pc6\" FEMALE\n";
+}
+
+void tst_UserTree::liveUpdates()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, expected);
+    for (const QString &line : script)
+        step(line);
+    QCOMPARE(dump(), expected);
+}
+
+void tst_UserTree::collapseAllTogglesAndIsRemembered()
+{
+    step("in bob@pc5 5 SALES male");
+    frmUsers &window = mCopy->window();
+    auto countExpanded = [&] {
+        QTreeWidget &tree = window.TreeControl();
+        int n = 0;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            n += tree.topLevelItem(i)->isExpanded();
+        return n;
+    };
+    QCOMPARE(countExpanded(), 2);
+    QTest::keyClick(&window.TreeControl(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(countExpanded(), 0);
+    QVERIFY(dump().contains("G SALES \" Sales (1)\" USERSUP -"));
+    QTest::keyClick(&window.TreeControl(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(countExpanded(), 2);
+    QTest::keyClick(&window.TreeControl(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(countExpanded(), 0);
+
+    // Ctrl+Shift keys belong to the chat shortcuts and never reach the tree.
+    window.TreeControl().topLevelItem(0)->setExpanded(true);
+    window.TreeControl().setCurrentItem(window.TreeControl().topLevelItem(1));
+    QTest::keyClick(&window.TreeControl(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(window.TreeControl().currentItem(), window.TreeControl().topLevelItem(1));
+
+    // The refresh command keeps the collapsed groups across its rebuild.
+    window.RefreshTree();
+    QCOMPARE(mCopy->ctx().settings().GetSetting("Settings", "MINNODES"), QString("SALES|"));
+    QCOMPARE(mCopy->tree().mMinNodes, QString("|SALES|"));
+    QVERIFY(dump().contains("G SALES \" Sales (1)\" USERSUP -"));
+    QVERIFY(dump().contains("G OTHERS \" Others (1)\" USERSDOWN +"));
+}
+
+void tst_UserTree::statusTextKeepsTheGroupSorted()
+{
+    step("in bob@pc5 5 SALES male");
+    step("in carol@pc6 6 SALES female");
+    mCopy->main().SetUserNodeText(peer(5), QStringLiteral("Zed"));
+    mCopy->main().SetUserNodeText(peer(7), QStringLiteral("Nobody"));
+    QVERIFY(dump().endsWith("  U IP6 \"Carol@pc6\" FEMALE\n  U IP5 \"Zed\" MALE\n"));
+}
+
+VELMORA_TEST(tst_UserTree)
+#include "tst_UserTree.moc"
