@@ -27,7 +27,7 @@ private slots:
 
 private:
     void step(const QString &line);
-    void addUser(const QString &spec);
+    void addUser(const QString &line);
     void dispatch(MessageRecord r, int host);
     QString dump();
 
@@ -69,10 +69,10 @@ void tst_UserTree::dispatch(MessageRecord r, int host)
 
 // A user put straight into the shared state, as the core keeps it:
 // "name@host n GROUP GENDER [nick=..] [status=..] [filtered] [inactive]".
-void tst_UserTree::addUser(const QString &spec)
+void tst_UserTree::addUser(const QString &line)
 {
     AppContext &ctx = mCopy->ctx();
-    const QStringList parts = spec.split(QLatin1Char(' '));
+    const QStringList parts = line.split(QLatin1Char(' '));
     auto user = std::make_shared<clsUser>();
     const QStringList name = parts.at(0).split(QLatin1Char('@'));
     user->setUsername(name.at(0));
@@ -200,8 +200,8 @@ void tst_UserTree::rebuild()
     QFETCH(QStringList, offline);
     QFETCH(QString, minNodes);
     QFETCH(QString, expected);
-    for (const QString &spec : users)
-        addUser(spec);
+    for (const QString &line : users)
+        addUser(line);
     for (const QString &entry : offline)
         step("remember " + entry);
     mCopy->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("GINA@PC3"), QStringLiteral("False"));
