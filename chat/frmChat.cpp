@@ -69,9 +69,9 @@ void frmChat::Form_Load()
 
     const int hl = mCtx.settings()
                        .GetSetting(kSettings, QStringLiteral("ChatHlimit"),
-                                   QString::number(height() * 15 - 1500))
+                                   QString::number(LayoutHeightTwips() - 1500))
                        .toInt();
-    mLayout.PlaceSplitter(height() * 15, hl, y() * 15);
+    mLayout.PlaceSplitter(LayoutHeightTwips(), hl, y() * 15);
     SetFontDetails();
     SetWindowTitle(mCtx.NewChatTitle);
     mLoading = false;

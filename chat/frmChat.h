@@ -92,6 +92,8 @@ private:
     void Form_Load();
     void LoadSkinImages();
     void ApplyLayout();
+    // The height the frame's measures count with, in twips (see frmChatFrame.cpp).
+    int LayoutHeightTwips() const;
 
     // Close policy and log.
     bool Form_Unload();

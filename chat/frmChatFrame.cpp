@@ -18,6 +18,11 @@
 namespace {
 
 constexpr int kTwips = 15; // twips a pixel
+// The frame's measures count a window border of this many pixels right and
+// below; this window draws its own frame to the edge and has none, so the
+// layout is given the size the window would have with it.
+constexpr int kEdgeX = 5;
+constexpr int kEdgeY = 6;
 const QString kSettings = QStringLiteral("Settings");
 
 QRect pixels(const TwipRect &r)
@@ -223,20 +228,25 @@ void frmChat::SetImageStatus(int Index, const QString &Status)
     tool->setPixmap(ChatPictures::GetPicture(key, tool->size()));
 }
 
+int frmChat::LayoutHeightTwips() const
+{
+    return (height() + kEdgeY) * kTwips;
+}
+
 void frmChat::ApplyLayout()
 {
     using L = ChatFrameLayout;
     if (mLoading || isMinimized())
         return;
-    const int W = width() * kTwips;
-    const int H = height() * kTwips;
+    const int W = (width() + kEdgeX) * kTwips;
+    const int H = LayoutHeightTwips();
     const L::Result result = mLayout.Layout(W, H, kTwips);
     if (result == L::Result::RaiseHeight) {
-        resize(width(), qCeil(L::MinHeight / double(kTwips)));
+        resize(width(), qCeil(L::MinHeight / double(kTwips)) - kEdgeY);
         return;
     }
     if (result == L::Result::RaiseWidth) {
-        resize(qCeil(L::MinWidth / double(kTwips)), height());
+        resize(qCeil(L::MinWidth / double(kTwips)) - kEdgeX, height());
         return;
     }
     const auto place = [this](QWidget *w, L::Control c) {
@@ -397,7 +407,7 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == imgmdResize) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const int H = height() * kTwips;
+        const int H = LayoutHeightTwips();
         if (type == QEvent::MouseButtonPress) {
             picVSplit->setGeometry(imgmdResize->geometry());
             picVSplit->show();

@@ -140,7 +140,18 @@ void tst_frmChat::geometryIsSavedAndRestored()
     QCOMPARE(w->size(), QSize(417, 500));
     QCOMPARE(w->rtfmesSend->y(), (4000 + 80) / 15);
 
-    w->resize(600, 450);
+    // The frame reaches the window's right and bottom edges at any size.
+    for (const QSize &size : {QSize(417, 500), QSize(600, 450)}) {
+        w->resize(size);
+        QRect covered;
+        QTRY_VERIFY([&] {
+            covered = QRect();
+            for (const QLabel *piece : w->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                covered |= piece->geometry();
+            return covered.right() == w->width() - 1 && covered.bottom() == w->height() - 1;
+        }());
+    }
+
     w->close();
     QCOMPARE(s.GetSetting("Settings", "ChatWidth"), QStringLiteral("9000"));
     QCOMPARE(s.GetSetting("Settings", "ChatHeight"), QStringLiteral("6750"));
