@@ -1,5 +1,7 @@
 #include "platform/richtext/RtfPicture.h"
 
+#include "platform/richtext/RtfTokenizer.h"
+
 #include "platform/richtext/RichTextProperty.h"
 
 #include <QBuffer>
@@ -10,17 +12,6 @@ namespace {
 constexpr int MaxSide = 16384;
 constexpr int MaxCodeLength = 16;
 constexpr double MaxShownSide = 8192;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 double shownSide(int goal, int pixels, int scale)
 {
@@ -48,7 +39,7 @@ bool RtfPicture::roomFor(qsizetype bytes)
 
 void RtfPicture::addHexDigit(char c)
 {
-    const int v = hexValue(c);
+    const int v = RtfTokenizer::hexValue(c);
     if (v < 0)
         return; // blanks between the digits
     if (mNibble < 0) {

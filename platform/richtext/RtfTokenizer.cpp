@@ -13,7 +13,16 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
+RtfTokenizer::Token make(RtfTokenizer::Type type)
+{
+    RtfTokenizer::Token t;
+    t.type = type;
+    return t;
+}
+
+} // namespace
+
+int RtfTokenizer::hexValue(char c)
 {
     if (isDigit(c))
         return c - '0';
@@ -23,15 +32,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-RtfTokenizer::Token make(RtfTokenizer::Type type)
-{
-    RtfTokenizer::Token t;
-    t.type = type;
-    return t;
-}
-
-} // namespace
 
 RtfTokenizer::RtfTokenizer(QByteArrayView input)
     : mInput(input)

@@ -7,6 +7,9 @@
 class RtfTokenizer
 {
 public:
+    // The value of one hex digit, or -1.
+    static int hexValue(char c);
+
     enum class Type {
         End,
         GroupOpen,
