@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace ModSend {
 
 namespace {
@@ -21,6 +23,16 @@ const clsUser &me(const AppContext &ctx)
 void send(AppContext &ctx, const MessageRecord &record, const QString &host)
 {
     SendUdpMessage(ctx, BuildMessage(record), host);
+}
+
+// A record from its fields in order, f0 first; the fields not given stay empty.
+void send(AppContext &ctx, std::initializer_list<QString> fields, const QString &host)
+{
+    MessageRecord record;
+    int i = 0;
+    for (const QString &field : fields)
+        record.field(i++) = field;
+    send(ctx, record, host);
 }
 
 } // namespace
@@ -94,90 +106,54 @@ void SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host)
 
 void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("CST");
-    r.f1 = lMsg;
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Username();
-    r.f4 = me(ctx).Hostname();
-    r.f5 = me(ctx).GroupName;
-    send(ctx, r, lhost);
+    const clsUser &u = me(ctx);
+    send(ctx, {"CST", lMsg, u.HostIp, u.Username(), u.Hostname(), u.GroupName}, lhost);
 }
 
 void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("MOP");
-    r.f1 = ltime;
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Username();
-    r.f4 = me(ctx).Hostname();
-    r.f5 = me(ctx).GroupName;
-    send(ctx, r, lhost);
+    const clsUser &u = me(ctx);
+    send(ctx, {"MOP", ltime, u.HostIp, u.Username(), u.Hostname(), u.GroupName}, lhost);
 }
 
 void SendQuitMsg(AppContext &ctx, const QString &host)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("QUT");
-    r.f1 = me(ctx).Hostname();
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Username();
-    r.f4 = me(ctx).NickName();
-    send(ctx, r, host);
+    const clsUser &u = me(ctx);
+    send(ctx, {"QUT", u.Hostname(), u.HostIp, u.Username(), u.NickName()}, host);
 }
 
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("VCT");
-    r.f1 = status;
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Hostname();
-    r.f4 = me(ctx).Username();
-    send(ctx, r, host);
+    const clsUser &u = me(ctx);
+    send(ctx, {"VCT", status, u.HostIp, u.Hostname(), u.Username()}, host);
 }
 
 void SendPingMsg(AppContext &ctx)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("PNG");
-    r.f2 = me(ctx).HostIp;
-    send(ctx, r, kBroadcastHost);
+    send(ctx, {"PNG", QString(), me(ctx).HostIp}, kBroadcastHost);
 }
 
 void SendNameExistsMsg(AppContext &ctx, const QString &host)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("IDN");
-    r.f2 = me(ctx).HostIp;
-    send(ctx, r, host);
+    send(ctx, {"IDN", QString(), me(ctx).HostIp}, host);
 }
 
 void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind)
 {
-    MessageRecord r;
-    r.f0 = QStringLiteral("BLO");
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Hostname();
-    r.f4 = me(ctx).Username();
-    r.f5 = kind;
-    r.f6 = UserDirectory::GetUserDisplayName(ctx, me(ctx).HostIp);
-    send(ctx, r, host);
+    const clsUser &u = me(ctx);
+    send(ctx,
+         {"BLO", QString(), u.HostIp, u.Hostname(), u.Username(), kind,
+          UserDirectory::GetUserDisplayName(ctx, u.HostIp)},
+         host);
 }
 
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host)
 {
-    MessageRecord r;
-    r.f0 = command;
-    r.f1 = me(ctx).Hostname().toUpper();
-    r.f2 = me(ctx).HostIp;
-    r.f3 = me(ctx).Username().toUpper();
-    r.f4 = me(ctx).NickName();
-    r.f5 = me(ctx).GroupName;
-    r.f6 = me(ctx).UserStatus;
-    r.f7 = me(ctx).UserGender;
-    send(ctx, r, host);
+    const clsUser &u = me(ctx);
+    send(ctx,
+         {command, u.Hostname().toUpper(), u.HostIp, u.Username().toUpper(), u.NickName(),
+          u.GroupName, u.UserStatus, u.UserGender},
+         host);
 }
 
 } // namespace ModSend
