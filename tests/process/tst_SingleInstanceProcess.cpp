@@ -16,6 +16,7 @@ class tst_SingleInstanceProcess : public QObject
 private slots:
     void secondStartHandsOverAndEnds();
     void stalledFirstCopyKeepsItsSocket();
+    void withoutSessionRuntimeFolderTheSocketStaysWithTheUser();
     void terminationRunsTheExitOrder();
 };
 
@@ -89,6 +90,37 @@ void tst_SingleInstanceProcess::stalledFirstCopyKeepsItsSocket()
     QCOMPARE(later.activatePrevious(5000), SingleInstance::Previous::Answered);
     QCOMPARE(first.process().state(), QProcess::Running);
 
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+}
+
+void tst_SingleInstanceProcess::withoutSessionRuntimeFolderTheSocketStaysWithTheUser()
+{
+    VelmoraProcess first(TestNetwork::address(24), TestNetwork::address(24));
+    VelmoraProcess second(TestNetwork::address(24), TestNetwork::address(24), &first);
+    for (VelmoraProcess *copy : {&first, &second}) {
+        QProcessEnvironment env = copy->process().processEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        copy->process().setProcessEnvironment(env);
+    }
+    const QString folder = first.home() + QStringLiteral("/.cache/Velmora/run");
+    QVERIFY(first.start());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !QDir(folder)
+                        .entryList({QStringLiteral("velmora-*.sock")}, QDir::System)
+                        .isEmpty();
+        },
+        10000));
+    QCOMPARE(QFileInfo(folder).permissions() &
+                 ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(second.start());
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(first.process().state(), QProcess::Running);
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
 }
