@@ -78,10 +78,20 @@ bool Main(AppContext &ctx)
 bool ActivatePreviousInstance(AppContext &ctx)
 {
     auto instance = std::make_unique<SingleInstance>(singleInstanceSocket(ctx));
-    if (instance->activatePrevious())
+    QString reason;
+    if (!instance->prepareFolder(&reason))
+        throw std::runtime_error(
+            ("no private folder for the program's socket: " + reason).toLocal8Bit().toStdString());
+    // A copy that does not answer in time is still there: it takes the request
+    // when it gets to it, and this start must not take its place.
+    if (instance->activatePrevious() != SingleInstance::Previous::None)
         return true;
-    if (!instance->listen())
+    if (!instance->listen()) {
+        // Another start may have begun listening since this one asked.
+        if (instance->activatePrevious() != SingleInstance::Previous::None)
+            return true;
         throw std::runtime_error("cannot listen for later starts of the program");
+    }
     QObject::connect(instance.get(), &SingleInstance::activationRequested,
                      [&ctx] { ctx.mainWindow().ActivateUsersWindow(); });
     ctx.singleInstance = std::move(instance);

@@ -27,7 +27,10 @@ AppPaths AppPaths::fromEnvironment()
     p.programFolder = dataHome + QStringLiteral("/Velmora");
     p.configFile = configHome + QStringLiteral("/Velmora/Velmora.ini");
     p.autostartFolder = configHome + QStringLiteral("/autostart");
-    p.runtimeFolder = envOr("XDG_RUNTIME_DIR", QDir::tempPath());
+    // Without a runtime folder of the session, a folder of the user's own: a fixed
+    // name in the shared temporary folder could be taken first by someone else.
+    const QString cacheHome = envOr("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    p.runtimeFolder = envOr("XDG_RUNTIME_DIR", cacheHome + QStringLiteral("/Velmora/run"));
     if (QCoreApplication::instance()) {
         p.shippedFolder = QCoreApplication::applicationDirPath();
         p.programFile = QCoreApplication::applicationFilePath();
@@ -46,7 +49,8 @@ AppPaths AppPaths::underRoot(const QString &root)
     p.runtimeFolder = root + QStringLiteral("/run");
     p.shippedFolder = root + QStringLiteral("/bin");
     p.programFile = p.shippedFolder + QStringLiteral("/velmora");
-    for (const QString &dir : {p.documents, p.programFolder, p.runtimeFolder, p.shippedFolder})
+    // The runtime folder is left to the single-instance socket, which makes it private.
+    for (const QString &dir : {p.documents, p.programFolder, p.shippedFolder})
         QDir().mkpath(dir);
     return p;
 }

@@ -12,7 +12,7 @@ struct AppPaths
     QString programFolder;   // per-user data files (VL00x.dat, the theme manifest)
     QString shippedFolder;   // files that ship beside the executable (sounds, help, helpers)
     QString configFile;      // the settings store
-    QString runtimeFolder;   // the single-instance socket
+    QString runtimeFolder;   // the single-instance socket; private to the user
     QString autostartFolder; // the desktop's autostart entries
     QString programFile;     // the running executable, for its own name and the autostart entry
 

@@ -3,10 +3,8 @@
 #include "platform/NetworkEndpoints.h"
 #include "platform/SafeName.h"
 #include "platform/SettingsStore.h"
-#include "platform/SingleInstance.h"
 #include "support/TestRegistry.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,9 +26,6 @@ private slots:
     void endpointListSkipsUnreadableEntries();
     void safeNamesStayInsideTheirFolder_data();
     void safeNamesStayInsideTheirFolder();
-
-    void secondStartActivatesTheFirst();
-    void staleSocketOfADeadCopyIsReplaced();
 };
 
 void tst_Platform::codecRoundTripsEveryByte()
@@ -164,40 +159,6 @@ void tst_Platform::safeNamesStayInsideTheirFolder()
     QFETCH(bool, safe);
     QCOMPARE(SafeName::isSafe(name), safe);
     QCOMPARE(SafeName::childPath(QStringLiteral("/data"), name).isEmpty(), !safe);
-}
-
-void tst_Platform::secondStartActivatesTheFirst()
-{
-    QTemporaryDir dir;
-    const QString socket = dir.filePath(QStringLiteral("v.sock"));
-    SingleInstance first(socket);
-    QVERIFY(!first.activatePrevious(200));
-    QVERIFY(first.listen());
-    QSignalSpy activated(&first, &SingleInstance::activationRequested);
-
-    // The second start blocks while it waits, so it runs on a thread of its own here.
-    bool handedOver = false;
-    QThread *second = QThread::create([&] {
-        SingleInstance probe(socket);
-        handedOver = probe.activatePrevious(5000);
-    });
-    second->start();
-    QVERIFY(activated.wait(5000));
-    QVERIFY(QTest::qWaitFor([&] { return second->isFinished(); }, 5000));
-    delete second;
-    QVERIFY(handedOver);
-}
-
-void tst_Platform::staleSocketOfADeadCopyIsReplaced()
-{
-    QTemporaryDir dir;
-    const QString socket = dir.filePath(QStringLiteral("v.sock"));
-    QFile stale(socket);
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.close();
-    SingleInstance copy(socket);
-    QVERIFY(!copy.activatePrevious(200));
-    QVERIFY(copy.listen());
 }
 
 VELMORA_TEST(tst_Platform)

@@ -1,25 +1,31 @@
+#include "platform/SingleInstance.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QtTest>
+
+#include <signal.h>
 
 class tst_SingleInstanceProcess : public QObject
 {
     Q_OBJECT
 private slots:
     void secondStartHandsOverAndEnds();
+    void stalledFirstCopyKeepsItsSocket();
+    void withoutSessionRuntimeFolderTheSocketStaysWithTheUser();
     void terminationRunsTheExitOrder();
 };
 
 namespace {
-bool socketOf(const VelmoraProcess &p)
+QString socketOf(const VelmoraProcess &p)
 {
-    return !QDir(p.runtimeFolder())
-                .entryList({QStringLiteral("velmora-*.sock")}, QDir::System)
-                .isEmpty();
+    const QStringList names =
+        QDir(p.runtimeFolder()).entryList({QStringLiteral("velmora-*.sock")}, QDir::System);
+    return names.isEmpty() ? QString() : p.runtimeFolder() + QLatin1Char('/') + names.first();
 }
 
 QByteArray contentOf(const QString &path)
@@ -27,16 +33,21 @@ QByteArray contentOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Started, listening for later starts, and its main window stored: the running
+// copy writes that once its settings reach the disk.
+bool startUntilItsWindowIsUp(VelmoraProcess &copy)
+{
+    return copy.start() && QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, 10000) &&
+           QTest::qWaitFor([&] { return contentOf(copy.settingsFile()).contains("[Previous]"); },
+                           10000);
+}
 } // namespace
 
 void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
 {
     VelmoraProcess first(TestNetwork::address(21), TestNetwork::address(21));
-    QVERIFY(first.start());
-    QVERIFY(QTest::qWaitFor([&] { return socketOf(first); }, 10000));
-    // The running copy has stored its main window once its settings reach the disk.
-    QVERIFY(QTest::qWaitFor([&] { return contentOf(first.settingsFile()).contains("[Previous]"); },
-                            10000));
+    QVERIFY(startUntilItsWindowIsUp(first));
     const QByteArray settingsBefore = contentOf(first.settingsFile());
 
     VelmoraProcess second(TestNetwork::address(21), TestNetwork::address(21), &first);
@@ -50,11 +61,75 @@ void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
     QVERIFY(first.waitForFinished(10000));
 }
 
+void tst_SingleInstanceProcess::stalledFirstCopyKeepsItsSocket()
+{
+    VelmoraProcess first(TestNetwork::address(23), TestNetwork::address(23));
+    QVERIFY(startUntilItsWindowIsUp(first));
+    const QString socket = socketOf(first);
+    const pid_t pid = pid_t(first.process().processId());
+
+    // The second start waits for an answer that cannot come while the first is
+    // stopped; the stall lasts until the second has given up and ended.
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    QElapsedTimer stalled;
+    stalled.start();
+    VelmoraProcess second(TestNetwork::address(23), TestNetwork::address(23), &first);
+    const bool secondEnded = second.start() && second.waitForFinished(20000);
+    const qint64 stall = stalled.elapsed();
+    const bool socketKept = QFileInfo::exists(socket);
+    ::kill(pid, SIGCONT);
+    QVERIFY(secondEnded);
+    QVERIFY2(stall >= 2000, QByteArray::number(stall).constData());
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY(socketKept);
+
+    // Resumed, the first copy still owns its socket and brings its window forward.
+    QCOMPARE(first.process().state(), QProcess::Running);
+    QVERIFY(QFileInfo::exists(socket));
+    SingleInstance later(socket);
+    QCOMPARE(later.activatePrevious(5000), SingleInstance::Previous::Answered);
+    QCOMPARE(first.process().state(), QProcess::Running);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+}
+
+void tst_SingleInstanceProcess::withoutSessionRuntimeFolderTheSocketStaysWithTheUser()
+{
+    VelmoraProcess first(TestNetwork::address(24), TestNetwork::address(24));
+    VelmoraProcess second(TestNetwork::address(24), TestNetwork::address(24), &first);
+    for (VelmoraProcess *copy : {&first, &second}) {
+        QProcessEnvironment env = copy->process().processEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        copy->process().setProcessEnvironment(env);
+    }
+    const QString folder = first.home() + QStringLiteral("/.cache/Velmora/run");
+    QVERIFY(first.start());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !QDir(folder)
+                        .entryList({QStringLiteral("velmora-*.sock")}, QDir::System)
+                        .isEmpty();
+        },
+        10000));
+    QCOMPARE(QFileInfo(folder).permissions() &
+                 ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(second.start());
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(first.process().state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+}
+
 void tst_SingleInstanceProcess::terminationRunsTheExitOrder()
 {
     VelmoraProcess copy(TestNetwork::address(22), TestNetwork::address(22));
     QVERIFY(copy.start());
-    QVERIFY(QTest::qWaitFor([&] { return socketOf(copy); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, 10000));
     copy.terminate();
     QVERIFY(copy.waitForFinished(10000));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
