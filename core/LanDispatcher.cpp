@@ -24,6 +24,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Velmora");
 const QString kRtfStart = QStringLiteral("{\\rtf");
+const QString kWindowsFull =
+    QStringLiteral("Other users have opened too many conversation windows. Their messages that "
+                   "would open another one are dropped until some of these windows are closed.");
 
 // The options the dispatcher reads.
 constexpr int kPopupOption = 1;
@@ -59,6 +62,9 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     if (addressField >= 0 && r.field(addressField) != source)
         return;
     if (!RecordCheck::namesAreSane(r))
+        return;
+    // ... and, where it names its sender, only for the user known at that address.
+    if (!RecordCheck::namesTheUserAtSource(r, mCtx.Users.value(source).get()))
         return;
 
     if (command == QLatin1String("LGN"))
@@ -100,9 +106,8 @@ void LanDispatcher::handOn(MessageRecord &r, const QString &text, const QString 
 {
     const QString command = r.f0.toUpper();
     const UserPtr sender = mCtx.Users.value(source);
-    // A reminder names its sender; only that user, from his own address, may send it.
-    if (command == QLatin1String("RMD") &&
-        (!sender || sender->Username() != r.f2.toUpper() || sender->Hostname() != r.f3.toUpper()))
+    // A reminder comes only from a known user (whose names it gives, as checked above).
+    if (command == QLatin1String("RMD") && !sender)
         return;
     // Blinking the tray is for users this copy knows and accepts.
     if (command == QLatin1String("BLK") &&
@@ -123,10 +128,46 @@ bool LanDispatcher::option(int index) const
     return mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(index).Value == 1;
 }
 
-void LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
+bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
 {
-    if (mNotices.allow(sender, kind))
-        mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    if (!mNotices.allow(sender, kind))
+        return false;
+    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    return true;
+}
+
+bool LanDispatcher::roomForPeerWindow()
+{
+    if (mWindows.hasRoom())
+        return true;
+    if (mWindows.dropped())
+        mCtx.prompt().notify(kWindowsFull, kTitle, PromptService::Icon::Warning);
+    return false;
+}
+
+ChatWindow *LanDispatcher::openChatWith(const QString &user, const QString &host, const QString &ip)
+{
+    auto *chat = dynamic_cast<ChatWindow *>(
+        WindowRegistry::Find(mCtx.ChatWindows, user + QLatin1Char('@') + host));
+    // A copy at another address that gives the same names does not write
+    // into that user's conversation.
+    return chat && chat->mUserip == ip ? chat : nullptr;
+}
+
+ChatWindow *LanDispatcher::peerChatWindow(const MessageRecord &r)
+{
+    const bool isOpen = WindowRegistry::Find(mCtx.ChatWindows, r.f7 + QLatin1Char('@') + r.f3);
+    if (isOpen) {
+        if (!openChatWith(r.f7, r.f3, r.f2))
+            return nullptr;
+        return WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+    }
+    if (!roomForPeerWindow())
+        return nullptr;
+    ChatWindow *chat = WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+    if (chat)
+        mWindows.opened(chat->widget());
+    return chat;
 }
 
 QString LanDispatcher::noticeName(const QString &nick, const QString &user, const QString &host,
@@ -184,9 +225,10 @@ void LanDispatcher::onLogIn(MessageRecord &r)
 
 void LanDispatcher::onNameExists()
 {
-    mCtx.prompt().notify(QStringLiteral("Display Name already exists in user list"), kTitle,
-                         PromptService::Icon::Information);
-    mCtx.mainWindow().ShowProfileDialog(2);
+    // The notice is about this copy's own name, so one is enough whoever says it.
+    if (notice(QString(), QStringLiteral("IDN"),
+               QStringLiteral("Display Name already exists in user list")))
+        mCtx.mainWindow().ShowProfileDialog(2);
 }
 
 void LanDispatcher::onPing(const MessageRecord &r)
@@ -200,9 +242,7 @@ void LanDispatcher::onTyping(const MessageRecord &r)
 {
     if (!UserDirectory::CheckUser(mCtx, r.f2))
         return;
-    auto *chat = dynamic_cast<ChatWindow *>(
-        WindowRegistry::Find(mCtx.ChatWindows, r.f4 + QLatin1Char('@') + r.f3));
-    if (chat)
+    if (ChatWindow *chat = openChatWith(r.f4, r.f3, r.f2))
         chat->SetStatusMsg(r.f1.toInt(), r.f5, r.f4, r.f3, r.f2);
 }
 
@@ -214,7 +254,7 @@ void LanDispatcher::onChat(const MessageRecord &r)
     }
     if (!UserDirectory::CheckUser(mCtx, r.f2))
         return;
-    ChatWindow *chat = WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+    ChatWindow *chat = peerChatWindow(r);
     if (!chat)
         return;
     // A new rich-text stream means the last piece of the previous message was
@@ -260,12 +300,15 @@ void LanDispatcher::onOffline(const MessageRecord &r)
     }
     auto *viewer = dynamic_cast<OfflineChatWindow *>(WindowRegistry::Find(mCtx.OfflineChats, r.f2));
     if (!viewer) {
+        if (!roomForPeerWindow())
+            return;
         viewer = mCtx.windows().CreateOfflineChatWindow();
         if (!viewer)
             return;
         viewer->mUser = r.f3;
         viewer->mHost = r.f4;
         WindowRegistry::Register(mCtx, mCtx.OfflineChats, r.f2, viewer->widget());
+        mWindows.opened(viewer->widget());
     }
     if (r.f1.startsWith(kRtfStart) && !viewer->mMsgData.isEmpty())
         viewer->SetChatMsg(noticeName(r.f5, r.f3, r.f4, r.f2));

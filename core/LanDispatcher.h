@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NoticeLimiter.h"
+#include "core/PeerWindowBudget.h"
 
 #include <QSet>
 #include <QString>
@@ -23,6 +24,10 @@ public:
     // text: the whole datagram; source: the address it came from.
     void DispatchLanMessage(const QString &text, const QString &source);
 
+    // Messages dropped because peers already hold as many windows as they may open.
+    int droppedForWindows() const { return mWindows.droppedCount(); }
+    int refusedNotices() const { return mNotices.refusedCount(); }
+
 private:
     void onLogIn(MessageRecord &r);
     void onNameExists();
@@ -40,7 +45,15 @@ private:
 
     bool isOwnBroadcast(const MessageRecord &r) const;
     bool option(int index) const;
-    void notice(const QString &sender, const QString &kind, const QString &text);
+    // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
+    bool notice(const QString &sender, const QString &kind, const QString &text);
+    // The chat window of the user at the record's source; null when that
+    // user's window is bound to another address or no window may be opened.
+    ChatWindow *peerChatWindow(const MessageRecord &r);
+    // The open chat window of user@host when it is the conversation with ip.
+    ChatWindow *openChatWith(const QString &user, const QString &host, const QString &ip);
+    // False (and the message counted as dropped) when no more windows may open.
+    bool roomForPeerWindow();
     // Adds a piece to a message under way; false when the message grew too large.
     bool appendPiece(const QString &stream, QString &collected, const QString &piece, bool last);
     void handOn(MessageRecord &r, const QString &text, const QString &source);
@@ -50,6 +63,7 @@ private:
     AppContext &mCtx;
     Presence &mPresence;
     NoticeLimiter mNotices;
+    PeerWindowBudget mWindows;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

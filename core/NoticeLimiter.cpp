@@ -7,18 +7,29 @@ NoticeLimiter::NoticeLimiter(const Clock &clock, int windowSeconds)
     , mWindowSeconds(windowSeconds)
 {}
 
+bool NoticeLimiter::withinWindow(const QDateTime &then, const QDateTime &now) const
+{
+    const qint64 age = then.secsTo(now);
+    return age >= 0 && age < mWindowSeconds;
+}
+
 bool NoticeLimiter::allow(const QString &sender, const QString &kind)
 {
     const QDateTime now = mClock.now();
+    mRecent.removeIf([&](const QDateTime &t) { return !withinWindow(t, now); });
     const QString key = sender + QLatin1Char('\n') + kind;
     const auto it = mLast.constFind(key);
-    if (it != mLast.constEnd() && it->secsTo(now) < mWindowSeconds && it->secsTo(now) >= 0)
+    if (mRecent.size() >= kMaxPerWindow || (it != mLast.constEnd() && withinWindow(*it, now))) {
+        ++mRefused;
         return false;
+    }
+    mRecent.append(now);
     mLast.insert(key, now);
-    // Forget old entries now and then so the table stays small.
-    if (mLast.size() > 4096) {
+    // Only allowed notices are remembered, so the table stays small; forget
+    // the old ones now and then.
+    if (mLast.size() > 4 * kMaxPerWindow) {
         for (auto i = mLast.begin(); i != mLast.end();)
-            i = i->secsTo(now) >= mWindowSeconds ? mLast.erase(i) : std::next(i);
+            i = withinWindow(*i, now) ? std::next(i) : mLast.erase(i);
     }
     return true;
 }

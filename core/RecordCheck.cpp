@@ -1,6 +1,7 @@
 #include "core/RecordCheck.h"
 
 #include "core/MessageRecord.h"
+#include "core/clsUser.h"
 
 #include <QHash>
 #include <QList>
@@ -13,25 +14,47 @@ struct Layout
 {
     int address;           // the sender's own IP address
     QList<int> nameFields; // user, host and department names
+    int user = -1;         // the sender's own Username
+    int host = -1;         // the sender's own Hostname
 };
 
 const QHash<QString, Layout> &layouts()
 {
+    // LGN, USR and POG carry the sender's names too (user 3, host 1), but they
+    // are how a copy learns who is at an address, so they are not held to it.
     static const QHash<QString, Layout> table = {
-        {QStringLiteral("LGN"), {2, {1, 3, 5}}},  {QStringLiteral("USR"), {2, {1, 3, 5}}},
-        {QStringLiteral("POG"), {2, {1, 3, 5}}},  {QStringLiteral("PNG"), {2, {}}},
-        {QStringLiteral("IDN"), {2, {}}},         {QStringLiteral("STA"), {2, {3, 4, 6}}},
-        {QStringLiteral("CHT"), {2, {3, 7, 8}}},  {QStringLiteral("BLO"), {2, {3, 4}}},
-        {QStringLiteral("CHF"), {2, {3, 4, 8}}},  {QStringLiteral("INV"), {2, {1, 3, 4}}},
-        {QStringLiteral("VCT"), {2, {3, 4}}},     {QStringLiteral("VCL"), {2, {3, 4}}},
-        {QStringLiteral("QUT"), {2, {1, 3}}},     {QStringLiteral("CST"), {2, {3, 4, 5}}},
-        {QStringLiteral("GCH"), {2, {1, 3}}},     {QStringLiteral("NCH"), {2, {4, 5}}},
-        {QStringLiteral("GEN"), {2, {4, 5}}},     {QStringLiteral("MOP"), {2, {3, 4, 5}}},
-        {QStringLiteral("GAD"), {2, {}}},         {QStringLiteral("GRV"), {2, {}}},
-        {QStringLiteral("GCT"), {2, {5, 7, 8}}},  {QStringLiteral("GST"), {-1, {3, 5, 6}}},
-        {QStringLiteral("RMD"), {-1, {2, 3, 5}}},
+        {QStringLiteral("LGN"), {2, {1, 3, 5}}},
+        {QStringLiteral("USR"), {2, {1, 3, 5}}},
+        {QStringLiteral("POG"), {2, {1, 3, 5}}},
+        {QStringLiteral("PNG"), {2, {}}},
+        {QStringLiteral("IDN"), {2, {}}},
+        {QStringLiteral("STA"), {2, {3, 4, 6}, 4, 3}},
+        {QStringLiteral("CHT"), {2, {3, 7, 8}, 7, 3}},
+        {QStringLiteral("BLO"), {2, {3, 4}, 4, 3}},
+        {QStringLiteral("CHF"), {2, {3, 4, 8}, 3, 4}},
+        {QStringLiteral("INV"), {2, {1, 3, 4}, 1, 3}},
+        {QStringLiteral("VCT"), {2, {3, 4}, 4, 3}},
+        {QStringLiteral("VCL"), {2, {3, 4}, 4, 3}},
+        {QStringLiteral("QUT"), {2, {1, 3}, 3, 1}},
+        {QStringLiteral("CST"), {2, {3, 4, 5}, 3, 4}},
+        {QStringLiteral("GCH"), {2, {1, 3}}},
+        {QStringLiteral("NCH"), {2, {4, 5}, 4, 5}},
+        {QStringLiteral("GEN"), {2, {4, 5}, 4, 5}},
+        {QStringLiteral("MOP"), {2, {3, 4, 5}, 3, 4}},
+        {QStringLiteral("GIV"), {2, {3}, 3}},
+        {QStringLiteral("GAD"), {2, {1, 3}, 1, 3}},
+        {QStringLiteral("GRV"), {2, {3}, 3}},
+        {QStringLiteral("GCT"), {2, {5, 7, 8}, 5, 7}},
+        {QStringLiteral("GST"), {2, {3, 5, 6}, 3, 5}},
+        {QStringLiteral("RMD"), {-1, {2, 3, 5}, 2, 3}},
     };
     return table;
+}
+
+const Layout *layoutOf(const MessageRecord &record)
+{
+    const auto it = layouts().constFind(record.f0.toUpper());
+    return it == layouts().constEnd() ? nullptr : &*it;
 }
 
 bool saneName(const QString &name)
@@ -45,6 +68,11 @@ bool saneName(const QString &name)
     return true;
 }
 
+bool sameName(const MessageRecord &record, int field, const QString &known)
+{
+    return field < 0 || record.field(field).compare(known, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int senderAddressField(const QString &command)
@@ -55,14 +83,23 @@ int senderAddressField(const QString &command)
 
 bool namesAreSane(const MessageRecord &record)
 {
-    const auto it = layouts().constFind(record.f0.toUpper());
-    if (it == layouts().constEnd())
+    const Layout *layout = layoutOf(record);
+    if (!layout)
         return true;
-    for (int field : it->nameFields) {
+    for (int field : layout->nameFields) {
         if (!saneName(record.field(field)))
             return false;
     }
     return true;
+}
+
+bool namesTheUserAtSource(const MessageRecord &record, const clsUser *atSource)
+{
+    const Layout *layout = layoutOf(record);
+    if (!layout || !atSource)
+        return true;
+    return sameName(record, layout->user, atSource->Username()) &&
+           sameName(record, layout->host, atSource->Hostname());
 }
 
 } // namespace RecordCheck

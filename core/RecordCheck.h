@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class clsUser;
 struct MessageRecord;
 
 // Checks a received record at the boundary, before any branch sees it.
@@ -15,5 +16,10 @@ int senderAddressField(const QString &command);
 // False when a user, host or department field of the record is too long or
 // holds a control character.
 bool namesAreSane(const MessageRecord &record);
+// False when the record names its sender and the user known at its source
+// address (atSource, null when nobody is known there) has other names: a
+// record speaks only for the user at the address it came from. Log-in and its
+// answers are not checked, since they say who is at that address now.
+bool namesTheUserAtSource(const MessageRecord &record, const clsUser *atSource);
 
 } // namespace RecordCheck

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 UserPtr addPeer(AppContext &ctx, int host, const QString &user, const QString &nick = QString())
@@ -132,28 +134,40 @@ void tst_CoreStartup::chatTextArrivesInPiecesWithFlagsOnTheLast()
 
 void tst_CoreStartup::unreachablePeerIsReportedOnceAfterChatOnly()
 {
-    TestCopy a;
+    // Nothing listens at host 9 (Bob's address) nor at host 10, which is one
+    // of the copy's broadcast targets.
+    const QString nobody = TestNetwork::address(9);
+    const QHostAddress deadTarget = TestNetwork::hostAddress(10);
+    TestCopy::Options options;
+    options.broadcastTargets = {TestNetwork::hostAddress(2), deadTarget};
+    TestCopy a(options);
     QVERIFY(ModCommon::Main(a.ctx()));
     AppContext &ctx = a.ctx();
-    addPeer(ctx, 9, QStringLiteral("bob"), QStringLiteral("BOB SMITH"));
-    const QString nobody = TestNetwork::address(9);
-
-    // Nothing listens there: a status record fails silently.
-    ModSend::SendUserStatusMsg(ctx, QStringLiteral("Busy"), nobody);
     QSignalSpy unreachable(ctx.startForm->wnsTransfer(), &UdpTransport::destinationUnreachable);
-    QVERIFY(unreachable.wait(3000));
+    const auto reportsFor = [&](const QHostAddress &destination) {
+        return int(std::count_if(unreachable.cbegin(), unreachable.cend(),
+                                 [&](const QList<QVariant> &args) {
+                                     return args.at(0).value<QHostAddress>() == destination;
+                                 }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(reportsFor(deadTarget), 1, 5000); // the log-in broadcast
+    addPeer(ctx, 9, QStringLiteral("bob"), QStringLiteral("BOB SMITH"));
+
+    // A status record fails silently.
+    ModSend::SendUserStatusMsg(ctx, QStringLiteral("Busy"), nobody);
+    QTRY_COMPARE_WITH_TIMEOUT(reportsFor(QHostAddress(nobody)), 1, 5000);
     QVERIFY(a.prompt().shown().isEmpty());
 
     // A chat message of two pieces gives one notice.
     ModSend::SendChatText(ctx, QString(4500, QLatin1Char('x')), nobody, 0);
-    QVERIFY(QTest::qWaitFor([&] { return unreachable.size() >= 3; }, 3000));
+    QTRY_COMPARE_WITH_TIMEOUT(reportsFor(QHostAddress(nobody)), 3, 5000);
     QCOMPARE(a.prompt().texts(),
              QStringList{QStringLiteral("Unable to deliver message to [Bob smith]")});
     QCOMPARE(a.prompt().shown().first().title, QStringLiteral("Send error"));
 
-    // After a broadcast nothing is charged to anyone.
+    // A broadcast that fails at one of its targets is charged to nobody.
     ModSend::SendPingMsg(ctx);
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(reportsFor(deadTarget), 2, 5000);
     QCOMPARE(a.prompt().shown().size(), 1);
     ctx.startForm->Form_Unload();
 }

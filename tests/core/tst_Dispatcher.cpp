@@ -1,21 +1,37 @@
 #include "core/ModSend.h"
+#include "core/NoticeLimiter.h"
+#include "core/PeerWindowBudget.h"
 #include "core/ProgramStart.h"
+#include "core/WindowRegistry.h"
 #include "core/frmStart.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/FakeClock.h"
 #include "support/FakeWindowFactory.h"
 #include "support/RecordSink.h"
+#include "support/RecordingMainWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
-// One running copy (A, host 2) and a bare peer P (host 5, user BOB on PC5) that
-// sends it raw records and collects its answers.
+#include <algorithm>
+
+namespace {
+
+// The peer's names: BOB on PC5 at host 5.
+constexpr int kBobHost = 5;
+// Another known user, CAROL on PC6 at host 6.
+constexpr int kCarolHost = 6;
+
+} // namespace
+
+// One running copy (A, host 2) and bare peers that send it raw records and
+// collect its answers: P is BOB on PC5 (host 5); some tests add CAROL on PC6.
 class tst_Dispatcher : public QObject
 {
     Q_OBJECT
@@ -32,65 +48,192 @@ private slots:
     void chatPiecesAreCappedAndRestartedByANewStream();
     void offlinePiecesCollectInOneViewer();
     void statusRewritesTheTreeEntry();
+    void recordsActOnlyForTheUserAtTheirSource_data();
+    void recordsActOnlyForTheUserAtTheirSource();
+    void sameNamesFromAnotherAddressStayOutOfTheConversation();
+    void noticeFloodsAreBounded_data();
+    void noticeFloodsAreBounded();
+    void onePeerOpensOnlyTheWindowOfItsOwnUser();
+    void windowsOpenedByPeersAreBoundedInTotal();
 
 private:
+    // A record as the user `user` on `pc` at host `host` sends it, with every
+    // field the command carries.
+    static MessageRecord signedRecord(const QString &command, int host, const QString &user,
+                                      const QString &pc);
     MessageRecord peerRecord(const QString &command) const;
-    void deliver(const MessageRecord &r);
+    // Sends r and waits until A has handled exactly this record.
+    [[nodiscard]] bool deliver(const MessageRecord &r, RecordSink *from = nullptr);
+    // Hands r to A's dispatcher as if it had come from source.
+    void dispatch(const MessageRecord &r, const QString &source);
+    // What A has sent the peer since the last call, once all of it has arrived.
+    QList<RecordSink::Received> answerRecords();
+    QStringList answers();
     void makeKnown();
+    // What a user or a peer could see of A.
+    QStringList observable();
 
     std::unique_ptr<TestCopy> mA;
     std::unique_ptr<RecordSink> mPeer;
     std::unique_ptr<FakeWindowFactory> mWindows;
 };
 
-MessageRecord tst_Dispatcher::peerRecord(const QString &command) const
+MessageRecord tst_Dispatcher::signedRecord(const QString &command, int host, const QString &user,
+                                           const QString &pc)
 {
-    // Fields laid out as each command carries the sender.
     MessageRecord r;
     r.f0 = command;
-    r.f2 = TestNetwork::address(5);
+    r.f2 = TestNetwork::address(host);
+    const QString nick = user.left(1) + user.mid(1).toLower();
     const QString c = command.toUpper();
     if (c == "LGN" || c == "USR" || c == "POG") {
-        r.f1 = "PC5";
-        r.f3 = "BOB";
-        r.f4 = "Bob";
+        r.f1 = pc;
+        r.f3 = user;
+        r.f4 = nick;
         r.f5 = "SALES";
         r.f7 = "Male";
     } else if (c == "CHT") {
         r.f1 = "{\\rtf1 hello}";
-        r.f3 = "PC5";
-        r.f4 = "Bob";
+        r.f3 = pc;
+        r.f4 = nick;
         r.f5 = "0";
         r.f6 = "end";
-        r.f7 = "BOB";
+        r.f7 = user;
+        r.f8 = "SALES";
+    } else if (c == "STA") {
+        r.f1 = "1";
+        r.f3 = pc;
+        r.f4 = user;
+        r.f5 = nick;
+        r.f6 = "SALES";
+    } else if (c == "CST" || c == "MOP") {
+        r.f1 = c == "CST" ? "busy" : "10:15:00";
+        r.f3 = user;
+        r.f4 = pc;
+        r.f5 = "SALES";
+    } else if (c == "BLO") {
+        r.f3 = pc;
+        r.f4 = user;
+        r.f5 = "Chat";
+        r.f6 = nick;
+    } else if (c == "CHF") {
+        r.f1 = "{\\rtf1 queued}";
+        r.f3 = user;
+        r.f4 = pc;
+        r.f5 = nick;
+        r.f6 = "end";
         r.f8 = "SALES";
     } else if (c == "QUT") {
-        r.f1 = "PC5";
-        r.f3 = "BOB";
+        r.f1 = pc;
+        r.f3 = user;
+        r.f4 = nick;
+    } else if (c == "NCH" || c == "GEN") {
+        r.f3 = c == "NCH" ? "Someone Else" : "Female";
+        r.f4 = user;
+        r.f5 = pc;
     }
     return r;
 }
 
-void tst_Dispatcher::deliver(const MessageRecord &r)
+MessageRecord tst_Dispatcher::peerRecord(const QString &command) const
 {
+    return signedRecord(command, kBobHost, "BOB", "PC5");
+}
+
+bool tst_Dispatcher::deliver(const MessageRecord &r, RecordSink *from)
+{
+    RecordSink &sink = from ? *from : *mPeer;
     QSignalSpy arrived(mA->ctx().startForm.get(), &frmStart::recordArrived);
-    mPeer->sendRecord(r, mA->address());
-    QVERIFY(arrived.wait(3000));
+    const QString text = BuildMessage(r);
+    sink.sendRecord(r, mA->address());
+    // The dispatcher runs as the record arrives, so once it is seen it has been handled.
+    return QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant> &args : arrived) {
+                if (args.at(0).toString() == text &&
+                    args.at(1).value<QHostAddress>() == sink.address())
+                    return true;
+            }
+            return false;
+        },
+        5000);
+}
+
+void tst_Dispatcher::dispatch(const MessageRecord &r, const QString &source)
+{
+    mA->ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), source);
+}
+
+QList<RecordSink::Received> tst_Dispatcher::answerRecords()
+{
+    // A marker A sends after whatever it has answered: once it is in, so is the rest.
+    const QString marker = QStringLiteral("marker");
+    ModSend::SendUserStatusMsg(mA->ctx(), marker, TestNetwork::address(kBobHost));
+    const auto isMarker = [&](const RecordSink::Received &a) {
+        return a.record.f0 == "CST" && a.record.f1 == marker;
+    };
+    const QList<RecordSink::Received> &in = mPeer->received;
+    if (!QTest::qWaitFor([&] { return std::any_of(in.cbegin(), in.cend(), isMarker); }, 5000)) {
+        RecordSink::Received lost;
+        lost.record.f0 = QStringLiteral("marker lost");
+        return {lost};
+    }
+    const QList<RecordSink::Received> got(in.cbegin(),
+                                          std::find_if(in.cbegin(), in.cend(), isMarker));
+    mPeer->received.clear();
+    return got;
+}
+
+QStringList tst_Dispatcher::answers()
+{
+    QStringList commands;
+    for (const RecordSink::Received &a : answerRecords()) {
+        commands << a.record.f0;
+        if (a.record.f2 != TestNetwork::address(2))
+            commands << QStringLiteral("from ") + a.record.f2;
+    }
+    return commands;
 }
 
 void tst_Dispatcher::makeKnown()
 {
-    deliver(peerRecord("USR"));
-    QVERIFY(mA->ctx().Users.contains(TestNetwork::address(5)));
+    QVERIFY(deliver(peerRecord("USR")));
+    QVERIFY(mA->ctx().Users.contains(TestNetwork::address(kBobHost)));
+}
+
+QStringList tst_Dispatcher::observable()
+{
+    QStringList seen;
+    for (const UserPtr &u : mA->ctx().Users.values())
+        seen << u->HostIp + ' ' + u->userKey() + ' ' + u->NickName() + ' ' + u->UserStatus + ' ' +
+                    u->UserGender;
+    for (const auto &chat : std::as_const(mWindows->chats)) {
+        if (chat)
+            seen << chat->mChatKey + ' ' + chat->calls.join('|') + ' ' +
+                        chat->shownMessages.join('|');
+    }
+    for (const auto &viewer : std::as_const(mWindows->offline)) {
+        if (viewer)
+            seen << viewer->shown.join('|');
+    }
+    seen << mA->prompt().texts() << answers();
+    return seen;
 }
 
 void tst_Dispatcher::init()
 {
     mA = std::make_unique<TestCopy>();
     mWindows = std::make_unique<FakeWindowFactory>(mA->ctx());
-    mPeer = std::make_unique<RecordSink>(TestNetwork::hostAddress(5));
+    mPeer = std::make_unique<RecordSink>(TestNetwork::hostAddress(kBobHost));
     QVERIFY(ModCommon::Main(mA->ctx()));
-    QTest::qWait(20); // A hears its own log-in
+    // A hears its own log-in; the tests start once it has been handled.
+    QSignalSpy arrived(mA->ctx().startForm.get(), &frmStart::recordArrived);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(arrived.cbegin(), arrived.cend(),
+                                         [&](const QList<QVariant> &args) {
+                                             return args.at(1).value<QHostAddress>() ==
+                                                    mA->address();
+                                         }),
+                             5000);
     mPeer->received.clear();
 }
 
@@ -115,7 +258,7 @@ void tst_Dispatcher::decisionTable_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<bool>("forged");
     QTest::addColumn<bool>("knownAfter");
-    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("chatWindows");
 
     using L = QStringList;
@@ -141,7 +284,7 @@ void tst_Dispatcher::decisionTable()
     QFETCH(bool, refused);
     QFETCH(bool, forged);
     QFETCH(bool, knownAfter);
-    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
     QFETCH(int, chatWindows);
 
     if (known)
@@ -153,18 +296,18 @@ void tst_Dispatcher::decisionTable()
     MessageRecord r = peerRecord(command);
     if (forged)
         r.f2 = TestNetwork::address(7);
-    deliver(r);
-    QTest::qWait(50);
-
-    QCOMPARE(mA->ctx().Users.contains(TestNetwork::address(5)), knownAfter);
-    QStringList got;
-    for (const RecordSink::Received &a : mPeer->received) {
-        got << a.record.f0;
+    QVERIFY(deliver(r));
+    const QList<RecordSink::Received> got = answerRecords();
+    QStringList commands;
+    for (const RecordSink::Received &a : got) {
+        commands << a.record.f0;
         QCOMPARE(a.record.f2, TestNetwork::address(2));
     }
-    QCOMPARE(got, answers);
-    if (got.contains("BLO"))
-        QCOMPARE(mPeer->received.first().record.f5, QStringLiteral("Chat"));
+    QCOMPARE(commands, expected);
+
+    QCOMPARE(mA->ctx().Users.contains(TestNetwork::address(kBobHost)), knownAfter);
+    if (expected.contains("BLO"))
+        QCOMPARE(got.first().record.f5, QStringLiteral("Chat"));
     QCOMPARE(mWindows->chats.size(), chatWindows);
     if (chatWindows)
         QCOMPARE(mWindows->chats.first()->shownMessages, QStringList{"{\\rtf1 hello}"});
@@ -173,11 +316,11 @@ void tst_Dispatcher::decisionTable()
 
 void tst_Dispatcher::invalidCommandNoticeIsRateLimited()
 {
-    deliver(peerRecord("XYZ"));
-    deliver(peerRecord("XYZ"));
+    QVERIFY(deliver(peerRecord("XYZ")));
+    QVERIFY(deliver(peerRecord("XYZ")));
     QCOMPARE(mA->prompt().texts(), QStringList{"Invalid command detected - XYZ"});
     mA->clock().advanceSeconds(11);
-    deliver(peerRecord("Abc"));
+    QVERIFY(deliver(peerRecord("Abc")));
     QCOMPARE(mA->prompt().texts().last(), QStringLiteral("Invalid command detected - Abc"));
 }
 
@@ -200,27 +343,21 @@ void tst_Dispatcher::refusalNotices()
     QFETCH(QString, kind);
     QFETCH(QString, text);
     MessageRecord r = peerRecord("BLO");
-    r.f3 = "PC5";
-    r.f4 = "BOB";
     r.f5 = kind;
     r.f6 = "BOB";
-    deliver(r);
+    QVERIFY(deliver(r));
     QCOMPARE(mA->prompt().texts(), text.isEmpty() ? QStringList() : QStringList{text});
 }
 
 void tst_Dispatcher::readReceiptFollowsTheOption()
 {
     makeKnown();
-    MessageRecord r = peerRecord("MOP");
-    r.f1 = "10:15:00";
-    r.f3 = "BOB";
-    r.f4 = "PC5";
-    r.f5 = "SALES";
+    const MessageRecord r = peerRecord("MOP");
     mA->ctx().UserOpt->ChkGenOpt[2].Value = 0;
-    deliver(r);
+    QVERIFY(deliver(r));
     QVERIFY(mA->prompt().shown().isEmpty());
     mA->ctx().UserOpt->ChkGenOpt[2].Value = 1;
-    deliver(r);
+    QVERIFY(deliver(r));
     QCOMPARE(mA->prompt().texts(),
              QStringList{"Message opened by user 'Bob' at 10:15:00 sent by 'Alice@pc2'"});
 }
@@ -232,8 +369,8 @@ void tst_Dispatcher::chatPiecesAreCappedAndRestartedByANewStream()
     first.f1 = "{\\rtf1 lost end";
     first.f5.clear();
     first.f6.clear();
-    deliver(first);
-    deliver(peerRecord("CHT"));
+    QVERIFY(deliver(first));
+    QVERIFY(deliver(peerRecord("CHT")));
     QCOMPARE(mWindows->chats.size(), 1);
     QCOMPARE(mWindows->chats.first()->shownMessages,
              (QStringList{"{\\rtf1 lost end", "{\\rtf1 hello}"}));
@@ -243,42 +380,189 @@ void tst_Dispatcher::chatPiecesAreCappedAndRestartedByANewStream()
     piece.f5.clear();
     piece.f6.clear();
     piece.f1 = "{\\rtf1 " + QString(3990, 'x');
-    deliver(piece);
+    dispatch(piece, TestNetwork::address(kBobHost));
     piece.f1 = QString(4000, 'y');
     for (int i = 0; i < 140; ++i)
-        mPeer->sendRecord(piece, mA->address());
-    deliver(peerRecord("CHT"));
-    QTRY_COMPARE(mWindows->chats.first()->shownMessages.size(), 3);
-    QVERIFY(mWindows->chats.first()->shownMessages.last().size() < 600 * 1024);
+        dispatch(piece, TestNetwork::address(kBobHost));
+    dispatch(peerRecord("CHT"), TestNetwork::address(kBobHost));
+    QCOMPARE(mWindows->chats.first()->shownMessages.size(), 3);
+    QCOMPARE(mWindows->chats.first()->shownMessages.last(), QStringLiteral("{\\rtf1 hello}"));
 }
 
 void tst_Dispatcher::offlinePiecesCollectInOneViewer()
 {
     MessageRecord r = peerRecord("CHF");
-    r.f3 = "BOB";
-    r.f4 = "PC5";
-    r.f5 = "Bob";
-    r.f8 = "SALES";
     r.f1 = "part one,";
-    deliver(r);
+    r.f6.clear();
+    QVERIFY(deliver(r));
     r.f1 = "part two";
     r.f6 = "end";
     mA->ctx().UserOpt->ChkGenOpt[2].Value = 1;
-    deliver(r);
+    QVERIFY(deliver(r));
     QCOMPARE(mWindows->offline.size(), 1);
     QCOMPARE(mWindows->offline.first()->shown, QStringList{"Bob:part one,part two"});
-    QVERIFY(mPeer->waitForCommand("MOP") >= 0);
+    QCOMPARE(answers(), QStringList{"MOP"});
 }
 
 void tst_Dispatcher::statusRewritesTheTreeEntry()
 {
     makeKnown();
-    MessageRecord r = peerRecord("CST");
-    r.f1 = "busy";
-    r.f3 = "BOB";
-    r.f4 = "PC5";
-    deliver(r);
-    QCOMPARE(mA->ctx().Users.value(TestNetwork::address(5))->UserStatus, QStringLiteral("busy"));
+    QVERIFY(deliver(peerRecord("CST")));
+    QCOMPARE(mA->ctx().Users.value(TestNetwork::address(kBobHost))->UserStatus,
+             QStringLiteral("busy"));
+}
+
+void tst_Dispatcher::recordsActOnlyForTheUserAtTheirSource_data()
+{
+    // Bob at host 5 and Carol at host 6 are both known, and each has a chat
+    // window open. Carol's copy sends records that give Bob's names; the same
+    // record from Bob himself shows that each one would have acted.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("fromCarol");
+    for (const char *command : {"CHT", "STA", "CST", "MOP", "BLO", "CHF", "QUT", "NCH", "GEN"}) {
+        QTest::addRow("%s from Bob", command) << QString(command) << false;
+        QTest::addRow("%s from Carol as Bob", command) << QString(command) << true;
+    }
+}
+
+void tst_Dispatcher::recordsActOnlyForTheUserAtTheirSource()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, fromCarol);
+    RecordSink carol(TestNetwork::hostAddress(kCarolHost));
+    QVERIFY(carol.isBound());
+    makeKnown();
+    QVERIFY(deliver(signedRecord("USR", kCarolHost, "CAROL", "PC6"), &carol));
+    QVERIFY(
+        WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC5", TestNetwork::address(kBobHost)));
+    QVERIFY(WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6",
+                                           TestNetwork::address(kCarolHost)));
+    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1; // receipts: MOP and CHF would show or answer
+    const QStringList before = observable();
+
+    MessageRecord r = peerRecord(command);
+    if (fromCarol)
+        r.f2 = TestNetwork::address(kCarolHost);
+    QVERIFY(deliver(r, fromCarol ? &carol : mPeer.get()));
+    const QStringList after = observable();
+    if (fromCarol)
+        QCOMPARE(after, before);
+    else
+        QVERIFY2(after != before, qPrintable(after.join('\n')));
+}
+
+void tst_Dispatcher::sameNamesFromAnotherAddressStayOutOfTheConversation()
+{
+    makeKnown();
+    QVERIFY(deliver(peerRecord("CHT")));
+    QCOMPARE(mWindows->chats.size(), 1);
+
+    // A copy at another address announces itself with Bob's names, then
+    // talks and types as Bob.
+    RecordSink other(TestNetwork::hostAddress(kCarolHost));
+    QVERIFY(deliver(signedRecord("USR", kCarolHost, "BOB", "PC5"), &other));
+    QVERIFY(mA->ctx().Users.contains(TestNetwork::address(kCarolHost)));
+    MessageRecord chat = signedRecord("CHT", kCarolHost, "BOB", "PC5");
+    chat.f1 = "{\\rtf1 not from Bob}";
+    QVERIFY(deliver(chat, &other));
+    QVERIFY(deliver(signedRecord("STA", kCarolHost, "BOB", "PC5"), &other));
+
+    FakeChatWindow *bobs = mWindows->chats.first();
+    QCOMPARE(mWindows->chats.size(), 1);
+    QCOMPARE(bobs->shownMessages, QStringList{"{\\rtf1 hello}"});
+    QVERIFY(!bobs->calls.join(' ').contains("SetStatusMsg"));
+
+    // Bob himself still gets through.
+    QVERIFY(deliver(peerRecord("STA")));
+    QVERIFY(bobs->calls.contains("SetStatusMsg 1 Bob"));
+}
+
+void tst_Dispatcher::noticeFloodsAreBounded_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("notices");
+    QTest::addColumn<int>("profileDialogs");
+    QTest::newRow("IDN burst from one copy") << "IDN" << 1 << 2000 << 1 << 1;
+    QTest::newRow("IDN from many copies") << "IDN" << 300 << 300 << 1 << 1;
+    QTest::newRow("invalid commands from 3000 addresses")
+        << "XYZ" << 3000 << 3000 << NoticeLimiter::kMaxPerWindow << 0;
+}
+
+void tst_Dispatcher::noticeFloodsAreBounded()
+{
+    QFETCH(QString, command);
+    QFETCH(int, sources);
+    QFETCH(int, records);
+    QFETCH(int, notices);
+    QFETCH(int, profileDialogs);
+    RecordingMainWindow main;
+    mA->ctx().setMainWindow(&main);
+    const auto restore = qScopeGuard([&] { mA->ctx().setMainWindow(nullptr); });
+    for (int i = 0; i < records; ++i) {
+        const int n = i % sources;
+        MessageRecord r;
+        r.f0 = command;
+        r.f2 = QStringLiteral("127.99.%1.%2").arg(n / 200).arg(n % 200 + 1);
+        dispatch(r, r.f2);
+    }
+    QCOMPARE(mA->prompt().shown().size(), notices);
+    QCOMPARE(main.calls.count("ShowProfileDialog 2"), profileDialogs);
+    QCOMPARE(mA->ctx().startForm->dispatcher().refusedNotices(), records - notices);
+}
+
+void tst_Dispatcher::onePeerOpensOnlyTheWindowOfItsOwnUser()
+{
+    makeKnown();
+    for (int i = 0; i < 500; ++i)
+        dispatch(signedRecord("CHT", kBobHost, QStringLiteral("USER%1").arg(i),
+                              QStringLiteral("PC%1").arg(i)),
+                 TestNetwork::address(kBobHost));
+    dispatch(peerRecord("CHT"), TestNetwork::address(kBobHost));
+    QCOMPARE(mWindows->chats.size(), 1);
+    QCOMPARE(mWindows->chats.first()->mChatKey, QStringLiteral("BOB@PC5"));
+    QCOMPARE(mWindows->chats.first()->shownMessages, QStringList{"{\\rtf1 hello}"});
+}
+
+void tst_Dispatcher::windowsOpenedByPeersAreBoundedInTotal()
+{
+    const int bound = PeerWindowBudget::kMaxWindows;
+    const auto chatFrom = [&](int n) {
+        const QString user = QStringLiteral("USER%1").arg(n);
+        const QString pc = QStringLiteral("PC%1").arg(n);
+        MessageRecord r = signedRecord("USR", 0, user, pc);
+        r.f2 = QStringLiteral("127.98.%1.%2").arg(n / 200).arg(n % 200 + 1);
+        dispatch(r, r.f2);
+        const QString source = r.f2;
+        r = signedRecord("CHT", 0, user, pc);
+        r.f2 = source;
+        dispatch(r, source);
+    };
+    const auto liveWindows = [&] {
+        return int(std::count_if(mWindows->chats.cbegin(), mWindows->chats.cend(),
+                                 [](const auto &w) { return !w.isNull(); }));
+    };
+
+    for (int n = 0; n < bound + 5; ++n)
+        chatFrom(n);
+    // An offline message from yet another address needs a window too.
+    MessageRecord offline = signedRecord("CHF", 0, "LATE", "PC999");
+    offline.f2 = QStringLiteral("127.98.250.1");
+    dispatch(offline, offline.f2);
+
+    QCOMPARE(liveWindows(), bound);
+    QVERIFY(mWindows->offline.isEmpty());
+    QCOMPARE(mA->ctx().startForm->dispatcher().droppedForWindows(), 6);
+    QCOMPARE(mA->prompt().shown().size(), 1);
+    QCOMPARE(mA->prompt().shown().first().icon, PromptService::Icon::Warning);
+
+    // A window the user closes makes room for one more; the next overflow is told again.
+    delete mWindows->chats.first().data();
+    chatFrom(bound + 10);
+    QCOMPARE(liveWindows(), bound);
+    chatFrom(bound + 11);
+    QCOMPARE(mA->prompt().shown().size(), 2);
 }
 
 VELMORA_TEST(tst_Dispatcher)

@@ -29,6 +29,8 @@ private:
     void step(const QString &line);
     void addUser(const QString &line);
     void dispatch(MessageRecord r, int host);
+    // Gives the record its sender's names, as the copy knows the user at host.
+    void sign(MessageRecord &r, int userField, int hostField, int host);
     QString dump();
 
     std::unique_ptr<MainWindowCopy> mCopy;
@@ -65,6 +67,14 @@ QString tst_UserTree::dump()
 void tst_UserTree::dispatch(MessageRecord r, int host)
 {
     mCopy->ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), peer(host));
+}
+
+void tst_UserTree::sign(MessageRecord &r, int userField, int hostField, int host)
+{
+    if (const UserPtr user = mCopy->ctx().Users.value(peer(host))) {
+        r.field(userField) = user->Username();
+        r.field(hostField) = user->Hostname();
+    }
 }
 
 // A user put straight into the shared state, as the core keeps it:
@@ -116,16 +126,19 @@ void tst_UserTree::step(const QString &line)
     } else if (verb == QLatin1String("out")) {
         r.f0 = QStringLiteral("QUT");
         r.f2 = peer(a.at(1).toInt());
+        sign(r, 3, 1, a.at(1).toInt());
         dispatch(r, a.at(1).toInt());
     } else if (verb == QLatin1String("nick") || verb == QLatin1String("gender")) {
         r.f0 = verb == QLatin1String("nick") ? QStringLiteral("NCH") : QStringLiteral("GEN");
         r.f2 = peer(a.at(1).toInt());
         r.f3 = a.at(2);
+        sign(r, 4, 5, a.at(1).toInt());
         dispatch(r, a.at(1).toInt());
     } else if (verb == QLatin1String("status")) {
         r.f0 = QStringLiteral("CST");
         r.f1 = a.value(2);
         r.f2 = peer(a.at(1).toInt());
+        sign(r, 3, 4, a.at(1).toInt());
         dispatch(r, a.at(1).toInt());
     } else if (verb == QLatin1String("move")) { // move n OLD NEW
         r.f0 = QStringLiteral("GCH");

@@ -21,6 +21,7 @@ public:
 
     explicit RecordSink(const QHostAddress &address, quint16 port = 7000);
     bool isBound() const { return mSocket.state() == QAbstractSocket::BoundState; }
+    QHostAddress address() const { return mSocket.localAddress(); }
 
     // Waits until at least count records have arrived.
     bool waitFor(int count, int ms = 5000);
