@@ -67,6 +67,10 @@ bool SettingsStore::SaveSetting(const QString &section, const QString &key, cons
 {
     if (!IsStorableName(section) || !IsStorableName(key) || !IsStorableValue(value))
         return false;
+    // Windows store their places and sizes at every close; most of the time
+    // nothing changed, and the file need not be written again.
+    if (find(section, key) == value)
+        return sync();
     return Commit(Edit{section, key, value});
 }
 
