@@ -26,6 +26,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.launcher = std::make_unique<DesktopLauncher>();
     if (!mServices.clock)
         mServices.clock = std::make_unique<SystemClock>();
+    mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
+                                              std::move(mServices.errorOutput));
 }
 
 AppContext::~AppContext() = default;

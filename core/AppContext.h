@@ -9,6 +9,7 @@
 #include "platform/KeyedCollection.h"
 #include "platform/Launcher.h"
 #include "platform/NetworkEndpoints.h"
+#include "platform/NoticeKeeper.h"
 #include "platform/PromptService.h"
 #include "platform/SettingsStore.h"
 
@@ -36,6 +37,8 @@ struct AppServices
     std::unique_ptr<PromptService> prompt;
     std::unique_ptr<Launcher> launcher;
     std::unique_ptr<Clock> clock;
+    // Where failures nobody can be shown go; empty: standard error.
+    NoticeKeeper::ErrorOutput errorOutput;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -57,7 +60,10 @@ public:
     const QString commandLine;
 
     SettingsStore &settings() { return mSettings; }
-    PromptService &prompt() { return *mServices.prompt; }
+    // Notices and questions to the user; during the exit order they go to
+    // standard error and are shown at the next start (see notices()).
+    PromptService &prompt() { return *mNotices; }
+    NoticeKeeper &notices() { return *mNotices; }
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
 
@@ -116,6 +122,7 @@ public:
 private:
     SettingsStore mSettings;
     AppServices mServices;
+    std::unique_ptr<NoticeKeeper> mNotices;
     QObject mLifetime;
     std::unique_ptr<MainWindowLink> mNullMainWindow;
     MainWindowLink *mMainWindow;

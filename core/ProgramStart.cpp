@@ -46,6 +46,25 @@ QString singleInstanceSocket(const AppContext &ctx)
            QStringLiteral(".sock");
 }
 
+// What the user must hear before this run goes on: settings that could not be
+// read, and what went wrong while the last run was closing.
+void ShowStartNotices(AppContext &ctx)
+{
+    const QString unreadable = ctx.settings().readError();
+    if (!unreadable.isEmpty()) {
+        ctx.prompt().notify(QStringLiteral("The settings could not be read (") + unreadable +
+                                QStringLiteral(").\nVelmora starts with its default settings "
+                                               "and leaves the settings file as it is."),
+                            kTitle, PromptService::Icon::Warning);
+    }
+    const QStringList kept = ctx.notices().TakeKept();
+    if (!kept.isEmpty()) {
+        ctx.prompt().notify(QStringLiteral("While Velmora was closing last time:\n") +
+                                kept.join(QLatin1Char('\n')),
+                            kTitle, PromptService::Icon::Warning);
+    }
+}
+
 } // namespace
 
 bool Main(AppContext &ctx)
@@ -53,18 +72,18 @@ bool Main(AppContext &ctx)
     try {
         if (ActivatePreviousInstance(ctx))
             return false;
+        ctx.notices().setExiting(false);
         InitGlobals(ctx);
         ctx.gEvent = std::make_unique<clsEvent>();
-        if (ctx.settings()
-                .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"))
-                .isEmpty()) {
-            ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
-                                       QStringLiteral("Ok"));
-        }
+        // "Settings"/"FirstRun" is marked by the first-run profile once the
+        // user has completed it; a start that shows no profile leaves it alone.
         ctx.startForm = std::make_unique<frmStart>(ctx);
         ctx.startForm->Form_Initialize();
         if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
             return false;
+        // Only a copy that runs on takes the notices; one that ends here leaves
+        // them for the next.
+        ShowStartNotices(ctx);
         SetHelpFile(ctx);
         return true;
     } catch (const std::exception &error) {

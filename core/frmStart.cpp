@@ -151,6 +151,8 @@ void frmStart::Form_Unload()
     if (mUnloaded)
         return;
     mUnloaded = true;
+    // From here on no message box would be read.
+    mCtx.notices().setExiting(true);
 
     unloadAll(mCtx.InstantMessageWindows.values());
     unloadAll(mCtx.GroupChats.values());
@@ -176,7 +178,9 @@ void frmStart::Form_Unload()
     DeleteTempFile(QString());
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
-    mCtx.settings().sync();
+    if (!mCtx.settings().sync())
+        mCtx.notices().ReportError(QStringLiteral("The settings could not be saved: ") +
+                                   mCtx.settings().writeError());
     mCtx.mainWindow().DeleteTrayIcon();
     emit programEnded();
 }

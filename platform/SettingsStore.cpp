@@ -1,29 +1,47 @@
 #include "platform/SettingsStore.h"
 
-#include <QStringList>
+#include "platform/TextLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
-QString path(const QString &section, const QString &key)
+// Far beyond any settings file the program writes; a larger file is no
+// settings file, and is left alone.
+constexpr qint64 kMaxFileSize = 16 << 20;
+
+bool HoldsLineBreak(QStringView text)
 {
-    return section + QLatin1Char('/') + key;
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QString Describe(const QString &path, const QString &reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(const QString &iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
-{}
+    : mPath(iniPath)
+{
+    if (std::optional<Sections> sections = Read(mPath, &mReadError))
+        mSections = std::move(*sections);
+}
 
 std::optional<QString> SettingsStore::find(const QString &section, const QString &key) const
 {
-    const QVariant v = m_settings->value(path(section, key));
-    if (!v.isValid())
+    const Section *keys = mSections.find(section);
+    if (!keys)
         return std::nullopt;
-    // An unquoted value with commas, written by hand, reads back as a list.
-    if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
+    const QString *value = keys->find(key);
+    if (!value)
+        return std::nullopt;
+    return *value;
 }
 
 QString SettingsStore::GetSetting(const QString &section, const QString &key,
@@ -32,23 +50,177 @@ QString SettingsStore::GetSetting(const QString &section, const QString &key,
     return find(section, key).value_or(fallback);
 }
 
-void SettingsStore::SaveSetting(const QString &section, const QString &key, const QString &value)
+bool SettingsStore::IsStorableName(const QString &name)
 {
-    m_settings->setValue(path(section, key), value);
+    return !name.isEmpty() && name == name.trimmed() && !HoldsLineBreak(name) &&
+           !name.contains(QLatin1Char('=')) && !name.contains(QLatin1Char(']')) &&
+           !name.startsWith(QLatin1Char('[')) && !name.startsWith(QLatin1Char(';')) &&
+           !name.startsWith(QLatin1Char('#'));
 }
 
-void SettingsStore::DeleteSetting(const QString &section, const QString &key)
+bool SettingsStore::IsStorableValue(const QString &value)
 {
-    m_settings->remove(path(section, key));
+    return !HoldsLineBreak(value);
+}
+
+bool SettingsStore::SaveSetting(const QString &section, const QString &key, const QString &value)
+{
+    if (!IsStorableName(section) || !IsStorableName(key) || !IsStorableValue(value))
+        return false;
+    // Windows store their places and sizes at every close; most of the time
+    // nothing changed, and the file need not be written again.
+    if (find(section, key) == value)
+        return sync();
+    return Commit(Edit{section, key, value});
+}
+
+bool SettingsStore::DeleteSetting(const QString &section, const QString &key)
+{
+    if (!find(section, key))
+        return sync();
+    return Commit(Edit{section, key, std::nullopt});
+}
+
+bool SettingsStore::DeleteSection(const QString &section)
+{
+    if (!mSections.contains(section))
+        return sync();
+    return Commit(Edit{section, QString(), std::nullopt});
 }
 
 bool SettingsStore::sync()
 {
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    return mUnwritten.isEmpty() || WriteUnwritten();
 }
 
-QString SettingsStore::fileName() const
+bool SettingsStore::Commit(const Edit &edit)
 {
-    return m_settings->fileName();
+    Apply(mSections, edit);
+    mUnwritten.append(edit);
+    return WriteUnwritten();
+}
+
+void SettingsStore::Apply(Sections &sections, const Edit &edit)
+{
+    if (edit.key.isEmpty()) {
+        sections.remove(edit.section);
+        return;
+    }
+    Section *keys = sections.find(edit.section);
+    if (!edit.value) {
+        if (keys)
+            keys->remove(edit.key);
+        return;
+    }
+    if (!keys) {
+        sections.add(edit.section, Section());
+        keys = sections.find(edit.section);
+    }
+    keys->set(edit.key, *edit.value);
+}
+
+bool SettingsStore::WriteUnwritten()
+{
+    if (!mReadError.isEmpty()) {
+        mWriteError = Describe(mPath, QStringLiteral("the file could not be read, so it is "
+                                                     "left as it is"));
+        return false;
+    }
+    // What another program wrote since we last looked stays; our changes go
+    // on top of it.
+    std::optional<Sections> current = Read(mPath, &mWriteError);
+    if (!current)
+        return false;
+    for (const Edit &edit : mUnwritten)
+        Apply(*current, edit);
+
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    QSaveFile file(mPath);
+    const QByteArray bytes = Format(*current);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        mWriteError = Describe(mPath, file.errorString());
+        return false;
+    }
+    mSections = std::move(*current);
+    mUnwritten.clear();
+    mWriteError.clear();
+    return true;
+}
+
+std::optional<SettingsStore::Sections> SettingsStore::Read(const QString &path, QString *error)
+{
+    error->clear();
+    QFile file(path);
+    if (!file.exists())
+        return Sections();
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = Describe(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileSize) {
+        *error = Describe(path,
+                          QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileSize >> 20));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = Describe(path, file.errorString());
+        return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        *error = Describe(path, QStringLiteral("the file is not UTF-8 text"));
+        return std::nullopt;
+    }
+    return Parse(text);
+}
+
+SettingsStore::Sections SettingsStore::Parse(const QString &text)
+{
+    Sections sections;
+    // Keys above the first section header are kept under a nameless section.
+    QString current;
+    for (const QStringView line : TextLines::Split(text)) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
+            trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            current = trimmed.sliced(1, trimmed.size() - 2).trimmed().toString();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.first(equals).trimmed().toString();
+        if (key.isEmpty())
+            continue;
+        if (!sections.contains(current))
+            sections.add(current, Section());
+        // A key written twice: the later line holds.
+        sections.find(current)->set(key, line.sliced(equals + 1).toString());
+    }
+    return sections;
+}
+
+QByteArray SettingsStore::Format(const Sections &sections)
+{
+    QString text;
+    const auto writeKeys = [&text](const Section &keys) {
+        for (const Section::Entry &key : keys)
+            text += key.key + QLatin1Char('=') + key.value + QLatin1Char('\n');
+    };
+    // Keys without a section can only stand above the first header.
+    if (const Section *nameless = sections.find(QString()))
+        writeKeys(*nameless);
+    for (const Sections::Entry &section : sections) {
+        if (section.key.isEmpty() || section.value.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QLatin1Char('[') + section.key + QStringLiteral("]\n");
+        writeKeys(section.value);
+    }
+    return text.toUtf8();
 }

@@ -1,14 +1,28 @@
 #pragma once
 
-#include <QSettings>
+#include "platform/KeyedCollection.h"
+
+#include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
-// The per-user settings store: sections and keys of text values in one INI file.
-// A key that was never written and a key written as "" are different things:
-// only the missing one falls back to the caller's default.
+// The per-user settings store: sections of keys with text values in one INI
+// file. Sections and keys are found without regard to letter case and keep
+// the spelling they were first written with. A key that was never written and
+// a key written as "" are different things: only the missing one falls back to
+// the caller's default.
+//
+// A value is the exact text after the first "=" of its line: nothing is
+// unquoted, unescaped, trimmed or split, so what a person types in an editor is
+// what the program reads, and everything the program writes reads back as it
+// was. The one thing a line cannot hold is a line break, so a value with one
+// is refused. The file is UTF-8; lines may end in LF, CR LF or CR.
+//
+// Every change goes to the file at once, through a QSaveFile. The file is read
+// again first, so that keys another program wrote in the meantime are kept. A
+// file that exists but cannot be read is never written: the store then keeps
+// its changes in memory only, and readError() says why.
 class SettingsStore
 {
 public:
@@ -17,13 +31,47 @@ public:
     QString GetSetting(const QString &section, const QString &key,
                        const QString &fallback = QString()) const;
     std::optional<QString> find(const QString &section, const QString &key) const;
-    void SaveSetting(const QString &section, const QString &key, const QString &value);
-    void DeleteSetting(const QString &section, const QString &key);
+    // False when the change could not be written to the file (the store keeps
+    // it and tries again with the next change), or, changing nothing, when the
+    // file cannot hold the section, key or value.
+    bool SaveSetting(const QString &section, const QString &key, const QString &value);
+    bool DeleteSetting(const QString &section, const QString &key);
+    bool DeleteSection(const QString &section);
 
-    // Writes pending changes to disk; false when the file could not be written.
+    // Writes changes not yet in the file; true when the file holds every change.
     bool sync();
-    QString fileName() const;
+    QString fileName() const { return mPath; }
+
+    // Why the file could not be read when the store opened it; "" when it was
+    // read or did not exist yet.
+    QString readError() const { return mReadError; }
+    // Why the last write failed; "" after a write that succeeded.
+    QString writeError() const { return mWriteError; }
+
+    // A section or key name the file can hold.
+    static bool IsStorableName(const QString &name);
+    static bool IsStorableValue(const QString &value);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    using Section = KeyedCollection<QString>;
+    using Sections = KeyedCollection<Section>;
+    struct Edit
+    {
+        QString section;
+        QString key;                  // empty: the whole section goes
+        std::optional<QString> value; // none: the key goes
+    };
+
+    static std::optional<Sections> Read(const QString &path, QString *error);
+    static Sections Parse(const QString &text);
+    static QByteArray Format(const Sections &sections);
+    static void Apply(Sections &sections, const Edit &edit);
+    bool Commit(const Edit &edit);
+    bool WriteUnwritten();
+
+    QString mPath;
+    Sections mSections;
+    QList<Edit> mUnwritten;
+    QString mReadError;
+    QString mWriteError;
 };

@@ -2,6 +2,7 @@
 
 #include "core/ModCommon.h"
 #include "platform/Cp1252.h"
+#include "platform/TextLines.h"
 
 #include <QSaveFile>
 
@@ -37,12 +38,14 @@ bool FilterList::hasSelection() const
 
 qsizetype FilterList::Find(const QString &name) const
 {
-    const QString wanted = name.toUpper();
-    for (qsizetype i = 0; i < mItems.size(); ++i) {
-        if (mItems.at(i).Text.compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return mIndex.value(IndexKey(name.toUpper()), -1);
+}
+
+void FilterList::Reindex()
+{
+    mIndex.clear();
+    for (qsizetype i = 0; i < mItems.size(); ++i)
+        mIndex.insert(IndexKey(mItems.at(i).Text), i);
 }
 
 bool FilterList::IsRefused(const QString &name) const
@@ -60,8 +63,10 @@ bool FilterList::Add(const QString &name, const QString &flag)
 {
     if (!IsStorableName(name) || flag.contains(kFieldSeparator) || HoldsLineBreak(flag))
         return false;
-    if (IsListed(name))
+    const QString key = IndexKey(name);
+    if (IsListed(name) || mIndex.contains(key))
         return false;
+    mIndex.insert(key, mItems.size());
     mItems.append(ListItem{name, flag, false});
     return true;
 }
@@ -75,7 +80,7 @@ bool FilterList::Store(const QString &name, bool refuse)
     if (i >= 0)
         mItems[i].SubItem = flag;
     else
-        mItems.append(ListItem{name, flag, false});
+        Add(name, flag);
     return true;
 }
 
@@ -85,12 +90,15 @@ bool FilterList::Remove(const QString &name)
     if (i < 0)
         return false;
     mItems.removeAt(i);
+    Reindex();
     return true;
 }
 
 qsizetype FilterList::RemoveSelected()
 {
-    return mItems.removeIf([](const ListItem &item) { return item.Selected; });
+    const qsizetype removed = mItems.removeIf([](const ListItem &item) { return item.Selected; });
+    Reindex();
+    return removed;
 }
 
 void FilterList::Load(const QString &path)
@@ -98,15 +106,17 @@ void FilterList::Load(const QString &path)
     const QString text = ModCommon::ReadFileText(path);
     if (text.isEmpty())
         return;
-    for (const QString &line : text.split(kCrLf)) {
-        if (line.isEmpty())
+    for (const QStringView line : TextLines::Split(text)) {
+        // A repeated or empty name is left out, and the lines after it still
+        // count. Fields after the flag are ignored.
+        const qsizetype bar = line.indexOf(kFieldSeparator);
+        if (bar < 0) {
+            Add(line.toString(), QString());
             continue;
-        const QStringList fields = line.split(kFieldSeparator);
-        // A line without a flag is damaged; like a repeated name, it is left
-        // out so that the lines after it still count.
-        if (fields.size() < 2)
-            continue;
-        Add(fields.at(0), fields.at(1));
+        }
+        const QStringView rest = line.sliced(bar + 1);
+        const qsizetype flagEnd = rest.indexOf(kFieldSeparator);
+        Add(line.first(bar).toString(), rest.first(flagEnd < 0 ? rest.size() : flagEnd).toString());
     }
 }
 

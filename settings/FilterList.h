@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -7,8 +8,9 @@
 // Username@Hostname) or the filtered department groups. An entry hides its
 // user or group; an entry whose flag is exactly "True" also refuses messages.
 //
-// On disk the list is one line per entry, the name, "|" and the flag, each
-// line ended by CR LF, in Windows-1252.
+// On disk the list is one line per entry, the name, "|" and the flag, in
+// Windows-1252. Lines are written ended by CR LF; a file saved by any editor
+// reads alike, whether its lines end in CR LF, LF or CR.
 class FilterList
 {
 public:
@@ -49,13 +51,20 @@ public:
     // Removes the selected entries; answers how many went.
     qsizetype RemoveSelected();
 
-    // Adds the entries of a file, skipping any line that is damaged or that
-    // repeats a listed name. A missing file adds nothing.
+    // Adds the entries of a file, skipping any line that repeats a listed name
+    // or holds no name. A line without "|" lists its name with no flag, which
+    // hides without refusing. A missing file adds nothing. Takes time in
+    // proportion to the file: names are looked up through a hash.
     void Load(const QString &path);
     // Rewrites the whole file; false when it could not be written, in which
     // case the old file stays as it was.
     bool Save(const QString &path) const;
 
 private:
+    static QString IndexKey(const QString &text) { return text.toCaseFolded(); }
+    void Reindex();
+
     QList<ListItem> mItems;
+    // The position of each entry, by its text folded to one letter case.
+    QHash<QString, qsizetype> mIndex;
 };

@@ -3,12 +3,15 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Autostart.h"
+#include "support/FakeChatWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 class tst_ProgramStart : public QObject
@@ -19,7 +22,9 @@ private slots:
     void themeManifestIsNeverRewritten();
     void autoStartAddIsCaseSensitive_data();
     void autoStartAddIsCaseSensitive();
-    void firstStartSetsFirstRunAndAutostartOnce();
+    void firstStartSetsAutostartOnceAndLeavesFirstRun();
+    void unreadableSettingsAreReportedAndLeftAlone();
+    void exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart();
     void startupFillsTheLocalUser();
     void secondCopyInTheSameSessionHandsOver();
     void startThatCannotListenReportsALoadError();
@@ -87,12 +92,13 @@ void tst_ProgramStart::autoStartAddIsCaseSensitive()
     }
 }
 
-void tst_ProgramStart::firstStartSetsFirstRunAndAutostartOnce()
+void tst_ProgramStart::firstStartSetsAutostartOnceAndLeavesFirstRun()
 {
     TestCopy copy;
     AppContext &ctx = copy.ctx();
     QVERIFY(ModCommon::Main(ctx));
-    QCOMPARE(ctx.settings().GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
+    // Only a completed first-run profile marks the first run done.
+    QVERIFY(!ctx.settings().find("Settings", "FirstRun"));
     QCOMPARE(ctx.settings().GetSetting("Installation", "Started"), QStringLiteral("1"));
     const QString entry = Autostart::entryPath(ctx.paths.autostartFolder);
     QFile f(entry);
@@ -109,6 +115,98 @@ void tst_ProgramStart::firstStartSetsFirstRunAndAutostartOnce()
     QVERIFY(ModCommon::Main(ctx));
     QVERIFY(!QFile::exists(entry));
     ctx.startForm->Form_Unload();
+    QVERIFY(!SettingsStore(ctx.paths.configFile).find("Settings", "FirstRun"));
+}
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A chat window whose log cannot be written when the program closes it.
+class UnloggableChatWindow : public FakeChatWindow
+{
+public:
+    explicit UnloggableChatWindow(AppContext &ctx)
+        : mCtx(ctx)
+    {}
+    void closeWithTag(const QString &tag) override
+    {
+        mCtx.prompt().notify(QStringLiteral("Write to log failed : Permission denied"),
+                             QStringLiteral("Velmora"), PromptService::Icon::Information);
+        FakeChatWindow::closeWithTag(tag);
+    }
+
+private:
+    AppContext &mCtx;
+};
+
+} // namespace
+
+void tst_ProgramStart::unreadableSettingsAreReportedAndLeftAlone()
+{
+    TestCopy copy;
+    const AppContext &probe = copy.ctx();
+    const QString ini = probe.paths.configFile;
+    const QByteArray content("[Options]\nDisplayName=Jos\xe9\n[Installation]\nStarted=1\n");
+    QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+
+    auto prompt = std::make_unique<ScriptedPrompt>();
+    ScriptedPrompt &shown = *prompt;
+    QStringList errors;
+    AppContext ctx(probe.paths, probe.identity, probe.endpoints,
+                   AppServices{std::move(prompt), nullptr, nullptr, [&errors](const QString &line) {
+                                   errors << line;
+                               }});
+    QVERIFY(ModCommon::Main(ctx));
+    QCOMPARE(shown.shown().size(), 1);
+    QVERIFY2(shown.texts().first().startsWith(QStringLiteral("The settings could not be read (") +
+                                              QDir::toNativeSeparators(ini)),
+             qPrintable(shown.texts().first()));
+    QCOMPARE(shown.shown().first().icon, PromptService::Icon::Warning);
+
+    ctx.startForm->Form_Unload();
+    QCOMPARE(contentOf(ini), content);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(
+        errors.first().startsWith(QStringLiteral("velmora: The settings could not be saved: ")),
+        qPrintable(errors.first()));
+}
+
+void tst_ProgramStart::exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart()
+{
+    TestCopy copy;
+    AppContext &first = copy.ctx();
+    QVERIFY(ModCommon::Main(first));
+    first.ChatWindows.add(QStringLiteral("BOB@PC5"), new UnloggableChatWindow(first));
+    first.startForm->Form_Unload();
+
+    QCOMPARE(copy.prompt().shown().size(), 0);
+    QCOMPARE(copy.errorLines(), QStringList{"velmora: Write to log failed : Permission denied"});
+    first.startForm.reset();
+    first.singleInstance.reset();
+
+    // The next two starts of the program, each reading the settings afresh.
+    QList<QStringList> shownAtStart;
+    for (int start = 0; start < 2; ++start) {
+        auto prompt = std::make_unique<ScriptedPrompt>();
+        ScriptedPrompt &shown = *prompt;
+        AppContext next(first.paths, first.identity, first.endpoints,
+                        AppServices{std::move(prompt), nullptr, nullptr, nullptr});
+        QVERIFY(ModCommon::Main(next));
+        shownAtStart << shown.texts();
+        next.startForm->Form_Unload();
+    }
+    QCOMPARE(shownAtStart.at(0), QStringList{"While Velmora was closing last time:\n"
+                                             "Write to log failed : Permission denied"});
+    QCOMPARE(shownAtStart.at(1), QStringList{});
 }
 
 void tst_ProgramStart::startupFillsTheLocalUser()
@@ -165,9 +263,10 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     paths.runtimeFolder = blocker.fileName();
+    auto scripted = std::make_unique<ScriptedPrompt>();
+    ScriptedPrompt &prompt = *scripted;
     AppContext ctx(paths, copy.ctx().identity, copy.ctx().endpoints,
-                   AppServices{std::make_unique<ScriptedPrompt>(), nullptr, nullptr});
-    auto &prompt = static_cast<ScriptedPrompt &>(ctx.prompt());
+                   AppServices{std::move(scripted), nullptr, nullptr, nullptr});
     QVERIFY(!ModCommon::Main(ctx));
     QCOMPARE(prompt.shown().size(), 1);
     QVERIFY(prompt.shown().first().text.startsWith(QStringLiteral("Application load error : ")));

@@ -20,6 +20,8 @@ private slots:
     void queriesAnswerFromBothLists();
     void loaderSkipsBadLines_data();
     void loaderSkipsBadLines();
+    void anyLineEndReadsAlike_data();
+    void anyLineEndReadsAlike();
     void deleteRewritesTheFile();
     void deleteNeedsSelectionAndYes_data();
     void deleteNeedsSelectionAndYes();
@@ -111,6 +113,8 @@ void tst_FilterLists::queriesAnswerFromBothLists_data()
                                               << "DEV" << true << false << false;
     QTest::newRow("user flag in small letters") << "CAT@PC1"
                                                 << "DEV" << true << false << true;
+    QTest::newRow("user line without flag") << "DAN@PC1"
+                                            << "DEV" << true << false << true;
     QTest::newRow("group hidden only") << "EVE@PC9"
                                        << "sales" << true << true << true;
     QTest::newRow("group refused") << "EVE@PC9"
@@ -132,7 +136,7 @@ void tst_FilterLists::queriesAnswerFromBothLists()
     QFETCH(bool, filtered);
     QFETCH(bool, groupFiltered);
     QFETCH(bool, allowed);
-    writeFile("VL001.dat", "ANN@PC1|False\r\nBOB@PC1|True\r\nCAT@PC1|true\r\n");
+    writeFile("VL001.dat", "ANN@PC1|False\r\nBOB@PC1|True\r\nCAT@PC1|true\r\nDAN@PC1\r\n");
     writeFile("VL002.dat", "SALES|False\r\nHR|True\r\nIT|TRUE\r\n");
     const frmUserOpt &o = load();
 
@@ -154,15 +158,17 @@ void tst_FilterLists::loaderSkipsBadLines_data()
     QTest::newRow("case kept, extra fields ignored, blank lines skipped")
         << QByteArray("ann@Pc1|true|X\r\n\r\nBOB@PC1|\r\n\r\n")
         << QStringList{"ann@Pc1|true", "BOB@PC1|"};
-    QTest::newRow("line without flag") << QByteArray("ANN@PC1|True\r\nBROKEN\r\nBOB@PC1|False\r\n")
-                                       << QStringList{"ANN@PC1|True", "BOB@PC1|False"};
+    QTest::newRow("line without flag hides only")
+        << QByteArray("ANN@PC1|True\r\nDAN@PC1\r\nBOB@PC1|False\r\n")
+        << QStringList{"ANN@PC1|True", "DAN@PC1|", "BOB@PC1|False"};
     QTest::newRow("repeated name, other case")
         << QByteArray("ANN@PC1|True\r\nann@pc1|False\r\nBOB@PC1|False\r\n")
         << QStringList{"ANN@PC1|True", "BOB@PC1|False"};
     QTest::newRow("empty name") << QByteArray("|True\r\nBOB@PC1|False\r\n")
                                 << QStringList{"BOB@PC1|False"};
-    QTest::newRow("lone line feed in a name")
-        << QByteArray("A\nB@PC1|True\r\nBOB@PC1|False\r\n") << QStringList{"BOB@PC1|False"};
+    QTest::newRow("repeat of a name without flag")
+        << QByteArray("ANN@PC1\r\nann@pc1|True\r\nBOB@PC1|False\r\n")
+        << QStringList{"ANN@PC1|", "BOB@PC1|False"};
     QTest::newRow("windows-1252 text")
         << QByteArray("JOS\xc9@PC1|True\r\n") << QStringList{QString::fromUtf8("JOSÉ@PC1|True")};
 }
@@ -181,6 +187,39 @@ void tst_FilterLists::loaderSkipsBadLines()
     QCOMPARE(entries(o.lsvFilterGrps), QStringList{"SALES|True"});
     QVERIFY(!o.AllowIncomingMsg("EVE@PC9", "sales"));
     QCOMPARE(mRefreshes, 0);
+}
+
+void tst_FilterLists::anyLineEndReadsAlike_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void tst_FilterLists::anyLineEndReadsAlike()
+{
+    QFETCH(QByteArray, lineEnd);
+    const QByteArrayList users{"ANN@PC1|False", "BOB@PC1|True", "", "CAT@PC1", "DAN@PC1|True|X"};
+    const QByteArrayList groups{"SALES|True", "HR|False"};
+    writeFile("VL001.dat", users.join(lineEnd) + lineEnd);
+    // A file whose lines end in more than one way, the last without any.
+    writeFile("VL002.dat", groups.join(lineEnd) + "\r\nIT|True\nSTORES|False\rPR|False");
+    frmUserOpt &o = load();
+
+    QCOMPARE(entries(o.lsvFilterUsers),
+             (QStringList{"ANN@PC1|False", "BOB@PC1|True", "CAT@PC1|", "DAN@PC1|True"}));
+    QCOMPARE(entries(o.lsvFilterGrps),
+             (QStringList{"SALES|True", "HR|False", "IT|True", "STORES|False", "PR|False"}));
+    QVERIFY(!o.AllowIncomingMsg("bob@pc1", "DEV"));
+    QVERIFY(!o.AllowIncomingMsg("EVE@PC9", "it"));
+    QVERIFY(o.IsFilterGroup("Stores"));
+
+    // The file is written back with CR LF, whatever it was read with.
+    o.fraFilterUsrs.Tag = QStringLiteral("1");
+    o.SaveFilterLists();
+    QCOMPARE(readFile("VL001.dat"),
+             QByteArray("ANN@PC1|False\r\nBOB@PC1|True\r\nCAT@PC1|\r\nDAN@PC1|True\r\n"));
 }
 
 void tst_FilterLists::deleteRewritesTheFile()
@@ -202,6 +241,8 @@ void tst_FilterLists::deleteRewritesTheFile()
     QCOMPARE(mRefreshes, 1);
     QVERIFY(o.AllowIncomingMsg("CAT@PC1", "DEV"));
     QVERIFY(!o.IsFilterUser("ANN@PC1", "DEV"));
+    // The entry left moved up, and is still found.
+    QVERIFY(!o.AllowIncomingMsg("BOB@PC1", "DEV"));
 
     // The last entry leaves an empty file.
     o.lsvFilterGrps.setSelected(0, true);

@@ -28,9 +28,13 @@ TestCopy::TestCopy(const Options &options)
                                      ? QList<QHostAddress>{endpoints.bindAddress}
                                      : options.broadcastTargets;
 
-    mCtx = std::make_unique<AppContext>(
-        AppPaths::underRoot(mRoot.path()), identity, endpoints,
-        AppServices{std::move(prompt), std::move(launcher), std::move(clock)}, options.commandLine);
+    mCtx = std::make_unique<AppContext>(AppPaths::underRoot(mRoot.path()), identity, endpoints,
+                                        AppServices{std::move(prompt), std::move(launcher),
+                                                    std::move(clock),
+                                                    [this](const QString &line) {
+                                                        mErrorLines.append(line);
+                                                    }},
+                                        options.commandLine);
 }
 
 TestCopy::~TestCopy() = default;

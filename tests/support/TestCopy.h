@@ -33,6 +33,8 @@ public:
     FakeClock &clock() { return *mClock; }
     RecordingLauncher &launcher() { return *mLauncher; }
     QString root() const { return mRoot.path(); }
+    // What the copy wrote to its error output, one line each.
+    const QStringList &errorLines() const { return mErrorLines; }
     QHostAddress address() const;
 
 private:
@@ -40,5 +42,6 @@ private:
     ScriptedPrompt *mPrompt;
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
+    QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/PromptService.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class SettingsStore;
+
+// Hands notices and questions on to the prompt that shows them, except while
+// the program exits: its windows are going and its event loop is about to end,
+// so a message box then would never be read. During the exit a notice is
+// written to the error output and kept in the settings, and the next start
+// shows what was kept, once. A question asked during the exit is treated the
+// same way and answered No (or Cancel, or Ok where that is the only button).
+class NoticeKeeper : public PromptService
+{
+public:
+    // Takes one line of text; the program's writes it to standard error.
+    using ErrorOutput = std::function<void(const QString &line)>;
+
+    // errorOutput may be empty: lines then go to standard error.
+    NoticeKeeper(PromptService &shown, SettingsStore &store, ErrorOutput errorOutput);
+
+    void setExiting(bool exiting) { mExiting = exiting; }
+    bool isExiting() const { return mExiting; }
+
+    // The notices an earlier exit kept, oldest first; they leave the store.
+    QStringList TakeKept();
+    // Writes a failure nobody can be shown to the error output.
+    void ReportError(const QString &text);
+
+    void notify(const QString &text, const QString &title, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                  Callback answered) override;
+
+private:
+    void Keep(const QString &text);
+
+    PromptService &mShown;
+    SettingsStore &mStore;
+    ErrorOutput mErrorOutput;
+    bool mExiting = false;
+};
