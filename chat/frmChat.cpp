@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 using ModCommon::ProperCase;
@@ -48,6 +49,8 @@ frmChat::frmChat(AppContext &ctx)
     tmrWatch = new QTimer(this);
     tmrWatch->setInterval(1000);
     connect(tmrWatch, &QTimer::timeout, this, &frmChat::tmrWatch_Timer);
+    connect(rtfmesSend->document(), &QTextDocument::contentsChange, this,
+            [this](int, int removed, int added) { rtfmesSend_Change(removed, added); });
     Form_Load();
 }
 
@@ -103,8 +106,13 @@ void frmChat::SetWindowTitle(const QString &lcaption)
 
 void frmChat::SetFontDetails()
 {
-    SettingsStore &s = mCtx.settings();
     rtfmesSend->clear();
+    applyChatFont();
+}
+
+void frmChat::applyChatFont()
+{
+    SettingsStore &s = mCtx.settings();
     rtfmesSend->setSelColor(storedColour(s.GetSetting(kChatFont, "Color", "0")));
     rtfmesSend->setSelFontName(s.GetSetting(kChatFont, "Name", "Tahoma"));
     rtfmesSend->setSelUnderline(boolText(s.GetSetting(kChatFont, "Underline", "false")));
@@ -112,6 +120,14 @@ void frmChat::SetFontDetails()
     rtfmesSend->setSelBold(boolText(s.GetSetting(kChatFont, "Bold", "False")));
     rtfmesSend->setSelItalic(boolText(s.GetSetting(kChatFont, "Italic", "False")));
     rtfmesSend->setSelStrikeThru(boolText(s.GetSetting(kChatFont, "StrikeThru", "False")));
+}
+
+void frmChat::rtfmesSend_Change(int removed, int added)
+{
+    // Whatever emptied the box (select all and Delete, Backspace, Cut), what is
+    // typed next is again in the chat font.
+    if (removed > added && rtfmesSend->document()->isEmpty())
+        applyChatFont();
 }
 
 void frmChat::MakeOnline(bool lFlag, bool bolBlink)
@@ -134,7 +150,9 @@ void frmChat::MakeOnline(bool lFlag, bool bolBlink)
     cmdSend->setText(QString());
     chkSeal->setEnabled(true);
     ChkAllowEnter->setEnabled(true);
-    if (!rtfMesreceive->Text().isEmpty())
+    // A peer announces himself again and again: asking the document is cheap,
+    // its whole text is not.
+    if (!rtfMesreceive->document()->isEmpty())
         AddStatusLine(name + QStringLiteral(" Logged On : ") + timeNow());
 }
 

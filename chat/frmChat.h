@@ -100,6 +100,10 @@ private:
     void WriteChatLog();
     QString peerHostName() const;
 
+    // The ChatFont settings as the edit box's insertion format.
+    void applyChatFont();
+    void rtfmesSend_Change(int removed, int added);
+
     // Messages.
     void rtfmesSend_KeyPress(QKeyEvent *event, bool &handled);
     void SendTypingStatus(const QString &status, const QString &host);

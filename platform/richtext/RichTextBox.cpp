@@ -1,6 +1,7 @@
 #include "platform/richtext/RichTextBox.h"
 
 #include "platform/Cp1252.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RichTextPlainText.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfReader.h"
@@ -31,8 +32,18 @@ bool isWordChar(QChar c)
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
+    , mDocument(new RichTextDocument(this))
 {
+    mDocument->setDefaultFont(document()->defaultFont());
+    setDocument(mDocument);
     setAcceptRichText(false);
+}
+
+RtfLimits RichTextBox::readLimits() const
+{
+    RtfLimits limits;
+    limits.documentPictures = &mDocument->pictureBudget();
+    return limits;
 }
 
 QString RichTextBox::Text() const
@@ -66,7 +77,7 @@ void RichTextBox::setTextRTF(const QString &rtf)
 {
     document()->clear();
     QTextCursor c(document());
-    RtfReader::insert(c, Cp1252::fromUnicode(rtf));
+    RtfReader::insert(c, Cp1252::fromUnicode(rtf), readLimits());
     c.movePosition(QTextCursor::Start);
     setTextCursor(c);
 }
@@ -145,7 +156,7 @@ QString RichTextBox::SelRTF() const
 void RichTextBox::setSelRTF(const QString &rtf)
 {
     QTextCursor c = textCursor();
-    RtfReader::insert(c, Cp1252::fromUnicode(rtf));
+    RtfReader::insert(c, Cp1252::fromUnicode(rtf), readLimits());
     setTextCursor(c);
 }
 

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTextEdit>
 
+class RichTextDocument;
+struct RtfLimits;
+
 // The rich-text box of the conversation windows, over QTextEdit. Rich text comes in
 // and goes out only as RTF through our reader and writer; the box never reads HTML
 // and never loads anything from outside its document.
@@ -13,6 +16,9 @@
 // character. The Sel... format properties read the first selected character, or the
 // insertion format when nothing is selected, and set the selection or the insertion
 // format.
+//
+// The pictures that RTF brings in are bounded by the box's document (see
+// RichTextDocument): past the bound a picture shows as a placeholder.
 class RichTextBox : public QTextEdit
 {
     Q_OBJECT
@@ -82,8 +88,11 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    RtfLimits readLimits() const;
     QTextCharFormat selectionFormat() const;
     void mergeSelectionFormat(const QTextCharFormat &format);
+
+    RichTextDocument *mDocument;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichTextBox::FindOptions)

@@ -24,6 +24,7 @@ constexpr int MaxFontNameLength = 128;
 RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
     : mCursor(cursor)
     , mLimits(limits)
+    , mReadPictures(limits.maxPicturePixelsPerRead)
 {}
 
 void RtfParser::run(QByteArrayView input)
@@ -390,13 +391,12 @@ void RtfParser::finishPicture(const CharState &state)
     mPicture.reset();
     if (dest() != Destination::Text || state.hidden)
         return;
-    const QImage image = picture.decode();
-    if (image.isNull())
+    const RtfPicture::Shown shown = picture.decode(mReadPictures, mLimits.documentPictures);
+    if (shown.image.isNull())
         return;
     flushText();
     startContent();
-    RichTextPicture::insert(mCursor, image, picture.displaySize(image), picture.code(),
-                            charFormat(state));
+    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state));
 }
 
 QTextCharFormat RtfParser::charFormat(const CharState &s)

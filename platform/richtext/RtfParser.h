@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richtext/RtfPicture.h"
+#include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfTokenizer.h"
 
@@ -98,6 +99,7 @@ private:
 
     std::optional<RtfPicture> mPicture;
     std::size_t mPictureDepth = 0;
+    RtfPictureBudget mReadPictures;
 
     bool mFormatCached = false;
     CharState mCachedState;

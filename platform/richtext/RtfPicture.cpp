@@ -1,11 +1,13 @@
 #include "platform/richtext/RtfPicture.h"
 
+#include "platform/richtext/RichTextProperty.h"
+#include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfTokenizer.h"
 
-#include "platform/richtext/RichTextProperty.h"
-
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageReader>
+#include <QPainter>
 
 namespace {
 
@@ -63,23 +65,61 @@ void RtfPicture::appendCode(QChar c)
         mCode.append(c);
 }
 
-QImage RtfPicture::decode() const
+QByteArray RtfPicture::key() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(mKind == Kind::Png ? QByteArrayView("png") : QByteArrayView("jpeg"));
+    hash.addData(mData);
+    return hash.result();
+}
+
+RtfPicture::Shown RtfPicture::decode(RtfPictureBudget &read, RtfPictureBudget *document) const
 {
     if (mTooLarge || mData.isEmpty() || (mKind != Kind::Png && mKind != Kind::Jpeg))
         return {};
+    const QByteArray k = key();
+    QImage image = document ? document->find(k) : QImage();
+    if (image.isNull())
+        image = read.find(k);
+    if (!image.isNull())
+        return {image, displaySize(image)};
+
     QBuffer buffer;
     buffer.setData(mData);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, mKind == Kind::Png ? "png" : "jpeg");
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    // The header tells the size; nothing is decoded before it is known to fit.
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide ||
-        qint64(size.width()) * size.height() > mMaxPixels)
+    if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return {};
-    QImage image;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > mMaxPixels)
+        return {};
+    if (!read.hasRoomFor(pixels) || (document && !document->hasRoomFor(pixels))) {
+        const QImage shown = placeholder();
+        return {shown, shown.size()};
+    }
     if (!reader.read(&image) || image.size() != size)
+        image = QImage();
+    read.add(k, pixels, image);
+    if (document)
+        document->add(k, pixels, image);
+    if (image.isNull())
         return {};
+    return {image, displaySize(image)};
+}
+
+QImage RtfPicture::placeholder()
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter p(&image);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(0, 0, 23, 23);
+    p.drawLine(5, 5, 18, 18);
+    p.drawLine(5, 18, 18, 5);
     return image;
 }
 

@@ -6,12 +6,21 @@
 #include <QSizeF>
 #include <QString>
 
+class RtfPictureBudget;
+
 // One \pict group being read: its kind, sizes, emoticon code and data.
 // Data beyond the byte limit marks the picture as too large; it is then dropped.
 class RtfPicture
 {
 public:
     enum class Kind { Unknown, Png, Jpeg, Unsupported };
+
+    // An image and the size at which it shows, in pixels.
+    struct Shown
+    {
+        QImage image;
+        QSizeF size;
+    };
 
     RtfPicture(qsizetype maxBytes, qint64 maxPixels);
 
@@ -26,12 +35,18 @@ public:
     int scaleY = 100;
 
     QString code() const { return mCode; }
-    // The image, or a null image for an unsupported, broken or too large picture.
-    QImage decode() const;
-    // The size at which the picture shows, in pixels.
-    QSizeF displaySize(const QImage &image) const;
+    // The picture as it shows. A picture past either budget is not decoded and shows
+    // as the placeholder; an unsupported, broken or too large one gives a null image.
+    // document may be null when the read has no document budget.
+    Shown decode(RtfPictureBudget &read, RtfPictureBudget *document) const;
+
+    // What shows in place of a picture that did not fit its budget.
+    static QImage placeholder();
 
 private:
+    QSizeF displaySize(const QImage &image) const;
+    QByteArray key() const;
+
     bool roomFor(qsizetype bytes);
 
     qsizetype mMaxBytes;

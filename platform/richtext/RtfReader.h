@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 class QTextCursor;
+class RtfPictureBudget;
 class QTextDocument;
 
 // Bounds of one read. The defaults are those for input from peers and files.
@@ -12,6 +13,11 @@ struct RtfLimits
     int maxGroupDepth = 64;                // deeper groups are dropped with their content
     qsizetype maxPictureBytes = 256 * 1024;
     qint64 maxPicturePixels = 2048 * 2048;
+    // All pictures of one read together; past it a picture shows as a placeholder.
+    qint64 maxPicturePixelsPerRead = 2048 * 2048;
+    // The budget of the document read into, shared by every read into it; past it a
+    // picture shows as a placeholder too. None when null.
+    RtfPictureBudget *documentPictures = nullptr;
 };
 
 // Reads RTF into a QTextDocument: text, character formats (font, size, colour, bold,

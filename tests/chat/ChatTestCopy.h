@@ -4,6 +4,7 @@
 #include "chat/frmChat.h"
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
+#include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
@@ -113,6 +114,23 @@ public:
         sendRecord(r, to.copy->address());
     }
 
+    // Sends a marker from the copy's socket to him and waits until it arrives:
+    // whatever the copy sent him before has arrived by then. So "nothing came"
+    // is asserted after this, not after a pause.
+    bool flush(ChatTestCopy &from)
+    {
+        MessageRecord marker;
+        marker.f0 = QStringLiteral("ZZZ");
+        marker.f1 = QString::number(++mFlushes);
+        ModSend::SendUdpMessage(from.ctx(), BuildMessage(marker), ip());
+        return QTest::qWaitFor(
+            [&] {
+                const QList<MessageRecord> seen = records(marker.f0);
+                return !seen.isEmpty() && seen.last().f1 == marker.f1;
+            },
+            5000);
+    }
+
     QList<MessageRecord> records(const QString &command) const
     {
         QList<MessageRecord> out;
@@ -122,4 +140,7 @@ public:
         }
         return out;
     }
+
+private:
+    int mFlushes = 0;
 };

@@ -147,6 +147,10 @@ void tst_ChatConversation::sealedMessageStaysCoveredUntilOpened()
     QTRY_VERIFY(b->rtfMesreceive->Text().contains("secret"));
     QVERIFY(b->cmdSeal->isVisible());
     QCOMPARE(b->cmdSeal->geometry().top(), b->rtfMesreceive->geometry().top());
+    // No receipt before the cover is opened: Bob's typing, sent after anything his
+    // window could have sent on showing the message, reaches Alice first.
+    QTest::keyClick(b->rtfmesSend, Qt::Key_X);
+    QTRY_COMPARE(a->lblstatus->text(), QStringLiteral("Bob is typing Messsage"));
     QVERIFY(mA->copy->prompt().shown().isEmpty());
 
     b->cmdSeal->click();

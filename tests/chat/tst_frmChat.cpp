@@ -5,7 +5,10 @@
 #include "chat/SystemTimeText.h"
 #include "core/UdpTransport.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
+
+#include "support/PictureCensus.h"
 
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -34,6 +37,8 @@ private slots:
     void peerTypingNoticeNamesHim();
     void receivedMessagesShowUnderHeaderWithPictures();
     void messageThatLostItsLastPieceStillShows();
+    void pictureBombStaysUnderItsBounds();
+    void emptiedTypingBoxKeepsTheChatFont();
     void peerLeavingAndReturningShowsStatusLines_data();
     void peerLeavingAndReturningShowsStatusLines();
     void userCloseLogsAndNextMessageOpensANewWindow();
@@ -189,7 +194,7 @@ void tst_frmChat::lengthLimit()
         QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Send Chat Message"));
         QCOMPARE(w->rtfmesSend->Text().size(), length);
         QVERIFY(w->rtfMesreceive->Text().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(mBob->flush(*mA));
         QVERIFY(mBob->records("CHT").isEmpty());
     }
 }
@@ -208,7 +213,7 @@ void tst_frmChat::enterSendsUnlessAllowEnter()
     QTest::keyClick(w->rtfmesSend, Qt::Key_Return);
     QTest::keyClicks(w->rtfmesSend, "two");
     QCOMPARE(w->rtfmesSend->Text(), QStringLiteral("one\r\ntwo"));
-    QTest::qWait(50);
+    QVERIFY(mBob->flush(*mA));
     QCOMPARE(mBob->records("CHT").size(), 1);
 
     // Line breaks around the message go, those inside stay; breaks alone send nothing.
@@ -219,7 +224,7 @@ void tst_frmChat::enterSendsUnlessAllowEnter()
     w->rtfmesSend->setText("\r\n\r\n");
     w->cmdSend_Click();
     QCOMPARE(w->rtfmesSend->SelStart(), 0);
-    QTest::qWait(50);
+    QVERIFY(mBob->flush(*mA));
     QCOMPARE(mBob->records("CHT").size(), 2);
 }
 
@@ -238,7 +243,7 @@ void tst_frmChat::typingNoticeGoesOncePerBurst()
     w->tmrWatch_Timer();
     QTest::keyClicks(w->rtfmesSend, " more"); // keys while counting send nothing
     w->tmrWatch_Timer();
-    QTest::qWait(50);
+    QVERIFY(mBob->flush(*mA));
     QCOMPARE(mBob->records("STA").size(), 1);
     w->tmrWatch_Timer(); // the third second
     QTRY_COMPARE(mBob->records("STA").size(), 2);
@@ -296,6 +301,53 @@ void tst_frmChat::messageThatLostItsLastPieceStillShows()
     QVERIFY(text.indexOf("first part") < text.indexOf("second"));
 }
 
+void tst_frmChat::pictureBombStaysUnderItsBounds()
+{
+    // Message after message of large pictures, all different: each message shows at
+    // most a few, the window at most its bound; the rest are placeholders.
+    constexpr qint64 each = 1024 * 1024;
+    const int perMessage = int(RtfLimits().maxPicturePixelsPerRead / each);
+    const int perWindow = int(RichTextDocument::DefaultPicturePixels / each);
+    frmChat *w = openBob();
+    int n = 0;
+    for (int message = 1; message <= 6; ++message) {
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < perMessage + 2; ++i)
+            rtf += PictureCensus::pict(PictureCensus::square(1024, n++));
+        w->mMsgData = QString::fromLatin1(rtf + " bomb " + QByteArray::number(message) + "\\par}");
+        w->SetChatMsg();
+        const PictureCensus census(*w->rtfMesreceive->document());
+        QCOMPARE(census.real, qMin(message * perMessage, perWindow));
+        QCOMPARE(census.real + census.placeholders, message * (perMessage + 2));
+        QVERIFY(census.pixels <= RichTextDocument::DefaultPicturePixels);
+        QVERIFY(w->rtfMesreceive->Text().endsWith(" bomb " + QString::number(message) + "\r\n"));
+    }
+}
+
+void tst_frmChat::emptiedTypingBoxKeepsTheChatFont()
+{
+    SettingsStore &s = mA->ctx().settings();
+    s.SaveSetting("ChatFont", "Name", "Courier");
+    s.SaveSetting("ChatFont", "Color", "255"); // red
+    frmChat *w = openBob();
+    QTest::keyClicks(w->rtfmesSend, "first");
+    QTest::keyClick(w->rtfmesSend, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->rtfmesSend, Qt::Key_Delete);
+    QVERIFY(w->rtfmesSend->Text().isEmpty());
+    // A click into the emptied box changes nothing of that.
+    QTest::mouseClick(w->rtfmesSend->viewport(), Qt::LeftButton);
+    QTest::keyClicks(w->rtfmesSend, "second");
+    w->cmdSend_Click();
+
+    QTRY_COMPARE(mBob->records("CHT").size(), 1);
+    QTextDocument sent;
+    RtfReader::read(sent, mBob->records("CHT").first().f1.toLatin1());
+    QCOMPARE(sent.toPlainText(), QStringLiteral("second"));
+    const QTextCharFormat f = sent.begin().begin().fragment().charFormat();
+    QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Courier"));
+    QCOMPARE(f.foreground().color(), QColor(Qt::red));
+}
+
 void tst_frmChat::peerLeavingAndReturningShowsStatusLines_data()
 {
     QTest::addColumn<bool>("filtered");
@@ -336,7 +388,7 @@ void tst_frmChat::peerLeavingAndReturningShowsStatusLines()
     w->MakeOnline(true, false);
     QVERIFY(w->rtfMesreceive->Text().endsWith("----- Bob@pc1 Logged On : " + time + " -----\r\n"));
     QVERIFY(w->cmdSend->text().isEmpty() && w->chkSeal->isEnabled());
-    QTest::qWait(20);
+    QVERIFY(mBob->flush(*mA));
     QVERIFY(mBob->records("CHT").isEmpty());
 }
 

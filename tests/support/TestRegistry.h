@@ -6,7 +6,8 @@
 #include <memory>
 
 // Several Qt Test classes in one executable: each test source registers its
-// class with VELMORA_TEST(Class); TestMain.cpp runs them all in order of name.
+// class with VELMORA_TEST(Class); TestMain.cpp runs them all in order of name,
+// or those named on the command line ("Class", "Class::function", "-class Class").
 namespace TestRegistry {
 
 using Factory = std::function<std::unique_ptr<QObject>()>;

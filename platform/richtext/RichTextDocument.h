@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/richtext/RtfPictureBudget.h"
+
+#include <QTextDocument>
+
+// The document of a rich-text box. It keeps the budget of the picture pixels it
+// holds, so that text from peers and files can fill it with pictures only so far;
+// clearing the document drops its pictures and gives the budget back. It never
+// loads anything from outside itself.
+class RichTextDocument : public QTextDocument
+{
+    Q_OBJECT
+
+public:
+    // Four pictures of the largest size a read admits.
+    static constexpr qint64 DefaultPicturePixels = 4LL * 2048 * 2048;
+
+    explicit RichTextDocument(QObject *parent = nullptr);
+
+    RtfPictureBudget &pictureBudget() { return mPictures; }
+    void clear() override;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    RtfPictureBudget mPictures{DefaultPicturePixels};
+};
