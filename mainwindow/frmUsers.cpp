@@ -210,6 +210,9 @@ void frmUsers::OpenSelectedNode()
             window->showNormal();
         window->activateWindow();
         chat->focusInput();
+        // Empties the typing box and gives it the saved chat font, as the
+        // chat window's own load does.
+        chat->clearInput();
     } else if (tag == QLatin1String("O")) {
         WindowRegistry::ShowInstantMessageWindow(mCtx, key, false);
     }

@@ -1,8 +1,12 @@
 #include "MainWindowCopy.h"
 
+#include "chat/ChatSubsystem.h"
+#include "chat/frmChat.h"
 #include "core/InstantMessageWindow.h"
 #include "core/MessageRecord.h"
+#include "core/WindowRegistry.h"
 #include "mainwindow/TrayIcon.h"
+#include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/FakeWindowFactory.h"
@@ -11,6 +15,7 @@
 #include "support/TestRegistry.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -81,6 +86,7 @@ private slots:
     void exitChecks_data();
     void exitChecks();
     void openingNodes();
+    void openingAUserGivesTheTypingBoxTheSavedFont();
     void tipsArePlainTextAndDragsCarryTagAndKey();
     void windowPlacesItsControlsByTheLayout();
     void edgesResizeTheWindow_data();
@@ -298,6 +304,34 @@ void tst_frmUsers::openingNodes()
                        tree.visualItemRect(copy.tree().node("ERIN@PC9")).center());
     QCOMPARE(windows.messages.size(), 1);
     QCOMPARE(windows.messages.at(0)->mSelUser, QString("Erin@pc9"));
+}
+
+void tst_frmUsers::openingAUserGivesTheTypingBoxTheSavedFont()
+{
+    MainWindowCopy copy;
+    AppContext &ctx = copy.ctx();
+    ChatSubsystem chats(ctx);
+    ctx.setWindowFactory(&chats);
+    const auto unhook = qScopeGuard([&] { ctx.setWindowFactory(nullptr); });
+    ctx.settings().SaveSetting("ChatFont", "Name", "Courier");
+    ctx.settings().SaveSetting("ChatFont", "Bold", "True");
+    const QString bob = bobLogsIn(copy);
+    tvwUsers &tree = copy.window().TreeControl();
+    tree.setCurrentItem(copy.tree().node(bob));
+    QTest::keyClick(&tree, Qt::Key_Return);
+    auto *chat = qobject_cast<frmChat *>(WindowRegistry::Find(ctx.ChatWindows, "BOB@PC5"));
+    QVERIFY(chat);
+
+    // A draft left in another font: opening the user again starts afresh in
+    // the saved one.
+    chat->rtfmesSend->setSelFontName("Tahoma");
+    chat->rtfmesSend->setSelBold(false);
+    chat->rtfmesSend->setText("draft");
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QCOMPARE(WindowRegistry::Find(ctx.ChatWindows, "BOB@PC5"), chat);
+    QCOMPARE(chat->rtfmesSend->Text(), QString());
+    QCOMPARE(chat->rtfmesSend->SelFontName(), QString("Courier"));
+    QVERIFY(chat->rtfmesSend->SelBold());
 }
 
 void tst_frmUsers::tipsArePlainTextAndDragsCarryTagAndKey()
