@@ -5,6 +5,7 @@
 #include "chat/ChatPictures.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QCheckBox>
@@ -62,9 +63,6 @@ const Tool kTools[11] = {
 };
 constexpr int kToolWidth = 345;
 constexpr int kToolHeight = 315;
-
-// How close to the window's edge a press resizes instead of dragging.
-constexpr int kEdgePixels = 4;
 
 } // namespace
 
@@ -374,15 +372,7 @@ bool frmChat::frameMousePress(QWidget *piece, QMouseEvent *event)
 {
     // The window has no border of the desktop's: its own edges resize it.
     const QPoint at = piece->mapTo(this, event->position().toPoint());
-    Qt::Edges edges;
-    if (at.x() < kEdgePixels)
-        edges |= Qt::LeftEdge;
-    if (at.x() >= width() - kEdgePixels)
-        edges |= Qt::RightEdge;
-    if (at.y() < kEdgePixels)
-        edges |= Qt::TopEdge;
-    if (at.y() >= height() - kEdgePixels)
-        edges |= Qt::BottomEdge;
+    const Qt::Edges edges = WindowEdges::At(size(), at);
     if (edges && windowHandle()) {
         windowHandle()->startSystemResize(edges);
         return true;

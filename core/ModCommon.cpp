@@ -125,7 +125,9 @@ void AutoCompleteCombo(QComboBox *cbo, QChar typed)
     if (!cbo || !cbo->lineEdit())
         return;
     QLineEdit *edit = cbo->lineEdit();
-    const int p = edit->cursorPosition();
+    // The caret stands at the end of a completion's selection; the typed
+    // prefix ends where the selection starts.
+    const int p = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString text = edit->text();
     const QString inserted = text.left(p) + typed + text.mid(p);
     const QString prefix = inserted.left(p + 1);

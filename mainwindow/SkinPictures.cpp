@@ -47,6 +47,14 @@ QPixmap SkinPictures::GetPicture(const QString &lkey) const
     return mPictures.value(lkey);
 }
 
+QIcon SkinPictures::icon(const QString &lkey) const
+{
+    const QPixmap picture = GetPicture(lkey);
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Selected);
+    return icon;
+}
+
 void SkinPictures::add(const QString &key, const QPixmap &picture)
 {
     mOrder.append(key);

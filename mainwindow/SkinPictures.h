@@ -19,7 +19,10 @@ public:
     // The keys of the shared set, in the set's order.
     const QStringList &keys() const { return mOrder; }
     bool contains(const QString &lkey) const { return mPictures.contains(lkey); }
-    QIcon icon(const QString &lkey) const { return QIcon(GetPicture(lkey)); }
+    // The picture as an icon that looks the same selected as not: the
+    // style's selected look would tint it, and a tinted face reads as an
+    // offline user's grey one.
+    QIcon icon(const QString &lkey) const;
 
     // The main window's tab pictures ("USERNORMAL", "USERCLICKED", ...).
     QPixmap TabPicture(const QString &key) const { return mTabs.value(key); }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
 
@@ -48,6 +49,9 @@ frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *paren
     setMinimumSize(FrameLayout::kMinWidth / kTwips, FrameLayout::kMinHeight / kTwips);
     TrayReachable = [] {
         return QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    SystemResize = [this](Qt::Edges edges) {
+        return windowHandle() && windowHandle()->startSystemResize(edges);
     };
     mTvwUsers->OpenSelected = [this] {
         OpenSelectedNode();
@@ -206,6 +210,9 @@ void frmUsers::OpenSelectedNode()
             window->showNormal();
         window->activateWindow();
         chat->focusInput();
+        // Empties the typing box and gives it the saved chat font, as the
+        // chat window's own load does.
+        chat->clearInput();
     } else if (tag == QLatin1String("O")) {
         WindowRegistry::ShowInstantMessageWindow(mCtx, key, false);
     }

@@ -11,6 +11,7 @@
 
 class AppContext;
 class QLabel;
+class QMouseEvent;
 class SkinPictures;
 class UserTree;
 class tvwUsers;
@@ -52,6 +53,9 @@ public:
     // Whether a tray icon is there to bring the window back; without one the
     // window is minimised where it would be hidden.
     std::function<bool()> TrayReachable;
+    // Hands a resize from the given edges over to the desktop; true when the
+    // desktop took it.
+    std::function<bool(Qt::Edges)> SystemResize;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -73,6 +77,8 @@ private:
     void applyLayout(const FrameLayout &layout);
     void SelectTab(int tab);
     bool frameEvent(QObject *watched, QEvent *event);
+    // A press on the frame's outermost pixels resizes the window.
+    bool frameEdgePress(QObject *watched, const QMouseEvent *mouse);
 
     AppContext &mCtx;
     const SkinPictures &mPictures;

@@ -9,6 +9,7 @@
 
 #include "core/ModCommon.h"
 #include "core/WindowRegistry.h"
+#include "platform/WindowEdges.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -72,9 +73,9 @@ void frmUsers::buildFrame()
         imgTop[i] = picture(this, FrameArt::TopPiece(i), true);
         imgBottom[i] = picture(this, FrameArt::BottomPiece(i), true);
         imgRight[i] = picture(this, FrameArt::RightPiece(i), true);
-        imgTop[i]->installEventFilter(this);
         imgRight[i]->setMouseTracking(true);
-        imgRight[i]->installEventFilter(this);
+        for (QLabel *piece : {imgTop[i], imgLeft[i], imgRight[i], imgBottom[i]})
+            piece->installEventFilter(this);
     }
 
     imgSep = picture(this, FrameArt::Separator(), true);
@@ -205,6 +206,8 @@ bool frmUsers::frameEvent(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::MouseButtonPress) {
+        if (frameEdgePress(watched, static_cast<QMouseEvent *>(event)))
+            return true;
         if (std::find(imgTop.begin(), imgTop.end(), watched) != imgTop.end()) {
             ModCommon::DragForm(this);
             return true;
@@ -234,4 +237,19 @@ bool frmUsers::frameEvent(QObject *watched, QEvent *event)
         }
     }
     return false;
+}
+
+bool frmUsers::frameEdgePress(QObject *watched, const QMouseEvent *mouse)
+{
+    if (mouse->button() != Qt::LeftButton || !SystemResize)
+        return false;
+    const auto among = [watched](const std::array<QLabel *, 3> &pieces) {
+        return std::find(pieces.begin(), pieces.end(), watched) != pieces.end();
+    };
+    if (watched != this && !among(imgTop) && !among(imgLeft) && !among(imgRight) &&
+        !among(imgBottom))
+        return false;
+    const QPoint at = static_cast<QWidget *>(watched)->mapTo(this, mouse->position().toPoint());
+    const Qt::Edges edges = WindowEdges::At(size(), at);
+    return edges && SystemResize(edges);
 }

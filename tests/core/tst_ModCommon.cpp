@@ -178,42 +178,48 @@ void tst_ModCommon::shellOpenNeverUsesAShell()
 
 void tst_ModCommon::autoComplete_data()
 {
+    // Keys typed one after the other into an empty box, each one completed
+    // as the key handler does it.
     QTest::addColumn<QStringList>("items");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("empty list") << QStringList() << "ab"
-                                << "c"
+    const QStringList shops{"Sales", "Stores"};
+    QTest::newRow("one key takes the first match") << shops << "s"
+                                                   << "Sales"
+                                                   << "ales";
+    QTest::newRow("second key completes anew") << shops << "st"
+                                               << "Stores"
+                                               << "ores";
+    QTest::newRow("typed through to the end") << shops << "sales"
+                                              << "Sales"
+                                              << "";
+    QTest::newRow("past every entry") << shops << "sx"
+                                      << "Sx"
+                                      << "";
+    QTest::newRow("empty list") << QStringList() << "abc"
                                 << "abc"
                                 << "";
-    QTest::newRow("match ignores case") << QStringList{"Sales", "Stores"} << "s"
-                                        << "T"
-                                        << "Stores"
-                                        << "ores";
-    QTest::newRow("first match wins") << QStringList{"Anna", "Andrew"} << ""
-                                      << "a"
+    QTest::newRow("first match wins") << QStringList{"Anna", "Andrew"} << "a"
                                       << "Anna"
                                       << "nna";
-    QTest::newRow("no match") << QStringList{"Anna"} << "b"
-                              << "x"
-                              << "bx"
-                              << "";
+    QTest::newRow("later entry after a miss of the first") << QStringList{"Anna", "Andrew"} << "and"
+                                                           << "Andrew"
+                                                           << "rew";
 }
 
 void tst_ModCommon::autoComplete()
 {
     QFETCH(QStringList, items);
-    QFETCH(QString, before);
-    QFETCH(QString, typed);
+    QFETCH(QString, keys);
     QFETCH(QString, text);
     QFETCH(QString, selected);
     QComboBox box;
     box.setEditable(true);
     box.addItems(items);
-    box.lineEdit()->setText(before);
-    box.lineEdit()->setCursorPosition(before.size());
-    ModCommon::AutoCompleteCombo(&box, typed.at(0));
+    box.lineEdit()->clear();
+    for (QChar key : keys)
+        ModCommon::AutoCompleteCombo(&box, key);
     QCOMPARE(box.lineEdit()->text(), text);
     QCOMPARE(box.lineEdit()->selectedText(), selected);
 }

@@ -24,6 +24,7 @@ private slots:
     void liveUpdates();
     void collapseAllTogglesAndIsRemembered();
     void statusTextKeepsTheGroupSorted();
+    void selectedNodesKeepTheirPictures();
 
 private:
     void step(const QString &line);
@@ -329,6 +330,27 @@ void tst_UserTree::statusTextKeepsTheGroupSorted()
     mCopy->main().SetUserNodeText(peer(5), QStringLiteral("Zed"));
     mCopy->main().SetUserNodeText(peer(7), QStringLiteral("Nobody"));
     QVERIFY(dump().endsWith("  U IP6 \"Carol@pc6\" FEMALE\n  U IP5 \"Zed\" MALE\n"));
+}
+
+void tst_UserTree::selectedNodesKeepTheirPictures()
+{
+    // The view draws a selected node's picture in the icon's selected mode;
+    // a tinted face there would read as an offline user's grey one.
+    step("in bob@pc5 5 SALES male");
+    step("remember ERIN@PC9|FEMALE|ERIN|SALES");
+    mCopy->tree().FillUserlist();
+    QTreeWidget &tree = mCopy->window().TreeControl();
+    const QList<QPair<QString, QString>> nodes{
+        {peer(5), "MALE"}, {"ERIN@PC9", "FEMALEOFF"}, {"SALES", "USERSDOWN"}};
+    for (const auto &[key, picture] : nodes) {
+        QTreeWidgetItem *node = mCopy->tree().node(key);
+        QVERIFY2(node, qPrintable(key));
+        tree.setCurrentItem(node);
+        QVERIFY(node->isSelected());
+        const QImage shown = node->icon(0).pixmap(QSize(16, 16), QIcon::Selected).toImage();
+        const QImage expected = mCopy->main().skin().GetPicture(picture).toImage();
+        QVERIFY2(shown.convertToFormat(expected.format()) == expected, qPrintable(key));
+    }
 }
 
 VELMORA_TEST(tst_UserTree)

@@ -1,8 +1,12 @@
 #include "MainWindowCopy.h"
 
+#include "chat/ChatSubsystem.h"
+#include "chat/frmChat.h"
 #include "core/InstantMessageWindow.h"
 #include "core/MessageRecord.h"
+#include "core/WindowRegistry.h"
 #include "mainwindow/TrayIcon.h"
+#include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/FakeWindowFactory.h"
@@ -11,6 +15,7 @@
 #include "support/TestRegistry.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -42,6 +47,19 @@ QSize screenTwips()
     return QGuiApplication::primaryScreen()->geometry().size() * 15;
 }
 
+// Bob of SALES on PC5 logs in to the copy and gets his node.
+QString bobLogsIn(MainWindowCopy &copy)
+{
+    MessageRecord r;
+    r.f0 = "USR";
+    r.f1 = "PC5";
+    r.f2 = TestNetwork::address(5);
+    r.f3 = "bob";
+    r.f5 = "SALES";
+    copy.ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
+    return r.f2;
+}
+
 // Pretends the desktop has a notification area, so a hidden start hides.
 void withTray(AppContext &ctx)
 {
@@ -68,8 +86,11 @@ private slots:
     void exitChecks_data();
     void exitChecks();
     void openingNodes();
+    void openingAUserGivesTheTypingBoxTheSavedFont();
     void tipsArePlainTextAndDragsCarryTagAndKey();
     void windowPlacesItsControlsByTheLayout();
+    void edgesResizeTheWindow_data();
+    void edgesResizeTheWindow();
 };
 
 void tst_frmUsers::commandLineShowsOrHides_data()
@@ -253,13 +274,7 @@ void tst_frmUsers::openingNodes()
     MainWindowCopy copy;
     Windows windows(copy.ctx());
     AppContext &ctx = copy.ctx();
-    MessageRecord r;
-    r.f0 = "USR";
-    r.f1 = "PC5";
-    r.f2 = TestNetwork::address(5);
-    r.f3 = "bob";
-    r.f5 = "SALES";
-    ctx.startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
+    const QString bob = bobLogsIn(copy);
     ctx.lvwLastUsers.set("ERIN@PC9", LastUserEntry{"FEMALE", "ERIN", "SALES"});
     copy.tree().FillUserlist();
     tvwUsers &tree = copy.window().TreeControl();
@@ -274,7 +289,7 @@ void tst_frmUsers::openingNodes()
     QVERIFY(windows.chats.isEmpty());
     QVERIFY(windows.messages.isEmpty());
 
-    tree.setCurrentItem(copy.tree().node(r.f2));
+    tree.setCurrentItem(copy.tree().node(bob));
     QTest::keyClick(&tree, Qt::Key_Return);
     QCOMPARE(windows.titles, QStringList{"Bob@pc5"});
     FakeChatWindow *chat = windows.chats.at(0);
@@ -289,6 +304,34 @@ void tst_frmUsers::openingNodes()
                        tree.visualItemRect(copy.tree().node("ERIN@PC9")).center());
     QCOMPARE(windows.messages.size(), 1);
     QCOMPARE(windows.messages.at(0)->mSelUser, QString("Erin@pc9"));
+}
+
+void tst_frmUsers::openingAUserGivesTheTypingBoxTheSavedFont()
+{
+    MainWindowCopy copy;
+    AppContext &ctx = copy.ctx();
+    ChatSubsystem chats(ctx);
+    ctx.setWindowFactory(&chats);
+    const auto unhook = qScopeGuard([&] { ctx.setWindowFactory(nullptr); });
+    ctx.settings().SaveSetting("ChatFont", "Name", "Courier");
+    ctx.settings().SaveSetting("ChatFont", "Bold", "True");
+    const QString bob = bobLogsIn(copy);
+    tvwUsers &tree = copy.window().TreeControl();
+    tree.setCurrentItem(copy.tree().node(bob));
+    QTest::keyClick(&tree, Qt::Key_Return);
+    auto *chat = qobject_cast<frmChat *>(WindowRegistry::Find(ctx.ChatWindows, "BOB@PC5"));
+    QVERIFY(chat);
+
+    // A draft left in another font: opening the user again starts afresh in
+    // the saved one.
+    chat->rtfmesSend->setSelFontName("Tahoma");
+    chat->rtfmesSend->setSelBold(false);
+    chat->rtfmesSend->setText("draft");
+    QTest::keyClick(&tree, Qt::Key_Return);
+    QCOMPARE(WindowRegistry::Find(ctx.ChatWindows, "BOB@PC5"), chat);
+    QCOMPARE(chat->rtfmesSend->Text(), QString());
+    QCOMPARE(chat->rtfmesSend->SelFontName(), QString("Courier"));
+    QVERIFY(chat->rtfmesSend->SelBold());
 }
 
 void tst_frmUsers::tipsArePlainTextAndDragsCarryTagAndKey()
@@ -345,6 +388,59 @@ void tst_frmUsers::windowPlacesItsControlsByTheLayout()
     // Below the least size the window snaps back to it.
     window.resize(100, 100);
     QTRY_COMPARE(window.size(), QSize(240, 440));
+}
+
+void tst_frmUsers::edgesResizeTheWindow_data()
+{
+    // A point of the window (a negative coordinate counts back from the right
+    // or bottom edge, -1 being the last pixel), the button pressed there, and
+    // the edges the desktop is asked to move.
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("edges");
+    const int left = Qt::LeftButton;
+    const int none = 0;
+    QTest::newRow("top left corner") << QPoint(0, 0) << left << int(Qt::TopEdge | Qt::LeftEdge);
+    QTest::newRow("top, on the title strip") << QPoint(120, 3) << left << int(Qt::TopEdge);
+    QTest::newRow("below the top grip drags") << QPoint(120, 4) << left << none;
+    QTest::newRow("top right corner") << QPoint(-1, 0) << left << int(Qt::TopEdge | Qt::RightEdge);
+    QTest::newRow("right, beside the side pieces") << QPoint(-1, 220) << left << int(Qt::RightEdge);
+    QTest::newRow("right grip's inner pixel") << QPoint(-4, 220) << left << int(Qt::RightEdge);
+    QTest::newRow("inside the right grip") << QPoint(-5, 220) << left << none;
+    QTest::newRow("left, on a side piece") << QPoint(0, 220) << left << int(Qt::LeftEdge);
+    QTest::newRow("left grip's inner pixel") << QPoint(3, 220) << left << int(Qt::LeftEdge);
+    QTest::newRow("inside the left grip") << QPoint(4, 220) << left << none;
+    QTest::newRow("left, on the bottom piece") << QPoint(1, -20) << left << int(Qt::LeftEdge);
+    QTest::newRow("bottom") << QPoint(120, -1) << left << int(Qt::BottomEdge);
+    QTest::newRow("bottom left corner")
+        << QPoint(0, -1) << left << int(Qt::BottomEdge | Qt::LeftEdge);
+    QTest::newRow("bottom right corner")
+        << QPoint(-1, -1) << left << int(Qt::BottomEdge | Qt::RightEdge);
+    QTest::newRow("on the tree") << QPoint(120, 200) << left << none;
+    QTest::newRow("right button on a corner") << QPoint(0, 0) << int(Qt::RightButton) << none;
+}
+
+void tst_frmUsers::edgesResizeTheWindow()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, button);
+    QFETCH(int, edges);
+    MainWindowCopy copy;
+    frmUsers &window = copy.window();
+    QList<Qt::Edges> asked;
+    window.SystemResize = [&](Qt::Edges e) {
+        asked << e;
+        return true;
+    };
+    const QPoint p(at.x() < 0 ? window.width() + at.x() : at.x(),
+                   at.y() < 0 ? window.height() + at.y() : at.y());
+    // The press goes where the pointer is: to whichever piece lies there.
+    QWidget *target = window.childAt(p) ? window.childAt(p) : &window;
+    const QPoint local = target->mapFrom(&window, p);
+    QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local),
+                      Qt::MouseButton(button), Qt::MouseButton(button), Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QCOMPARE(asked, edges ? QList<Qt::Edges>{Qt::Edges(edges)} : QList<Qt::Edges>());
 }
 
 VELMORA_TEST(tst_frmUsers)
