@@ -149,6 +149,13 @@ bool runSize(int n, int rounds)
             quits.push_back(recordOf("QUT", i));
         }
 
+        // Let the copy hear its own log-in first, so the figures are the
+        // burst's alone.
+        QEventLoop settle;
+        QObject::connect(ctx.startForm.get(), &frmStart::recordArrived, &settle, &QEventLoop::quit);
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
+
         const Burst in = runBurst(peers, answers, [&] { return ctx.Users.count() == everyone; });
         const qsizetype listed = ctx.Users.count() - 1;
         const Burst out = runBurst(peers, quits, [&] { return ctx.Users.count() == 1; });
