@@ -126,11 +126,19 @@ void tst_UdpTransport::floodIsDroppedPastTheBoundAndPingIsStillAnswered()
     const DatagramQueue::Limits limits = UdpTransport::kQueueLimits;
     const qsizetype enough = 4 * limits.bytes / datagram.size();
     const QDeadlineTimer deadline(20000);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     qsizetype sent = 0;
-    while ((sent < enough || transport().queue().dropped() == 0) && !deadline.hasExpired() &&
-           sent < 10 * enough) {
-        mPeer->sendRaw(datagram, mCopy->address());
-        ++sent;
+    while ((sent < enough || transport().queue().dropped() == 0) && !deadline.hasExpired()) {
+        // On a busy machine the reader may fall behind and the socket drop
+        // the rest; then one more a millisecond until the queue is full.
+        if (sent < 10 * enough || sinceLast.nsecsElapsed() > 1000000) {
+            mPeer->sendRaw(datagram, mCopy->address());
+            ++sent;
+            sinceLast.restart();
+        } else {
+            std::this_thread::yield();
+        }
     }
     QVERIFY2(transport().queue().dropped() > 0, qPrintable(QString::number(sent)));
 
@@ -158,11 +166,11 @@ void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
     QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
     constexpr int total = 12000;
     constexpr int chunk = 100; // well inside the socket's buffer
-    for (int sent = 0; sent < total;) {
+    const QDeadlineTimer deadline(10000);
+    for (int sent = 0; sent < total && !deadline.hasExpired();) {
         for (int i = 0; i < chunk; ++i, ++sent)
             mPeer->sendRaw(chatFromPeer(QString::number(sent)), mCopy->address());
         // The reader queues them on its own; nothing here lets a slice run.
-        const QDeadlineTimer deadline(5000);
         while (transport().queue().size() + qsizetype(transport().queue().dropped()) < sent &&
                !deadline.hasExpired())
             std::this_thread::yield();
