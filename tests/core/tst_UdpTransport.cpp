@@ -27,10 +27,14 @@ private slots:
     void queueKeepsItsBoundsAndWakesOncePerIdle();
     void floodIsDroppedPastTheBoundAndPingIsStillAnswered();
     void eventLoopGetsItsTurnWhileABacklogIsDelivered();
+    void exitDuringABacklogEndsTheDelivery();
 
 private:
     const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
     QByteArray chatFromPeer(const QString &text) const;
+    // Has the peer send chat records "0", "1", … and waits until the reader
+    // has queued them all, without letting a slice run.
+    void queueBacklog(int total);
 
     std::unique_ptr<TestCopy> mCopy;
     std::unique_ptr<RecordSink> mPeer;
@@ -78,6 +82,19 @@ QByteArray tst_UdpTransport::chatFromPeer(const QString &text) const
     chat.f6 = QStringLiteral("end");
     chat.f7 = QStringLiteral("MALLORY");
     return Cp1252::fromUnicode(BuildMessage(chat));
+}
+
+void tst_UdpTransport::queueBacklog(int total)
+{
+    constexpr int chunk = 100; // well inside the socket's buffer
+    const QDeadlineTimer deadline(10000);
+    for (int sent = 0; sent < total && !deadline.hasExpired();) {
+        for (int i = 0; i < chunk; ++i, ++sent)
+            mPeer->sendRaw(chatFromPeer(QString::number(sent)), mCopy->address());
+        while (transport().queue().size() + qsizetype(transport().queue().dropped()) < sent &&
+               !deadline.hasExpired())
+            std::this_thread::yield();
+    }
 }
 
 void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
@@ -165,16 +182,7 @@ void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
 {
     QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
     constexpr int total = 12000;
-    constexpr int chunk = 100; // well inside the socket's buffer
-    const QDeadlineTimer deadline(10000);
-    for (int sent = 0; sent < total && !deadline.hasExpired();) {
-        for (int i = 0; i < chunk; ++i, ++sent)
-            mPeer->sendRaw(chatFromPeer(QString::number(sent)), mCopy->address());
-        // The reader queues them on its own; nothing here lets a slice run.
-        while (transport().queue().size() + qsizetype(transport().queue().dropped()) < sent &&
-               !deadline.hasExpired())
-            std::this_thread::yield();
-    }
+    queueBacklog(total);
     QCOMPARE(transport().queue().size(), total);
 
     qsizetype waitingWhenPostedRan = -1;
@@ -190,6 +198,36 @@ void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
         ParseMessage(Cp1252::toUnicode(arrived.at(i).at(0).toByteArray()), r, separator);
         QCOMPARE(r.f1, QString::number(i));
     }
+}
+
+// The exit order (what SIGTERM runs too) gets its turn in the middle of a
+// backlog, and nothing of the backlog is handled after it.
+void tst_UdpTransport::exitDuringABacklogEndsTheDelivery()
+{
+    QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
+    constexpr int total = 12000;
+    queueBacklog(total);
+    QCOMPARE(transport().queue().size(), total);
+
+    qsizetype handledBeforeExit = -1;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            handledBeforeExit = arrived.size();
+            mCopy->ctx().startForm->Form_Unload();
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(handledBeforeExit >= 0);
+    QVERIFY(handledBeforeExit < total);
+    QVERIFY(!transport().isBound());
+    QCOMPARE(transport().queue().size(), 0);
+
+    // Whatever hand-over was still posted has run by the time this has.
+    bool later = false;
+    QMetaObject::invokeMethod(
+        this, [&] { later = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(later);
+    QCOMPARE(arrived.size(), handledBeforeExit);
 }
 
 VELMORA_TEST(tst_UdpTransport)
