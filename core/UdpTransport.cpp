@@ -1,6 +1,8 @@
 #include "core/UdpTransport.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -17,8 +19,6 @@ namespace {
 // Room for a burst of answers from a whole office arriving at once.
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 constexpr int kMaxDatagram = 65536;
-// Datagrams handed over in one go; more wait for the next hand-over.
-constexpr int kBatch = 256;
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 {
@@ -87,6 +87,7 @@ void UdpTransport::close()
     ::close(mFd);
     mWake = -1;
     mFd = -1;
+    mQueue.clear();
 }
 
 bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destination, quint16 port)
@@ -116,10 +117,9 @@ void UdpTransport::receive()
     while (!mStopping) {
         if (poll(fds, 2, 1000) < 0 && errno != EINTR)
             return;
-        QList<Incoming> batch;
         if (fds[0].revents & POLLERR)
-            takeErrorQueue(batch);
-        while (batch.size() < kBatch) {
+            takeErrorQueue();
+        while (!mStopping) {
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             const ssize_t got = recvfrom(mFd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
@@ -128,22 +128,19 @@ void UdpTransport::receive()
                 // EAGAIN: nothing more waiting; an error report shows up as an
                 // error here and its details on the error queue.
                 if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
-                    takeErrorQueue(batch);
+                    takeErrorQueue();
                 if (errno != EINTR)
                     break;
                 continue;
             }
             if (got > 0)
-                batch.append({QByteArray(buffer.constData(), int(got)),
-                              QHostAddress(ntohl(from.sin_addr.s_addr)), false});
+                enqueue({QByteArray(buffer.constData(), int(got)),
+                         QHostAddress(ntohl(from.sin_addr.s_addr)), false});
         }
-        if (!batch.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
     }
 }
 
-void UdpTransport::takeErrorQueue(QList<Incoming> &batch)
+void UdpTransport::takeErrorQueue()
 {
     for (;;) {
         char data[64];
@@ -169,19 +166,39 @@ void UdpTransport::takeErrorQueue(QList<Incoming> &batch)
                           err.ee_errno == ENETUNREACH;
         }
         if (unreachable && msg.msg_namelen >= sizeof destination)
-            batch.append({QByteArray(), QHostAddress(ntohl(destination.sin_addr.s_addr)), true});
+            enqueue({QByteArray(), QHostAddress(ntohl(destination.sin_addr.s_addr)), true});
     }
 }
 
-void UdpTransport::deliver(const QList<Incoming> &batch)
+void UdpTransport::enqueue(DatagramQueue::Item item)
 {
-    for (const Incoming &in : batch) {
-        // A handler may close the socket (the exit order); what is left is dropped.
-        if (mFd < 0)
-            return;
-        if (in.unreachable)
-            emit destinationUnreachable(in.source);
+    if (mQueue.push(std::move(item)) == DatagramQueue::Pushed::QueuedAndIdle)
+        postDrain();
+}
+
+void UdpTransport::postDrain()
+{
+    QMetaObject::invokeMethod(this, &UdpTransport::drain, Qt::QueuedConnection);
+}
+
+void UdpTransport::drain()
+{
+    QElapsedTimer slice;
+    slice.start();
+    const QPointer<UdpTransport> alive(this);
+    while (slice.elapsed() < kSliceMilliseconds) {
+        std::optional<DatagramQueue::Item> in = mQueue.take();
+        if (!in)
+            return; // idle: the reader posts the next hand-over
+        if (in->unreachable)
+            emit destinationUnreachable(in->source);
         else
-            emit datagramArrived(in.datagram, in.source);
+            emit datagramArrived(in->datagram, in->source);
+        // A handler may close the socket (the exit order), which empties the
+        // queue, or end this transport altogether.
+        if (!alive || mFd < 0)
+            return;
     }
+    // Time is up with datagrams left: let the rest of the event loop run first.
+    postDrain();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/DatagramQueue.h"
+
 #include <QByteArray>
 #include <QHostAddress>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,10 @@
 // answering a log-in at once overflows the kernel's receive buffer long
 // before an event loop gets round to reading it.
 //
+// The hand-over is bounded (see DatagramQueue) and the user-interface thread
+// takes it in slices of a few milliseconds, each slice posting the next, so a
+// flood never keeps timers, other sockets, the exit or SIGTERM waiting.
+//
 // It also tells which destination could not be reached: with IP_RECVERR the
 // kernel queues an ICMP port-unreachable on the socket's error queue together
 // with the address the failed datagram was sent to.
@@ -24,6 +29,11 @@ class UdpTransport : public QObject
     Q_OBJECT
 public:
     static constexpr quint16 kPort = 7000;
+    // Far above a whole office answering one log-in, far below what a flood
+    // could make us hold.
+    static constexpr DatagramQueue::Limits kQueueLimits{16384, 4 * 1024 * 1024};
+    // How long one slice of the hand-over may keep the user-interface thread.
+    static constexpr int kSliceMilliseconds = 4;
 
     explicit UdpTransport(QObject *parent = nullptr);
     ~UdpTransport() override;
@@ -38,21 +48,19 @@ public:
 
     bool send(const QByteArray &datagram, const QHostAddress &destination, quint16 port = kPort);
 
+    // The hand-over from the reader: how much it holds, held at most, dropped.
+    const DatagramQueue &queue() const { return mQueue; }
+
 signals:
     void datagramArrived(const QByteArray &datagram, const QHostAddress &source);
     void destinationUnreachable(const QHostAddress &destination);
 
 private:
-    struct Incoming
-    {
-        QByteArray datagram;
-        QHostAddress source;
-        bool unreachable = false; // an error report about source as a destination
-    };
-
     void receive();
-    void takeErrorQueue(QList<Incoming> &batch);
-    void deliver(const QList<Incoming> &batch);
+    void takeErrorQueue();
+    void enqueue(DatagramQueue::Item item);
+    void postDrain();
+    void drain();
 
     int mFd = -1;
     int mWake = -1;
@@ -60,4 +68,5 @@ private:
     std::atomic<bool> mStopping{false};
     bool mAddressInUse = false;
     QString mError;
+    DatagramQueue mQueue{kQueueLimits};
 };

@@ -16,6 +16,13 @@ QString firstUpperRestLower(const QString &s)
 
 UserPtr firstByHost(const AppContext &ctx, const QString &hostOrIp)
 {
+    // An address names the user known there, found at once: presence asks
+    // this for every user who comes on line, so a walk here would make a
+    // whole office logging in cost the square of its size. Only a host name
+    // needs the walk.
+    const UserPtr *atAddress = ctx.Users.find(hostOrIp);
+    if (atAddress && (*atAddress)->HostIp == hostOrIp)
+        return *atAddress;
     for (const auto &entry : ctx.Users) {
         if (entry.value->Hostname() == hostOrIp || entry.value->HostIp == hostOrIp)
             return entry.value;

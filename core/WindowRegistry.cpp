@@ -75,8 +75,8 @@ ChatWindow *OpenChatWindow(AppContext &ctx, const QString &user, const QString &
 {
     QPoint last;
     bool hasLast = false;
-    for (qsizetype i = ctx.ChatWindows.count() - 1; i >= 0 && !hasLast; --i) {
-        if (const QWidget *w = ctx.ChatWindows.at(i).data()) {
+    for (auto it = ctx.ChatWindows.rbegin(); it != ctx.ChatWindows.rend() && !hasLast; ++it) {
+        if (const QWidget *w = it->value.data()) {
             last = w->pos() * kTwipsPerPixel;
             hasLast = true;
         }

@@ -5,11 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
+#include <list>
 #include <utility>
 
 // A collection whose entries keep the order in which they were added and are
 // found by a text key. Users, windows and shortcuts compare keys without regard
 // to case; department counts compare them exactly.
+//
+// The entries sit in a linked list and the index points straight at them, so
+// adding, finding and removing cost the same with ten entries or fifty
+// thousand: a whole office logging out at once must not rebuild anything.
 template<typename T> class KeyedCollection
 {
 public:
@@ -18,10 +24,31 @@ public:
         QString key;
         T value;
     };
+    using const_iterator = typename std::list<Entry>::const_iterator;
+    using const_reverse_iterator = typename std::list<Entry>::const_reverse_iterator;
 
     explicit KeyedCollection(Qt::CaseSensitivity cs = Qt::CaseInsensitive)
         : m_cs(cs)
     {}
+
+    // The index holds positions in the list, so a copy builds its own.
+    KeyedCollection(const KeyedCollection &other)
+        : m_cs(other.m_cs)
+    {
+        for (const Entry &e : other.m_entries)
+            add(e.key, e.value);
+    }
+    KeyedCollection &operator=(const KeyedCollection &other)
+    {
+        if (this != &other) {
+            KeyedCollection copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    // A moved list keeps its nodes, so the moved index stays right.
+    KeyedCollection(KeyedCollection &&) noexcept = default;
+    KeyedCollection &operator=(KeyedCollection &&) noexcept = default;
 
     Qt::CaseSensitivity caseSensitivity() const { return m_cs; }
 
@@ -31,8 +58,8 @@ public:
         const QString folded = fold(key);
         if (m_index.contains(folded))
             return false;
-        m_index.insert(folded, m_entries.size());
-        m_entries.append(Entry{key, std::move(value)});
+        m_entries.push_back(Entry{key, std::move(value)});
+        m_index.insert(folded, std::prev(m_entries.end()));
         return true;
     }
 
@@ -41,19 +68,19 @@ public:
     T value(const QString &key, const T &fallback = T()) const
     {
         const auto it = m_index.constFind(fold(key));
-        return it == m_index.constEnd() ? fallback : m_entries.at(*it).value;
+        return it == m_index.constEnd() ? fallback : (*it)->value;
     }
 
     T *find(const QString &key)
     {
         const auto it = m_index.constFind(fold(key));
-        return it == m_index.constEnd() ? nullptr : &m_entries[*it].value;
+        return it == m_index.constEnd() ? nullptr : &(*it)->value;
     }
 
     const T *find(const QString &key) const
     {
         const auto it = m_index.constFind(fold(key));
-        return it == m_index.constEnd() ? nullptr : &m_entries.at(*it).value;
+        return it == m_index.constEnd() ? nullptr : &(*it)->value;
     }
 
     // Replaces the value of an existing key or adds a new entry at the end.
@@ -70,8 +97,8 @@ public:
         const auto it = m_index.constFind(fold(key));
         if (it == m_index.constEnd())
             return false;
-        m_entries.removeAt(*it);
-        reindex();
+        m_entries.erase(*it);
+        m_index.erase(it);
         return true;
     }
 
@@ -81,18 +108,15 @@ public:
         m_index.clear();
     }
 
-    qsizetype count() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype count() const { return qsizetype(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
 
-    const Entry &entryAt(qsizetype i) const { return m_entries.at(i); }
-    const T &at(qsizetype i) const { return m_entries.at(i).value; }
-    T &at(qsizetype i) { return m_entries[i].value; }
-    const T &last() const { return m_entries.last().value; }
+    const T &last() const { return m_entries.back().value; }
 
     QStringList keys() const
     {
         QStringList out;
-        out.reserve(m_entries.size());
+        out.reserve(count());
         for (const Entry &e : m_entries)
             out.append(e.key);
         return out;
@@ -102,29 +126,27 @@ public:
     QList<T> values() const
     {
         QList<T> out;
-        out.reserve(m_entries.size());
+        out.reserve(count());
         for (const Entry &e : m_entries)
             out.append(e.value);
         return out;
     }
 
-    auto begin() const { return m_entries.cbegin(); }
-    auto end() const { return m_entries.cend(); }
+    const_iterator begin() const { return m_entries.cbegin(); }
+    const_iterator end() const { return m_entries.cend(); }
+    // Newest first.
+    const_reverse_iterator rbegin() const { return m_entries.crbegin(); }
+    const_reverse_iterator rend() const { return m_entries.crend(); }
 
 private:
+    using Node = typename std::list<Entry>::iterator;
+
     QString fold(const QString &key) const
     {
         return m_cs == Qt::CaseInsensitive ? key.toCaseFolded() : key;
     }
 
-    void reindex()
-    {
-        m_index.clear();
-        for (qsizetype i = 0; i < m_entries.size(); ++i)
-            m_index.insert(fold(m_entries.at(i).key), i);
-    }
-
     Qt::CaseSensitivity m_cs;
-    QList<Entry> m_entries;
-    QHash<QString, qsizetype> m_index;
+    std::list<Entry> m_entries;
+    QHash<QString, Node> m_index;
 };

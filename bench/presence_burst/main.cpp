@@ -1,9 +1,13 @@
-// A thousand peers answer one log-in at the same moment: how many end up in
-// the user list, how long it takes, and how long the event loop was blocked.
-// Usage: bench_presence_burst [peers] [rounds]
+// A whole office answers one log-in at the same moment, then logs out at the
+// same moment: how many end up in the user list, how long until the last one
+// is listed (and gone again), and how long the event loop was blocked.
+// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000,
+// 5000 and 10000.
 #include "core/AppContext.h"
+#include "core/DatagramQueue.h"
 #include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
+#include "core/UdpTransport.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 
@@ -14,8 +18,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -32,16 +38,19 @@ QString peerAddress(int i)
     return QStringLiteral("127.61.%1.%2").arg(i / 250).arg(i % 250 + 2);
 }
 
-QByteArray answerOf(int i)
+// Peer i's answer to a log-in (USR) or its log-out (QUT).
+QByteArray recordOf(const char *command, int i)
 {
     MessageRecord r;
-    r.f0 = QStringLiteral("USR");
+    r.f0 = QString::fromLatin1(command);
     r.f1 = QStringLiteral("PC%1").arg(i);
     r.f2 = peerAddress(i);
     r.f3 = QStringLiteral("USER%1").arg(i);
     r.f4 = QStringLiteral("User %1").arg(i);
-    r.f5 = QStringLiteral("DEPT%1").arg(i % 40);
-    r.f7 = QStringLiteral("Male");
+    if (r.f0 == QLatin1String("USR")) {
+        r.f5 = QStringLiteral("DEPT%1").arg(i % 40);
+        r.f7 = QStringLiteral("Male");
+    }
     return Cp1252::fromUnicode(BuildMessage(r));
 }
 
@@ -63,18 +72,64 @@ std::vector<int> openPeers(int n)
     return fds;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Burst
 {
-    QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+    double toLastMs = -1; // from the first datagram sent until done() held
+    double longestStallMs = 0;
+};
 
+// Every peer sends its datagram at once, from a thread of its own as they
+// would from other machines; a 1 ms timer measures how long the event loop
+// goes without a turn until done() holds (at most 10 s).
+Burst runBurst(const std::vector<int> &peers, const std::vector<QByteArray> &datagrams,
+               const std::function<bool()> &done)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(UdpTransport::kPort);
+    inet_pton(AF_INET, kOwnAddress, &to.sin_addr);
+
+    QElapsedTimer clock;
+    qint64 finished = -1;
+    qint64 longestStall = 0;
+    qint64 lastTick = 0;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+        if (finished < 0 && done()) {
+            finished = now;
+            loop.quit();
+        }
+    });
+    QThread *sender = QThread::create([&] {
+        for (size_t i = 0; i < peers.size(); ++i)
+            sendto(peers[i], datagrams[i].constData(), size_t(datagrams[i].size()), 0,
+                   reinterpret_cast<sockaddr *>(&to), sizeof to);
+    });
+    clock.start();
+    ticker.start();
+    sender->start();
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    sender->wait();
+    delete sender;
+    ticker.stop();
+    return {finished < 0 ? -1.0 : finished / 1e6, longestStall / 1e6};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool runSize(int n, int rounds)
+{
+    std::vector<double> inMs, inStall, outMs, outStall;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir root;
         NetworkEndpoints ep;
@@ -84,60 +139,64 @@ int main(int argc, char **argv)
                        Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
         if (!ModCommon::Main(ctx)) {
             std::printf("cannot start a copy on %s\n", kOwnAddress);
-            return 1;
+            return false;
         }
-        std::vector<int> peers = openPeers(n);
-        std::vector<QByteArray> answers;
-        for (int i = 0; i < int(peers.size()); ++i)
-            answers.push_back(answerOf(i));
+        const std::vector<int> peers = openPeers(n);
+        const qsizetype everyone = qsizetype(peers.size()) + 1;
+        std::vector<QByteArray> answers, quits;
+        for (int i = 0; i < int(peers.size()); ++i) {
+            answers.push_back(recordOf("USR", i));
+            quits.push_back(recordOf("QUT", i));
+        }
 
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(7000);
-        inet_pton(AF_INET, kOwnAddress, &to.sin_addr);
+        // Let the copy hear its own log-in first, so the figures are the
+        // burst's alone.
+        QEventLoop settle;
+        QObject::connect(ctx.startForm.get(), &frmStart::recordArrived, &settle, &QEventLoop::quit);
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
 
-        QElapsedTimer clock;
-        qint64 firstSent = -1;
-        qint64 lastListed = -1;
-        qint64 longestStall = 0;
-        qint64 lastTick = 0;
-        QEventLoop loop;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longestStall = std::max(longestStall, now - lastTick);
-            lastTick = now;
-            if (ctx.Users.count() == int(peers.size()) + 1 && lastListed < 0) {
-                lastListed = now;
-                loop.quit();
-            }
-        });
-
-        // The answers leave from a thread of their own, as they would from other machines.
-        QThread *sender = QThread::create([&] {
-            for (size_t i = 0; i < peers.size(); ++i)
-                sendto(peers[i], answers[i].constData(), answers[i].size(), 0,
-                       reinterpret_cast<sockaddr *>(&to), sizeof to);
-        });
-        clock.start();
-        lastTick = 0;
-        ticker.start();
-        firstSent = clock.nsecsElapsed();
-        sender->start();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        sender->wait();
-        delete sender;
-        ticker.stop();
-
-        std::printf("round %d: %lld of %zu listed; first answer to last user %.1f ms; "
-                    "longest event-loop stall %.1f ms\n",
-                    round + 1, static_cast<long long>(ctx.Users.count() - 1), peers.size(),
-                    lastListed < 0 ? -1.0 : (lastListed - firstSent) / 1e6, longestStall / 1e6);
+        const Burst in = runBurst(peers, answers, [&] { return ctx.Users.count() == everyone; });
+        const qsizetype listed = ctx.Users.count() - 1;
+        const Burst out = runBurst(peers, quits, [&] { return ctx.Users.count() == 1; });
+        const DatagramQueue &queue = ctx.startForm->wnsTransfer()->queue();
+        std::printf("  round %d: %lld of %zu listed in %.1f ms, longest stall %.1f ms; "
+                    "%lld left in %.1f ms, longest stall %.1f ms; "
+                    "hand-over peak %lld, dropped %llu\n",
+                    round + 1, static_cast<long long>(listed), peers.size(), in.toLastMs,
+                    in.longestStallMs, static_cast<long long>(listed - (ctx.Users.count() - 1)),
+                    out.toLastMs, out.longestStallMs, static_cast<long long>(queue.peakRecords()),
+                    static_cast<unsigned long long>(queue.dropped()));
+        inMs.push_back(in.toLastMs);
+        inStall.push_back(in.longestStallMs);
+        outMs.push_back(out.toLastMs);
+        outStall.push_back(out.longestStallMs);
         ctx.startForm->Form_Unload();
         for (int fd : peers)
             close(fd);
+    }
+    std::printf("%5d peers (median of %d): log-in burst %.1f ms to the last user, longest stall "
+                "%.1f ms; log-out burst %.1f ms, longest stall %.1f ms\n",
+                n, rounds, median(inMs), median(inStall), median(outMs), median(outStall));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const std::vector<int> sizes =
+        argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{1000, 5000, 10000};
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+
+    for (int n : sizes) {
+        if (!runSize(n, rounds))
+            return 1;
     }
     return 0;
 }

@@ -19,6 +19,7 @@ private slots:
 
     void keyedCollectionKeepsOrderAndIgnoresCase();
     void keyedCollectionCanCompareExactly();
+    void keyedCollectionFindsWhatIsLeftAfterRemovals();
 
     void settingsTellMissingFromEmpty();
     void settingsKeepValuesWithCommas();
@@ -90,6 +91,41 @@ void tst_Platform::keyedCollectionCanCompareExactly()
     QCOMPARE(counts.count(), 2);
     QCOMPARE(counts.value(QStringLiteral("SALES")), 1);
     QVERIFY(!counts.contains(QStringLiteral("sales")));
+}
+
+void tst_Platform::keyedCollectionFindsWhatIsLeftAfterRemovals()
+{
+    KeyedCollection<int> c;
+    for (int i = 0; i < 6; ++i)
+        c.add(QStringLiteral("k%1").arg(i), i);
+    QVERIFY(c.remove(QStringLiteral("K0")));
+    QVERIFY(c.remove(QStringLiteral("k3")));
+    QVERIFY(!c.remove(QStringLiteral("k3")));
+    QVERIFY(c.add(QStringLiteral("k0"), 10)); // back in, at the end
+    c.set(QStringLiteral("k4"), 40);
+
+    QCOMPARE(c.keys(), QStringList({"k1", "k2", "k4", "k5", "k0"}));
+    QCOMPARE(c.values(), QList<int>({1, 2, 40, 5, 10}));
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, int>>{
+             {"k1", 1}, {"k2", 2}, {"k4", 40}, {"k5", 5}, {"k0", 10}})
+        QCOMPARE(c.value(QString::fromLatin1(key), -1), value);
+    QVERIFY(!c.find(QStringLiteral("k3")));
+    QStringList newestFirst;
+    for (auto it = c.rbegin(); it != c.rend(); ++it)
+        newestFirst.append(it->key);
+    QCOMPARE(newestFirst, QStringList({"k0", "k5", "k4", "k2", "k1"}));
+
+    // A copy stands on its own: changing one leaves the other as it was.
+    KeyedCollection<int> copy = c;
+    *copy.find(QStringLiteral("k1")) = 100;
+    QVERIFY(copy.remove(QStringLiteral("k2")));
+    QCOMPARE(c.value(QStringLiteral("k1")), 1);
+    QCOMPARE(c.value(QStringLiteral("k2")), 2);
+    QCOMPARE(copy.keys(), QStringList({"k1", "k4", "k5", "k0"}));
+    c = copy;
+    QVERIFY(c.remove(QStringLiteral("k5")));
+    QCOMPARE(copy.value(QStringLiteral("k5")), 5);
+    QCOMPARE(c.keys(), QStringList({"k1", "k4", "k0"}));
 }
 
 void tst_Platform::settingsTellMissingFromEmpty()

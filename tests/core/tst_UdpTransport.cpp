@@ -1,0 +1,234 @@
+#include "core/DatagramQueue.h"
+#include "core/MessageRecord.h"
+#include "core/ProgramStart.h"
+#include "core/UdpTransport.h"
+#include "core/frmStart.h"
+#include "platform/Cp1252.h"
+
+#include "support/RecordSink.h"
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+#include "support/TestRegistry.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <thread>
+
+// A copy on 127.x.0.2 that knows the peer on 127.x.0.3, whose chat records
+// it takes in like any other.
+class tst_UdpTransport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void queueKeepsItsBoundsAndWakesOncePerIdle();
+    void floodIsDroppedPastTheBoundAndPingIsStillAnswered();
+    void eventLoopGetsItsTurnWhileABacklogIsDelivered();
+    void exitDuringABacklogEndsTheDelivery();
+
+private:
+    const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
+    QByteArray chatFromPeer(const QString &text) const;
+    // Has the peer send chat records "0", "1", … and waits until the reader
+    // has queued them all, without letting a slice run.
+    void queueBacklog(int total);
+
+    std::unique_ptr<TestCopy> mCopy;
+    std::unique_ptr<RecordSink> mPeer;
+};
+
+namespace {
+
+DatagramQueue::Item itemOf(qsizetype bytes)
+{
+    return {QByteArray(bytes, 'x'), QHostAddress(QStringLiteral("127.0.0.9")), false};
+}
+
+} // namespace
+
+void tst_UdpTransport::init()
+{
+    mCopy = std::make_unique<TestCopy>();
+    QVERIFY(ModCommon::Main(mCopy->ctx()));
+    // The copy hears its own log-in; after that only the peer talks to it.
+    QSignalSpy heard(mCopy->ctx().startForm.get(), &frmStart::recordArrived);
+    QTRY_COMPARE(heard.size(), 1);
+    mPeer = std::make_unique<RecordSink>(TestNetwork::hostAddress(3));
+    QVERIFY(mPeer->isBound());
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(3);
+    known->setUsername(QStringLiteral("mallory"));
+    known->setHostname(QStringLiteral("PC3"));
+    known->Active = true;
+    mCopy->ctx().Users.add(known->HostIp, known);
+}
+
+void tst_UdpTransport::cleanup()
+{
+    mPeer.reset();
+    mCopy.reset();
+}
+
+QByteArray tst_UdpTransport::chatFromPeer(const QString &text) const
+{
+    MessageRecord chat;
+    chat.f0 = QStringLiteral("CHT");
+    chat.f1 = text;
+    chat.f2 = TestNetwork::address(3);
+    chat.f3 = QStringLiteral("PC3");
+    chat.f6 = QStringLiteral("end");
+    chat.f7 = QStringLiteral("MALLORY");
+    return Cp1252::fromUnicode(BuildMessage(chat));
+}
+
+void tst_UdpTransport::queueBacklog(int total)
+{
+    constexpr int chunk = 100; // well inside the socket's buffer
+    const QDeadlineTimer deadline(10000);
+    for (int sent = 0; sent < total && !deadline.hasExpired();) {
+        for (int i = 0; i < chunk; ++i, ++sent)
+            mPeer->sendRaw(chatFromPeer(QString::number(sent)), mCopy->address());
+        while (transport().queue().size() + qsizetype(transport().queue().dropped()) < sent &&
+               !deadline.hasExpired())
+            std::this_thread::yield();
+    }
+}
+
+void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
+{
+    using P = DatagramQueue::Pushed;
+    constexpr qsizetype each = 100 + DatagramQueue::kRecordOverhead;
+
+    // Three records fit, the fourth is one too many.
+    DatagramQueue byCount({3, 100 * each});
+    QCOMPARE(byCount.push(itemOf(100)), P::QueuedAndIdle);
+    QCOMPARE(byCount.push(itemOf(100)), P::Queued);
+    QCOMPARE(byCount.push(itemOf(100)), P::Queued);
+    QCOMPARE(byCount.push(itemOf(100)), P::Dropped);
+    QCOMPARE(byCount.dropped(), 1u);
+
+    // Bytes run out first: the big one is dropped, a small one still fits.
+    DatagramQueue byBytes({100, 2 * each});
+    QCOMPARE(byBytes.push(itemOf(100)), P::QueuedAndIdle);
+    QCOMPARE(byBytes.push(itemOf(101)), P::Dropped);
+    QCOMPARE(byBytes.push(itemOf(100)), P::Queued);
+    QCOMPARE(byBytes.peakBytes(), 2 * each);
+
+    // Taking frees room in order; only the take that finds it empty makes
+    // the queue idle, and only then does the next push ask for a hand-over.
+    QCOMPARE(byCount.take()->datagram.size(), 100);
+    QCOMPARE(byCount.push(itemOf(7)), P::Queued);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(byCount.take().has_value());
+    QCOMPARE(byCount.take()->datagram.size(), 7);
+    QCOMPARE(byCount.push(itemOf(1)), P::Queued); // no take has found it empty yet
+    QVERIFY(byCount.take().has_value());
+    QVERIFY(!byCount.take().has_value());
+    QCOMPARE(byCount.push(itemOf(1)), P::QueuedAndIdle);
+    QCOMPARE(byCount.peakRecords(), 3);
+}
+
+// The known peer floods the copy with large chat records. The copy keeps what
+// fits, drops and counts the rest, and answers a ping within a second of the
+// flood's end.
+void tst_UdpTransport::floodIsDroppedPastTheBoundAndPingIsStillAnswered()
+{
+    const QByteArray datagram = chatFromPeer(QString(8 * 1024, QLatin1Char('a')));
+
+    // Nothing drains while this loop runs, so the reader must stop at the
+    // bound. Keep sending until it says it dropped, far past the bound.
+    const DatagramQueue::Limits limits = UdpTransport::kQueueLimits;
+    const qsizetype enough = 4 * limits.bytes / datagram.size();
+    const QDeadlineTimer deadline(20000);
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    qsizetype sent = 0;
+    while ((sent < enough || transport().queue().dropped() == 0) && !deadline.hasExpired()) {
+        // On a busy machine the reader may fall behind and the socket drop
+        // the rest; then one more a millisecond until the queue is full.
+        if (sent < 10 * enough || sinceLast.nsecsElapsed() > 1000000) {
+            mPeer->sendRaw(datagram, mCopy->address());
+            ++sent;
+            sinceLast.restart();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    QVERIFY2(transport().queue().dropped() > 0, qPrintable(QString::number(sent)));
+
+    // What is still on its way when the flood ends meets a full queue and is
+    // dropped with it, so the peer pings again until it hears an answer.
+    MessageRecord ping;
+    ping.f0 = QStringLiteral("PNG");
+    ping.f2 = TestNetwork::address(3);
+    QTimer pinger;
+    connect(&pinger, &QTimer::timeout, this, [&] { mPeer->sendRecord(ping, mCopy->address()); });
+    pinger.start(50);
+    mPeer->sendRecord(ping, mCopy->address());
+    QVERIFY(mPeer->waitForCommand(QStringLiteral("POG"), 1000) >= 0);
+
+    QVERIFY(transport().queue().peakRecords() <= limits.records);
+    QVERIFY(transport().queue().peakBytes() <= limits.bytes);
+    QVERIFY(transport().queue().peakBytes() > limits.bytes / 2);
+}
+
+// A backlog far longer than one slice: something posted behind it runs
+// before the backlog is through, and the backlog still arrives whole and in
+// order.
+void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
+{
+    QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
+    constexpr int total = 12000;
+    queueBacklog(total);
+    QCOMPARE(transport().queue().size(), total);
+
+    qsizetype waitingWhenPostedRan = -1;
+    QMetaObject::invokeMethod(
+        this, [&] { waitingWhenPostedRan = transport().queue().size(); }, Qt::QueuedConnection);
+    QTRY_VERIFY(waitingWhenPostedRan >= 0);
+    QVERIFY2(waitingWhenPostedRan > 0, "the whole backlog went through in one go");
+
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), total, 10000);
+    for (int i = 0; i < total; ++i) {
+        MessageRecord r;
+        QString separator;
+        ParseMessage(Cp1252::toUnicode(arrived.at(i).at(0).toByteArray()), r, separator);
+        QCOMPARE(r.f1, QString::number(i));
+    }
+}
+
+// The exit order (what SIGTERM runs too) gets its turn in the middle of a
+// backlog, and nothing of the backlog is handled after it.
+void tst_UdpTransport::exitDuringABacklogEndsTheDelivery()
+{
+    QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
+    constexpr int total = 12000;
+    queueBacklog(total);
+    QCOMPARE(transport().queue().size(), total);
+
+    qsizetype handledBeforeExit = -1;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            handledBeforeExit = arrived.size();
+            mCopy->ctx().startForm->Form_Unload();
+        },
+        Qt::QueuedConnection);
+    QTRY_VERIFY(handledBeforeExit >= 0);
+    QVERIFY(handledBeforeExit < total);
+    QVERIFY(!transport().isBound());
+    QCOMPARE(transport().queue().size(), 0);
+
+    // Whatever hand-over was still posted has run by the time this has.
+    bool later = false;
+    QMetaObject::invokeMethod(
+        this, [&] { later = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(later);
+    QCOMPARE(arrived.size(), handledBeforeExit);
+}
+
+VELMORA_TEST(tst_UdpTransport)
+#include "tst_UdpTransport.moc"
