@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -84,18 +85,24 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
+    // "bench_rtf message [rounds]": the message alone, long enough to profile.
+    const bool messageOnly = argc > 1 && qstrcmp(argv[1], "message") == 0;
+    const int rounds = messageOnly && argc > 2 ? std::max(1, atoi(argv[2])) : 21;
     QTextDocument message;
     buildMessage(message);
     QByteArray rtf;
-    const double writeMs = medianMs(21, [&] { rtf = RtfWriter::write(message); });
-    const double readMs = medianMs(21, [&] {
+    const double writeMs = medianMs(rounds, [&] { rtf = RtfWriter::write(message); });
+    const double readMs = medianMs(rounds, [&] {
         QTextDocument doc;
         RtfReader::read(doc, rtf);
     });
     std::printf("message: %d characters, %lld bytes of RTF\n", int(message.characterCount()),
                 static_cast<long long>(rtf.size()));
-    std::printf("  write  %8.2f ms (median of 21)\n", writeMs);
-    std::printf("  read   %8.2f ms (median of 21)\n", readMs);
+    std::printf("  write  %8.2f ms (median of %d)\n", writeMs, rounds);
+    std::printf("  read   %8.2f ms (median of %d)\n", readMs, rounds);
+    std::printf("  both   %8.2f ms\n", writeMs + readMs);
+    if (messageOnly)
+        return 0;
 
     // The day log: 500 conversations closed in one day, each appended as an entry.
     QTextDocument chat;

@@ -17,10 +17,10 @@ constexpr qsizetype MaxFontNameLength = 128;
 // top level, the header is over.
 bool isBodyWord(QByteArrayView w)
 {
-    static constexpr const char *words[] = {"pard", "par", "plain", "sectd", "sect",  "line",
-                                            "tab",  "f",   "fs",    "cf",    "b",     "i",
-                                            "ul",   "li",  "u",     "v",     "strike"};
-    for (const char *word : words) {
+    static constexpr QByteArrayView words[] = {"pard", "par", "plain", "sectd", "sect",  "line",
+                                               "tab",  "f",   "fs",    "cf",    "b",     "i",
+                                               "ul",   "li",  "u",     "v",     "strike"};
+    for (QByteArrayView word : words) {
         if (w == word)
             return true;
     }

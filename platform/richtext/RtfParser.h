@@ -58,10 +58,15 @@ private:
     void groupClose();
     void controlWord(const Token &t);
     bool characterWord(QByteArrayView w, const Token &t);
+    bool paragraphWord(QByteArrayView w, const Token &t);
     bool destinationWord(QByteArrayView w);
     bool pictureWord(QByteArrayView w, const Token &t);
     void controlSymbol(char s);
     void text(QByteArrayView bytes);
+    void appendText(QByteArrayView bytes);
+    // Starts or continues the run in this state with room for more characters;
+    // returns where they go.
+    QChar *openRun(const CharState &state, qsizetype room);
     void appendChar(QChar c);
     bool skipFallback();
 
@@ -71,7 +76,8 @@ private:
     void applyParagraphFormat();
     void commitFont();
     void commitColor();
-    void finishPicture(const CharState &state);
+    // source: the picture's RTF, by which an equal picture is decoded only once.
+    void finishPicture(const CharState &state, QByteArrayView source);
     QTextCharFormat charFormat(const CharState &s);
 
     QTextCursor &mCursor;
@@ -96,8 +102,15 @@ private:
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 
+    QByteArrayView mInput;
+    const RtfTokenizer *mTokens = nullptr;
+
     std::optional<RtfPicture> mPicture;
     std::size_t mPictureDepth = 0;
+    qsizetype mPictureStart = 0;
+    // Pictures of this document by their RTF: a log or a long message repeats the same
+    // emoticons many times.
+    QHash<QByteArrayView, QImage> mDecoded;
 
     bool mFormatCached = false;
     CharState mCachedState;

@@ -3,6 +3,7 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include <algorithm>
+#include <charconv>
 
 int RtfTables::fontNumber(const QString &name)
 {
@@ -22,12 +23,22 @@ int RtfTables::colorIndex(const QColor &color)
     // Place 0 is the automatic colour to a reader, whatever the table holds there.
     if (colors.isEmpty())
         colors.append(QColor());
-    qsizetype index = colors.indexOf(color, 1);
-    if (index < 0) {
-        index = colors.size();
-        colors.append(color);
+    if (mColorsPlaced > colors.size()) {
+        mColorPlaces.clear();
+        mColorsPlaced = 0;
     }
-    return int(index);
+    for (; mColorsPlaced < colors.size(); ++mColorsPlaced) {
+        const QColor &c = colors.at(mColorsPlaced);
+        // The first of equal entries is the one given out.
+        if (mColorsPlaced > 0 && c.isValid() && !mColorPlaces.contains(c.rgb()))
+            mColorPlaces.insert(c.rgb(), int(mColorsPlaced));
+    }
+    const QRgb rgb = color.rgb();
+    if (const auto it = mColorPlaces.constFind(rgb); it != mColorPlaces.cend())
+        return *it;
+    colors.append(QColor::fromRgb(rgb));
+    mColorPlaces.insert(rgb, int(mColorsPlaced));
+    return int(mColorsPlaced++);
 }
 
 QByteArray RtfTables::fontEntry(const Font &font)
@@ -40,6 +51,16 @@ QByteArray RtfTables::colorEntry(const QColor &color)
 {
     if (!color.isValid())
         return ";";
-    return "\\red" + QByteArray::number(color.red()) + "\\green" +
-           QByteArray::number(color.green()) + "\\blue" + QByteArray::number(color.blue()) + ';';
+    char entry[40];
+    char *out = entry;
+    const auto part = [&](const char *word, int value) {
+        while (*word)
+            *out++ = *word++;
+        out = std::to_chars(out, entry + sizeof entry, value).ptr;
+    };
+    part("\\red", color.red());
+    part("\\green", color.green());
+    part("\\blue", color.blue());
+    *out++ = ';';
+    return QByteArray(entry, out - entry);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -36,4 +37,10 @@ struct RtfTables
     // One entry as it stands inside {\fonttbl ...} or {\colortbl ...}.
     static QByteArray fontEntry(const Font &font);
     static QByteArray colorEntry(const QColor &color);
+
+private:
+    // colors by value, so that a table of hundreds of colours is not walked for
+    // every run; it follows the entries added since it was last brought up to date.
+    QHash<QRgb, int> mColorPlaces;
+    qsizetype mColorsPlaced = 0;
 };

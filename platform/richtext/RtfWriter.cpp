@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <charconv>
 #include <utility>
 
 namespace {
@@ -39,7 +40,6 @@ struct RtfOut
 
     void word(const char *w);
     void word(const char *w, int value);
-    void literal(char c);
     void text(QStringView text);
 };
 
@@ -81,21 +81,34 @@ void RtfOut::word(const char *w)
 
 void RtfOut::word(const char *w, int value)
 {
-    bytes.append('\\').append(w).append(QByteArray::number(value));
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    bytes.append('\\').append(w).append(digits, end - digits);
     needDelimiter = true;
-}
-
-void RtfOut::literal(char c)
-{
-    if (needDelimiter)
-        bytes.append(' ');
-    bytes.append(c);
-    needDelimiter = false;
 }
 
 void RtfOut::text(QStringView text)
 {
-    for (QChar c : text) {
+    const auto plain = [](char16_t u) {
+        return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        // A run of plain characters goes in at once.
+        qsizetype end = i;
+        while (end < text.size() && plain(text[end].unicode()))
+            ++end;
+        if (end > i) {
+            if (needDelimiter)
+                bytes.append(' ');
+            const qsizetype at = bytes.size();
+            bytes.resize(at + (end - i));
+            char *out = bytes.data() + at;
+            for (; i < end; ++i)
+                *out++ = char(text[i].unicode());
+            needDelimiter = false;
+            continue;
+        }
+        const QChar c = text[i++];
         const char16_t u = c.unicode();
         if (u == '\\' || u == '{' || u == '}') {
             bytes.append('\\').append(char(u));
@@ -104,16 +117,17 @@ void RtfOut::text(QStringView text)
             word("tab");
         } else if (u == 0x2028) {
             word("line");
-        } else if (u >= 0x20 && u < 0x7F) {
-            literal(char(u));
         } else if (u == QChar::ObjectReplacementCharacter) {
             continue; // a picture whose format was lost: nothing to write
         } else if (const int b = Cp1252::byteFor(c); b >= 0) {
-            bytes.append("\\'").append(QByteArray::number(b, 16).rightJustified(2, '0'));
+            static constexpr char hex[] = "0123456789abcdef";
+            const char escape[] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
+            bytes.append(escape, sizeof escape);
             needDelimiter = false;
         } else {
             // \uN takes a signed 16-bit number; '?' is the fallback that \uc1 skips.
-            bytes.append("\\u").append(QByteArray::number(qint16(u))).append('?');
+            word("u", qint16(u));
+            bytes.append('?');
             needDelimiter = false;
         }
     }
