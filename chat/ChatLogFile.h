@@ -11,8 +11,9 @@
 // writer's label line, the conversation with its own formats and pictures,
 // and an empty line.
 //
-// The day's document is read whole and written whole through a QSaveFile, so a
-// failed write leaves yesterday's entries as they were.
+// An entry costs what the entry costs: the day's document is read no further than
+// its font and colour tables and its last entry; older entries are copied unread.
+// A day file that cannot take an entry safely is left as it was.
 class ChatLogFile
 {
 public:
@@ -20,7 +21,7 @@ public:
 
     // Appends one entry to the file of when's day in folder, creating the
     // folder (one level) and the file as needed. On failure returns false with
-    // the system's description in error; the old file is kept.
+    // a description in error; the old file is kept.
     static bool AppendEntry(const QString &folder, const QString &label, const QByteArray &bodyRtf,
                             const QDateTime &when, QString *error = nullptr);
 };

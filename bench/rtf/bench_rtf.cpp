@@ -1,19 +1,24 @@
 // Times the RTF reader and writer on the two loads that matter: a long chat message
-// and the daily log, which is read, appended to and written whole for every entry.
+// and the daily log, which gains one entry for every conversation kept.
+#include "chat/ChatLogFile.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,20 +85,26 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
+    // "bench_rtf message [rounds]": the message alone, long enough to profile.
+    const bool messageOnly = argc > 1 && qstrcmp(argv[1], "message") == 0;
+    const int rounds = messageOnly && argc > 2 ? std::max(1, atoi(argv[2])) : 21;
     QTextDocument message;
     buildMessage(message);
     QByteArray rtf;
-    const double writeMs = medianMs(21, [&] { rtf = RtfWriter::write(message); });
-    const double readMs = medianMs(21, [&] {
+    const double writeMs = medianMs(rounds, [&] { rtf = RtfWriter::write(message); });
+    const double readMs = medianMs(rounds, [&] {
         QTextDocument doc;
         RtfReader::read(doc, rtf);
     });
     std::printf("message: %d characters, %lld bytes of RTF\n", int(message.characterCount()),
                 static_cast<long long>(rtf.size()));
-    std::printf("  write  %8.2f ms (median of 21)\n", writeMs);
-    std::printf("  read   %8.2f ms (median of 21)\n", readMs);
+    std::printf("  write  %8.2f ms (median of %d)\n", writeMs, rounds);
+    std::printf("  read   %8.2f ms (median of %d)\n", readMs, rounds);
+    std::printf("  both   %8.2f ms\n", writeMs + readMs);
+    if (messageOnly)
+        return 0;
 
-    // The day log: each entry reads the whole file, appends a conversation and writes.
+    // The day log: 500 conversations closed in one day, each appended as an entry.
     QTextDocument chat;
     QTextCursor c(&chat);
     c.insertText(QStringLiteral("Bob says"), runFormat(0));
@@ -104,29 +115,59 @@ int main(int argc, char **argv)
     c.insertBlock(RichTextProperty::indentFormat(0));
     const QByteArray entry = RtfWriter::write(chat);
 
-    QByteArray log;
-    QElapsedTimer total;
-    total.start();
-    double lastMs = 0;
-    const int entries = 500;
-    for (int i = 0; i < entries; ++i) {
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2026, 3, 15), QTime(10, 23, 45));
+    const QString path = dir.filePath(ChatLogFile::FileName(when.date()));
+    const auto append = [&](const QByteArray &body) {
         QElapsedTimer t;
         t.start();
-        QTextDocument doc;
-        RtfReader::read(doc, log);
-        QTextCursor end(&doc);
-        end.movePosition(QTextCursor::End);
-        end.insertText(QStringLiteral("Entry Time : #10:23:45# ------------------------------\n"
-                                      "Chat to : Bob@host\n"));
-        RtfReader::insert(end, entry);
-        end.movePosition(QTextCursor::End);
-        end.insertText(QStringLiteral("\n\n"));
-        end.mergeBlockFormat(RichTextProperty::indentFormat(0));
-        log = RtfWriter::write(doc);
-        lastMs = double(t.nsecsElapsed()) / 1e6;
-    }
-    std::printf("day log: %d entries, %lld bytes\n", entries, static_cast<long long>(log.size()));
+        if (!ChatLogFile::AppendEntry(dir.path(), QStringLiteral("Chat to : Bob@host"), body, when))
+            std::printf("  append failed\n");
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    const int entries = 500;
+    QElapsedTimer total;
+    total.start();
+    std::vector<double> times;
+    for (int i = 0; i < entries; ++i)
+        times.push_back(append(entry));
+    std::printf("day log: %d entries, %lld bytes\n", entries,
+                static_cast<long long>(QFileInfo(path).size()));
     std::printf("  all appends      %8.1f ms\n", double(total.nsecsElapsed()) / 1e6);
-    std::printf("  the 500th append %8.2f ms\n", lastMs);
+    std::printf("  the 1st append   %8.2f ms (the file is made)\n", times.front());
+    std::printf("  the 2nd append   %8.2f ms\n", times[1]);
+    std::printf("  the 500th append %8.2f ms\n", times.back());
+    std::sort(times.begin(), times.end());
+    std::printf("  median append    %8.2f ms\n", times[times.size() / 2]);
+
+    // A 100 MB day: the same entries over and over, then one more of the same
+    // formats, and one with a colour the file has not seen.
+    QByteArray log;
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        log = f.readAll();
+    }
+    // The header is two lines, the font table's and the colour table's.
+    const qsizetype bodyAt = log.indexOf('\n', log.indexOf('\n') + 1) + 1;
+    const QByteArray pieces = log.mid(bodyAt).chopped(1);
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(log.first(bodyAt));
+        for (qint64 n = 0; n < 100'000'000; n += pieces.size())
+            f.write(pieces);
+        f.write("}");
+        // On disk before the clock starts, so the append pays for itself alone.
+        f.flush();
+        ::fsync(f.handle());
+    }
+    std::printf("day log of %lld bytes:\n", static_cast<long long>(QFileInfo(path).size()));
+    std::printf("  append, known formats %8.2f ms\n", append(entry));
+    QTextDocument other;
+    QTextCharFormat fresh = runFormat(2);
+    fresh.setForeground(QColor(1, 2, 3));
+    QTextCursor(&other).insertText(QStringLiteral("a colour of its own"), fresh);
+    std::printf("  append, new colour    %8.2f ms\n", append(RtfWriter::write(other)));
     return 0;
 }

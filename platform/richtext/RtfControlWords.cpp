@@ -1,64 +1,48 @@
 #include "platform/richtext/RtfControlWords.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace RtfControlWords {
 
 bool isSkippedDestination(QByteArrayView w)
 {
-    static constexpr const char *names[] = {"stylesheet",
-                                            "info",
-                                            "object",
-                                            "objdata",
-                                            "objclass",
-                                            "fldinst",
-                                            "header",
-                                            "headerl",
-                                            "headerr",
-                                            "headerf",
-                                            "footer",
-                                            "footerl",
-                                            "footerr",
-                                            "footerf",
-                                            "footnote",
-                                            "annotation",
-                                            "xe",
-                                            "tc",
-                                            "txe",
-                                            "rxe",
-                                            "nonshppict",
-                                            "template",
-                                            "revtbl",
-                                            "filetbl",
-                                            "listtable",
-                                            "listoverridetable",
-                                            "pn",
-                                            "bkmkstart",
-                                            "bkmkend",
-                                            "themedata",
-                                            "datastore",
-                                            "latentstyles",
-                                            "colorschememapping",
-                                            "generator",
-                                            "userprops",
-                                            "xmlnstbl",
-                                            "rsidtbl",
-                                            "mmathPr",
-                                            "atnid",
-                                            "atnauthor",
-                                            "private"};
-    for (const char *n : names) {
-        if (w == n)
-            return true;
-    }
-    return false;
+    // Sorted, so that a word is found in a few steps: every control word of a
+    // document is looked up here.
+    static constexpr std::string_view names[] = {"annotation",   "atnauthor",
+                                                 "atnid",        "bkmkend",
+                                                 "bkmkstart",    "colorschememapping",
+                                                 "datastore",    "filetbl",
+                                                 "fldinst",      "footer",
+                                                 "footerf",      "footerl",
+                                                 "footerr",      "footnote",
+                                                 "generator",    "header",
+                                                 "headerf",      "headerl",
+                                                 "headerr",      "info",
+                                                 "latentstyles", "listoverridetable",
+                                                 "listtable",    "mmathPr",
+                                                 "nonshppict",   "objclass",
+                                                 "objdata",      "object",
+                                                 "pn",           "private",
+                                                 "revtbl",       "rsidtbl",
+                                                 "rxe",          "stylesheet",
+                                                 "tc",           "template",
+                                                 "themedata",    "txe",
+                                                 "userprops",    "xe",
+                                                 "xmlnstbl"};
+    static_assert(std::is_sorted(std::begin(names), std::end(names)));
+    return std::binary_search(std::begin(names), std::end(names),
+                              std::string_view(w.data(), size_t(w.size())));
 }
 
 bool isUnderlineWord(QByteArrayView w)
 {
-    static constexpr const char *names[] = {
+    static constexpr QByteArrayView names[] = {
         "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
         "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
         "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave"};
-    for (const char *n : names) {
+    for (QByteArrayView n : names) {
         if (w == n)
             return true;
     }
@@ -69,7 +53,7 @@ QChar characterFor(QByteArrayView w)
 {
     struct Entry
     {
-        const char *word;
+        QByteArrayView word;
         char16_t ch;
     };
     static constexpr Entry entries[] = {

@@ -144,6 +144,9 @@ void RtfParser::controlWord(const Token &t)
         top().uc = qBound(0, t.param, 10);
         return;
     }
+    // The bulk of a document's words format its text; none of them opens a destination.
+    if (dest() == Destination::Text && (characterWord(w, t) || paragraphWord(w, t)))
+        return;
     if (destinationWord(w))
         return;
 
@@ -167,11 +170,17 @@ void RtfParser::controlWord(const Token &t)
         return;
     }
 
-    if (characterWord(w, t))
-        return;
     if (w == "deff") {
         mDefaultFont = t.param;
-    } else if (w == "pard") {
+        mFormatCached = false;
+    } else if (const QChar c = RtfControlWords::characterFor(w); !c.isNull()) {
+        appendChar(c);
+    }
+}
+
+bool RtfParser::paragraphWord(QByteArrayView w, const Token &t)
+{
+    if (w == "pard") {
         top().indent = mIndent = 0;
         mParaExplicit = true;
     } else if (w == "li") {
@@ -179,9 +188,10 @@ void RtfParser::controlWord(const Token &t)
         mParaExplicit = true;
     } else if (w == "par" || w == "sect" || w == "page" || w == "row") {
         endParagraph();
-    } else if (const QChar c = RtfControlWords::characterFor(w); !c.isNull()) {
-        appendChar(c);
+    } else {
+        return false;
     }
+    return true;
 }
 
 bool RtfParser::destinationWord(QByteArrayView w)
@@ -294,16 +304,57 @@ void RtfParser::text(QByteArrayView bytes)
 {
     if (mGroups.empty())
         return;
-    for (char b : bytes) {
-        if (skipFallback())
-            continue;
-        if (dest() == Destination::Picture) {
-            if (mPicture)
+    while (!bytes.isEmpty() && skipFallback())
+        bytes = bytes.sliced(1);
+    switch (dest()) {
+    case Destination::Picture:
+        if (mPicture) {
+            for (char b : bytes)
                 mPicture->addHexDigit(b);
-            continue;
         }
-        appendChar(Cp1252::charFor(uchar(b)));
+        return;
+    case Destination::Text:
+        appendText(bytes);
+        return;
+    default:
+        for (char b : bytes)
+            appendChar(Cp1252::charFor(uchar(b)));
+        return;
     }
+}
+
+void RtfParser::appendText(QByteArrayView bytes)
+{
+    // The bulk of a document: a run of plain bytes in one format, taken whole.
+    const CharState &state = top().chr;
+    if (state.hidden)
+        return;
+    QChar *out = nullptr;
+    for (char b : bytes) {
+        const uchar u = uchar(b);
+        const QChar c = u >= 0x20 && u < 0x7F ? QChar(u) : Cp1252::charFor(u);
+        if (!isShownChar(c))
+            continue;
+        if (!out)
+            out = openRun(state, bytes.size());
+        *out++ = c;
+    }
+    if (out)
+        mRun.truncate(out - mRun.constData());
+}
+
+QChar *RtfParser::openRun(const CharState &state, qsizetype room)
+{
+    if (mPendingPar)
+        startContent();
+    if (!mRun.isEmpty() && !(mRunState == state))
+        flushText();
+    mRunState = state;
+    const qsizetype size = mRun.size();
+    if (mRun.capacity() < size + room)
+        mRun.reserve(qMax(size + room, 2 * mRun.capacity()));
+    mRun.resize(size + room);
+    return mRun.data() + size;
 }
 
 void RtfParser::appendChar(QChar c)
@@ -351,7 +402,7 @@ void RtfParser::flushText()
     if (mRun.isEmpty())
         return;
     mCursor.insertText(mRun, charFormat(mRunState));
-    mRun.clear();
+    mRun.resize(0); // keeps its room for the next run
 }
 
 void RtfParser::endParagraph()
@@ -403,17 +454,30 @@ QTextCharFormat RtfParser::charFormat(const CharState &s)
 {
     if (mFormatCached && mCachedState == s)
         return mCachedFormat;
-    QTextCharFormat f;
     const QString font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
-    if (!font.isEmpty())
+    const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
+    // From the last format where the same properties are present, so each one is
+    // replaced in its place and the formats stay comparable; else from nothing.
+    const bool sameShape =
+        mFormatCached && mCachedFormat.hasProperty(QTextFormat::FontFamilies) == !font.isEmpty() &&
+        mCachedFormat.hasProperty(QTextFormat::ForegroundBrush) == colored;
+    QTextCharFormat f = sameShape ? mCachedFormat : QTextCharFormat();
+    const CharState &was = mCachedState;
+    const bool fresh = !sameShape;
+    if (!font.isEmpty() && (fresh || s.font != was.font))
         f.setFontFamilies({font});
-    f.setFontPointSize(s.halfPoints / 2.0);
-    if (s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid())
+    if (fresh || s.halfPoints != was.halfPoints)
+        f.setFontPointSize(s.halfPoints / 2.0);
+    if (colored && (fresh || s.color != was.color))
         f.setForeground(mColors.at(s.color));
-    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(s.italic);
-    f.setFontUnderline(s.underline);
-    f.setFontStrikeOut(s.strike);
+    if (fresh || s.bold != was.bold)
+        f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    if (fresh || s.italic != was.italic)
+        f.setFontItalic(s.italic);
+    if (fresh || s.underline != was.underline)
+        f.setFontUnderline(s.underline);
+    if (fresh || s.strike != was.strike)
+        f.setFontStrikeOut(s.strike);
     mFormatCached = true;
     mCachedState = s;
     mCachedFormat = f;

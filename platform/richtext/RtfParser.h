@@ -59,10 +59,15 @@ private:
     void groupClose();
     void controlWord(const Token &t);
     bool characterWord(QByteArrayView w, const Token &t);
+    bool paragraphWord(QByteArrayView w, const Token &t);
     bool destinationWord(QByteArrayView w);
     bool pictureWord(QByteArrayView w, const Token &t);
     void controlSymbol(char s);
     void text(QByteArrayView bytes);
+    void appendText(QByteArrayView bytes);
+    // Starts or continues the run in this state with room for more characters;
+    // returns where they go.
+    QChar *openRun(const CharState &state, qsizetype room);
     void appendChar(QChar c);
     bool skipFallback();
 

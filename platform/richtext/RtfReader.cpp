@@ -55,6 +55,11 @@ void RtfReader::insert(QTextCursor &cursor, QByteArrayView rtf, const RtfLimits 
 void RtfReader::read(QTextDocument &doc, QByteArrayView rtf, const RtfLimits &limits)
 {
     doc.clear();
+    // A document read whole has nothing to undo; keeping undo steps for every
+    // inserted run costs more than the reading.
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
     QTextCursor cursor(&doc);
     insert(cursor, rtf, limits);
+    doc.setUndoRedoEnabled(undo);
 }

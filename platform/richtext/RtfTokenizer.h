@@ -35,6 +35,8 @@ public:
 
     Token next();
     bool atEnd() const { return mPos >= mInput.size(); }
+    // The offset of the next byte to read.
+    qsizetype position() const { return mPos; }
 
 private:
     Token readControl();

@@ -4,15 +4,17 @@
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
+#include "platform/richtext/RtfTables.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
-#include <QList>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+
+#include <charconv>
+#include <utility>
 
 namespace {
 
@@ -29,54 +31,119 @@ struct RunFormat
     bool strike = false;
 };
 
+// Output with RTF's one rule of spacing: a control word that is followed by a
+// letter, digit or space needs a delimiting space.
+struct RtfOut
+{
+    QByteArray bytes;
+    bool needDelimiter = false;
+
+    void word(const char *w);
+    void word(const char *w, int value);
+    void text(QStringView text);
+};
+
 class Writer
 {
 public:
-    Writer(const QTextDocument &doc, int from, int to)
+    Writer(const QTextDocument &doc, int from, int to, RtfTables &tables)
         : mDoc(doc)
         , mFrom(from)
         , mTo(to)
+        , mTables(tables)
     {}
 
-    QByteArray run();
+    // The paragraphs of the range, with no header and no closing brace.
+    QByteArray body();
 
 private:
     void writeBlock(const QTextBlock &block);
     void writeFormat(const QTextCharFormat &format);
-    void writeText(QStringView text);
     void writePicture(const QTextImageFormat &format);
-    void word(const char *w);
-    void word(const char *w, int value);
-    void literal(char c);
     int fontIndex(const QTextCharFormat &format);
     int colorIndex(const QTextCharFormat &format);
-    QByteArray header() const;
 
     const QTextDocument &mDoc;
     const int mFrom;
     const int mTo;
-    QByteArray mBody;
-    bool mNeedDelimiter = false;
+    RtfTables &mTables;
+    RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
-    QStringList mFonts;
-    QList<QColor> mColors;
     QHash<QString, QByteArray> mPngHex;
 };
 
-QByteArray Writer::run()
+void RtfOut::word(const char *w)
+{
+    bytes.append('\\').append(w);
+    needDelimiter = true;
+}
+
+void RtfOut::word(const char *w, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    bytes.append('\\').append(w).append(digits, end - digits);
+    needDelimiter = true;
+}
+
+void RtfOut::text(QStringView text)
+{
+    const auto plain = [](char16_t u) {
+        return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        // A run of plain characters goes in at once.
+        qsizetype end = i;
+        while (end < text.size() && plain(text[end].unicode()))
+            ++end;
+        if (end > i) {
+            if (needDelimiter)
+                bytes.append(' ');
+            const qsizetype at = bytes.size();
+            bytes.resize(at + (end - i));
+            char *out = bytes.data() + at;
+            for (; i < end; ++i)
+                *out++ = char(text[i].unicode());
+            needDelimiter = false;
+            continue;
+        }
+        const QChar c = text[i++];
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            bytes.append('\\').append(char(u));
+            needDelimiter = false;
+        } else if (u == '\t') {
+            word("tab");
+        } else if (u == 0x2028) {
+            word("line");
+        } else if (u == QChar::ObjectReplacementCharacter) {
+            continue; // a picture whose format was lost: nothing to write
+        } else if (const int b = Cp1252::byteFor(c); b >= 0) {
+            static constexpr char hex[] = "0123456789abcdef";
+            const char escape[] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
+            bytes.append(escape, sizeof escape);
+            needDelimiter = false;
+        } else {
+            // \uN takes a signed 16-bit number; '?' is the fallback that \uc1 skips.
+            word("u", qint16(u));
+            bytes.append('?');
+            needDelimiter = false;
+        }
+    }
+}
+
+QByteArray Writer::body()
 {
     for (QTextBlock b = mDoc.findBlock(mFrom); b.isValid() && b.position() <= mTo; b = b.next())
         writeBlock(b);
-    if (mFonts.isEmpty())
-        mFonts.append(mDoc.defaultFont().family());
-    return header() + mBody + '}';
+    return std::exchange(mOut.bytes, {});
 }
 
 void Writer::writeBlock(const QTextBlock &block)
 {
-    word("pard");
-    word("li", RichTextProperty::indentTwips(block.blockFormat()));
+    mOut.word("pard");
+    mOut.word("li", RichTextProperty::indentTwips(block.blockFormat()));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const int start = qMax(fragment.position(), mFrom);
@@ -90,11 +157,11 @@ void Writer::writeBlock(const QTextBlock &block)
                 writePicture(format.toImageFormat());
             continue;
         }
-        writeText(QStringView(fragment.text()).mid(start - fragment.position(), end - start));
+        mOut.text(QStringView(fragment.text()).mid(start - fragment.position(), end - start));
     }
-    word("par");
-    mBody.append('\n');
-    mNeedDelimiter = false;
+    mOut.word("par");
+    mOut.bytes.append('\n');
+    mOut.needDelimiter = false;
 }
 
 void Writer::writeFormat(const QTextCharFormat &format)
@@ -113,47 +180,21 @@ void Writer::writeFormat(const QTextCharFormat &format)
 
     const bool all = !mHaveFormat;
     if (all || f.font != mLast.font)
-        word("f", f.font);
+        mOut.word("f", f.font);
     if (all || f.halfPoints != mLast.halfPoints)
-        word("fs", f.halfPoints);
+        mOut.word("fs", f.halfPoints);
     if (all || f.color != mLast.color)
-        word("cf", f.color);
+        mOut.word("cf", f.color);
     if (all || f.bold != mLast.bold)
-        f.bold ? word("b") : word("b", 0);
+        f.bold ? mOut.word("b") : mOut.word("b", 0);
     if (all || f.italic != mLast.italic)
-        f.italic ? word("i") : word("i", 0);
+        f.italic ? mOut.word("i") : mOut.word("i", 0);
     if (all || f.underline != mLast.underline)
-        word(f.underline ? "ul" : "ulnone");
+        mOut.word(f.underline ? "ul" : "ulnone");
     if (all || f.strike != mLast.strike)
-        f.strike ? word("strike") : word("strike", 0);
+        f.strike ? mOut.word("strike") : mOut.word("strike", 0);
     mLast = f;
     mHaveFormat = true;
-}
-
-void Writer::writeText(QStringView text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}') {
-            mBody.append('\\').append(char(u));
-            mNeedDelimiter = false;
-        } else if (u == '\t') {
-            word("tab");
-        } else if (u == 0x2028) {
-            word("line");
-        } else if (u >= 0x20 && u < 0x7F) {
-            literal(char(u));
-        } else if (u == QChar::ObjectReplacementCharacter) {
-            continue; // a picture whose format was lost: nothing to write
-        } else if (const int b = Cp1252::byteFor(c); b >= 0) {
-            mBody.append("\\'").append(QByteArray::number(b, 16).rightJustified(2, '0'));
-            mNeedDelimiter = false;
-        } else {
-            // \uN takes a signed 16-bit number; '?' is the fallback that \uc1 skips.
-            mBody.append("\\u").append(QByteArray::number(qint16(u))).append('?');
-            mNeedDelimiter = false;
-        }
-    }
 }
 
 void Writer::writePicture(const QTextImageFormat &format)
@@ -171,43 +212,23 @@ void Writer::writePicture(const QTextImageFormat &format)
     const double width = format.width() > 0 ? format.width() : image.width();
     const double height = format.height() > 0 ? format.height() : image.height();
 
-    mBody.append("{\\pict");
-    mNeedDelimiter = false;
+    mOut.bytes.append("{\\pict");
+    mOut.needDelimiter = false;
     if (const QString code = RichTextPicture::emoticonCode(format); !code.isEmpty()) {
-        mBody.append("{\\*\\velmoraemoticon ");
-        writeText(QString(code).removeIf([](QChar c) { return !RtfControlWords::isNameChar(c); }));
-        mBody.append('}');
-        mNeedDelimiter = false;
+        mOut.bytes.append("{\\*\\velmoraemoticon ");
+        mOut.text(QString(code).removeIf([](QChar c) { return !RtfControlWords::isNameChar(c); }));
+        mOut.bytes.append('}');
+        mOut.needDelimiter = false;
     }
-    word("picw", image.width());
-    word("pich", image.height());
-    word("picwgoal", qRound(width * RichTextProperty::TwipsPerPixel));
-    word("pichgoal", qRound(height * RichTextProperty::TwipsPerPixel));
-    word("pngblip");
+    mOut.word("picw", image.width());
+    mOut.word("pich", image.height());
+    mOut.word("picwgoal", qRound(width * RichTextProperty::TwipsPerPixel));
+    mOut.word("pichgoal", qRound(height * RichTextProperty::TwipsPerPixel));
+    mOut.word("pngblip");
     for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
-        mBody.append('\n').append(hex.mid(i, HexLineLength));
-    mBody.append('}');
-    mNeedDelimiter = false;
-}
-
-void Writer::word(const char *w)
-{
-    mBody.append('\\').append(w);
-    mNeedDelimiter = true;
-}
-
-void Writer::word(const char *w, int value)
-{
-    mBody.append('\\').append(w).append(QByteArray::number(value));
-    mNeedDelimiter = true;
-}
-
-void Writer::literal(char c)
-{
-    if (mNeedDelimiter)
-        mBody.append(' ');
-    mBody.append(c);
-    mNeedDelimiter = false;
+        mOut.bytes.append('\n').append(hex.mid(i, HexLineLength));
+    mOut.bytes.append('}');
+    mOut.needDelimiter = false;
 }
 
 int Writer::fontIndex(const QTextCharFormat &format)
@@ -224,12 +245,7 @@ int Writer::fontIndex(const QTextCharFormat &format)
         name = mDoc.defaultFont().family();
     // A name is plain text up to its ';' in the font table.
     name.removeIf([](QChar c) { return c == QLatin1Char(';') || !RtfControlWords::isNameChar(c); });
-    int index = int(mFonts.indexOf(name));
-    if (index < 0) {
-        index = int(mFonts.size());
-        mFonts.append(name);
-    }
-    return index;
+    return mTables.fontNumber(name);
 }
 
 int Writer::colorIndex(const QTextCharFormat &format)
@@ -238,32 +254,7 @@ int Writer::colorIndex(const QTextCharFormat &format)
         format.foreground().style() == Qt::NoBrush)
         return 0;
     const QColor color = format.foreground().color().toRgb();
-    const QColor opaque(color.red(), color.green(), color.blue());
-    qsizetype index = mColors.indexOf(opaque);
-    if (index < 0) {
-        index = mColors.size();
-        mColors.append(opaque);
-    }
-    return int(index) + 1; // entry 0 is the automatic colour
-}
-
-QByteArray Writer::header() const
-{
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-    for (qsizetype i = 0; i < mFonts.size(); ++i) {
-        Writer escaper(mDoc, 0, 0);
-        escaper.writeText(mFonts.at(i));
-        out.append("{\\f").append(QByteArray::number(i)).append("\\fnil\\fcharset0 ");
-        out.append(escaper.mBody).append(";}");
-    }
-    out.append("}\n{\\colortbl ;");
-    for (const QColor &c : mColors) {
-        out.append("\\red").append(QByteArray::number(c.red()));
-        out.append("\\green").append(QByteArray::number(c.green()));
-        out.append("\\blue").append(QByteArray::number(c.blue())).append(';');
-    }
-    out.append("}\n");
-    return out;
+    return mTables.colorIndex(QColor(color.red(), color.green(), color.blue()));
 }
 
 } // namespace
@@ -277,5 +268,33 @@ QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to)
 {
     from = qBound(0, from, qMax(0, doc.characterCount() - 1));
     to = qBound(from, to, qMax(0, doc.characterCount() - 1));
-    return Writer(doc, from, to).run();
+    RtfTables tables;
+    const QByteArray body = Writer(doc, from, to, tables).body();
+    if (tables.fonts.isEmpty())
+        tables.fontNumber(doc.defaultFont().family());
+    return header(tables) + body + '}';
+}
+
+QByteArray RtfWriter::writeBody(const QTextDocument &doc, RtfTables &tables)
+{
+    return Writer(doc, 0, qMax(0, doc.characterCount() - 1), tables).body();
+}
+
+QByteArray RtfWriter::header(const RtfTables &tables)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+    for (const RtfTables::Font &f : tables.fonts)
+        out.append(RtfTables::fontEntry(f));
+    out.append("}\n{\\colortbl ");
+    for (const QColor &c : tables.colors)
+        out.append(RtfTables::colorEntry(c));
+    out.append("}\n");
+    return out;
+}
+
+QByteArray RtfWriter::escapeText(QStringView text)
+{
+    RtfOut out;
+    out.text(text);
+    return out.bytes;
 }

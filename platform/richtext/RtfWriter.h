@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 
 class QTextDocument;
+struct RtfTables;
 
 // Writes a QTextDocument, or a range of it, as RTF: a font and a colour table of
 // what the range uses; per paragraph \pard and its left indent in twips; per run the
@@ -18,4 +20,13 @@ public:
     static QByteArray write(const QTextDocument &doc);
     // The characters [from, to) of the document.
     static QByteArray write(const QTextDocument &doc, int from, int to);
+
+    // The paragraphs of the whole document with no header and no closing brace, its
+    // fonts and colours numbered as in tables, which gains what it lacks. The first
+    // run states its whole format, so the paragraphs may follow any other text.
+    static QByteArray writeBody(const QTextDocument &doc, RtfTables &tables);
+    // The opening of a document with these tables, up to where its paragraphs go.
+    static QByteArray header(const RtfTables &tables);
+    // Text as it stands in RTF, escapes and all.
+    static QByteArray escapeText(QStringView text);
 };

@@ -45,6 +45,7 @@ private slots:
     void logLabelKeepsTheHostOfAPeerWhoLeft();
     void exitKeepsALiveWindow_data();
     void exitKeepsALiveWindow();
+    void failedLogWriteIsReported_data();
     void failedLogWriteIsReported();
     void failedSendKeepsTheText();
     void voiceTools_data();
@@ -450,16 +451,40 @@ void tst_frmChat::exitKeepsALiveWindow()
     QVERIFY(w->isVisible());
 }
 
+void tst_frmChat::failedLogWriteIsReported_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("dayFile");
+    QTest::newRow("parent folder missing") << "missing/logs" << QByteArray();
+    QTest::newRow("day file not rich text") << "logs" << QByteArray("notes kept by hand\n");
+}
+
 void tst_frmChat::failedLogWriteIsReported()
 {
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, dayFile);
+    const QString logs = mA->copy->root() + QLatin1Char('/') + folder;
+    const QString day =
+        logs + QLatin1Char('/') + ChatLogFile::FileName(mA->ctx().clock().now().date());
+    if (!dayFile.isEmpty()) {
+        QVERIFY(QDir().mkpath(logs));
+        QFile f(day);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dayFile);
+    }
     mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
-    mA->ctx().UserOpt->txtLogPath.Text = mA->copy->root() + "/missing/logs";
+    mA->ctx().UserOpt->txtLogPath.Text = logs;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
     w->close();
     QCOMPARE(mA->copy->prompt().shown().size(), 1);
     QVERIFY(mA->copy->prompt().texts().first().startsWith("Write to log failed : "));
     QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Velmora"));
+    if (!dayFile.isEmpty()) {
+        QFile f(day);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), dayFile);
+    }
 }
 
 void tst_frmChat::failedSendKeepsTheText()

@@ -1,0 +1,244 @@
+#include "platform/richtext/RtfFileAppender.h"
+
+#include "platform/richtext/RtfHeader.h"
+#include "platform/richtext/RtfTokenizer.h"
+#include "platform/richtext/RtfWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include <unistd.h>
+
+namespace {
+
+// Opens every appended piece. The byte before it is the brace that closed the
+// document before the piece came, turned into a line break (which RTF ignores)
+// once the piece is whole.
+constexpr QByteArrayView Marker = "{\\*\\velmoraappend}";
+constexpr qint64 ChunkBytes = 1 << 20;
+constexpr qint64 MaxHeaderBytes = 16 << 20;
+
+bool isTrailingSpace(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0';
+}
+
+class Append
+{
+public:
+    Append(const QString &path, QString *error)
+        : mPath(path)
+        , mError(error)
+        , mFile(path)
+    {}
+
+    bool run(const QTextDocument &doc);
+
+private:
+    bool fail(const QString &description);
+    bool open();
+    bool readHeader();
+    bool findEnd();
+    qint64 lastMarker();
+    qint64 documentEndAfter(qint64 from);
+    bool inPlace(const QByteArray &piece);
+    bool rewrite(const QByteArray &piece);
+    QByteArray newHead() const;
+    QByteArray readAt(qint64 pos, qint64 length);
+
+    const QString mPath;
+    QString *const mError;
+    QFile mFile;
+    QBuffer mBlank; // stands in for a file that does not exist yet
+    QIODevice *mIn = nullptr;
+    qint64 mSize = 0;
+    QByteArray mHead;
+    RtfHeader mHeader;
+    RtfTables mTables;   // the header's tables with what the new paragraphs add
+    qint64 mCloseAt = 0; // the brace that closes the document
+};
+
+bool Append::run(const QTextDocument &doc)
+{
+    if (!open() || !readHeader() || !findEnd())
+        return false;
+    mTables = mHeader.tables;
+    const QByteArray piece =
+        Marker.toByteArray() + "{\\plain\\uc1" + RtfWriter::writeBody(doc, mTables) + "}}";
+    const bool tablesGrow =
+        mTables.fonts.size() > mHeader.fontCount || mTables.colors.size() > mHeader.colorCount;
+    if (!tablesGrow && mIn == &mFile && mCloseAt == mSize - 1)
+        return inPlace(piece);
+    return rewrite(piece);
+}
+
+bool Append::fail(const QString &description)
+{
+    if (mError)
+        *mError = description;
+    return false;
+}
+
+bool Append::open()
+{
+    if (mFile.exists()) {
+        if (!mFile.open(QIODevice::ReadWrite))
+            return fail(mFile.errorString());
+        mIn = &mFile;
+    } else {
+        mBlank.setData(RtfWriter::header(RtfTables()) + '}');
+        mBlank.open(QIODevice::ReadOnly);
+        mIn = &mBlank;
+    }
+    mSize = mIn->size();
+    return true;
+}
+
+bool Append::readHeader()
+{
+    for (qint64 length = 64 * 1024;; length *= 4) {
+        mHead = readAt(0, qMin(length, mSize));
+        mHeader = RtfHeader::scan(mHead, mHead.size() == mSize);
+        switch (mHeader.status) {
+        case RtfHeader::Status::Found:
+            return true;
+        case RtfHeader::Status::NotRtf:
+            return fail(QStringLiteral("%1 is not a rich-text document").arg(mPath));
+        case RtfHeader::Status::NeedMore:
+            if (length >= MaxHeaderBytes || mHead.size() == mSize)
+                return fail(QStringLiteral("The font and colour tables of %1 are too large to read")
+                                .arg(mPath));
+            break;
+        }
+    }
+}
+
+bool Append::findEnd()
+{
+    const QString broken = QStringLiteral("%1 is not a complete rich-text document").arg(mPath);
+    const qint64 marker = lastMarker();
+    if (marker > mHeader.end) {
+        // A piece whose brace was never turned: the append stopped half-way and the
+        // document still ends before it.
+        if (readAt(marker - 1, 1) == "}") {
+            mCloseAt = marker - 1;
+            return true;
+        }
+        mCloseAt = documentEndAfter(marker);
+        return mCloseAt >= 0 || fail(broken);
+    }
+    // A document none of whose pieces we added ends with its last brace.
+    const QByteArray tail = readAt(qMax<qint64>(0, mSize - 4096), 4096);
+    qsizetype last = tail.size() - 1;
+    while (last >= 0 && isTrailingSpace(tail[last]))
+        --last;
+    if (last < 0 || tail[last] != '}')
+        return fail(broken);
+    mCloseAt = mSize - tail.size() + last;
+    return mCloseAt >= mHeader.end || fail(broken);
+}
+
+qint64 Append::lastMarker()
+{
+    for (qint64 end = mSize; end > mHeader.end;) {
+        const qint64 start = qMax<qint64>(mHeader.end, end - ChunkBytes);
+        const QByteArray chunk = readAt(start, qMin(mSize, end + Marker.size() - 1) - start);
+        if (const qsizetype at = chunk.lastIndexOf(Marker); at >= 0)
+            return start + at;
+        end = start;
+    }
+    return -1;
+}
+
+qint64 Append::documentEndAfter(qint64 from)
+{
+    // One piece is short: follow its groups to the brace that closes the document.
+    const QByteArray piece = readAt(from, mSize - from);
+    RtfTokenizer tokens(piece);
+    int depth = 0;
+    for (RtfTokenizer::Token t = tokens.next(); t.type != RtfTokenizer::Type::End;
+         t = tokens.next()) {
+        if (t.type == RtfTokenizer::Type::GroupOpen)
+            ++depth;
+        if (t.type == RtfTokenizer::Type::GroupClose && --depth < 0)
+            return from + tokens.position() - 1;
+    }
+    return -1;
+}
+
+bool Append::inPlace(const QByteArray &piece)
+{
+    const qint64 brace = mCloseAt;
+    const bool written = mFile.seek(brace + 1) && mFile.write(piece) == piece.size() &&
+                         mFile.flush() && ::fdatasync(mFile.handle()) == 0 && mFile.seek(brace) &&
+                         mFile.write("\n", 1) == 1 && mFile.flush();
+    if (written)
+        return true;
+    const QString description = mFile.errorString();
+    if (mFile.seek(brace))
+        mFile.write("}", 1);
+    mFile.resize(brace + 1);
+    return fail(description);
+}
+
+bool Append::rewrite(const QByteArray &piece)
+{
+    QSaveFile out(mPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    out.write(newHead());
+    for (qint64 pos = mHeader.end; pos < mCloseAt;) {
+        const QByteArray chunk = readAt(pos, qMin(ChunkBytes, mCloseAt - pos));
+        if (chunk.isEmpty()) {
+            out.cancelWriting();
+            return fail(mIn->errorString());
+        }
+        out.write(chunk);
+        pos += chunk.size();
+    }
+    out.write("\n");
+    out.write(piece);
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}
+
+QByteArray Append::newHead() const
+{
+    QByteArray fonts;
+    for (qsizetype i = mHeader.fontCount; i < mTables.fonts.size(); ++i)
+        fonts.append(RtfTables::fontEntry(mTables.fonts.at(i)));
+    if (!fonts.isEmpty() && !mHeader.hasFontTable)
+        fonts = "{\\fonttbl" + fonts + '}';
+
+    QByteArray colors;
+    for (qsizetype i = mHeader.colorCount; i < mTables.colors.size(); ++i)
+        colors.append(RtfTables::colorEntry(mTables.colors.at(i)));
+    if (!colors.isEmpty() && !mHeader.hasColorTable)
+        colors = "{\\colortbl " + colors + '}';
+
+    // The font table goes first where both go to one place.
+    const bool fontsFirst = mHeader.fontsAt <= mHeader.colorsAt;
+    const qsizetype firstAt = fontsFirst ? mHeader.fontsAt : mHeader.colorsAt;
+    const qsizetype secondAt = fontsFirst ? mHeader.colorsAt : mHeader.fontsAt;
+    QByteArray head = mHead.first(mHeader.end);
+    head.insert(secondAt, fontsFirst ? colors : fonts);
+    head.insert(firstAt, fontsFirst ? fonts : colors);
+    return head;
+}
+
+QByteArray Append::readAt(qint64 pos, qint64 length)
+{
+    if (length <= 0 || !mIn->seek(pos))
+        return {};
+    return mIn->read(length);
+}
+
+} // namespace
+
+bool RtfFileAppender::append(const QString &path, const QTextDocument &doc, QString *error)
+{
+    return Append(path, error).run(doc);
+}
