@@ -75,7 +75,12 @@ void tst_Dispatcher::deliver(const MessageRecord &r)
 {
     QSignalSpy arrived(mA->ctx().startForm.get(), &frmStart::recordArrived);
     mPeer->sendRecord(r, mA->address());
-    QVERIFY(arrived.wait(3000));
+    // Another record may arrive first: wait until this one has been handled.
+    const QString text = BuildMessage(r);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(arrived.cbegin(), arrived.cend(),
+                    [&](const QList<QVariant> &args) { return args.at(0).toString() == text; }),
+        5000);
 }
 
 void tst_Dispatcher::makeKnown()
@@ -90,7 +95,10 @@ void tst_Dispatcher::init()
     mWindows = std::make_unique<FakeWindowFactory>(mA->ctx());
     mPeer = std::make_unique<RecordSink>(TestNetwork::hostAddress(5));
     QVERIFY(ModCommon::Main(mA->ctx()));
-    QTest::qWait(20); // A hears its own log-in
+    // Nothing is taken off the socket before the event loop runs, so the spy
+    // cannot miss A's own log-in.
+    QSignalSpy ownLogIn(mA->ctx().startForm.get(), &frmStart::recordArrived);
+    QVERIFY(ownLogIn.wait(5000));
     mPeer->received.clear();
 }
 
@@ -154,7 +162,10 @@ void tst_Dispatcher::decisionTable()
     if (forged)
         r.f2 = TestNetwork::address(7);
     deliver(r);
-    QTest::qWait(50);
+    if (answers.isEmpty())
+        QTest::qWait(50);
+    else
+        QVERIFY(mPeer->waitFor(int(answers.size())));
 
     QCOMPARE(mA->ctx().Users.contains(TestNetwork::address(5)), knownAfter);
     QStringList got;
