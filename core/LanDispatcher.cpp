@@ -308,6 +308,9 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
     UserPtr *user = mCtx.Users.find(r.f2);
     if (!user)
         return;
+    // The user leaves the department this copy counted him in, whatever the
+    // record names as his previous one.
+    r.f1 = (*user)->GroupName;
     (*user)->GroupName = r.f3.toUpper();
     if ((*user)->Active) {
         mPresence.ChangeUserGroup(r.f1, r.f3);
