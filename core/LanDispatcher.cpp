@@ -304,6 +304,9 @@ void LanDispatcher::onStatus(const MessageRecord &r)
 
 void LanDispatcher::onGroupChange(MessageRecord &r)
 {
+    // Every user is in a department, as when he logs in without one.
+    if (r.f3.isEmpty())
+        r.f3 = QStringLiteral("OTHERS");
     mPresence.RefreshUserEntry(r.f2, 3, r.f3);
     UserPtr *user = mCtx.Users.find(r.f2);
     if (!user)
