@@ -396,7 +396,7 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
         return handled;
     }
     if (watched == imgmdResize) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
+        // The bar gets every kind of event; only mouse events may be read as one.
         const int H = LayoutHeightTwips();
         if (type == QEvent::MouseButtonPress) {
             picVSplit->setGeometry(imgmdResize->geometry());
@@ -406,6 +406,7 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (type == QEvent::MouseMove && mDragging) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             const int top = mLayout.DragBarTop(H, int(mouse->position().y()) * kTwips);
             picVSplit->move(picVSplit->x(), qRound(top / double(kTwips)));
             return true;

@@ -347,10 +347,16 @@ void LanDispatcher::onStatus(const MessageRecord &r)
 
 void LanDispatcher::onGroupChange(MessageRecord &r)
 {
+    // Every user is in a department, as when he logs in without one.
+    if (r.f3.isEmpty())
+        r.f3 = QStringLiteral("OTHERS");
     mPresence.RefreshUserEntry(r.f2, 3, r.f3);
     UserPtr *user = mCtx.Users.find(r.f2);
     if (!user)
         return;
+    // The user leaves the department this copy counted him in, whatever the
+    // record names as his previous one.
+    r.f1 = (*user)->GroupName;
     (*user)->GroupName = r.f3.toUpper();
     if ((*user)->Active) {
         mPresence.ChangeUserGroup(r.f1, r.f3);
