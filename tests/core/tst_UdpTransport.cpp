@@ -9,6 +9,7 @@
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -168,7 +169,7 @@ void tst_UdpTransport::floodIsDroppedPastTheBoundAndPingIsStillAnswered()
     connect(&pinger, &QTimer::timeout, this, [&] { mPeer->sendRecord(ping, mCopy->address()); });
     pinger.start(50);
     mPeer->sendRecord(ping, mCopy->address());
-    QVERIFY(mPeer->waitForCommand(QStringLiteral("POG"), 1000) >= 0);
+    QVERIFY(mPeer->waitForCommand(QStringLiteral("POG"), TestTime::scaled(1000)) >= 0);
 
     QVERIFY(transport().queue().peakRecords() <= limits.records);
     QVERIFY(transport().queue().peakBytes() <= limits.bytes);
