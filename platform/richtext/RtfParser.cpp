@@ -395,6 +395,7 @@ void RtfParser::startContent()
         return;
     mPendingPar = false;
     mCursor.insertBlock(RichTextProperty::indentFormat(mIndent), charFormat(top().chr));
+    mBlockIndent = mIndent;
 }
 
 void RtfParser::flushText()
@@ -415,7 +416,11 @@ void RtfParser::endParagraph()
 
 void RtfParser::applyParagraphFormat()
 {
+    // A block made here already has its indent unless the paragraph changed it since.
+    if (mBlockIndent == mIndent)
+        return;
     mCursor.mergeBlockFormat(RichTextProperty::indentFormat(mIndent));
+    mBlockIndent = mIndent;
 }
 
 void RtfParser::commitFont()
@@ -447,7 +452,8 @@ void RtfParser::finishPicture(const CharState &state)
         return;
     flushText();
     startContent();
-    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state));
+    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),
+                            &mPictureNames);
 }
 
 QTextCharFormat RtfParser::charFormat(const CharState &s)

@@ -14,6 +14,7 @@
 #include <QTextFragment>
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -41,6 +42,11 @@ struct RtfOut
     void word(const char *w);
     void word(const char *w, int value);
     void text(QStringView text);
+
+private:
+    // Appends without the bookkeeping of QByteArray::append, which costs more than
+    // the few bytes of a control word.
+    void raw(const char *data, qsizetype n);
 };
 
 class Writer
@@ -70,20 +76,38 @@ private:
     RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
-    QHash<QString, QByteArray> mPngHex;
+    // Each picture of the write by resource name, looked up and encoded once.
+    struct Picture
+    {
+        QImage image;
+        QByteArray pngLines; // the PNG in hex, each line after a line break
+    };
+    QHash<QString, Picture> mPictures;
 };
+
+void RtfOut::raw(const char *data, qsizetype n)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + n);
+    std::memcpy(bytes.data() + at, data, size_t(n));
+}
 
 void RtfOut::word(const char *w)
 {
-    bytes.append('\\').append(w);
+    char out[32] = {'\\'};
+    const qsizetype n = qsizetype(qstrnlen(w, sizeof out - 1));
+    std::memcpy(out + 1, w, size_t(n));
+    raw(out, n + 1);
     needDelimiter = true;
 }
 
 void RtfOut::word(const char *w, int value)
 {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    bytes.append('\\').append(w).append(digits, end - digits);
+    char out[48] = {'\\'};
+    const qsizetype n = qsizetype(qstrnlen(w, 31));
+    std::memcpy(out + 1, w, size_t(n));
+    const char *end = std::to_chars(out + 1 + n, out + sizeof out, value).ptr;
+    raw(out, end - out);
     needDelimiter = true;
 }
 
@@ -199,16 +223,19 @@ void Writer::writeFormat(const QTextCharFormat &format)
 
 void Writer::writePicture(const QTextImageFormat &format)
 {
-    QByteArray &hex = mPngHex[format.name()];
-    const QImage image = RichTextPicture::image(mDoc, format);
-    if (image.isNull())
-        return;
-    if (hex.isEmpty()) {
+    Picture &picture = mPictures[format.name()];
+    if (picture.image.isNull()) {
+        picture.image = RichTextPicture::image(mDoc, format);
+        if (picture.image.isNull())
+            return;
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        hex = buffer.data().toHex();
+        picture.image.save(&buffer, "PNG");
+        const QByteArray hex = buffer.data().toHex();
+        for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
+            picture.pngLines.append('\n').append(hex.mid(i, HexLineLength));
     }
+    const QImage &image = picture.image;
     const double width = format.width() > 0 ? format.width() : image.width();
     const double height = format.height() > 0 ? format.height() : image.height();
 
@@ -225,9 +252,7 @@ void Writer::writePicture(const QTextImageFormat &format)
     mOut.word("picwgoal", qRound(width * RichTextProperty::TwipsPerPixel));
     mOut.word("pichgoal", qRound(height * RichTextProperty::TwipsPerPixel));
     mOut.word("pngblip");
-    for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
-        mOut.bytes.append('\n').append(hex.mid(i, HexLineLength));
-    mOut.bytes.append('}');
+    mOut.bytes.append(picture.pngLines).append('}');
     mOut.needDelimiter = false;
 }
 
