@@ -67,6 +67,7 @@ private:
     void writeFormat(const QTextCharFormat &format);
     void writePicture(const QTextImageFormat &format);
     int fontIndex(const QTextCharFormat &format);
+    int fontNumber(const QString &family);
     int colorIndex(const QTextCharFormat &format);
 
     const QTextDocument &mDoc;
@@ -83,6 +84,8 @@ private:
         QByteArray pngLines; // the PNG in hex, each line after a line break
     };
     QHash<QString, Picture> mPictures;
+    // Font numbers by the family as the document names it; runs share a few fonts.
+    QHash<QString, int> mFontNumbers;
 };
 
 void RtfOut::raw(const char *data, qsizetype n)
@@ -116,19 +119,19 @@ void RtfOut::text(QStringView text)
     const auto plain = [](char16_t u) {
         return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
     };
+    const char16_t *chars = text.utf16();
     for (qsizetype i = 0; i < text.size();) {
-        // A run of plain characters goes in at once.
-        qsizetype end = i;
-        while (end < text.size() && plain(text[end].unicode()))
-            ++end;
-        if (end > i) {
+        // A run of plain characters goes in at once, with room for all that may follow.
+        if (plain(chars[i])) {
             if (needDelimiter)
                 bytes.append(' ');
             const qsizetype at = bytes.size();
-            bytes.resize(at + (end - i));
-            char *out = bytes.data() + at;
-            for (; i < end; ++i)
-                *out++ = char(text[i].unicode());
+            bytes.resize(at + (text.size() - i));
+            char *const start = bytes.data() + at;
+            char *out = start;
+            while (i < text.size() && plain(chars[i]))
+                *out++ = char(chars[i++]);
+            bytes.truncate(at + (out - start));
             needDelimiter = false;
             continue;
         }
@@ -268,9 +271,19 @@ int Writer::fontIndex(const QTextCharFormat &format)
         name = format.stringProperty(QTextFormat::FontFamily);
     if (name.isEmpty())
         name = mDoc.defaultFont().family();
+    return fontNumber(name);
+}
+
+int Writer::fontNumber(const QString &family)
+{
+    if (const auto it = mFontNumbers.constFind(family); it != mFontNumbers.cend())
+        return *it;
     // A name is plain text up to its ';' in the font table.
+    QString name = family;
     name.removeIf([](QChar c) { return c == QLatin1Char(';') || !RtfControlWords::isNameChar(c); });
-    return mTables.fontNumber(name);
+    const int number = mTables.fontNumber(name);
+    mFontNumbers.insert(family, number);
+    return number;
 }
 
 int Writer::colorIndex(const QTextCharFormat &format)
@@ -297,7 +310,9 @@ QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to)
     const QByteArray body = Writer(doc, from, to, tables).body();
     if (tables.fonts.isEmpty())
         tables.fontNumber(doc.defaultFont().family());
-    return header(tables) + body + '}';
+    QByteArray out = header(tables);
+    out.reserve(out.size() + body.size() + 1);
+    return out.append(body).append('}');
 }
 
 QByteArray RtfWriter::writeBody(const QTextDocument &doc, RtfTables &tables)
