@@ -41,8 +41,9 @@ void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const 
         if (names)
             names->insert(image.cacheKey(), name);
     }
-    if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid())
-        doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    const QUrl url(name);
+    if (!doc->resource(QTextDocument::ImageResource, url).isValid())
+        doc->addResource(QTextDocument::ImageResource, url, image);
 
     QTextImageFormat format;
     format.merge(base);

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -116,8 +117,16 @@ void RtfOut::word(const char *w, int value)
 
 void RtfOut::text(QStringView text)
 {
+    // Printable ASCII but RTF's own three goes in as it is; a table, as every
+    // character of a document is looked up.
+    static constexpr auto plainAscii = [] {
+        std::array<bool, 128> t{};
+        for (int u = 0x20; u < 0x7F; ++u)
+            t[u] = u != '\\' && u != '{' && u != '}';
+        return t;
+    }();
     const auto plain = [](char16_t u) {
-        return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+        return u < 128 && plainAscii[u];
     };
     const char16_t *chars = text.utf16();
     for (qsizetype i = 0; i < text.size();) {
