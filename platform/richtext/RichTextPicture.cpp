@@ -30,14 +30,20 @@ QString resourceName(const QImage &image)
 namespace RichTextPicture {
 
 void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const QString &code,
-            const QTextCharFormat &base)
+            const QTextCharFormat &base, NameCache *names)
 {
     QTextDocument *doc = cursor.document();
     if (!doc || image.isNull())
         return;
-    const QString name = resourceName(image);
-    if (!doc->resource(QTextDocument::ImageResource, QUrl(name)).isValid())
-        doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QString name = names ? names->value(image.cacheKey()) : QString();
+    if (name.isEmpty()) {
+        name = resourceName(image);
+        if (names)
+            names->insert(image.cacheKey(), name);
+    }
+    const QUrl url(name);
+    if (!doc->resource(QTextDocument::ImageResource, url).isValid())
+        doc->addResource(QTextDocument::ImageResource, url, image);
 
     QTextImageFormat format;
     format.merge(base);

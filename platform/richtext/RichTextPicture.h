@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -14,10 +15,15 @@ class QTextDocument;
 // a file or the network.
 namespace RichTextPicture {
 
+// Resource names already given to images, by QImage::cacheKey(): inserting the
+// same image into one document again then costs no hashing of its pixels. Keep one
+// for a run of insertions into one document only.
+using NameCache = QHash<qint64, QString>;
+
 // Inserts the image at the cursor. displaySize in pixels; an empty size shows the
 // image at its own size. code is the emoticon code the picture stands for, or empty.
 void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const QString &code,
-            const QTextCharFormat &base);
+            const QTextCharFormat &base, NameCache *names = nullptr);
 
 // The image behind a picture of the document, or a null image.
 QImage image(const QTextDocument &doc, const QTextImageFormat &format);

@@ -144,31 +144,35 @@ void RtfParser::controlWord(const Token &t)
         top().uc = qBound(0, t.param, 10);
         return;
     }
-    // The bulk of a document's words format its text; none of them opens a destination.
-    if (dest() == Destination::Text && (characterWord(w, t) || paragraphWord(w, t)))
-        return;
-    if (destinationWord(w))
-        return;
-
+    // The bulk of a document's words format its text, fill a table or describe a
+    // picture; none of them opens a destination, so they are looked at first.
     switch (dest()) {
+    case Destination::Text:
+        if (characterWord(w, t) || paragraphWord(w, t))
+            return;
+        break;
     case Destination::FontTable:
-        if (w == "f")
+        if (w == "f") {
             mFontNumber = t.param;
-        return;
+            return;
+        }
+        break;
     case Destination::ColorTable:
         if (w == "red" || w == "green" || w == "blue") {
             (w == "red" ? mRed : w == "green" ? mGreen : mBlue) = qBound(0, t.param, 255);
             mColorGiven = true;
+            return;
         }
-        return;
+        break;
     case Destination::Picture:
-        pictureWord(w, t);
-        return;
-    case Destination::Text:
+        if (pictureWord(w, t))
+            return;
         break;
     default:
-        return;
+        break;
     }
+    if (destinationWord(w) || dest() != Destination::Text)
+        return;
 
     if (w == "deff") {
         mDefaultFont = t.param;
@@ -308,10 +312,8 @@ void RtfParser::text(QByteArrayView bytes)
         bytes = bytes.sliced(1);
     switch (dest()) {
     case Destination::Picture:
-        if (mPicture) {
-            for (char b : bytes)
-                mPicture->addHexDigit(b);
-        }
+        if (mPicture)
+            mPicture->addHexDigits(bytes);
         return;
     case Destination::Text:
         appendText(bytes);
@@ -332,8 +334,10 @@ void RtfParser::appendText(QByteArrayView bytes)
     QChar *out = nullptr;
     for (char b : bytes) {
         const uchar u = uchar(b);
-        const QChar c = u >= 0x20 && u < 0x7F ? QChar(u) : Cp1252::charFor(u);
-        if (!isShownChar(c))
+        // Printable ASCII shows as it is; only the rest needs the code page and a check.
+        const bool ascii = u >= 0x20 && u < 0x7F;
+        const QChar c = ascii ? QChar(u) : Cp1252::charFor(u);
+        if (!ascii && !isShownChar(c))
             continue;
         if (!out)
             out = openRun(state, bytes.size());
@@ -395,6 +399,7 @@ void RtfParser::startContent()
         return;
     mPendingPar = false;
     mCursor.insertBlock(RichTextProperty::indentFormat(mIndent), charFormat(top().chr));
+    mBlockIndent = mIndent;
 }
 
 void RtfParser::flushText()
@@ -415,7 +420,11 @@ void RtfParser::endParagraph()
 
 void RtfParser::applyParagraphFormat()
 {
+    // A block made here already has its indent unless the paragraph changed it since.
+    if (mBlockIndent == mIndent)
+        return;
     mCursor.mergeBlockFormat(RichTextProperty::indentFormat(mIndent));
+    mBlockIndent = mIndent;
 }
 
 void RtfParser::commitFont()
@@ -447,7 +456,8 @@ void RtfParser::finishPicture(const CharState &state)
         return;
     flushText();
     startContent();
-    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state));
+    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),
+                            &mPictureNames);
 }
 
 QTextCharFormat RtfParser::charFormat(const CharState &s)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RtfPicture.h"
 #include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfReader.h"
@@ -93,6 +94,8 @@ private:
     bool mPendingPar = false;
     bool mParaExplicit = false;
     int mIndent = 0;
+    // The indent the cursor's block has; unknown for the block the read began in.
+    std::optional<int> mBlockIndent;
 
     int mDefaultFont = 0;
     QHash<int, QString> mFonts;
@@ -105,6 +108,7 @@ private:
     std::optional<RtfPicture> mPicture;
     std::size_t mPictureDepth = 0;
     RtfPictureBudget mReadPictures;
+    RichTextPicture::NameCache mPictureNames;
 
     bool mFormatCached = false;
     CharState mCachedState;

@@ -39,18 +39,31 @@ bool RtfPicture::roomFor(qsizetype bytes)
     return true;
 }
 
-void RtfPicture::addHexDigit(char c)
+void RtfPicture::addHexDigits(QByteArrayView digits)
 {
-    const int v = RtfTokenizer::hexValue(c);
-    if (v < 0)
-        return; // blanks between the digits
-    if (mNibble < 0) {
-        mNibble = v;
+    if (mTooLarge)
         return;
+    // Room for every digit pair at once, trimmed to what was decoded.
+    qsizetype size = mData.size();
+    mData.resize(size + (digits.size() + 1) / 2);
+    char *out = mData.data();
+    for (char c : digits) {
+        const int v = RtfTokenizer::hexValue(c);
+        if (v < 0)
+            continue;
+        if (mNibble < 0) {
+            mNibble = v;
+            continue;
+        }
+        if (size >= mMaxBytes) {
+            mTooLarge = true;
+            mData.clear();
+            return;
+        }
+        out[size++] = char(mNibble * 16 + v);
+        mNibble = -1;
     }
-    if (roomFor(1))
-        mData.append(char(mNibble * 16 + v));
-    mNibble = -1;
+    mData.truncate(size);
 }
 
 void RtfPicture::addBytes(QByteArrayView bytes)

@@ -25,7 +25,8 @@ public:
     RtfPicture(qsizetype maxBytes, qint64 maxPixels);
 
     void setKind(Kind kind) { mKind = kind; }
-    void addHexDigit(char c);
+    // The picture's data as hex digits; blanks between them are passed over.
+    void addHexDigits(QByteArrayView digits);
     void addBytes(QByteArrayView bytes);
     void appendCode(QChar c);
 

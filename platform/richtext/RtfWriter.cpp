@@ -13,7 +13,9 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -41,6 +43,11 @@ struct RtfOut
     void word(const char *w);
     void word(const char *w, int value);
     void text(QStringView text);
+
+private:
+    // Appends without the bookkeeping of QByteArray::append, which costs more than
+    // the few bytes of a control word.
+    void raw(const char *data, qsizetype n);
 };
 
 class Writer
@@ -61,6 +68,7 @@ private:
     void writeFormat(const QTextCharFormat &format);
     void writePicture(const QTextImageFormat &format);
     int fontIndex(const QTextCharFormat &format);
+    int fontNumber(const QString &family);
     int colorIndex(const QTextCharFormat &format);
 
     const QTextDocument &mDoc;
@@ -70,41 +78,69 @@ private:
     RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
-    QHash<QString, QByteArray> mPngHex;
+    // Each picture of the write by resource name, looked up and encoded once.
+    struct Picture
+    {
+        QImage image;
+        QByteArray pngLines; // the PNG in hex, each line after a line break
+    };
+    QHash<QString, Picture> mPictures;
+    // Font numbers by the family as the document names it; runs share a few fonts.
+    QHash<QString, int> mFontNumbers;
 };
+
+void RtfOut::raw(const char *data, qsizetype n)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + n);
+    std::memcpy(bytes.data() + at, data, size_t(n));
+}
 
 void RtfOut::word(const char *w)
 {
-    bytes.append('\\').append(w);
+    char out[32] = {'\\'};
+    const qsizetype n = qsizetype(qstrnlen(w, sizeof out - 1));
+    std::memcpy(out + 1, w, size_t(n));
+    raw(out, n + 1);
     needDelimiter = true;
 }
 
 void RtfOut::word(const char *w, int value)
 {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    bytes.append('\\').append(w).append(digits, end - digits);
+    char out[48] = {'\\'};
+    const qsizetype n = qsizetype(qstrnlen(w, 31));
+    std::memcpy(out + 1, w, size_t(n));
+    const char *end = std::to_chars(out + 1 + n, out + sizeof out, value).ptr;
+    raw(out, end - out);
     needDelimiter = true;
 }
 
 void RtfOut::text(QStringView text)
 {
+    // Printable ASCII but RTF's own three goes in as it is; a table, as every
+    // character of a document is looked up.
+    static constexpr auto plainAscii = [] {
+        std::array<bool, 128> t{};
+        for (int u = 0x20; u < 0x7F; ++u)
+            t[u] = u != '\\' && u != '{' && u != '}';
+        return t;
+    }();
     const auto plain = [](char16_t u) {
-        return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+        return u < 128 && plainAscii[u];
     };
+    const char16_t *chars = text.utf16();
     for (qsizetype i = 0; i < text.size();) {
-        // A run of plain characters goes in at once.
-        qsizetype end = i;
-        while (end < text.size() && plain(text[end].unicode()))
-            ++end;
-        if (end > i) {
+        // A run of plain characters goes in at once, with room for all that may follow.
+        if (plain(chars[i])) {
             if (needDelimiter)
                 bytes.append(' ');
             const qsizetype at = bytes.size();
-            bytes.resize(at + (end - i));
-            char *out = bytes.data() + at;
-            for (; i < end; ++i)
-                *out++ = char(text[i].unicode());
+            bytes.resize(at + (text.size() - i));
+            char *const start = bytes.data() + at;
+            char *out = start;
+            while (i < text.size() && plain(chars[i]))
+                *out++ = char(chars[i++]);
+            bytes.truncate(at + (out - start));
             needDelimiter = false;
             continue;
         }
@@ -199,16 +235,19 @@ void Writer::writeFormat(const QTextCharFormat &format)
 
 void Writer::writePicture(const QTextImageFormat &format)
 {
-    QByteArray &hex = mPngHex[format.name()];
-    const QImage image = RichTextPicture::image(mDoc, format);
-    if (image.isNull())
-        return;
-    if (hex.isEmpty()) {
+    Picture &picture = mPictures[format.name()];
+    if (picture.image.isNull()) {
+        picture.image = RichTextPicture::image(mDoc, format);
+        if (picture.image.isNull())
+            return;
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        hex = buffer.data().toHex();
+        picture.image.save(&buffer, "PNG");
+        const QByteArray hex = buffer.data().toHex();
+        for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
+            picture.pngLines.append('\n').append(hex.mid(i, HexLineLength));
     }
+    const QImage &image = picture.image;
     const double width = format.width() > 0 ? format.width() : image.width();
     const double height = format.height() > 0 ? format.height() : image.height();
 
@@ -225,9 +264,7 @@ void Writer::writePicture(const QTextImageFormat &format)
     mOut.word("picwgoal", qRound(width * RichTextProperty::TwipsPerPixel));
     mOut.word("pichgoal", qRound(height * RichTextProperty::TwipsPerPixel));
     mOut.word("pngblip");
-    for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
-        mOut.bytes.append('\n').append(hex.mid(i, HexLineLength));
-    mOut.bytes.append('}');
+    mOut.bytes.append(picture.pngLines).append('}');
     mOut.needDelimiter = false;
 }
 
@@ -243,9 +280,19 @@ int Writer::fontIndex(const QTextCharFormat &format)
         name = format.stringProperty(QTextFormat::FontFamily);
     if (name.isEmpty())
         name = mDoc.defaultFont().family();
+    return fontNumber(name);
+}
+
+int Writer::fontNumber(const QString &family)
+{
+    if (const auto it = mFontNumbers.constFind(family); it != mFontNumbers.cend())
+        return *it;
     // A name is plain text up to its ';' in the font table.
+    QString name = family;
     name.removeIf([](QChar c) { return c == QLatin1Char(';') || !RtfControlWords::isNameChar(c); });
-    return mTables.fontNumber(name);
+    const int number = mTables.fontNumber(name);
+    mFontNumbers.insert(family, number);
+    return number;
 }
 
 int Writer::colorIndex(const QTextCharFormat &format)
@@ -272,7 +319,9 @@ QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to)
     const QByteArray body = Writer(doc, from, to, tables).body();
     if (tables.fonts.isEmpty())
         tables.fontNumber(doc.defaultFont().family());
-    return header(tables) + body + '}';
+    QByteArray out = header(tables);
+    out.reserve(out.size() + body.size() + 1);
+    return out.append(body).append('}');
 }
 
 QByteArray RtfWriter::writeBody(const QTextDocument &doc, RtfTables &tables)

@@ -55,6 +55,7 @@ private slots:
     void outputIsSevenBit();
     void tablesHoldOnlyWhatTheRangeUses();
     void namesAreWrittenAsPlainText();
+    void pictureNamesFollowThePixels();
 };
 
 void RtfWriterTest::matchesGolden_data()
@@ -177,6 +178,36 @@ void RtfWriterTest::namesAreWrittenAsPlainText()
     QTextDocument reread;
     RtfReader::read(reread, rtf);
     QCOMPARE(RtfWriter::write(reread), rtf);
+}
+
+void RtfWriterTest::pictureNamesFollowThePixels()
+{
+    // Names remembered across insertions must give the name the pixels give: the same
+    // image shares one resource, one painted over after it was named gets its own.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    RichTextPicture::NameCache names;
+    QImage image = DocumentDump::picture();
+    RichTextPicture::insert(c, image, {}, {}, {}, &names);
+    RichTextPicture::insert(c, image, {}, {}, {}, &names);
+    image.fill(Qt::blue);
+    RichTextPicture::insert(c, image, {}, {}, {}, &names);
+
+    QList<QTextImageFormat> pictures;
+    for (int at = 1; at <= 3; ++at) {
+        c.setPosition(at);
+        pictures.append(c.charFormat().toImageFormat());
+    }
+    QCOMPARE(pictures[0].name(), pictures[1].name());
+    QVERIFY(pictures[1].name() != pictures[2].name());
+    QCOMPARE(RichTextPicture::image(doc, pictures[0]), DocumentDump::picture());
+    QCOMPARE(RichTextPicture::image(doc, pictures[2]), image);
+
+    QTextDocument fresh;
+    QTextCursor f(&fresh);
+    RichTextPicture::insert(f, image, {}, {}, {});
+    f.setPosition(1);
+    QCOMPARE(f.charFormat().toImageFormat().name(), pictures[2].name());
 }
 
 VELMORA_TEST(RtfWriterTest)
