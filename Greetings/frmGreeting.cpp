@@ -1,0 +1,78 @@
+#include "Greetings/frmGreeting.h"
+
+#include "Greetings/GreetingCard.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+constexpr int Px(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+
+} // namespace
+
+frmGreeting::frmGreeting(const QString &notice, std::chrono::milliseconds showFor, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , mPicture(GreetingCard::Picture(QSize(Px(1905), Px(840))))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(mPicture.size());
+
+    lblStatus = new QLabel(this);
+    lblStatus->setGeometry(Px(105), Px(150), Px(1665), Px(405));
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblStatus->setWordWrap(true);
+    QPalette navy = lblStatus->palette();
+    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    lblStatus->setPalette(navy);
+    lblStatus->setText(notice);
+
+    tmrShow.setInterval(showFor);
+    connect(&tmrShow, &QTimer::timeout, this, &frmGreeting::tmrShow_Timer);
+}
+
+void frmGreeting::Load(const QRect &available)
+{
+    MakeLayered(available);
+    tmrShow.start();
+    show();
+}
+
+void frmGreeting::MakeLayered(const QRect &available)
+{
+    // Only pure white is cut away; the card's own light colours stay.
+    const QPixmap picture = QPixmap::fromImage(mPicture);
+    setMask(picture.createMaskFromColor(Qt::white, Qt::MaskInColor));
+
+    const int left = available.x() + available.width() - width() - Px(150);
+    const int top = available.y() + available.height() - (height() + Px(450));
+    move(left, top);
+}
+
+void frmGreeting::paintEvent(QPaintEvent *event)
+{
+    (void)event;
+    QPainter(this).drawImage(0, 0, mPicture);
+}
+
+void frmGreeting::closeEvent(QCloseEvent *event)
+{
+    tmrShow.stop();
+    event->accept();
+    emit Unloaded();
+}
+
+void frmGreeting::tmrShow_Timer()
+{
+    tmrShow.stop();
+    close();
+}

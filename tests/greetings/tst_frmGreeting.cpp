@@ -1,0 +1,93 @@
+#include "Greetings/frmGreeting.h"
+
+#include "support/TestRegistry.h"
+
+#include <QRegion>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+// The pop-up window: where it appears, what of it is seen, and that it goes.
+class tst_frmGreeting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sitsAtTheLowerRightOfTheFreeArea_data();
+    void sitsAtTheLowerRightOfTheFreeArea();
+    void onlyTheCardIsSeen();
+    void showsPlainTextWithoutTakingTheFocus();
+    void goesAwayWhenItsTimeIsUp();
+};
+
+void tst_frmGreeting::sitsAtTheLowerRightOfTheFreeArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::newRow("whole screen") << QRect(0, 0, 1024, 768);
+    QTest::newRow("panel on the left and at the top") << QRect(64, 32, 1856, 1048);
+}
+
+void tst_frmGreeting::sitsAtTheLowerRightOfTheFreeArea()
+{
+    QFETCH(QRect, available);
+    frmGreeting form(QStringLiteral("Anna\n logged in."));
+    form.MakeLayered(available);
+
+    // 1905 x 840 twips, 150 twips from the right edge and 450 twips above the bottom.
+    QCOMPARE(form.size(), QSize(127, 56));
+    QCOMPARE(form.pos(), QPoint(available.x() + available.width() - 127 - 10,
+                                available.y() + available.height() - 56 - 30));
+    QVERIFY(available.contains(form.geometry()));
+}
+
+void tst_frmGreeting::onlyTheCardIsSeen()
+{
+    frmGreeting form(QStringLiteral("Message\n received"));
+    form.MakeLayered(QRect(0, 0, 800, 600));
+    const QRegion seen = form.mask();
+
+    // The card's body and edge stay; the white beside and below it is gone,
+    // as are the corners cut off by the card's rounding.
+    QVERIFY(seen.contains(QPoint(60, 26)));
+    QVERIFY(seen.contains(QPoint(0, 26)));
+    QVERIFY(seen.contains(QPoint(122, 26)));
+    QVERIFY(!seen.contains(QPoint(124, 26)));
+    QVERIFY(!seen.contains(QPoint(60, 54)));
+    QVERIFY(!seen.contains(QPoint(0, 0)));
+    QVERIFY(!seen.contains(QPoint(126, 55)));
+    QVERIFY(seen.boundingRect().intersects(form.lblStatus->geometry()));
+    QVERIFY(seen.boundingRect().width() <= 123 && seen.boundingRect().height() <= 53);
+}
+
+void tst_frmGreeting::showsPlainTextWithoutTakingTheFocus()
+{
+    frmGreeting form(QStringLiteral("<b>Anna</b>\n logged in."));
+    QCOMPARE(form.lblStatus->textFormat(), Qt::PlainText);
+    QCOMPARE(form.lblStatus->text(), QStringLiteral("<b>Anna</b>\n logged in."));
+    QCOMPARE(form.lblStatus->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0x80));
+
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    // Whether the desktop honours these is its own affair (the offscreen test
+    // platform activates every window it shows); they are what asks it.
+    QCOMPARE(form.windowType(), Qt::Tool);
+    QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+void tst_frmGreeting::goesAwayWhenItsTimeIsUp()
+{
+    frmGreeting form(QStringLiteral("Anna\n logged out."), 50ms);
+    QCOMPARE(frmGreeting(QString()).tmrShow.interval(), 3000);
+
+    QSignalSpy unloaded(&form, &frmGreeting::Unloaded);
+    form.Load(QRect(0, 0, 800, 600));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.tmrShow.isActive());
+    QVERIFY(unloaded.wait(5000));
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.tmrShow.isActive());
+}
+
+VELMORA_TEST(tst_frmGreeting)
+#include "tst_frmGreeting.moc"
