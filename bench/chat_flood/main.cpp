@@ -3,6 +3,7 @@
 // with picture bombs, messages of many large, different pictures: what each costs
 // in time and memory (both should stay bounded).
 // Usage: bench_chat_flood [messages] [bombs]
+#include "bench/BenchCopy.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "core/AppContext.h"
@@ -76,11 +77,8 @@ int main(int argc, char **argv)
     const int bombs = argc > 2 ? std::atoi(argv[2]) : 6;
 
     QTemporaryDir root;
-    NetworkEndpoints ep;
-    ep.bindAddress = QHostAddress(QString::fromLatin1(kOwnAddress));
-    ep.broadcastTargets = {ep.bindAddress};
-    AppContext ctx(AppPaths::underRoot(root.path()),
-                   Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
+    const std::unique_ptr<AppContext> copy = makeBenchCopy(root.path(), kOwnAddress);
+    AppContext &ctx = *copy;
     ChatSubsystem chat(ctx);
     ctx.setWindowFactory(&chat);
     if (!ModCommon::Main(ctx)) {

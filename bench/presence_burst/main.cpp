@@ -3,6 +3,7 @@
 // is listed (and gone again), and how long the event loop was blocked.
 // Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000,
 // 5000 and 10000.
+#include "bench/BenchCopy.h"
 #include "core/AppContext.h"
 #include "core/DatagramQueue.h"
 #include "core/MessageRecord.h"
@@ -132,11 +133,8 @@ bool runSize(int n, int rounds)
     std::vector<double> inMs, inStall, outMs, outStall;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir root;
-        NetworkEndpoints ep;
-        ep.bindAddress = QHostAddress(QString::fromLatin1(kOwnAddress));
-        ep.broadcastTargets = {ep.bindAddress};
-        AppContext ctx(AppPaths::underRoot(root.path()),
-                       Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
+        const std::unique_ptr<AppContext> copy = makeBenchCopy(root.path(), kOwnAddress);
+        AppContext &ctx = *copy;
         if (!ModCommon::Main(ctx)) {
             std::printf("cannot start a copy on %s\n", kOwnAddress);
             return false;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/AppContext.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <memory>
+
+// A copy of the program for a benchmark: its files under root, every socket
+// and broadcast on one loopback address.
+inline std::unique_ptr<AppContext> makeBenchCopy(const QString &root, const char *address)
+{
+    NetworkEndpoints ep;
+    ep.bindAddress = QHostAddress(QString::fromLatin1(address));
+    ep.broadcastTargets = {ep.bindAddress};
+    return std::make_unique<AppContext>(
+        AppPaths::underRoot(root), Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
+}
