@@ -1,8 +1,10 @@
 #include "core/AppContext.h"
 
 #include "core/MainWindowLink.h"
+#include "core/VoiceEngine.h"
 #include "core/WindowFactory.h"
 #include "core/frmStart.h"
+#include "platform/DeviceSoundService.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
 #include "settings/frmUserOpt.h"
@@ -26,6 +28,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.launcher = std::make_unique<DesktopLauncher>();
     if (!mServices.clock)
         mServices.clock = std::make_unique<SystemClock>();
+    if (!mServices.sound)
+        mServices.sound = std::make_unique<DeviceSoundService>();
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
 }

@@ -12,6 +12,7 @@
 #include "platform/NoticeKeeper.h"
 #include "platform/PromptService.h"
 #include "platform/SettingsStore.h"
+#include "platform/SoundService.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -30,6 +31,7 @@ class frmStart;
 class frmUserOpt;
 class frmEmotion;
 class SingleInstance;
+class VoiceEngine;
 
 // The services a copy talks to the desktop through; tests hand in fakes.
 struct AppServices
@@ -39,6 +41,7 @@ struct AppServices
     std::unique_ptr<Clock> clock;
     // Where failures nobody can be shown go; empty: standard error.
     NoticeKeeper::ErrorOutput errorOutput;
+    std::unique_ptr<SoundService> sound;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -66,6 +69,7 @@ public:
     NoticeKeeper &notices() { return *mNotices; }
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
+    SoundService &sound() { return *mServices.sound; }
 
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.
@@ -91,6 +95,10 @@ public:
     qint64 IdleSeconds = 0;
     bool PluginConnected = false;
     bool VoiceReady = false;
+    // The voice engine while one runs (see ModVoice), and how to make one; the
+    // voice subsystem sets the maker, without it no engine ever runs.
+    std::unique_ptr<::VoiceEngine> VoiceEngine;
+    std::function<std::unique_ptr<::VoiceEngine>()> CreateVoiceEngine;
 
     // Handlers of the commands the dispatcher hands on (voice, group chat,
     // reminders, blink), registered by the subsystems that serve them. They get
@@ -110,6 +118,8 @@ public:
     KeyedCollection<QPointer<QWidget>> OfflineChats;
     // Numbers the item-transfer windows, which may be several per peer.
     quint64 PopWindowSerial = 0;
+    // Numbers the chat windows (their windowId).
+    quint64 ChatWindowSerial = 0;
 
     std::unique_ptr<SingleInstance> singleInstance;
     // The hidden core form: owns the sockets and runs start-up and exit.

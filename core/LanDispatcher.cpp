@@ -33,9 +33,8 @@ constexpr int kPopupOption = 1;
 constexpr int kReceiptOption = 2;
 constexpr int kSoundOption = 4;
 
-// Commands served by the voice, group-chat, reminder and tray handlers.
-const QStringList kHandedOn = {"INV", "VCT", "VCL", "GIV", "GAD",
-                               "GRV", "GCT", "GST", "RMD", "BLK"};
+// Commands the subsystems that serve them register handlers for.
+const QStringList kHandedOn = {"GIV", "GAD", "GRV", "GCT", "GST", "RMD"};
 
 bool is(const QString &a, const char *b)
 {
@@ -48,6 +47,7 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     : mCtx(ctx)
     , mPresence(presence)
     , mNotices(ctx.clock())
+    , mVoice(ctx, *this)
 {}
 
 void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source)
@@ -83,6 +83,12 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
         onBlocked(r);
     else if (command == QLatin1String("CHF"))
         onOffline(r);
+    else if (command == QLatin1String("INV"))
+        mVoice.onInvite(r);
+    else if (command == QLatin1String("VCT"))
+        mVoice.onAnswer(r);
+    else if (command == QLatin1String("VCL"))
+        mVoice.onClosed(r);
     else if (command == QLatin1String("QUT"))
         onQuit(r);
     else if (command == QLatin1String("CST"))
@@ -97,6 +103,8 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
         onMessageOpened(r);
     else if (kHandedOn.contains(command))
         handOn(r, text, source);
+    else if (command == QLatin1String("BLK"))
+        onBlink(r, source);
     else
         notice(source, QStringLiteral("invalid"),
                QStringLiteral("Invalid command detected - ") + r.f0);
@@ -105,13 +113,8 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
 void LanDispatcher::handOn(MessageRecord &r, const QString &text, const QString &source)
 {
     const QString command = r.f0.toUpper();
-    const UserPtr sender = mCtx.Users.value(source);
     // A reminder comes only from a known user (whose names it gives, as checked above).
-    if (command == QLatin1String("RMD") && !sender)
-        return;
-    // Blinking the tray is for users this copy knows and accepts.
-    if (command == QLatin1String("BLK") &&
-        (!sender || !mCtx.UserOpt->AllowIncomingMsg(sender->userKey(), sender->GroupName)))
+    if (command == QLatin1String("RMD") && !mCtx.Users.contains(source))
         return;
     const auto it = mCtx.CommandHandlers.constFind(command);
     if (it != mCtx.CommandHandlers.constEnd())
@@ -154,17 +157,18 @@ ChatWindow *LanDispatcher::openChatWith(const QString &user, const QString &host
     return chat && chat->mUserip == ip ? chat : nullptr;
 }
 
-ChatWindow *LanDispatcher::peerChatWindow(const MessageRecord &r)
+ChatWindow *LanDispatcher::peerChatWindow(const QString &user, const QString &host,
+                                          const QString &ip)
 {
-    const bool isOpen = WindowRegistry::Find(mCtx.ChatWindows, r.f7 + QLatin1Char('@') + r.f3);
+    const bool isOpen = WindowRegistry::Find(mCtx.ChatWindows, user + QLatin1Char('@') + host);
     if (isOpen) {
-        if (!openChatWith(r.f7, r.f3, r.f2))
+        if (!openChatWith(user, host, ip))
             return nullptr;
-        return WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+        return WindowRegistry::OpenChatWindow(mCtx, user, host, ip);
     }
     if (!roomForPeerWindow())
         return nullptr;
-    ChatWindow *chat = WindowRegistry::OpenChatWindow(mCtx, r.f7, r.f3, r.f2);
+    ChatWindow *chat = WindowRegistry::OpenChatWindow(mCtx, user, host, ip);
     if (chat)
         mWindows.opened(chat->widget());
     return chat;
@@ -254,7 +258,7 @@ void LanDispatcher::onChat(const MessageRecord &r)
     }
     if (!UserDirectory::CheckUser(mCtx, r.f2))
         return;
-    ChatWindow *chat = peerChatWindow(r);
+    ChatWindow *chat = peerChatWindow(r.f7, r.f3, r.f2);
     if (!chat)
         return;
     // A new rich-text stream means the last piece of the previous message was
@@ -399,4 +403,16 @@ void LanDispatcher::onMessageOpened(const MessageRecord &r)
                r.f1 + QStringLiteral(" sent by '") +
                ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
                QLatin1Char('\''));
+}
+
+void LanDispatcher::onBlink(const MessageRecord &r, const QString &source)
+{
+    // Blinking the tray is for users this copy knows and accepts.
+    const UserPtr sender = mCtx.Users.value(source);
+    if (!sender || !mCtx.UserOpt->AllowIncomingMsg(sender->userKey(), sender->GroupName))
+        return;
+    if (is(r.f1, "on"))
+        mCtx.mainWindow().SetTrayBlink(true);
+    else if (is(r.f1, "off"))
+        mCtx.mainWindow().SetTrayBlink(false);
 }

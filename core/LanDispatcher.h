@@ -2,6 +2,7 @@
 
 #include "core/NoticeLimiter.h"
 #include "core/PeerWindowBudget.h"
+#include "core/VoiceCommands.h"
 
 #include <QSet>
 #include <QString>
@@ -27,6 +28,17 @@ public:
     // Messages dropped because peers already hold as many windows as they may open.
     int droppedForWindows() const { return mWindows.droppedCount(); }
     int refusedNotices() const { return mNotices.refusedCount(); }
+    VoiceCommands &voice() { return mVoice; }
+
+    // The chat window of user@host at ip, opened when needed; null when that
+    // user's window is bound to another address or no window may be opened.
+    ChatWindow *peerChatWindow(const QString &user, const QString &host, const QString &ip);
+    // The open chat window of user@host when it is the conversation with ip.
+    ChatWindow *openChatWith(const QString &user, const QString &host, const QString &ip);
+    // False (and the message counted as dropped) when no more windows may open.
+    bool roomForPeerWindow();
+    // Counts a window a peer made this copy open.
+    void peerWindowOpened(QWidget *window) { mWindows.opened(window); }
 
 private:
     void onLogIn(MessageRecord &r);
@@ -42,18 +54,12 @@ private:
     void onNameChange(const MessageRecord &r);
     void onGenderChange(const MessageRecord &r);
     void onMessageOpened(const MessageRecord &r);
+    void onBlink(const MessageRecord &r, const QString &source);
 
     bool isOwnBroadcast(const MessageRecord &r) const;
     bool option(int index) const;
     // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
     bool notice(const QString &sender, const QString &kind, const QString &text);
-    // The chat window of the user at the record's source; null when that
-    // user's window is bound to another address or no window may be opened.
-    ChatWindow *peerChatWindow(const MessageRecord &r);
-    // The open chat window of user@host when it is the conversation with ip.
-    ChatWindow *openChatWith(const QString &user, const QString &host, const QString &ip);
-    // False (and the message counted as dropped) when no more windows may open.
-    bool roomForPeerWindow();
     // Adds a piece to a message under way; false when the message grew too large.
     bool appendPiece(const QString &stream, QString &collected, const QString &piece, bool last);
     void handOn(MessageRecord &r, const QString &text, const QString &source);
@@ -64,6 +70,7 @@ private:
     Presence &mPresence;
     NoticeLimiter mNotices;
     PeerWindowBudget mWindows;
+    VoiceCommands mVoice;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

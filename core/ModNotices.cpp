@@ -1,22 +1,53 @@
 #include "core/ModNotices.h"
 
 #include "core/AppContext.h"
+#include "core/ModCommon.h"
 
-// The pop-up program and sound playback come later; until then the notices are silent.
+#include <QFileInfo>
+
 namespace ModNotices {
 
-void ShowGreetings(AppContext &ctx, const QString &name, const QString &text, int mode)
+namespace {
+
+const QString kSeparator = QStringLiteral("<DE>");
+
+// A name or kind from another machine must not add fields of its own.
+QString field(QString text)
 {
-    (void)ctx;
-    (void)name;
-    (void)text;
-    (void)mode;
+    text.remove(kSeparator, Qt::CaseInsensitive);
+    return text;
 }
 
-void PlayWav(AppContext &ctx, const QString &file)
+} // namespace
+
+QString GreetingCommandLine(const QString &pUserName, const QString &pData, int pMode)
 {
-    (void)ctx;
-    (void)file;
+    const QString start = QStringLiteral("Velmo") + kSeparator;
+    if (pMode == 1)
+        return start + QStringLiteral("User") + kSeparator + field(pUserName) + kSeparator +
+               field(pData);
+    if (pMode == 2)
+        return start + QStringLiteral("Files") + kSeparator + field(pData);
+    return {};
+}
+
+void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode)
+{
+    const QString program = ModCommon::JoinPath(ctx.paths.shippedFolder, kGreetingProgram);
+    if (!QFileInfo(program).isExecutable())
+        return;
+    const QString commandLine = GreetingCommandLine(pUserName, pData, pMode);
+    if (commandLine.isEmpty())
+        return;
+    // The pop-up ends by itself; nothing is waited for and nothing comes back.
+    ctx.launcher().startProgram(program, {commandLine});
+}
+
+void PlayWav(AppContext &ctx, const QString &lfilename)
+{
+    if (lfilename.isEmpty() || !QFileInfo(lfilename).isFile())
+        return;
+    ctx.sound().play(lfilename);
 }
 
 } // namespace ModNotices

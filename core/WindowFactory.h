@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QString>
+
 class ChatWindow;
+class GroupChatWindow;
 class InstantMessageWindow;
 class OfflineChatWindow;
+class ReceiveWindow;
+class ReminderDisplay;
 class SendWindow;
 
 // Creates the conversation windows that the subsystems above the core own.
@@ -15,5 +20,14 @@ public:
     virtual ChatWindow *CreateChatWindow() { return nullptr; }
     virtual InstantMessageWindow *CreateInstantMessageWindow() { return nullptr; }
     virtual SendWindow *CreateSendWindow() { return nullptr; }
+    virtual ReceiveWindow *CreateReceiveWindow() { return nullptr; }
     virtual OfflineChatWindow *CreateOfflineChatWindow() { return nullptr; }
+    // Opens (and joins) the group chat of a received invitation, given its whole text.
+    virtual GroupChatWindow *OpenGroupChat(const QString &msg)
+    {
+        (void)msg;
+        return nullptr;
+    }
+    // The one window that shows reminders from other users, created on first use.
+    virtual ReminderDisplay *RemoteReminderWindow() { return nullptr; }
 };

@@ -101,6 +101,7 @@ ChatWindow *OpenChatWindow(AppContext &ctx, const QString &user, const QString &
         return nullptr;
     window->widget()->move(toPixels(place));
     Register(ctx, ctx.ChatWindows, key, window->widget());
+    window->mWindowId = ++ctx.ChatWindowSerial;
     window->mChatKey = key;
     window->mUserName = user;
     window->mUserip = ip;

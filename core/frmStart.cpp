@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
+#include "core/GroupCommands.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
@@ -9,8 +10,10 @@
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
+#include "core/ReminderCommand.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
+#include "core/VoiceEngine.h"
 #include "core/mdlGetFolder.h"
 #include "platform/Cp1252.h"
 #include "settings/frmUserOpt.h"
@@ -41,6 +44,10 @@ frmStart::frmStart(AppContext &ctx)
     connect(mTransfer, &UdpTransport::datagramArrived, this, &frmStart::wnsTransfer_DataArrival);
     connect(mTransfer, &UdpTransport::destinationUnreachable, this,
             &frmStart::wnsTransfer_Unreachable);
+    connect(mFtp, &QTcpServer::newConnection, this, &frmStart::wnsFtp_ConnectionRequest);
+    connect(mVoice, &QTcpServer::newConnection, this, &frmStart::wnsVoice_ConnectionRequest);
+    GroupCommands::Register(ctx);
+    ReminderCommand::Register(ctx);
 }
 
 frmStart::~frmStart() = default;
@@ -178,6 +185,7 @@ void frmStart::Form_Unload()
     DeleteTempFile(QString());
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
+    mCtx.VoiceEngine.reset();
     if (!mCtx.settings().sync())
         mCtx.notices().ReportError(QStringLiteral("The settings could not be saved: ") +
                                    mCtx.settings().writeError());

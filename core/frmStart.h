@@ -66,6 +66,8 @@ private:
     void createMailItemFolder();
     void wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source);
     void wnsTransfer_Unreachable(const QHostAddress &destination);
+    void wnsFtp_ConnectionRequest();
+    void wnsVoice_ConnectionRequest();
     void unloadAll(const QList<QPointer<QWidget>> &windows);
 
     AppContext &mCtx;

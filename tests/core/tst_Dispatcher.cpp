@@ -166,20 +166,7 @@ void tst_Dispatcher::dispatch(const MessageRecord &r, const QString &source)
 
 QList<RecordSink::Received> tst_Dispatcher::answerRecords()
 {
-    // A marker A sends after whatever it has answered: once it is in, so is the rest.
-    const QString marker = QStringLiteral("marker");
-    ModSend::SendUserStatusMsg(mA->ctx(), marker, TestNetwork::address(kBobHost));
-    const auto isMarker = [&](const RecordSink::Received &a) {
-        return a.record.f0 == "CST" && a.record.f1 == marker;
-    };
-    const QList<RecordSink::Received> &in = mPeer->received;
-    if (!QTest::qWaitFor([&] { return std::any_of(in.cbegin(), in.cend(), isMarker); }, 5000)) {
-        RecordSink::Received lost;
-        lost.record.f0 = QStringLiteral("marker lost");
-        return {lost};
-    }
-    const QList<RecordSink::Received> got(in.cbegin(),
-                                          std::find_if(in.cbegin(), in.cend(), isMarker));
+    const QList<RecordSink::Received> got = mPeer->takeAnswersOf(mA->ctx());
     mPeer->received.clear();
     return got;
 }

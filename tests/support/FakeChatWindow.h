@@ -2,7 +2,9 @@
 
 #include "core/ChatWindow.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QWidget>
 
 // A chat window that records what the core does with it.
@@ -34,8 +36,33 @@ public:
         calls << "close " + tag;
         deleteLater();
     }
+    void VoiceChatStatus(const QString &lstatus) override { calls << "VoiceChatStatus " + lstatus; }
+    void StopVoice() override { calls << QStringLiteral("StopVoice"); }
+    void SetImageStatus(int index, const QString &status) override
+    {
+        calls << QStringLiteral("SetImageStatus %1 %2").arg(index).arg(status);
+    }
+    void setChatToolVisible(int index, bool visible) override
+    {
+        calls << QStringLiteral("tool %1 %2").arg(index).arg(visible);
+    }
+    bool acceptVoiceSocket(QTcpSocket *socket) override
+    {
+        if (voice)
+            return false;
+        socket->setParent(this);
+        voice = socket;
+        return true;
+    }
+    QTcpSocket *voiceSocket() override { return voice; }
+    void closeVoiceSocket() override
+    {
+        calls << QStringLiteral("closeVoiceSocket");
+        delete voice.data();
+    }
 
     bool inputEnabled = true;
+    QPointer<QTcpSocket> voice;
     QStringList calls;
     QStringList shownMessages;
 };

@@ -3,10 +3,16 @@
 #include "FakeChatWindow.h"
 
 #include "core/AppContext.h"
+#include "core/GroupChatWindow.h"
+#include "core/MessageRecord.h"
 #include "core/OfflineChatWindow.h"
+#include "core/ReceiveWindow.h"
+#include "core/ReminderDisplay.h"
 #include "core/WindowFactory.h"
+#include "core/WindowRegistry.h"
 
 #include <QPointer>
+#include <QTcpSocket>
 #include <QWidget>
 
 // An offline-message viewer that keeps what it was asked to show.
@@ -20,6 +26,45 @@ public:
         mMsgData.clear();
     }
     QStringList shown;
+};
+
+// A receive window that keeps its connection and what arrived on it.
+class FakeReceiveWindow : public QWidget, public ReceiveWindow
+{
+public:
+    QWidget *widget() override { return this; }
+    void acceptConnection(QTcpSocket *socket) override
+    {
+        socket->setParent(this);
+        connection = socket;
+    }
+    QPointer<QTcpSocket> connection;
+};
+
+// A group-chat window that records the calls the core makes.
+class FakeGroupWindow : public QWidget, public GroupChatWindow
+{
+public:
+    QWidget *widget() override { return this; }
+    void AddGroupUser(const QString &lhost) override { calls << "add " + lhost; }
+    void RemoveGroupUser(const QString &lhost) override { calls << "remove " + lhost; }
+    void DisplayMessage(const QString &lData) override { calls << "message " + lData; }
+    void ChangeStatus(const QString &lData) override { calls << "status " + lData; }
+    QStringList calls;
+};
+
+// The reminder window, with what it was given.
+class FakeReminderDisplay : public QWidget, public ReminderDisplay
+{
+public:
+    QWidget *widget() override { return this; }
+    void LoadSettings(int pType, const QString &ltime) override
+    {
+        loaded << QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(pType)
+                      .arg(mSender, mdetails, mSenderData, ltime);
+    }
+    QStringList loaded;
 };
 
 // Creates fake windows and remembers them; each chat window learns its title
@@ -39,6 +84,11 @@ public:
             delete w.data();
         for (const auto &w : offline)
             delete w.data();
+        for (const auto &w : receivers)
+            delete w.data();
+        for (const auto &w : groups)
+            delete w.data();
+        delete reminder.data();
     }
 
     ChatWindow *CreateChatWindow() override
@@ -55,7 +105,40 @@ public:
         return w;
     }
 
+    ReceiveWindow *CreateReceiveWindow() override
+    {
+        auto *w = new FakeReceiveWindow;
+        receivers << w;
+        return w;
+    }
+    // Opens the window of the group the invitation names (its f4).
+    GroupChatWindow *OpenGroupChat(const QString &msg) override
+    {
+        invitations << msg;
+        MessageRecord r;
+        QString separator;
+        ParseMessage(msg, r, separator);
+        return OpenGroup(r.f4);
+    }
+    FakeGroupWindow *OpenGroup(const QString &key)
+    {
+        auto *w = new FakeGroupWindow;
+        groups << w;
+        WindowRegistry::Register(mCtx, mCtx.GroupChats, key, w);
+        return w;
+    }
+    ReminderDisplay *RemoteReminderWindow() override
+    {
+        if (!reminder)
+            reminder = new FakeReminderDisplay;
+        return reminder;
+    }
+
     QStringList titles;
+    QStringList invitations;
+    QList<QPointer<FakeReceiveWindow>> receivers;
+    QList<QPointer<FakeGroupWindow>> groups;
+    QPointer<FakeReminderDisplay> reminder;
     QList<QPointer<FakeChatWindow>> chats;
     QList<QPointer<FakeOfflineWindow>> offline;
 

@@ -1,5 +1,7 @@
 #include "RecordSink.h"
 
+#include "core/AppContext.h"
+#include "core/ModSend.h"
 #include "platform/Cp1252.h"
 
 #include <QtTest>
@@ -30,6 +32,33 @@ int RecordSink::waitForCommand(const QString &command, int ms)
         },
         ms);
     return found;
+}
+
+QList<RecordSink::Received> RecordSink::takeAnswersOf(AppContext &copy)
+{
+    const QString marker = QStringLiteral("marker");
+    ModSend::SendUserStatusMsg(copy, marker, address().toString());
+    const auto isMarker = [&](const Received &a) {
+        return a.record.f0 == "CST" && a.record.f1 == marker;
+    };
+    if (!QTest::qWaitFor([&] { return std::any_of(received.cbegin(), received.cend(), isMarker); },
+                         5000)) {
+        Received lost;
+        lost.record.f0 = QStringLiteral("marker lost");
+        return {lost};
+    }
+    const auto end = std::find_if(received.cbegin(), received.cend(), isMarker);
+    const QList<Received> got(received.cbegin(), end);
+    received.erase(received.cbegin(), end + 1);
+    return got;
+}
+
+QStringList RecordSink::takeAnswerTexts(AppContext &copy)
+{
+    QStringList texts;
+    for (const Received &a : takeAnswersOf(copy))
+        texts << (a.record.f0 + QLatin1Char(' ') + a.record.f1).trimmed();
+    return texts;
 }
 
 void RecordSink::sendRecord(const MessageRecord &record, const QHostAddress &to, quint16 port)

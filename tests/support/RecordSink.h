@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUdpSocket>
 
+class AppContext;
+
 // A bare peer on a loopback address, port 7000: collects the records sent to it
 // and sends raw datagrams of its own.
 class RecordSink : public QObject
@@ -28,6 +30,13 @@ public:
     // Waits for a record with this command; returns its index or -1.
     int waitForCommand(const QString &command, int ms = 5000);
     QList<Received> received;
+    // Everything copy has sent here up to now: it sends a marker after its
+    // answers, and once the marker is in, so is the rest. The records before
+    // the marker are taken out of received; a lost marker gives one record
+    // with the command "marker lost".
+    QList<Received> takeAnswersOf(AppContext &copy);
+    // The same, each as its command and first field ("VCT 1").
+    QStringList takeAnswerTexts(AppContext &copy);
 
     void sendRecord(const MessageRecord &record, const QHostAddress &to, quint16 port = 7000);
     void sendRaw(const QByteArray &datagram, const QHostAddress &to, quint16 port = 7000);

@@ -18,9 +18,23 @@ void ScriptedPrompt::askLater(const QString &text, const QString &title, Buttons
                               Callback answered)
 {
     mShown.append({text, title, icon, true});
+    if (mHolding) {
+        mHeld.append(std::move(answered));
+        return;
+    }
     const Answer answer = next(buttons);
     if (answered)
         answered(answer);
+}
+
+bool ScriptedPrompt::answerHeld(Answer answer)
+{
+    if (mHeld.isEmpty())
+        return false;
+    const Callback answered = mHeld.takeFirst();
+    if (answered)
+        answered(answer);
+    return true;
 }
 
 QStringList ScriptedPrompt::texts() const

@@ -24,6 +24,11 @@ public:
                   Callback answered) override;
 
     void script(Answer answer) { mAnswers.append(answer); }
+    // Questions asked with askLater wait from now on until answerHeld().
+    void holdAnswers() { mHolding = true; }
+    int heldCount() const { return mHeld.size(); }
+    // Answers the oldest waiting question; false when none waits.
+    bool answerHeld(Answer answer);
     const QList<Shown> &shown() const { return mShown; }
     QStringList texts() const;
     void clear() { mShown.clear(); }
@@ -32,5 +37,7 @@ private:
     Answer next(Buttons buttons);
 
     QList<Answer> mAnswers;
+    QList<Callback> mHeld;
+    bool mHolding = false;
     QList<Shown> mShown;
 };

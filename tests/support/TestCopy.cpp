@@ -1,6 +1,7 @@
 #include "TestCopy.h"
 
 #include "FakeClock.h"
+#include "FakeSound.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
 #include "TestNetwork.h"
@@ -14,7 +15,9 @@ TestCopy::TestCopy(const Options &options)
     auto prompt = std::make_unique<ScriptedPrompt>();
     auto clock = std::make_unique<FakeClock>();
     auto launcher = std::make_unique<RecordingLauncher>();
+    auto sound = std::make_unique<FakeSound>();
     mPrompt = prompt.get();
+    mSound = sound.get();
     mClock = clock.get();
     mLauncher = launcher.get();
 
@@ -28,13 +31,11 @@ TestCopy::TestCopy(const Options &options)
                                      ? QList<QHostAddress>{endpoints.bindAddress}
                                      : options.broadcastTargets;
 
-    mCtx = std::make_unique<AppContext>(AppPaths::underRoot(mRoot.path()), identity, endpoints,
-                                        AppServices{std::move(prompt), std::move(launcher),
-                                                    std::move(clock),
-                                                    [this](const QString &line) {
-                                                        mErrorLines.append(line);
-                                                    }},
-                                        options.commandLine);
+    mCtx = std::make_unique<AppContext>(
+        AppPaths::underRoot(mRoot.path()), identity, endpoints,
+        AppServices{std::move(prompt), std::move(launcher), std::move(clock),
+                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound)},
+        options.commandLine);
 }
 
 TestCopy::~TestCopy() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class FakeClock;
+class FakeSound;
 class RecordingLauncher;
 class ScriptedPrompt;
 
@@ -32,6 +33,7 @@ public:
     ScriptedPrompt &prompt() { return *mPrompt; }
     FakeClock &clock() { return *mClock; }
     RecordingLauncher &launcher() { return *mLauncher; }
+    FakeSound &sound() { return *mSound; }
     QString root() const { return mRoot.path(); }
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
@@ -42,6 +44,7 @@ private:
     ScriptedPrompt *mPrompt;
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
+    FakeSound *mSound;
     QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };

@@ -1,0 +1,51 @@
+#include "core/ModVoice.h"
+
+#include "core/AppContext.h"
+#include "core/VoiceEngine.h"
+
+namespace ModVoice {
+
+void InitVoice(AppContext &ctx)
+{
+    // An engine that runs already may be held by a chat window: it stays.
+    if (ctx.VoiceEngine) {
+        ctx.VoiceReady = true;
+        return;
+    }
+    ctx.VoiceReady = false;
+    if (!ctx.sound().hasOutputDevice() || !ctx.CreateVoiceEngine)
+        return;
+    ctx.VoiceEngine = ctx.CreateVoiceEngine();
+    if (!ctx.VoiceEngine || !ctx.VoiceEngine->InitVoice()) {
+        ctx.VoiceEngine.reset();
+        return;
+    }
+    ctx.VoiceReady = true;
+}
+
+bool ClaimVoiceEngine(AppContext &ctx, quint64 hWnd, bool claim)
+{
+    VoiceEngine *engine = ctx.VoiceEngine.get();
+    if (!engine || hWnd == 0)
+        return false;
+    if (claim) {
+        if (engine->ChatHandle() != 0)
+            return false;
+        engine->setChatHandle(hWnd);
+        return true;
+    }
+    if (engine->ChatHandle() != hWnd)
+        return false;
+    engine->setChatHandle(0);
+    return true;
+}
+
+void TerminateVoiceEngine(AppContext &ctx)
+{
+    if (!ctx.VoiceEngine)
+        return;
+    ctx.VoiceEngine->TerminateVoice();
+    ctx.VoiceEngine.reset();
+}
+
+} // namespace ModVoice

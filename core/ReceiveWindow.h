@@ -1,0 +1,15 @@
+#pragma once
+
+class QTcpSocket;
+class QWidget;
+
+// What the core needs of an item-receiving window: one per connection that
+// arrives on the item-transfer port.
+class ReceiveWindow
+{
+public:
+    virtual ~ReceiveWindow() = default;
+    virtual QWidget *widget() = 0;
+    // Takes the accepted connection; from here on the window runs the transfer.
+    virtual void acceptConnection(QTcpSocket *socket) = 0;
+};
