@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/OfflineChatWindow.h"
+#include "core/SendWindow.h"
 #include "core/WindowFactory.h"
 
 #include <QPointer>
@@ -20,6 +21,20 @@ public:
         mMsgData.clear();
     }
     QStringList shown;
+};
+
+// An item-sending window that only remembers what it was asked to send.
+class FakeSendWindow : public QWidget, public SendWindow
+{
+public:
+    QWidget *widget() override { return this; }
+    void Start() override { started = true; }
+    // "user host details caller", as the window was given them.
+    QString request() const
+    {
+        return QStringList{mUser, mHost, mSendFileDetails, mCaller}.join(QLatin1Char(' '));
+    }
+    bool started = false;
 };
 
 // Creates fake windows and remembers them; each chat window learns its title
@@ -39,6 +54,8 @@ public:
             delete w.data();
         for (const auto &w : offline)
             delete w.data();
+        for (const auto &w : sends)
+            delete w.data();
     }
 
     ChatWindow *CreateChatWindow() override
@@ -55,9 +72,17 @@ public:
         return w;
     }
 
+    SendWindow *CreateSendWindow() override
+    {
+        auto *w = new FakeSendWindow;
+        sends << w;
+        return w;
+    }
+
     QStringList titles;
     QList<QPointer<FakeChatWindow>> chats;
     QList<QPointer<FakeOfflineWindow>> offline;
+    QList<QPointer<FakeSendWindow>> sends;
 
 private:
     AppContext &mCtx;
