@@ -35,6 +35,10 @@ public:
     // Rebuilds the user tree (and the invitation menus) from the users and filters.
     virtual void RebuildTree() {}
 
+    // Drops the node of a user taken off the offline-user list from the
+    // "[Offline users]" group, the group too when he was its last one.
+    virtual void RemoveOfflineUserNode(const QString &key) { (void)key; }
+
     virtual void LoadShortcuts() {}
     virtual void RemoveShortcut(const QString &key) { (void)key; }
 };

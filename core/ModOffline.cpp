@@ -1,39 +1,219 @@
 #include "core/ModOffline.h"
 
 #include "core/AppContext.h"
+#include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
+#include "core/ModCommon.h"
+#include "core/ModPlugin.h"
+#include "core/ModSend.h"
+#include "core/OfflineQueue.h"
+#include "core/UserDirectory.h"
+#include "core/WindowRegistry.h"
+#include "platform/Cp1252.h"
+#include "platform/SafeName.h"
+#include "platform/TextLines.h"
 
-// The offline-user list file and the queued delivery are not built yet: these
-// answer as for a user who has nothing queued and is already remembered.
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
 namespace ModOffline {
+
+namespace {
+
+const QString kMale = QStringLiteral("MALE");
+const QString kFemale = QStringLiteral("FEMALE");
+const QChar kTab = QLatin1Char('\t');
+const QString kCrLf = QStringLiteral("\r\n");
+// A leftover of a broken delivery and the message queued after it.
+constexpr int kMostMessagesPerDelivery = 2;
+
+// The list's file is named by the local user's key; a key that is not one
+// safe file name gives no path, and the list is then neither read nor written.
+QString lastUsersFile(const AppContext &ctx)
+{
+    const clsUser &me = *ctx.CurrentUser;
+    return SafeName::childPath(me.DocumentsFolder,
+                               me.Username() + QLatin1Char('@') + me.Hostname());
+}
+
+QString upperKey(const clsUser &user)
+{
+    return user.userKey().toUpper();
+}
+
+// AOF and ROF tell the add-in at once or never: nothing is kept for later.
+void tellAddIn(AppContext &ctx, const MessageRecord &record)
+{
+    if (ctx.PluginConnected)
+        ModPlugin::SendPluginMsg(ctx, record);
+}
+
+} // namespace
 
 void LoadLastUsers(AppContext &ctx)
 {
-    (void)ctx;
+    const QString path = lastUsersFile(ctx);
+    if (path.isEmpty())
+        return;
+    const QString text = ModCommon::ReadFileText(path);
+    for (const QStringView line : TextLines::Split(text)) {
+        if (line.isEmpty())
+            continue;
+        const QList<QStringView> fields = line.split(kTab);
+        const QString key = fields.at(0).toString().toUpper();
+        // A line without a key, or with a key already read, is left out; the
+        // lines after it still count.
+        if (key.isEmpty() || ctx.lvwLastUsers.contains(key))
+            continue;
+        LastUserEntry entry{kMale, QString(), QString()};
+        if (fields.size() == 4) {
+            if (!fields.at(1).isEmpty())
+                entry.gender = fields.at(1).toString().toUpper();
+            entry.displayName = fields.at(2).toString().toUpper();
+            entry.group = fields.at(3).toString().toUpper();
+        }
+        ctx.lvwLastUsers.add(key, entry);
+    }
 }
 
 void SaveLastUsers(AppContext &ctx)
 {
-    (void)ctx;
+    const QString path = lastUsersFile(ctx);
+    if (path.isEmpty())
+        return;
+    QStringList lines;
+    lines.reserve(ctx.lvwLastUsers.count());
+    for (const auto &e : ctx.lvwLastUsers)
+        lines << e.key + kTab + e.value.gender + kTab + e.value.displayName + kTab + e.value.group;
+    const QByteArray bytes = Cp1252::fromUnicode(lines.join(kCrLf));
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return;
+    ctx.notices().ReportError(QStringLiteral("The list of offline users could not be saved: ") +
+                              file.errorString());
 }
 
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
 {
-    (void)ctx;
-    (void)lhostip;
+    const UserPtr user = ctx.Users.value(lhostip);
+    if (!user)
+        return;
+    QString key = user->userKey();
+    if (LastUserEntry *entry = GetOfflineUser(ctx, key)) {
+        entry->gender = user->UserGender;
+        entry->displayName = user->NickName();
+        return;
+    }
+    if (!AddOfflineUser(ctx, lhostip))
+        return;
+    MessageRecord aof;
+    aof.f0 = QStringLiteral("AOF");
+    aof.f1 = key;
+    tellAddIn(ctx, aof);
+}
+
+LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey)
+{
+    lkey = lkey.toUpper();
+    return ctx.lvwLastUsers.find(lkey);
+}
+
+LastUserEntry *AddOfflineUser(AppContext &ctx, const QString &lhostip)
+{
+    const UserPtr user = ctx.Users.value(lhostip);
+    if (!user)
+        return nullptr;
+    const QString gender = user->UserGender.toUpper();
+    LastUserEntry entry;
+    entry.gender = gender == kMale || gender == kFemale ? gender : kMale;
+    entry.displayName = user->NickName().isEmpty() ? user->Username() : user->NickName();
+    entry.group = user->GroupName.isEmpty() ? QStringLiteral("OTHERS") : user->GroupName.toUpper();
+    const QString key = upperKey(*user);
+    if (!ctx.lvwLastUsers.add(key, entry))
+        return nullptr;
+    return ctx.lvwLastUsers.find(key);
+}
+
+bool OfflineUserExists(const AppContext &ctx, QString &lkey)
+{
+    lkey = lkey.toUpper();
+    return ctx.lvwLastUsers.contains(lkey);
+}
+
+void RemoveOfflineUser(AppContext &ctx, QString &lkey)
+{
+    lkey = lkey.toUpper();
+    ctx.lvwLastUsers.remove(lkey);
+}
+
+void mnuUsrSaveToOffline(AppContext &ctx, const QString &nodeKey)
+{
+    // Only an on-line user's node is keyed by an address.
+    const UserPtr user = ctx.Users.value(nodeKey);
+    if (!user)
+        return;
+    const QString key = upperKey(*user);
+    const LastUserEntry entry{user->UserGender, user->NickName(), user->GroupName.toUpper()};
+    if (!ctx.lvwLastUsers.add(key, entry))
+        return;
+    MessageRecord aof;
+    aof.f0 = QStringLiteral("AOF");
+    aof.f1 = key;
+    aof.f2 = entry.gender;
+    aof.f3 = entry.displayName;
+    tellAddIn(ctx, aof);
+}
+
+void mnuUsrRemFrmOffUsr(AppContext &ctx, const QString &nodeTag, const QString &nodeKey)
+{
+    QString key = nodeKey;
+    if (nodeTag.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
+        const UserPtr user = ctx.Users.value(nodeKey);
+        key = user ? upperKey(*user) : QString();
+    }
+    if (key.isEmpty() || !ctx.lvwLastUsers.remove(key))
+        return;
+    MessageRecord rof;
+    rof.f0 = QStringLiteral("ROF");
+    rof.f1 = key.toUpper();
+    tellAddIn(ctx, rof);
+    // An on-line user keeps his node; only an offline user's node goes.
+    if (nodeTag.compare(QLatin1String("O"), Qt::CaseInsensitive) == 0)
+        ctx.mainWindow().RemoveOfflineUserNode(nodeKey);
+    ctx.mainWindow().RemoveShortcut(key);
 }
 
 void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QString &folder)
 {
-    (void)ctx;
-    (void)lhostip;
-    (void)folder;
+    for (int i = 0; i < kMostMessagesPerDelivery; ++i) {
+        const std::optional<OfflineQueue::TakenMessage> taken =
+            OfflineQueue::TakeForDelivery(folder);
+        if (!taken)
+            return;
+        // The text is gone from the queue only once the socket has taken all
+        // of it; otherwise it waits for the user's next announcement.
+        if (!taken->text.isEmpty() && !ModSend::SendOfflineMsg(ctx, taken->text, lhostip))
+            return;
+        if (!QFile::remove(taken->path))
+            return;
+    }
 }
 
 void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
 {
-    (void)ctx;
-    (void)record;
+    const QString folder = UserDirectory::GetContactFolder(ctx, record.f3, record.f2);
+    if (folder.isEmpty())
+        return;
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const std::optional<QString> name = OfflineQueue::SplitCopyName(file);
+        if (!name)
+            continue;
+        WindowRegistry::ShowSendWindow(ctx, record.f3, record.f2,
+                                       QStringLiteral("File^") + *name + QLatin1Char('^') + folder,
+                                       QStringLiteral("Offline"));
+    }
 }
 
 } // namespace ModOffline

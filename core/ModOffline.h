@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LastUserEntry.h"
+
 #include <QString>
 
 class AppContext;
@@ -12,8 +14,25 @@ namespace ModOffline {
 // Reads the offline-user list file at start-up and writes it at exit.
 void LoadLastUsers(AppContext &ctx);
 void SaveLastUsers(AppContext &ctx);
-// Gives a user who shows up on the network an entry in the offline-user list.
+// Gives a user who shows up on the network an entry in the offline-user list,
+// or brings his entry's gender and display name up to date.
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip);
+
+// The entry under the key, upper-cased in the caller's text; null when none.
+LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey);
+// A new entry for the user at the address; null when there is no such user or
+// he is listed already.
+LastUserEntry *AddOfflineUser(AppContext &ctx, const QString &lhostip);
+// Both upper-case the caller's key.
+bool OfflineUserExists(const AppContext &ctx, QString &lkey);
+void RemoveOfflineUser(AppContext &ctx, QString &lkey);
+
+// The user menu's "Save as a &offline user" on the tree node keyed nodeKey.
+void mnuUsrSaveToOffline(AppContext &ctx, const QString &nodeKey);
+// The user menu's "&Remove from offline users" on the tree node with this Tag
+// ("U" on-line user, "O" offline user) and key.
+void mnuUsrRemFrmOffUsr(AppContext &ctx, const QString &nodeTag, const QString &nodeKey);
+
 // Sends the messages queued in folder for the user at lhostip.
 void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QString &folder);
 // Offers every file copy queued for the user of the record.

@@ -20,9 +20,9 @@ const clsUser &me(const AppContext &ctx)
     return *ctx.CurrentUser;
 }
 
-void send(AppContext &ctx, const MessageRecord &record, const QString &host)
+bool send(AppContext &ctx, const MessageRecord &record, const QString &host)
 {
-    SendUdpMessage(ctx, BuildMessage(record), host);
+    return SendUdpMessage(ctx, BuildMessage(record), host);
 }
 
 // A record from its fields in order, f0 first; the fields not given stay empty.
@@ -37,23 +37,23 @@ void send(AppContext &ctx, std::initializer_list<QString> fields, const QString 
 
 } // namespace
 
-void SendUdpMessage(AppContext &ctx, const QString &text, const QString &host)
+bool SendUdpMessage(AppContext &ctx, const QString &text, const QString &host)
 {
     if (UserPtr *user = ctx.Users.find(host))
         (*user)->LastSendMode = text.left(3);
     ctx.LastSendHost = host;
     UdpTransport *socket = ctx.startForm ? ctx.startForm->wnsTransfer() : nullptr;
     if (!socket)
-        return;
+        return false;
     const QByteArray datagram = Cp1252::fromUnicode(text);
     if (host == kBroadcastHost) {
+        bool all = true;
         for (const QHostAddress &target : ctx.endpoints.broadcastTargets)
-            socket->send(datagram, target);
-        return;
+            all = socket->send(datagram, target) && all;
+        return all;
     }
     const QHostAddress destination(host);
-    if (!destination.isNull())
-        socket->send(datagram, destination);
+    return !destination.isNull() && socket->send(datagram, destination);
 }
 
 QStringList CutPieces(const QString &text)
@@ -86,7 +86,7 @@ void SendChatText(AppContext &ctx, const QString &text, const QString &host, int
     }
 }
 
-void SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host)
+bool SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host)
 {
     const QStringList pieces = CutPieces(text);
     MessageRecord r;
@@ -100,8 +100,10 @@ void SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host)
         r.f1 = pieces.at(i);
         if (i == pieces.size() - 1)
             r.f6 = QStringLiteral("end");
-        send(ctx, r, host);
+        if (!send(ctx, r, host))
+            return false;
     }
+    return true;
 }
 
 void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost)

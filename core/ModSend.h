@@ -13,8 +13,8 @@ inline const QString kBroadcastHost = QStringLiteral("255.255.255.255");
 inline constexpr int kPieceLength = 4000;
 
 // Sends one record to a host, port 7000; the broadcast host goes to every
-// broadcast target of this copy.
-void SendUdpMessage(AppContext &ctx, const QString &text, const QString &host);
+// broadcast target of this copy. True when the socket took every datagram.
+bool SendUdpMessage(AppContext &ctx, const QString &text, const QString &host);
 // A chat message as CHT pieces; the last one carries "end" and the sealed flag.
 void SendChatText(AppContext &ctx, const QString &text, const QString &host, int sealed);
 // The pieces of a text: every character, in pieces of at most kPieceLength.
@@ -26,7 +26,8 @@ void SendQuitMsg(AppContext &ctx, const QString &host);
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host);
 void SendPingMsg(AppContext &ctx);
 void SendNameExistsMsg(AppContext &ctx, const QString &host);
-void SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host);
+// The text as CHF pieces; false as soon as the socket refuses one, the rest unsent.
+bool SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host);
 void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind);
 // The own fields of LGN, USR and POG.
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host);

@@ -1,9 +1,7 @@
 #include "core/UserDirectory.h"
 
 #include "core/AppContext.h"
-#include "platform/SafeName.h"
-
-#include <QDir>
+#include "core/OfflineQueue.h"
 
 namespace UserDirectory {
 
@@ -99,11 +97,7 @@ QString HostIpByNickName(const AppContext &ctx, const QString &nick)
 
 QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp)
 {
-    if (!ctx.CurrentUser)
-        return {};
-    const QString folder = SafeName::childPath(
-        ctx.CurrentUser->DocumentsFolder, user + QLatin1Char('@') + HostNameByHost(ctx, hostOrIp));
-    return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+    return OfflineQueue::QueueFolder(ctx, user, HostNameByHost(ctx, hostOrIp), false);
 }
 
 } // namespace UserDirectory

@@ -83,3 +83,9 @@ void MainWindowSubsystem::RebuildTree()
     if (mUsers)
         mUsers->RefreshTree();
 }
+
+void MainWindowSubsystem::RemoveOfflineUserNode(const QString &key)
+{
+    if (mUsers)
+        mUsers->Tree().RemoveOfflineUserNode(key);
+}

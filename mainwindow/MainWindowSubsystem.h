@@ -27,6 +27,7 @@ public:
     void UnloadUsersWindow() override;
     void SetUserNodeText(const QString &ip, const QString &text) override;
     void RebuildTree() override;
+    void RemoveOfflineUserNode(const QString &key) override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }

@@ -230,6 +230,21 @@ void UserTree::SetUserNodeText(const QString &ip, const QString &text)
     setText(item, text);
 }
 
+void UserTree::RemoveOfflineUserNode(const QString &key)
+{
+    QTreeWidgetItem *item = node(key);
+    if (!item || Tag(item) != kOfflineUser)
+        return;
+    QTreeWidgetItem *group = node(OfflineGroupKey());
+    if (group && item->parent() && item->parent()->childCount() == 1) {
+        removeNode(group);
+        return;
+    }
+    removeNode(item);
+    if (group)
+        setText(group, offlineGroupText(group->childCount()));
+}
+
 // ---- the whole tree -----------------------------------------------------------
 
 void UserTree::FillUserlist()

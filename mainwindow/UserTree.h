@@ -45,6 +45,9 @@ public:
     // The text of an on-line user's node; a missing node or one without text
     // stays as it is.
     void SetUserNodeText(const QString &ip, const QString &text);
+    // Removes an offline user's node; the offline group goes with its last
+    // user, or else shows its new count.
+    void RemoveOfflineUserNode(const QString &key);
 
     QTreeWidgetItem *node(const QString &key) const { return mNodes.value(key); }
     static QString Tag(const QTreeWidgetItem *item);

@@ -88,6 +88,8 @@ void tst_PresenceScenario::threeCopiesOnOneNetwork()
     QTRY_VERIFY_WITH_TIMEOUT(c->ctx().Users.contains(TestNetwork::address(5)), 5000);
     QVERIFY(c->ctx().Users.value(TestNetwork::address(5))->NickName().isEmpty());
     QCOMPARE(d->prompt().texts().count("Display Name already exists in user list"), 1);
+    // Dave says goodbye only to the users he knows, so he must know them all first.
+    QTRY_VERIFY_WITH_TIMEOUT(allActive(d->ctx(), 4), 5000);
     d->ctx().startForm->Form_Unload();
     QTRY_VERIFY_WITH_TIMEOUT(!a->ctx().Users.contains(TestNetwork::address(5)), 5000);
 

@@ -1,6 +1,7 @@
 #include "MainWindowCopy.h"
 
 #include "core/MessageRecord.h"
+#include "core/ModOffline.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/TestNetwork.h"
@@ -150,6 +151,9 @@ void tst_UserTree::step(const QString &line)
     } else if (verb == QLatin1String("remember")) { // remember KEY|GENDER|NAME|GROUP
         const QStringList f = a.at(1).split(QLatin1Char('|'));
         ctx.lvwLastUsers.set(f.at(0), LastUserEntry{f.at(1), f.at(2), f.at(3)});
+    } else if (verb == QLatin1String("forget")) { // forget TAG KEY, an address as its host number
+        const bool online = a.at(1).compare(QLatin1String("U"), Qt::CaseInsensitive) == 0;
+        ModOffline::mnuUsrRemFrmOffUsr(ctx, a.at(1), online ? peer(a.at(2).toInt()) : a.at(2));
     } else if (verb == QLatin1String("filter")) {
         ctx.UserOpt->lsvFilterUsers.Add(a.at(1), QStringLiteral("False"));
     } else if (verb == QLatin1String("filtergroup")) {
@@ -241,11 +245,15 @@ void tst_UserTree::liveUpdates_data()
     QTest::newRow("a group listed in MINNODES stays closed")
         << QStringList{"minnodes |SALES|", "in bob@pc5 5 SALES male"}
         << me + "G SALES \" Sales (1)\" USERSUP -\n  U IP5 \"Bob@pc5\" MALE\n";
+    // Everybody met is remembered, so whoever leaves shows up among the offline users.
+    const QString bobOffline =
+        QStringLiteral("OF MEOFFLINE \"[Offline users] (1)\" USERSOFFDOWN +\n"
+                       "  O BOB@PC5 \"Bob\" MALEOFF\n");
     QTest::newRow("one leaves, one stays: the core's count")
         << QStringList{"in bob@pc5 5 SALES male", "in carol@pc6 6 SALES female", "out 5"}
-        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP6 \"Carol@pc6\" FEMALE\n";
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP6 \"Carol@pc6\" FEMALE\n" + bobOffline;
     QTest::newRow("the last one leaves: the group goes")
-        << QStringList{"in bob@pc5 5 SALES male", "out 5"} << me;
+        << QStringList{"in bob@pc5 5 SALES male", "out 5"} << me + bobOffline;
     QTest::newRow("a remembered user leaves into the offline group")
         << QStringList{"remember BOB@PC5|MALE|BOBBY|SALES", "in bob@pc5 5 SALES male Bobby",
                        "out 5"}
@@ -254,6 +262,22 @@ void tst_UserTree::liveUpdates_data()
     QTest::newRow("and comes back: the offline group goes with its last child")
         << QStringList{"remember BOB@PC5|MALE|BOBBY|SALES", "in bob@pc5 5 SALES male Bobby",
                        "out 5", "in bob@pc5 5 SALES male Bobby"}
+        << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP5 \"Bobby\" MALE\n";
+    const QStringList twoOffline{"remember BOB@PC5|MALE|BOBBY|SALES",
+                                 "remember CAROL@PC6|FEMALE|CAROL|SALES",
+                                 "in bob@pc5 5 SALES male Bobby",
+                                 "in carol@pc6 6 SALES female",
+                                 "out 5",
+                                 "out 6"};
+    QTest::newRow("forgetting one of two offline users updates the count")
+        << twoOffline + QStringList{"forget O BOB@PC5"}
+        << me + "OF MEOFFLINE \"[Offline users] (1)\" USERSOFFDOWN +\n"
+                "  O CAROL@PC6 \"Carol@pc6\" FEMALEOFF\n";
+    QTest::newRow("forgetting the last offline user removes the group")
+        << twoOffline + QStringList{"forget O BOB@PC5", "forget O CAROL@PC6"} << me;
+    QTest::newRow("forgetting a user on line keeps his node")
+        << QStringList{"remember BOB@PC5|MALE|BOBBY|SALES", "in bob@pc5 5 SALES male Bobby",
+                       "forget U 5"}
         << me + "G SALES \" Sales (1)\" USERSDOWN +\n  U IP5 \"Bobby\" MALE\n";
     QTest::newRow("a filtered user gets no node, nor does his new group")
         << QStringList{"filter BOB@PC5", "remember BOB@PC5|MALE|BOB|SALES",

@@ -8,6 +8,7 @@
 #include "core/OfflineChatWindow.h"
 #include "core/ReceiveWindow.h"
 #include "core/ReminderDisplay.h"
+#include "core/SendWindow.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
 
@@ -67,6 +68,20 @@ public:
     QStringList loaded;
 };
 
+// An item-sending window that only remembers what it was asked to send.
+class FakeSendWindow : public QWidget, public SendWindow
+{
+public:
+    QWidget *widget() override { return this; }
+    void Start() override { started = true; }
+    // "user host details caller", as the window was given them.
+    QString request() const
+    {
+        return QStringList{mUser, mHost, mSendFileDetails, mCaller}.join(QLatin1Char(' '));
+    }
+    bool started = false;
+};
+
 // Creates fake windows and remembers them; each chat window learns its title
 // from the copy's NewChatTitle, as the real one does.
 class FakeWindowFactory : public WindowFactory
@@ -89,6 +104,8 @@ public:
         for (const auto &w : groups)
             delete w.data();
         delete reminder.data();
+        for (const auto &w : sends)
+            delete w.data();
     }
 
     ChatWindow *CreateChatWindow() override
@@ -133,6 +150,12 @@ public:
             reminder = new FakeReminderDisplay;
         return reminder;
     }
+    SendWindow *CreateSendWindow() override
+    {
+        auto *w = new FakeSendWindow;
+        sends << w;
+        return w;
+    }
 
     QStringList titles;
     QStringList invitations;
@@ -141,6 +164,7 @@ public:
     QPointer<FakeReminderDisplay> reminder;
     QList<QPointer<FakeChatWindow>> chats;
     QList<QPointer<FakeOfflineWindow>> offline;
+    QList<QPointer<FakeSendWindow>> sends;
 
 private:
     AppContext &mCtx;

@@ -16,6 +16,10 @@ public:
     void UnloadUsersWindow() override { calls << QStringLiteral("UnloadUsersWindow"); }
     void LoadShortcuts() override { calls << QStringLiteral("LoadShortcuts"); }
     void RemoveShortcut(const QString &key) override { calls << "RemoveShortcut " + key; }
+    void RemoveOfflineUserNode(const QString &key) override
+    {
+        calls << "RemoveOfflineUserNode " + key;
+    }
     void ShowProfileDialog(int mode) override
     {
         calls << QStringLiteral("ShowProfileDialog %1").arg(mode);

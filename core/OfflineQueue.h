@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class AppContext;
+
+// The folder of each recipient in the data folder, where messages and file
+// copies wait until he comes on line. Every path to such a folder is made
+// here, so no name from the network or a file ever reaches outside it.
+namespace OfflineQueue {
+
+// The queued messages of one recipient, one rich-text document.
+inline const QString kMessageFile = QStringLiteral("instant.mes");
+
+// The folder USERNAME@HOSTNAME of the data folder, found without regard to
+// case; "" when the name is not one safe folder name, or when the folder is
+// missing and create is false (or it cannot be made).
+QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host, bool create);
+
+struct TakenMessage
+{
+    QString path; // the private file that holds the text until it is sent
+    QString text;
+};
+
+// Moves the queued messages out of the way of new ones and returns them; a
+// message whose earlier delivery broke off comes first, on its own. Delete
+// path once the text has gone out. Nothing when nothing waits or the file
+// cannot be taken.
+std::optional<TakenMessage> TakeForDelivery(const QString &folder);
+
+// The queued name of a file copy "File@D@name" (split at the first "@D@",
+// letters compared without regard to case); nothing for any other name.
+std::optional<QString> SplitCopyName(const QString &fileName);
+
+} // namespace OfflineQueue

@@ -1,0 +1,237 @@
+#include "core/MessageRecord.h"
+#include "core/ModOffline.h"
+#include "core/ModSend.h"
+#include "core/OfflineQueue.h"
+#include "core/ProgramStart.h"
+#include "core/UserDirectory.h"
+#include "core/frmStart.h"
+
+#include "support/FakeWindowFactory.h"
+#include "support/RecordSink.h"
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// What waits in a recipient's folder reaches him when he comes on line: the
+// queued messages as CHF pieces, the file copies through send windows.
+class tst_OfflineDelivery : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queueFolder_data();
+    void queueFolder();
+    void queuedMessageAndCopiesReachAUserWhoComesOnLine();
+    void leftoverGoesFirstAndANewMessageWaitsItsTurn();
+    void refusedOrEmptyMessages();
+};
+
+namespace {
+
+std::unique_ptr<TestCopy> copyAt(int host, const QString &user)
+{
+    TestCopy::Options o;
+    o.hostNumber = host;
+    o.logOnName = user;
+    o.broadcastTargets = {TestNetwork::hostAddress(2), TestNetwork::hostAddress(3)};
+    return std::make_unique<TestCopy>(o);
+}
+
+std::unique_ptr<TestCopy> startCopy(int host, const QString &user)
+{
+    auto copy = copyAt(host, user);
+    if (!ModCommon::Main(copy->ctx()))
+        return nullptr;
+    return copy;
+}
+
+void stop(TestCopy &copy)
+{
+    copy.ctx().startForm->Form_Unload();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList everyFile(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList pieces(const RecordSink &sink)
+{
+    QStringList out;
+    for (const RecordSink::Received &r : sink.received)
+        out << r.record.f0 + QLatin1Char(' ') + r.record.f1 + QLatin1Char(' ') + r.record.f6;
+    return out;
+}
+
+// bob on host 3 with a queue folder for carol, a bare peer on host 4.
+struct QueueForCarol
+{
+    std::unique_ptr<TestCopy> bob = startCopy(3, "bob");
+    RecordSink carol{TestNetwork::hostAddress(4)};
+    QString folder = bob ? OfflineQueue::QueueFolder(bob->ctx(), "CAROL", "PC4", true) : QString();
+
+    ~QueueForCarol()
+    {
+        if (bob)
+            stop(*bob);
+    }
+    bool ready() const { return bob && carol.isBound() && !folder.isEmpty(); }
+    QString to() const { return carol.address().toString(); }
+    void deliver() { ModOffline::SendQueuedOfflineMessage(bob->ctx(), to(), folder); }
+};
+
+} // namespace
+
+void tst_OfflineDelivery::queueFolder_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing, not to be made") << "BOB"
+                                             << "PC5" << QString() << false << QString();
+    QTest::newRow("missing, made") << "BOB"
+                                   << "PC5" << QString() << true << "BOB@PC5";
+    QTest::newRow("found in other letters") << "bob"
+                                            << "pc5"
+                                            << "BOB@PC5" << false << "BOB@PC5";
+    QTest::newRow("separator in the user") << "../BOB"
+                                           << "PC5" << QString() << true << QString();
+    QTest::newRow("parent folder as host") << "BOB"
+                                           << "../.." << QString() << true << QString();
+    QTest::newRow("backslash") << "A\\B"
+                               << "PC5" << QString() << true << QString();
+    QTest::newRow("control character") << "BO\x01"
+                                          "B"
+                                       << "PC5" << QString() << true << QString();
+    QTest::newRow("no host") << "BOB" << QString() << QString() << true << QString();
+}
+
+void tst_OfflineDelivery::queueFolder()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, host);
+    QFETCH(QString, existing);
+    QFETCH(bool, create);
+    QFETCH(QString, expected);
+    auto copy = startCopy(2, "alice");
+    QVERIFY(copy);
+    const QString data = copy->ctx().paths.dataFolder;
+    if (!existing.isEmpty())
+        QVERIFY(QDir(data).mkdir(existing));
+    // A fresh QDir each time: one keeps the listing it read first.
+    auto list = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList documentsBefore = list(copy->ctx().paths.documents);
+    QStringList dataAfter = list(data);
+    if (existing.isEmpty() && !expected.isEmpty())
+        dataAfter << expected;
+    dataAfter.sort();
+
+    const QString folder = OfflineQueue::QueueFolder(copy->ctx(), user, host, create);
+    QCOMPARE(folder, expected.isEmpty() ? QString() : data + QLatin1Char('/') + expected);
+    QCOMPARE(list(copy->ctx().paths.documents), documentsBefore);
+    QCOMPARE(list(data), dataAfter);
+    stop(*copy);
+}
+
+void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
+{
+    auto bob = startCopy(3, "bob");
+    QVERIFY(bob);
+    FakeWindowFactory bobWindows(bob->ctx());
+    // Queued while the folder was named in other letters than alice announces.
+    const QString folder = bob->ctx().paths.dataFolder + QStringLiteral("/alice@pc2");
+    QVERIFY(QDir().mkpath(folder));
+    const QString text =
+        QStringLiteral("{\\rtf1 ") + QString(9000, QLatin1Char('x')) + QStringLiteral("}");
+    QVERIFY(writeFile(folder + "/instant.mes", text.toLatin1()));
+    for (const char *name : {"File@D@report.txt", "file@d@a@D@b.txt", "notes.txt", "FileX@D@y"})
+        QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "data"));
+    // Somebody else has nothing queued, and gets no folder either.
+    MessageRecord other;
+    other.f2 = TestNetwork::address(9);
+    other.f3 = QStringLiteral("DAVE");
+    ModOffline::SendQueuedOfflineFiles(bob->ctx(), other);
+    QVERIFY(bobWindows.sends.isEmpty());
+    QCOMPARE(UserDirectory::GetContactFolder(bob->ctx(), "DAVE", other.f2), QString());
+
+    auto alice = copyAt(2, "alice");
+    FakeWindowFactory aliceWindows(alice->ctx());
+    QVERIFY(ModCommon::Main(alice->ctx()));
+
+    QTRY_COMPARE(aliceWindows.offline.size(), 1);
+    FakeOfflineWindow *viewer = aliceWindows.offline.first();
+    QTRY_COMPARE(viewer->shown.size(), 1);
+    QVERIFY(viewer->shown.first().endsWith(QLatin1Char(':') + text));
+
+    const QString to = QStringLiteral("ALICE ") + TestNetwork::address(2) + QLatin1Char(' ');
+    QStringList requests;
+    for (const auto &w : bobWindows.sends) {
+        QVERIFY(w->started);
+        requests << w->request();
+    }
+    QCOMPARE(requests, (QStringList{to + "File^report.txt^" + folder + " Offline",
+                                    to + "File^a@D@b.txt^" + folder + " Offline"}));
+    // The message is gone once sent; the copies stay for their send windows.
+    QCOMPARE(everyFile(folder),
+             (QStringList{"File@D@report.txt", "FileX@D@y", "file@d@a@D@b.txt", "notes.txt"}));
+    stop(*alice);
+    stop(*bob);
+}
+
+void tst_OfflineDelivery::leftoverGoesFirstAndANewMessageWaitsItsTurn()
+{
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    // A delivery that broke off after taking its message...
+    QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 first}"));
+    const auto taken = OfflineQueue::TakeForDelivery(q.folder);
+    QVERIFY(taken);
+    QCOMPARE(taken->text, QStringLiteral("{\\rtf1 first}"));
+    // ... while a new message was queued: it must not be lost with the old one.
+    QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 second}"));
+    QCOMPARE(OfflineQueue::TakeForDelivery(q.folder)->text, QStringLiteral("{\\rtf1 first}"));
+
+    q.deliver();
+    QVERIFY(q.carol.waitFor(2));
+    QCOMPARE(pieces(q.carol), (QStringList{"CHF {\\rtf1 first} end", "CHF {\\rtf1 second} end"}));
+    QCOMPARE(everyFile(q.folder), QStringList());
+}
+
+void tst_OfflineDelivery::refusedOrEmptyMessages()
+{
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    // A message the socket does not take stays queued for the next time.
+    QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 kept}"));
+    ModOffline::SendQueuedOfflineMessage(q.bob->ctx(), QStringLiteral("no address"), q.folder);
+    QCOMPARE(everyFile(q.folder).size(), 1);
+    q.deliver();
+    QVERIFY(q.carol.waitFor(1));
+    QCOMPARE(pieces(q.carol), QStringList{"CHF {\\rtf1 kept} end"});
+    QCOMPARE(everyFile(q.folder), QStringList());
+
+    // An empty queue file goes without a record: the next record is the first to arrive.
+    q.carol.received.clear();
+    QVERIFY(writeFile(q.folder + "/instant.mes", ""));
+    q.deliver();
+    QCOMPARE(everyFile(q.folder), QStringList());
+    ModSend::SendQuitMsg(q.bob->ctx(), q.to());
+    QVERIFY(q.carol.waitFor(1));
+    QCOMPARE(q.carol.received.first().record.f0, QStringLiteral("QUT"));
+}
+
+VELMORA_TEST(tst_OfflineDelivery)
+#include "tst_OfflineDelivery.moc"
