@@ -3,9 +3,11 @@
 #include "core/LastUserEntry.h"
 #include "core/clsEvent.h"
 #include "core/clsUser.h"
+#include "platform/AddinRegistrar.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Identity.h"
+#include "platform/InputActivityProbe.h"
 #include "platform/KeyedCollection.h"
 #include "platform/Launcher.h"
 #include "platform/NetworkEndpoints.h"
@@ -30,6 +32,9 @@ class frmStart;
 class frmUserOpt;
 class frmEmotion;
 class SingleInstance;
+class PluginLink;
+class StatusMenu;
+class IdleDetector;
 
 // The services a copy talks to the desktop through; tests hand in fakes.
 struct AppServices
@@ -39,6 +44,9 @@ struct AppServices
     std::unique_ptr<Clock> clock;
     // Where failures nobody can be shown go; empty: standard error.
     NoticeKeeper::ErrorOutput errorOutput;
+    // The add-in library's registration, and the user's input for idle detection.
+    std::unique_ptr<AddinRegistrar> registrar;
+    std::unique_ptr<InputActivityProbe> input;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -66,6 +74,9 @@ public:
     NoticeKeeper &notices() { return *mNotices; }
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
+    AddinRegistrar &registrar() { return *mServices.registrar; }
+    // Made on first use: the desktop's probe wants the application to exist.
+    InputActivityProbe &inputProbe();
 
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.
@@ -116,6 +127,10 @@ public:
     std::unique_ptr<frmStart> startForm;
     // The options: the live settings of the whole program.
     std::unique_ptr<frmUserOpt> UserOpt;
+    // The link to the Outlook add-in, the status menu and the idle detector.
+    std::unique_ptr<PluginLink> wnsPlugIn;
+    std::unique_ptr<StatusMenu> mnuStatus;
+    std::unique_ptr<IdleDetector> tmrIdle;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

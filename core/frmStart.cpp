@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
+#include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
@@ -9,6 +10,7 @@
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
+#include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
 #include "core/mdlGetFolder.h"
@@ -58,7 +60,7 @@ frmStart::LoadResult frmStart::Form_Load()
 
         if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
                                 QStringLiteral("0")) == QLatin1String("0")) {
-            QString command = QLatin1Char('"') + mCtx.paths.programFile + QStringLiteral("\" /m");
+            QString command = ModCommon::AutoStartCommand(mCtx);
             ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
             settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
                                  QStringLiteral("1"));
@@ -82,12 +84,15 @@ frmStart::LoadResult frmStart::Form_Load()
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
+        mCtx.mnuStatus->LoadStatusEntries();
         ModOffline::LoadLastUsers(mCtx);
         mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
-        if (mCtx.UserOpt->chkIdle.Value == 1)
-            mCtx.IdleSeconds = qRound(mCtx.UserOpt->cboIdle.Text.toDouble() * 60);
+        if (mCtx.UserOpt->chkIdle.Value == 1) {
+            mCtx.IdleSeconds = mCtx.UserOpt->IdleThresholdSeconds();
+            mCtx.tmrIdle->setEnabled(true);
+        }
     } catch (const LoadError &error) {
         if (error.addressInUse)
             return LoadResult::EndSilently;
@@ -176,6 +181,7 @@ void frmStart::Form_Unload()
 
     mCtx.mainWindow().UnloadUsersWindow();
     DeleteTempFile(QString());
+    mCtx.mnuStatus->SaveStatusEntries();
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
     if (!mCtx.settings().sync())

@@ -16,6 +16,7 @@ public:
     void UnloadUsersWindow() override { calls << QStringLiteral("UnloadUsersWindow"); }
     void LoadShortcuts() override { calls << QStringLiteral("LoadShortcuts"); }
     void RemoveShortcut(const QString &key) override { calls << "RemoveShortcut " + key; }
+    void SetStatusLabel(const QString &text) override { calls << "SetStatusLabel " + text; }
     void ShowProfileDialog(int mode) override
     {
         calls << QStringLiteral("ShowProfileDialog %1").arg(mode);

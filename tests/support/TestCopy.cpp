@@ -1,6 +1,8 @@
 #include "TestCopy.h"
 
+#include "FakeAddinRegistrar.h"
 #include "FakeClock.h"
+#include "FakeInputProbe.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
 #include "TestNetwork.h"
@@ -14,7 +16,11 @@ TestCopy::TestCopy(const Options &options)
     auto prompt = std::make_unique<ScriptedPrompt>();
     auto clock = std::make_unique<FakeClock>();
     auto launcher = std::make_unique<RecordingLauncher>();
+    auto registrar = std::make_unique<FakeAddinRegistrar>();
+    auto input = std::make_unique<FakeInputProbe>();
     mPrompt = prompt.get();
+    mRegistrar = registrar.get();
+    mInput = input.get();
     mClock = clock.get();
     mLauncher = launcher.get();
 
@@ -28,13 +34,12 @@ TestCopy::TestCopy(const Options &options)
                                      ? QList<QHostAddress>{endpoints.bindAddress}
                                      : options.broadcastTargets;
 
-    mCtx = std::make_unique<AppContext>(AppPaths::underRoot(mRoot.path()), identity, endpoints,
-                                        AppServices{std::move(prompt), std::move(launcher),
-                                                    std::move(clock),
-                                                    [this](const QString &line) {
-                                                        mErrorLines.append(line);
-                                                    }},
-                                        options.commandLine);
+    mCtx = std::make_unique<AppContext>(
+        AppPaths::underRoot(mRoot.path()), identity, endpoints,
+        AppServices{std::move(prompt), std::move(launcher), std::move(clock),
+                    [this](const QString &line) { mErrorLines.append(line); }, std::move(registrar),
+                    std::move(input)},
+        options.commandLine);
 }
 
 TestCopy::~TestCopy() = default;

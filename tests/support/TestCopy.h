@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class FakeAddinRegistrar;
 class FakeClock;
+class FakeInputProbe;
 class RecordingLauncher;
 class ScriptedPrompt;
 
@@ -32,6 +34,8 @@ public:
     ScriptedPrompt &prompt() { return *mPrompt; }
     FakeClock &clock() { return *mClock; }
     RecordingLauncher &launcher() { return *mLauncher; }
+    FakeAddinRegistrar &registrar() { return *mRegistrar; }
+    FakeInputProbe &input() { return *mInput; }
     QString root() const { return mRoot.path(); }
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
@@ -42,6 +46,8 @@ private:
     ScriptedPrompt *mPrompt;
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
+    FakeAddinRegistrar *mRegistrar;
+    FakeInputProbe *mInput;
     QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };
