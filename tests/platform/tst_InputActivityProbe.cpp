@@ -20,6 +20,8 @@ private slots:
 
 void tst_InputActivityProbe::pressesAndMovesCountButNotTheWheel()
 {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("An X11 desktop answers from its own idle time");
     std::unique_ptr<InputActivityProbe> probe = makeDesktopInputProbe();
     QWidget window;
     probe->inputSinceLastCall();
