@@ -1,6 +1,9 @@
 #include "core/AppContext.h"
 
+#include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
+#include "core/PluginLink.h"
+#include "core/StatusMenu.h"
 #include "core/VoiceEngine.h"
 #include "core/WindowFactory.h"
 #include "core/frmStart.h"
@@ -30,8 +33,13 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.clock = std::make_unique<SystemClock>();
     if (!mServices.sound)
         mServices.sound = std::make_unique<DeviceSoundService>();
+    if (!mServices.registrar)
+        mServices.registrar = std::make_unique<LibraryRegistrar>();
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
+    wnsPlugIn = std::make_unique<PluginLink>(*this);
+    mnuStatus = std::make_unique<StatusMenu>(*this);
+    tmrIdle = std::make_unique<IdleDetector>(*this);
 }
 
 AppContext::~AppContext() = default;
@@ -41,6 +49,13 @@ std::unique_ptr<AppContext> AppContext::fromEnvironment(const QStringList &argum
     return std::make_unique<AppContext>(AppPaths::fromEnvironment(), Identity::fromEnvironment(),
                                         NetworkEndpoints::fromEnvironment(), AppServices{},
                                         arguments.mid(1).join(QLatin1Char(' ')));
+}
+
+InputActivityProbe &AppContext::inputProbe()
+{
+    if (!mServices.input)
+        mServices.input = makeDesktopInputProbe();
+    return *mServices.input;
 }
 
 void AppContext::setMainWindow(MainWindowLink *link)

@@ -3,9 +3,11 @@
 #include "core/LastUserEntry.h"
 #include "core/clsEvent.h"
 #include "core/clsUser.h"
+#include "platform/AddinRegistrar.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Identity.h"
+#include "platform/InputActivityProbe.h"
 #include "platform/KeyedCollection.h"
 #include "platform/Launcher.h"
 #include "platform/NetworkEndpoints.h"
@@ -32,6 +34,9 @@ class frmUserOpt;
 class frmEmotion;
 class SingleInstance;
 class VoiceEngine;
+class PluginLink;
+class StatusMenu;
+class IdleDetector;
 
 // The services a copy talks to the desktop through; tests hand in fakes.
 struct AppServices
@@ -42,6 +47,9 @@ struct AppServices
     // Where failures nobody can be shown go; empty: standard error.
     NoticeKeeper::ErrorOutput errorOutput;
     std::unique_ptr<SoundService> sound;
+    // The add-in library's registration, and the user's input for idle detection.
+    std::unique_ptr<AddinRegistrar> registrar;
+    std::unique_ptr<InputActivityProbe> input;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -70,6 +78,9 @@ public:
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
     SoundService &sound() { return *mServices.sound; }
+    AddinRegistrar &registrar() { return *mServices.registrar; }
+    // Made on first use: the desktop's probe wants the application to exist.
+    InputActivityProbe &inputProbe();
 
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.
@@ -126,6 +137,10 @@ public:
     std::unique_ptr<frmStart> startForm;
     // The options: the live settings of the whole program.
     std::unique_ptr<frmUserOpt> UserOpt;
+    // The link to the Outlook add-in, the status menu and the idle detector.
+    std::unique_ptr<PluginLink> wnsPlugIn;
+    std::unique_ptr<StatusMenu> mnuStatus;
+    std::unique_ptr<IdleDetector> tmrIdle;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

@@ -29,6 +29,8 @@ public:
         (void)ip;
         (void)text;
     }
+    // The status line: the local user's status text, with its picture beside it.
+    virtual void SetStatusLabel(const QString &text) { (void)text; }
     // The profile dialog, shown without waiting (mode 2: the display name is taken).
     virtual void ShowProfileDialog(int mode) { (void)mode; }
 

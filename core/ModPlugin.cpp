@@ -1,23 +1,23 @@
 #include "core/ModPlugin.h"
 
 #include "core/AppContext.h"
-#include "core/MessageRecord.h"
+#include "core/PluginLink.h"
 
 namespace ModPlugin {
 
 void StartPlugin(AppContext &ctx, bool checkOutlook)
 {
-    // The add-in link is not served yet: the add-in simply finds nobody listening.
-    (void)ctx;
-    (void)checkOutlook;
+    ctx.wnsPlugIn->StartPlugin(checkOutlook);
+}
+
+void StopPlugin(AppContext &ctx)
+{
+    ctx.wnsPlugIn->StopPlugin();
 }
 
 void SendPluginMsg(AppContext &ctx, const MessageRecord &record)
 {
-    // No add-in connects yet, so there is nobody to tell.
-    if (!ctx.PluginConnected)
-        return;
-    (void)record;
+    ctx.wnsPlugIn->SendPluginMsg(record);
 }
 
 } // namespace ModPlugin

@@ -149,6 +149,24 @@ void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind)
          host);
 }
 
+void SendNameChange(AppContext &ctx, const QString &host, const QString &name)
+{
+    const clsUser &u = me(ctx);
+    send(ctx, {"NCH", QString(), u.HostIp, name, u.Username(), u.Hostname()}, host);
+}
+
+void SendGroupChange(AppContext &ctx, const QString &host, const QString &oldGroup,
+                     const QString &newGroup)
+{
+    send(ctx, {"GCH", oldGroup, me(ctx).HostIp, newGroup}, host);
+}
+
+void SendGenderChange(AppContext &ctx, const QString &host, const QString &gender)
+{
+    const clsUser &u = me(ctx);
+    send(ctx, {"GEN", QString(), u.HostIp, gender, u.Username(), u.Hostname()}, host);
+}
+
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host)
 {
     const clsUser &u = me(ctx);

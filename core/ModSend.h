@@ -29,6 +29,11 @@ void SendNameExistsMsg(AppContext &ctx, const QString &host);
 // The text as CHF pieces; false as soon as the socket refuses one, the rest unsent.
 bool SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host);
 void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind);
+// Profile changes of the local user.
+void SendNameChange(AppContext &ctx, const QString &host, const QString &name);
+void SendGroupChange(AppContext &ctx, const QString &host, const QString &oldGroup,
+                     const QString &newGroup);
+void SendGenderChange(AppContext &ctx, const QString &host, const QString &gender);
 // The own fields of LGN, USR and POG.
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host);
 

@@ -137,6 +137,11 @@ void SetHelpFile(AppContext &ctx)
     ctx.HelpFile = ctx.paths.shippedFolder + QStringLiteral("/VelmoraHelp.chm");
 }
 
+QString AutoStartCommand(const AppContext &ctx)
+{
+    return QLatin1Char('"') + ctx.paths.programFile + QStringLiteral("\" /m");
+}
+
 void SetAutoStart(AppContext &ctx, QString &value, const QString &mode)
 {
     if (mode == QLatin1String("Add"))

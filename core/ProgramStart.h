@@ -14,6 +14,8 @@ bool Main(AppContext &ctx);
 bool ActivatePreviousInstance(AppContext &ctx);
 void InitGlobals(AppContext &ctx);
 void SetHelpFile(AppContext &ctx);
+// The command the autostart entry runs: the program, hidden in the notification area.
+QString AutoStartCommand(const AppContext &ctx);
 // mode "Add" (exactly) writes the autostart entry running value; any other mode removes it.
 void SetAutoStart(AppContext &ctx, QString &value, const QString &mode);
 // Writes the theme manifest beside the program once, when it is missing.

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/GroupCommands.h"
+#include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
@@ -11,6 +12,7 @@
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/ReminderCommand.h"
+#include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
 #include "core/VoiceEngine.h"
@@ -65,7 +67,7 @@ frmStart::LoadResult frmStart::Form_Load()
 
         if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
                                 QStringLiteral("0")) == QLatin1String("0")) {
-            QString command = QLatin1Char('"') + mCtx.paths.programFile + QStringLiteral("\" /m");
+            QString command = ModCommon::AutoStartCommand(mCtx);
             ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
             settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
                                  QStringLiteral("1"));
@@ -89,12 +91,15 @@ frmStart::LoadResult frmStart::Form_Load()
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
+        mCtx.mnuStatus->LoadStatusEntries();
         ModOffline::LoadLastUsers(mCtx);
         mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
-        if (mCtx.UserOpt->chkIdle.Value == 1)
-            mCtx.IdleSeconds = qRound(mCtx.UserOpt->cboIdle.Text.toDouble() * 60);
+        if (mCtx.UserOpt->chkIdle.Value == 1) {
+            mCtx.IdleSeconds = mCtx.UserOpt->IdleThresholdSeconds();
+            mCtx.tmrIdle->setEnabled(true);
+        }
     } catch (const LoadError &error) {
         if (error.addressInUse)
             return LoadResult::EndSilently;
@@ -183,6 +188,7 @@ void frmStart::Form_Unload()
 
     mCtx.mainWindow().UnloadUsersWindow();
     DeleteTempFile(QString());
+    mCtx.mnuStatus->SaveStatusEntries();
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();

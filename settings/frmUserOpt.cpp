@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "settings/OptionConversions.h"
+#include "settings/OptionKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +12,9 @@
 #include <QWidget>
 
 using namespace OptionConversions;
+using namespace OptionKeys;
 
 namespace {
-const QString kOptions = QStringLiteral("Options");
-const QString kDefFolders = QStringLiteral("DefFolders");
-const QString kMarked = QStringLiteral("1");
-
 // A stored folder counts only while it still exists; a relative path would
 // depend on wherever the program happened to be started from.
 bool IsExistingFolder(const QString &path)
@@ -24,21 +22,6 @@ bool IsExistingFolder(const QString &path)
     return QDir::isAbsolutePath(path) && QFileInfo(path).isDir();
 }
 
-// The six Outlook folder rows: their keys and the stored form of each default.
-struct FolderRow
-{
-    const char *key;
-    const char *defaultValue;
-};
-constexpr std::array<FolderRow, 6> kFolderRows{{{"Contacts", "Contacts|"},
-                                                {"Mails", "Inbox|"},
-                                                {"Appointments", "Calendar|"},
-                                                {"Journals", "Journal|"},
-                                                {"Notes", "Note|"},
-                                                {"Tasks", "Task|"}}};
-
-constexpr std::array<const char *, 6> kGenOptKeys{"GenOptExit", "GenOptUser",   "GenOptAck",
-                                                  "GenOptLog",  "GenPlaysound", "Startup"};
 } // namespace
 
 frmUserOpt::frmUserOpt(AppContext &ctx)

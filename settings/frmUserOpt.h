@@ -71,6 +71,14 @@ public:
     // As TempFolderChosen, for the log folder.
     void LogFolderChosen(const QString &path);
 
+    // The Apply button: saves every page marked changed and puts it into
+    // effect; a display name that contains "@" or is another user's stops it
+    // before anything is saved.
+    void cmdApply_Click();
+    void ApplySettings();
+    // The idle period the options choose, in seconds.
+    qint64 IdleThresholdSeconds() const;
+
     // Puts the committed values back and hides the dialog.
     void cmdCancel_Click();
 
@@ -124,6 +132,13 @@ private:
     QString DataFolder() const;
     QString FilterFile(const QString &fileName) const;
     void MarkPage(Frame &page);
+    bool ApplyDisplayPage();
+    void AnnounceProfile();
+    void ApplyFolderPage();
+    void ApplyOtherPage();
+    void UpdateGroupCounts();
+    bool RegisterPlugIn(bool pRegister);
+    void SaveOption(const QString &key, const QString &value);
     static void Select(ComboBox &box, int index);
 
     // Change handlers of the controls.

@@ -20,6 +20,7 @@ public:
     {
         calls << "RemoveOfflineUserNode " + key;
     }
+    void SetStatusLabel(const QString &text) override { calls << "SetStatusLabel " + text; }
     void ShowProfileDialog(int mode) override
     {
         calls << QStringLiteral("ShowProfileDialog %1").arg(mode);

@@ -1,6 +1,8 @@
 #include "TestCopy.h"
 
+#include "FakeAddinRegistrar.h"
 #include "FakeClock.h"
+#include "FakeInputProbe.h"
 #include "FakeSound.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
@@ -18,6 +20,11 @@ TestCopy::TestCopy(const Options &options)
     auto sound = std::make_unique<FakeSound>();
     mPrompt = prompt.get();
     mSound = sound.get();
+    auto registrar = std::make_unique<FakeAddinRegistrar>();
+    auto input = std::make_unique<FakeInputProbe>();
+    mPrompt = prompt.get();
+    mRegistrar = registrar.get();
+    mInput = input.get();
     mClock = clock.get();
     mLauncher = launcher.get();
 
@@ -34,7 +41,8 @@ TestCopy::TestCopy(const Options &options)
     mCtx = std::make_unique<AppContext>(
         AppPaths::underRoot(mRoot.path()), identity, endpoints,
         AppServices{std::move(prompt), std::move(launcher), std::move(clock),
-                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound)},
+                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound),
+                    std::move(registrar), std::move(input)},
         options.commandLine);
 }
 

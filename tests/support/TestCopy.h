@@ -6,8 +6,10 @@
 
 #include <memory>
 
+class FakeAddinRegistrar;
 class FakeClock;
 class FakeSound;
+class FakeInputProbe;
 class RecordingLauncher;
 class ScriptedPrompt;
 
@@ -34,6 +36,8 @@ public:
     FakeClock &clock() { return *mClock; }
     RecordingLauncher &launcher() { return *mLauncher; }
     FakeSound &sound() { return *mSound; }
+    FakeAddinRegistrar &registrar() { return *mRegistrar; }
+    FakeInputProbe &input() { return *mInput; }
     QString root() const { return mRoot.path(); }
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
@@ -45,6 +49,8 @@ private:
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
     FakeSound *mSound;
+    FakeAddinRegistrar *mRegistrar;
+    FakeInputProbe *mInput;
     QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };

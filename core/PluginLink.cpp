@@ -1,0 +1,164 @@
+#include "core/PluginLink.h"
+
+#include "core/AppContext.h"
+#include "core/MessageRecord.h"
+#include "platform/Cp1252.h"
+#include "settings/frmUserOpt.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const char kSeparatorByte = char(0x81);
+
+// The end of the first whole record in data (just after its last separator),
+// or -1 while the record is not complete.
+qsizetype RecordEnd(const QByteArray &data)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < kMessageFields; ++i) {
+        at = data.indexOf(kSeparatorByte, at + 1);
+        if (at < 0)
+            return -1;
+    }
+    return at + 1;
+}
+
+QString TrueFalse(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+PluginLink::PluginLink(AppContext &ctx)
+    : mCtx(ctx)
+    , mListener(new QTcpServer(this))
+{
+    connect(mListener, &QTcpServer::newConnection, this, &PluginLink::wnsPlugIn_ConnectionRequest);
+}
+
+PluginLink::~PluginLink() = default;
+
+QString PluginLink::Greeting()
+{
+    return QStringLiteral("HLO;Velmora");
+}
+
+bool PluginLink::isListening() const
+{
+    return mListener->isListening();
+}
+
+void PluginLink::StartPlugin(bool checkOutlook)
+{
+    (void)checkOutlook;
+    if (!mCtx.UserOpt || mCtx.UserOpt->chkPlugIn.Value != 1)
+        return;
+    StopPlugin();
+    // The add-in runs beside the program on this computer: nobody else may
+    // reach the port. A port already taken leaves the link off.
+    mListener->listen(mCtx.endpoints.pluginListenAddress(), kPort);
+}
+
+void PluginLink::StopPlugin()
+{
+    releaseConnection();
+    mListener->close();
+}
+
+void PluginLink::releaseConnection()
+{
+    mCtx.PluginConnected = false;
+    mPending.clear();
+    if (!mConnection)
+        return;
+    QTcpSocket *socket = mConnection;
+    mConnection = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void PluginLink::wnsPlugIn_ConnectionRequest()
+{
+    while (QTcpSocket *socket = mListener->nextPendingConnection()) {
+        // One add-in at a time, and only from this computer.
+        if (mConnection || !socket->peerAddress().isLoopback()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        mConnection = socket;
+        connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
+        connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
+        connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
+        socket->write(Cp1252::fromUnicode(Greeting()));
+        mCtx.PluginConnected = true;
+    }
+}
+
+void PluginLink::wnsPlugIn_DataArrival()
+{
+    if (!mConnection)
+        return;
+    mPending += mConnection->readAll();
+    // The stream has no framing of its own: a record ends at its ninth
+    // separator, so one read may hold several records or part of one.
+    for (qsizetype end = RecordEnd(mPending); end > 0; end = RecordEnd(mPending)) {
+        const QString text = Cp1252::toUnicode(QByteArrayView(mPending).first(end));
+        mPending.remove(0, end);
+        HandlePluginMessage(text);
+        if (!mConnection)
+            return;
+    }
+    if (mPending.size() > kMaxPending)
+        releaseConnection();
+}
+
+void PluginLink::wnsPlugIn_Close()
+{
+    releaseConnection();
+}
+
+void PluginLink::wnsPlugIn_Error()
+{
+    // Whatever went wrong, the link is free for the add-in's next connection.
+    releaseConnection();
+}
+
+void PluginLink::HandlePluginMessage(const QString &text)
+{
+    MessageRecord record;
+    QString separator = mCtx.MessageSeparator;
+    ParseMessage(text, record, separator);
+    if (record.f0.compare(QLatin1String("ULT"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString list = BuildPluginUserList();
+    if (list.isEmpty())
+        return;
+    record.f0 = QStringLiteral("ULT");
+    record.f1 = list;
+    SendPluginMsg(record);
+}
+
+QString PluginLink::BuildPluginUserList() const
+{
+    QString list;
+    for (const UserPtr &user : mCtx.Users.values()) {
+        list += QStringLiteral(";ULT");
+        for (const QString &field :
+             {user->Hostname(), user->HostIp, user->Username(), user->NickName(), user->GroupName,
+              user->UserStatus, user->UserGender, TrueFalse(user->FilterUser())})
+            list += QLatin1Char('|') + field;
+    }
+    return list;
+}
+
+void PluginLink::SendPluginMsg(const MessageRecord &record)
+{
+    if (!mCtx.PluginConnected || !mConnection)
+        return;
+    mConnection->write(Cp1252::fromUnicode(BuildMessage(record)));
+}

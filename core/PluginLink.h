@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+class AppContext;
+class QTcpServer;
+struct MessageRecord;
+
+// The TCP link to the Outlook add-in on port 7003: a listener on a loopback
+// address and at most one connection. The add-in is greeted, may ask for the
+// user list, and hears of every change to the user lists while it stays.
+class PluginLink : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 kPort = 7003;
+    // The most that may wait for a record to complete; a peer that sends more
+    // without one is cut off.
+    static constexpr int kMaxPending = 1 << 20;
+
+    explicit PluginLink(AppContext &ctx);
+    ~PluginLink() override;
+
+    // Listens anew (dropping a connected add-in) while the add-in option is
+    // ticked; does nothing otherwise. checkOutlook asks for the notice about
+    // an Outlook that already runs: with no Outlook here, there is none to find.
+    void StartPlugin(bool checkOutlook);
+    // Closes the connection and the listener; the add-in is told nothing.
+    void StopPlugin();
+    // Sends a record to the connected add-in; dropped while none is.
+    void SendPluginMsg(const MessageRecord &record);
+
+    bool isListening() const;
+    // The accepted connection, null while none is.
+    QTcpSocket *connection() const { return mConnection; }
+
+    // The text sent once to every add-in that connects.
+    static QString Greeting();
+
+private:
+    void wnsPlugIn_ConnectionRequest();
+    void wnsPlugIn_DataArrival();
+    void wnsPlugIn_Close();
+    void wnsPlugIn_Error();
+    void releaseConnection();
+    void HandlePluginMessage(const QString &text);
+    QString BuildPluginUserList() const;
+
+    AppContext &mCtx;
+    QTcpServer *mListener;
+    QPointer<QTcpSocket> mConnection;
+    // Bytes of a record not yet complete.
+    QByteArray mPending;
+};

@@ -1,0 +1,241 @@
+#include "core/MessageRecord.h"
+#include "core/ModPlugin.h"
+#include "core/PluginLink.h"
+#include "core/ProgramStart.h"
+#include "core/frmStart.h"
+#include "platform/Cp1252.h"
+
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+#include "support/TestRegistry.h"
+
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <sys/socket.h>
+
+// The add-in's side of the link on port 7003: a client of ours connects to a
+// running copy, is greeted, asks for the user list and hears of changes.
+class tst_PluginLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void greetsAndAnswersUserList();
+    void oneConnectionAtATime();
+    void recordsAreCutAtTheirSeparators();
+    void socketErrorFreesTheLink();
+    void changesGoOnlyToAConnectedAddin();
+
+private:
+    std::unique_ptr<TestCopy> mCopy;
+};
+
+namespace {
+
+// The add-in as a test plays it.
+class AddinClient
+{
+public:
+    explicit AddinClient(const QHostAddress &host)
+    {
+        mSocket.connectToHost(host, PluginLink::kPort);
+        QObject::connect(&mSocket, &QTcpSocket::readyRead,
+                         [this] { mReceived += mSocket.readAll(); });
+    }
+
+    bool waitGreeted()
+    {
+        const QByteArray greeting = Cp1252::fromUnicode(PluginLink::Greeting());
+        return QTest::qWaitFor([&] { return mReceived.startsWith(greeting); }, 5000);
+    }
+    bool waitClosed()
+    {
+        return QTest::qWaitFor([&] { return mSocket.state() == QAbstractSocket::UnconnectedState; },
+                               5000);
+    }
+    // Every whole record received after the greeting.
+    QList<MessageRecord> records() const
+    {
+        const QStringList fields = Cp1252::toUnicode(mReceived)
+                                       .mid(PluginLink::Greeting().size())
+                                       .split(kMessageSeparator);
+        QList<MessageRecord> result;
+        for (qsizetype at = 0; at + kMessageFields < fields.size(); at += kMessageFields) {
+            MessageRecord r;
+            for (int i = 0; i < kMessageFields; ++i)
+                r.field(i) = fields.at(at + i);
+            result.append(r);
+        }
+        return result;
+    }
+    bool waitRecords(int count)
+    {
+        return QTest::qWaitFor([&] { return records().size() >= count; }, 5000);
+    }
+    void send(const QByteArray &bytes)
+    {
+        mSocket.write(bytes);
+        mSocket.flush();
+    }
+    // Closes with a reset rather than an orderly end.
+    void reset()
+    {
+        const linger hard{1, 0};
+        ::setsockopt(int(mSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        mSocket.abort();
+    }
+    QTcpSocket &socket() { return mSocket; }
+    QByteArray mReceived;
+
+private:
+    QTcpSocket mSocket;
+};
+
+QByteArray ult(const QString &f2 = QString(), const QString &f8 = QString())
+{
+    MessageRecord r;
+    r.f0 = QStringLiteral("ult");
+    r.f2 = f2;
+    r.f8 = f8;
+    return Cp1252::fromUnicode(BuildMessage(r));
+}
+
+} // namespace
+
+void tst_PluginLink::init()
+{
+    TestCopy::Options o;
+    o.hostNumber = 2;
+    o.logOnName = QStringLiteral("alice");
+    mCopy = std::make_unique<TestCopy>(o);
+    mCopy->ctx().settings().SaveSetting("Options", "PlugIn", "1");
+    mCopy->ctx().settings().SaveSetting("Options", "DisplayName", "Alice");
+    QVERIFY(ModCommon::Main(mCopy->ctx()));
+    QVERIFY(mCopy->ctx().wnsPlugIn->isListening());
+}
+
+void tst_PluginLink::cleanup()
+{
+    if (mCopy && mCopy->ctx().startForm)
+        mCopy->ctx().startForm->Form_Unload();
+    mCopy.reset();
+}
+
+void tst_PluginLink::greetsAndAnswersUserList()
+{
+    AppContext &ctx = mCopy->ctx();
+    auto peer = std::make_shared<clsUser>();
+    peer->setUsername("BOB");
+    peer->setHostname("PC3");
+    peer->setNickName("BOB");
+    peer->HostIp = TestNetwork::address(3);
+    peer->GroupName = "SALES";
+    peer->UserStatus = "Lunch";
+    peer->UserGender = "Female";
+    peer->setFilterUser(true);
+    ctx.Users.add(peer->HostIp, peer);
+
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+    QVERIFY(ctx.PluginConnected);
+
+    addin.send(ult("kept", "also kept"));
+    QVERIFY(addin.waitRecords(1));
+    const MessageRecord answer = addin.records().first();
+    QCOMPARE(answer.f0, QStringLiteral("ULT"));
+    QCOMPARE(answer.f1, QStringLiteral(";ULT|PC2|%1|ALICE|ALICE|OTHERS||Male|False"
+                                       ";ULT|PC3|%2|BOB|BOB|SALES|Lunch|Female|True")
+                            .arg(TestNetwork::address(2), TestNetwork::address(3)));
+    QCOMPARE(answer.f2, QStringLiteral("kept"));
+    QCOMPARE(answer.f8, QStringLiteral("also kept"));
+
+    // Anything else the add-in sends is ignored.
+    MessageRecord other;
+    other.f0 = "XYZ";
+    addin.send(Cp1252::fromUnicode(BuildMessage(other)) + ult());
+    QVERIFY(addin.waitRecords(2));
+    QCOMPARE(addin.records().size(), 2);
+}
+
+void tst_PluginLink::oneConnectionAtATime()
+{
+    AddinClient first(mCopy->address());
+    QVERIFY(first.waitGreeted());
+
+    AddinClient second(mCopy->address());
+    QVERIFY(second.waitClosed());
+    QVERIFY(second.mReceived.isEmpty());
+
+    first.socket().disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!mCopy->ctx().PluginConnected, 5000);
+    AddinClient third(mCopy->address());
+    QVERIFY(third.waitGreeted());
+    QVERIFY(mCopy->ctx().PluginConnected);
+}
+
+void tst_PluginLink::recordsAreCutAtTheirSeparators()
+{
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+
+    // Two whole records in one piece: both are answered.
+    addin.send(ult("one") + ult("two"));
+    QVERIFY(addin.waitRecords(2));
+
+    // A record and the first half of another: only the whole one is answered
+    // until the rest arrives in a later piece.
+    const QByteArray split = ult("split");
+    const qsizetype half = split.indexOf(char(0x81), split.indexOf(char(0x81)) + 1) + 3;
+    addin.send(ult("three") + split.left(half));
+    QVERIFY(addin.waitRecords(3));
+    addin.send(split.mid(half));
+    QVERIFY(addin.waitRecords(4));
+
+    QStringList echoed;
+    for (const MessageRecord &r : addin.records())
+        echoed << r.f2;
+    QCOMPARE(echoed, (QStringList{"one", "two", "three", "split"}));
+}
+
+void tst_PluginLink::socketErrorFreesTheLink()
+{
+    {
+        AddinClient broken(mCopy->address());
+        QVERIFY(broken.waitGreeted());
+        broken.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!mCopy->ctx().PluginConnected, 5000);
+
+    AddinClient next(mCopy->address());
+    QVERIFY(next.waitGreeted());
+    next.send(ult());
+    QVERIFY(next.waitRecords(1));
+}
+
+void tst_PluginLink::changesGoOnlyToAConnectedAddin()
+{
+    AppContext &ctx = mCopy->ctx();
+    MessageRecord early;
+    early.f0 = "AOF";
+    early.f1 = "EARLY@PC9";
+    ModPlugin::SendPluginMsg(ctx, early);
+
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+    ctx.startForm->mnuRefresh_Click();
+    QVERIFY(addin.waitRecords(1));
+    // The record sent before the add-in came is not among them.
+    QCOMPARE(addin.records().first().f0, QStringLiteral("REF"));
+
+    // Stopping the link ends the connection and the listening.
+    ModPlugin::StopPlugin(ctx);
+    QVERIFY(addin.waitClosed());
+    QVERIFY(!ctx.PluginConnected);
+    QVERIFY(!ctx.wnsPlugIn->isListening());
+}
+
+VELMORA_TEST(tst_PluginLink)
+
+#include "tst_PluginLink.moc"
