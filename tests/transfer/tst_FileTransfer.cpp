@@ -25,6 +25,7 @@ private slots:
     void offlineCopyIsDeletedOnceDelivered_data();
     void offlineCopyIsDeletedOnceDelivered();
     void existingFileIsKeptAndProgramsOpenTheirFolder();
+    void moveToTakesTheFileWhereTheUserChose();
     void fileOfTwoGibibytesIsRefusedUpFront();
     void unreachableRecipientIsReported();
 
@@ -204,6 +205,37 @@ void tst_FileTransfer::existingFileIsKeptAndProgramsOpenTheirFolder()
     // A script is shown in its folder, not run.
     offer->cmdOpen->click();
     QCOMPARE(mB->copy->launcher().opened, QList<QUrl>{QUrl::fromLocalFile(mB->receivedFolder())});
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+}
+
+void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
+{
+    const QString source = sourceFolder() + QStringLiteral("/photo.png");
+    QVERIFY(writeFile(source, "picture"));
+    frmReceive *window = sendToB(source);
+    QVERIFY(window);
+    window->cmdHide->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->lblTransferMsg->text().endsWith("received successfully!"),
+                             5000);
+    QString answer;
+    QString filter;
+    window->saveDialog = [&](const QString &name, const QString &f, auto chosen) {
+        QCOMPARE(name, QStringLiteral("photo.png"));
+        filter = f;
+        chosen(answer);
+    };
+    const QString received = mB->receivedFolder() + QStringLiteral("/photo.png");
+
+    // Cancelled: the file and the window stay.
+    window->cmdMoveTo->click();
+    QVERIFY(filter.endsWith(QStringLiteral(" (*.png);;All files (*)")));
+    QVERIFY(QFile::exists(received));
+    QVERIFY(window->isVisible());
+
+    answer = mB->copy->root() + QStringLiteral("/kept.png");
+    window->cmdMoveTo->click();
+    QCOMPARE(readFile(answer), QByteArray("picture"));
+    QVERIFY(!QFile::exists(received));
     QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
 }
 

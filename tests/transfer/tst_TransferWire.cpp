@@ -2,6 +2,7 @@
 
 #include "core/WindowRegistry.h"
 
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
@@ -190,6 +191,12 @@ void tst_TransferWire::knownAddressIsFilteredWhateverItDeclares()
 
 void tst_TransferWire::severalItemsArriveOnOneConnection()
 {
+    // The greeting pop-up program, so that its start can be seen.
+    QFile popUp(mB->ctx().paths.shippedFolder + QStringLiteral("/shimra"));
+    QVERIFY(popUp.open(QIODevice::WriteOnly));
+    popUp.setPermissions(popUp.permissions() | QFile::ExeOwner);
+    popUp.close();
+
     ScriptedSender addIn(5);
     QVERIFY(addIn.openTransfer(*mB));
     const QList<QPair<QByteArray, QByteArray>> items{
@@ -215,9 +222,13 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
     QCOMPARE(mB->store.items,
              (QStringList{"Contact:BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD", "Note:Buy milk ^ eggs",
                           "Message:Subject: hi\r\n\r\nbody|" + addIn.ip()}));
-    // The mail's temporary file is gone; no window was ever shown.
+    // The mail's temporary file is gone; no window was ever shown, only the
+    // pop-up that names the last kind.
     QCOMPARE(QDir(mB->ctx().MailItemFolder).entryList(QDir::Files), QStringList());
     QVERIFY(mB->copy->prompt().shown().isEmpty());
+    QCOMPARE(mB->copy->launcher().started.size(), 1);
+    QCOMPARE(mB->copy->launcher().started.first().arguments,
+             QStringList{"Velmo<DE>Files<DE>Message"});
 }
 
 void tst_TransferWire::receiveWindowsAreBounded()
