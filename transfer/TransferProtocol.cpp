@@ -47,7 +47,7 @@ QByteArray IdentityMessage(const AppContext &ctx)
                              me.Hostname().toUpper(),
                              me.GroupName.toUpper(),
                              me.NickName(),
-                             me.UserGender,
+                             me.UserGender.toUpper(),
                              QString()};
     return Cp1252::fromUnicode(fields.join(kSep));
 }

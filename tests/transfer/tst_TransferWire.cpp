@@ -285,7 +285,7 @@ void tst_TransferWire::senderSpeaksTheDialogue()
     QVERIFY(peer.connected());
     peer.send("UDT");
     QVERIFY(peer.expect("^"));
-    QCOMPARE(peer.received, QByteArray("UDT^BOB^PC3^OTHERS^^Male^"));
+    QCOMPARE(peer.received, QByteArray("UDT^BOB^PC3^OTHERS^^MALE^"));
     peer.received.clear();
     peer.send("ACT");
     QVERIFY(peer.expect("^8001"));
