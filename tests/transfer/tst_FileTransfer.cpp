@@ -21,6 +21,7 @@ private slots:
     void filesArriveWholeAndByteIdentical();
     void cancelMidTransferLeavesNoFile_data();
     void cancelMidTransferLeavesNoFile();
+    void refusedSenderIsToldAndNothingIsOffered_data();
     void refusedSenderIsToldAndNothingIsOffered();
     void offlineCopyIsDeletedOnceDelivered_data();
     void offlineCopyIsDeletedOnceDelivered();
@@ -143,14 +144,27 @@ void tst_FileTransfer::cancelMidTransferLeavesNoFile()
     }
 }
 
+void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("direct") << "File";
+    QTest::newRow("queued copy") << "Offline";
+}
+
 void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered()
 {
+    QFETCH(QString, mode);
     mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("ALICE@PC2"), QStringLiteral("True"));
-    const QString source = sourceFolder() + QStringLiteral("/note.txt");
-    QVERIFY(writeFile(source, "hello"));
+    const QString folder = mode == QLatin1String("Offline")
+                               ? mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/BOB@PC3")
+                               : sourceFolder();
+    const QString file =
+        folder + (mode == QLatin1String("Offline") ? QStringLiteral("/File@D@note.txt")
+                                                   : QStringLiteral("/note.txt"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(file, "hello"));
     WindowRegistry::ShowSendWindow(mA->ctx(), QStringLiteral("BOB"), mB->ip(),
-                                   QStringLiteral("File^note.txt^") + sourceFolder(),
-                                   QStringLiteral("File"));
+                                   QStringLiteral("File^note.txt^") + folder, mode);
     QTRY_COMPARE_WITH_TIMEOUT(
         mA->copy->prompt().texts(),
         QStringList{"Bob@pc3 has restricted file transfer! Please get permission to that user!"},
@@ -158,6 +172,8 @@ void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered()
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
+    // A refused copy is not offered again at the next log-in.
+    QCOMPARE(QFile::exists(file), mode != QLatin1String("Offline"));
 }
 
 void tst_FileTransfer::offlineCopyIsDeletedOnceDelivered_data()
