@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "TerminationSignals.h"
 
 #include "chat/ChatSubsystem.h"
@@ -19,7 +20,9 @@ int main(int argc, char *argv[])
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
     ChatSubsystem chat(*ctx);
-    ctx->setWindowFactory(&chat);
+    TransferSubsystem transfer(*ctx);
+    ProgramWindows windows(chat, transfer);
+    ctx->setWindowFactory(&windows);
 
     if (!ModCommon::Main(*ctx))
         return 0;

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QString>
 
@@ -16,4 +17,14 @@ inline std::unique_ptr<AppContext> makeBenchCopy(const QString &root, const char
     ep.broadcastTargets = {ep.bindAddress};
     return std::make_unique<AppContext>(
         AppPaths::underRoot(root), Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
+}
+
+// Resident memory of this process in MiB.
+inline double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
 }

@@ -27,6 +27,7 @@
 #include <memory>
 
 class MainWindowLink;
+class ReceivedItemStore;
 struct MessageRecord;
 class WindowFactory;
 class frmStart;
@@ -110,6 +111,8 @@ public:
     // voice subsystem sets the maker, without it no engine ever runs.
     std::unique_ptr<::VoiceEngine> VoiceEngine;
     std::function<std::unique_ptr<::VoiceEngine>()> CreateVoiceEngine;
+    // Keeps the Outlook kinds that arrive by item transfer; null: they are dropped.
+    ReceivedItemStore *ItemStore = nullptr;
 
     // Handlers of the commands the dispatcher hands on (voice, group chat,
     // reminders, blink), registered by the subsystems that serve them. They get

@@ -85,4 +85,17 @@ std::optional<QString> SplitCopyName(const QString &fileName)
     return name;
 }
 
+QString FindCopy(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty())
+        return {};
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const std::optional<QString> queued = SplitCopyName(file);
+        if (queued && queued->compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(file);
+    }
+    return {};
+}
+
 } // namespace OfflineQueue

@@ -35,4 +35,8 @@ std::optional<TakenMessage> TakeForDelivery(const QString &folder);
 // letters compared without regard to case); nothing for any other name.
 std::optional<QString> SplitCopyName(const QString &fileName);
 
+// The path of the queued copy of a file in folder, found without regard to
+// case; "" when there is none.
+QString FindCopy(const QString &folder, const QString &name);
+
 } // namespace OfflineQueue

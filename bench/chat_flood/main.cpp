@@ -27,16 +27,6 @@ const char *kOwnAddress = "127.0.0.2";
 const char *kPeerAddress = "127.0.0.5";
 const char *kBomberAddress = "127.0.0.6";
 
-// Resident memory of this process in MiB.
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024 * 1024);
-}
-
 QString message(int i)
 {
     return QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Tahoma;}}{\\colortbl;\\red0\\green0\\blue255;}"

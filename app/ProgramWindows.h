@@ -1,0 +1,23 @@
+#pragma once
+
+#include "chat/ChatSubsystem.h"
+#include "core/WindowFactory.h"
+#include "transfer/TransferSubsystem.h"
+
+// The windows of every subsystem above the core, handed to the core as one factory.
+class ProgramWindows : public WindowFactory
+{
+public:
+    ProgramWindows(ChatSubsystem &chat, TransferSubsystem &transfer)
+        : mChat(chat)
+        , mTransfer(transfer)
+    {}
+
+    ChatWindow *CreateChatWindow() override { return mChat.CreateChatWindow(); }
+    SendWindow *CreateSendWindow() override { return mTransfer.CreateSendWindow(); }
+    ReceiveWindow *CreateReceiveWindow() override { return mTransfer.CreateReceiveWindow(); }
+
+private:
+    ChatSubsystem &mChat;
+    TransferSubsystem &mTransfer;
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "core/ProgramStart.h"
+#include "core/ReceivedItemStore.h"
+#include "core/frmStart.h"
+#include "settings/frmUserOpt.h"
+#include "transfer/TransferSubsystem.h"
+#include "transfer/frmReceive.h"
+#include "transfer/frmSend.h"
+
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+// Keeps what the receive window hands on, kind by kind.
+class RecordingItemStore : public ReceivedItemStore
+{
+public:
+    void ImportContacts(const QString &text) override { items << "Contact:" + text; }
+    void ImportAppointment(const QString &text) override { items << "Calendar:" + text; }
+    void SaveJournalDetails(const QString &text) override { items << "Journal:" + text; }
+    void ImportTask(const QString &text) override { items << "Task:" + text; }
+    void ImportNote(const QString &text) override { items << "Note:" + text; }
+    void ImportReceivedMail(const QString &path, const QString &senderAddress) override
+    {
+        QFile mail(path);
+        mail.open(QIODevice::ReadOnly);
+        items << "Message:" + QString::fromLatin1(mail.readAll()) + "|" + senderAddress;
+    }
+    QStringList items;
+};
+
+// A running copy whose transfer windows are the real ones.
+class TransferTestCopy
+{
+public:
+    TransferTestCopy(int host, const QString &user, const QList<int> &others = {})
+    {
+        TestCopy::Options o;
+        o.hostNumber = host;
+        o.logOnName = user;
+        for (int h : QList<int>{host} + others)
+            o.broadcastTargets << TestNetwork::hostAddress(h);
+        copy = std::make_unique<TestCopy>(o);
+        transfer = std::make_unique<TransferSubsystem>(copy->ctx());
+        copy->ctx().setWindowFactory(transfer.get());
+        copy->ctx().ItemStore = &store;
+        started = ModCommon::Main(copy->ctx());
+    }
+    ~TransferTestCopy()
+    {
+        if (started)
+            copy->ctx().startForm->Form_Unload();
+        transfer.reset();
+        copy->ctx().setWindowFactory(nullptr);
+        copy->ctx().ItemStore = nullptr;
+    }
+
+    AppContext &ctx() { return copy->ctx(); }
+    QString ip() const { return copy->address().toString(); }
+    QString receivedFolder() { return frmReceive::ReceivedFolder(ctx()); }
+    // Every file in the received folder, part files included.
+    QStringList receivedFiles() { return QDir(receivedFolder()).entryList(QDir::Files); }
+
+    template<typename W> QList<W *> windows()
+    {
+        QList<W *> out;
+        for (const QPointer<QWidget> &w : ctx().PopWindows.values()) {
+            if (auto *window = qobject_cast<W *>(w.data()))
+                out << window;
+        }
+        return out;
+    }
+    // The receive window that offers a file, once there is one.
+    frmReceive *offer()
+    {
+        for (frmReceive *w : windows<frmReceive>()) {
+            if (w->cmdHide->text() == QLatin1String("&Accept"))
+                return w;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<TestCopy> copy;
+    std::unique_ptr<TransferSubsystem> transfer;
+    RecordingItemStore store;
+    bool started = false;
+};
+
+// Writes a file of n bytes whose content shows any shift or loss.
+inline QByteArray patternBytes(qint64 n)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One end of the dialogue played by the test: what arrived, and a way to
+// wait for more.
+class ScriptedPeer : public QObject
+{
+public:
+    QTcpSocket *socket = nullptr;
+    QByteArray received;
+
+    void attach(QTcpSocket *s)
+    {
+        socket = s;
+        connect(s, &QTcpSocket::readyRead, this, [this] { received += socket->readAll(); });
+    }
+    // Waits until what arrived ends with the bytes (the answer to the last message).
+    bool expect(const QByteArray &bytes, int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return received.endsWith(bytes); }, ms);
+    }
+    bool closed(int ms = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] { return !socket || socket->state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+    void send(const QByteArray &bytes)
+    {
+        socket->write(bytes);
+        socket->flush();
+    }
+};
+
+// A sender from outside: connects to a copy's transfer port from its own address.
+class ScriptedSender : public ScriptedPeer
+{
+public:
+    explicit ScriptedSender(int host)
+        : mAddress(TestNetwork::hostAddress(host))
+    {}
+
+    bool connectTo(TransferTestCopy &to)
+    {
+        attach(new QTcpSocket(this));
+        socket->bind(mAddress);
+        socket->connectToHost(to.copy->address(), frmStart::kFtpPort);
+        return expect("UDT");
+    }
+    // Greeting, identity, transfer header: ready for the first item header.
+    bool openTransfer(TransferTestCopy &to, const QByteArray &user = "MALLORY")
+    {
+        if (!connectTo(to))
+            return false;
+        send("UDT^" + user + "^EVILPC^OTHERS^Mal^MALE^");
+        if (!expect("ACT"))
+            return false;
+        send("TRS^" + mAddress.toString().toLatin1() + "^1^0");
+        return expect("RQH");
+    }
+    QString ip() const { return mAddress.toString(); }
+
+private:
+    QHostAddress mAddress;
+};

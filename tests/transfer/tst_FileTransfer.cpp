@@ -1,0 +1,289 @@
+#include "TransferTestCopy.h"
+
+#include "core/WindowRegistry.h"
+
+#include "support/RecordingLauncher.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QtTest>
+
+// Two copies on their own loopback addresses send files through their real windows.
+class tst_FileTransfer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void filesArriveWholeAndByteIdentical_data();
+    void filesArriveWholeAndByteIdentical();
+    void cancelMidTransferLeavesNoFile_data();
+    void cancelMidTransferLeavesNoFile();
+    void refusedSenderIsToldAndNothingIsOffered_data();
+    void refusedSenderIsToldAndNothingIsOffered();
+    void offlineCopyIsDeletedOnceDelivered_data();
+    void offlineCopyIsDeletedOnceDelivered();
+    void existingFileIsKeptAndProgramsOpenTheirFolder();
+    void moveToTakesTheFileWhereTheUserChose();
+    void fileOfTwoGibibytesIsRefusedUpFront();
+    void unreachableRecipientIsReported();
+
+private:
+    // A sends the file at path to B; returns B's offer once it is shown.
+    frmReceive *sendToB(const QString &path, const QString &mode = QStringLiteral("File"));
+    QString sourceFolder() const { return mA->copy->root() + QStringLiteral("/outgoing"); }
+
+    std::unique_ptr<TransferTestCopy> mA;
+    std::unique_ptr<TransferTestCopy> mB;
+};
+
+void tst_FileTransfer::init()
+{
+    mA = std::make_unique<TransferTestCopy>(2, "alice", QList<int>{3});
+    mB = std::make_unique<TransferTestCopy>(3, "bob", QList<int>{2});
+    QVERIFY(mA->started && mB->started);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->ctx().Users.count() == 2 && mB->ctx().Users.count() == 2, 5000);
+    QVERIFY(QDir().mkpath(sourceFolder()));
+}
+
+void tst_FileTransfer::cleanup()
+{
+    mA.reset();
+    mB.reset();
+}
+
+frmReceive *tst_FileTransfer::sendToB(const QString &path, const QString &mode)
+{
+    const QFileInfo info(path);
+    WindowRegistry::ShowSendWindow(
+        mA->ctx(), QStringLiteral("BOB"), mB->ip(),
+        QStringLiteral("File^") + info.fileName() + QLatin1Char('^') + info.path(), mode);
+    if (!QTest::qWaitFor([&] { return mB->offer() != nullptr; }, 5000))
+        return nullptr;
+    return mB->offer();
+}
+
+void tst_FileTransfer::filesArriveWholeAndByteIdentical_data()
+{
+    QTest::addColumn<qint64>("size");
+    for (qint64 size : {0, 1, 3999, 4000, 4001, 50 * 1000 * 1000})
+        QTest::addRow("%lld bytes", size) << size;
+}
+
+void tst_FileTransfer::filesArriveWholeAndByteIdentical()
+{
+    QFETCH(qint64, size);
+    const QByteArray bytes = patternBytes(size);
+    const QString source = sourceFolder() + QStringLiteral("/report.bin");
+    QVERIFY(writeFile(source, bytes));
+
+    frmReceive *offer = sendToB(source);
+    QVERIFY(offer);
+    QVERIFY(offer->isVisible());
+    QCOMPARE(offer->lblTransferMsg->text(), QStringLiteral("Receiving file report.bin"));
+    QVERIFY(mA->windows<frmSend>().first()->lblTransferMsg->text().startsWith(
+        QStringLiteral("Sending file : report.bin\r\nWaiting for acceptance")));
+    offer->cmdHide->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                              QStringLiteral("File : report.bin received successfully!"), 30000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/report.bin")), bytes);
+    QCOMPARE(mB->receivedFiles(), QStringList{QStringLiteral("report.bin")});
+    QCOMPARE(offer->cmdHide->text(), QStringLiteral("Open &Folder"));
+    QVERIFY(!(QFile::permissions(mB->receivedFolder() + QStringLiteral("/report.bin")) &
+              (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser)));
+    // The sender's window has gone once the receiver confirmed.
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QVERIFY(mA->copy->prompt().shown().isEmpty());
+}
+
+void tst_FileTransfer::cancelMidTransferLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("receiverCancels");
+    QTest::newRow("receiver cancels") << true;
+    QTest::newRow("sender cancels") << false;
+}
+
+void tst_FileTransfer::cancelMidTransferLeavesNoFile()
+{
+    QFETCH(bool, receiverCancels);
+    const QString source = sourceFolder() + QStringLiteral("/big.bin");
+    QVERIFY(writeFile(source, patternBytes(20 * 1000 * 1000)));
+    frmReceive *offer = sendToB(source);
+    QVERIFY(offer);
+    QPointer<frmSend> sender = mA->windows<frmSend>().first();
+
+    // The cancel comes at the first progress on the receiving side: the
+    // transfer is then under way, and far from done.
+    bool cancelled = false;
+    connect(offer->pbrProgress, &QProgressBar::valueChanged, this, [&](int value) {
+        if (cancelled || value <= 0)
+            return;
+        cancelled = true;
+        if (receiverCancels)
+            offer->cmdCancel->click();
+        else
+            sender->cmdCancel->click();
+    });
+    offer->cmdHide->click();
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled, 10000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 10000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    if (receiverCancels) {
+        QTRY_COMPARE_WITH_TIMEOUT(mA->copy->prompt().texts(),
+                                  QStringList{"Bob@pc3 has canceled receiving of file : big.bin"},
+                                  5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
+                                  QStringList{"File : big.bin was not received completely!"}, 5000);
+        QVERIFY(mA->copy->prompt().texts().isEmpty());
+    }
+}
+
+void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("direct") << "File";
+    QTest::newRow("queued copy") << "Offline";
+}
+
+void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered()
+{
+    QFETCH(QString, mode);
+    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("ALICE@PC2"), QStringLiteral("True"));
+    const QString folder = mode == QLatin1String("Offline")
+                               ? mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/BOB@PC3")
+                               : sourceFolder();
+    const QString file =
+        folder + (mode == QLatin1String("Offline") ? QStringLiteral("/File@D@note.txt")
+                                                   : QStringLiteral("/note.txt"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(file, "hello"));
+    WindowRegistry::ShowSendWindow(mA->ctx(), QStringLiteral("BOB"), mB->ip(),
+                                   QStringLiteral("File^note.txt^") + folder, mode);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mA->copy->prompt().texts(),
+        QStringList{"Bob@pc3 has restricted file transfer! Please get permission to that user!"},
+        5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    // A refused copy is not offered again at the next log-in.
+    QCOMPARE(QFile::exists(file), mode != QLatin1String("Offline"));
+}
+
+void tst_FileTransfer::offlineCopyIsDeletedOnceDelivered_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("file") << qint64(5000);
+    QTest::newRow("empty file") << qint64(0);
+}
+
+void tst_FileTransfer::offlineCopyIsDeletedOnceDelivered()
+{
+    QFETCH(qint64, size);
+    // The queue folder of BOB@PC3, its copy named in other letters than asked for.
+    const QString queue = mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/BOB@PC3");
+    QVERIFY(QDir().mkpath(queue));
+    const QString copy = queue + QStringLiteral("/file@d@Plan.txt");
+    QVERIFY(writeFile(copy, patternBytes(size)));
+
+    frmReceive *offer = sendToB(queue + QStringLiteral("/Plan.txt"), QStringLiteral("Offline"));
+    QVERIFY(offer);
+    offer->cmdHide->click();
+    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                              QStringLiteral("File : Plan.txt received successfully!"), 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/Plan.txt")), patternBytes(size));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 5000);
+}
+
+void tst_FileTransfer::existingFileIsKeptAndProgramsOpenTheirFolder()
+{
+    QVERIFY(QDir().mkpath(mB->receivedFolder()));
+    QVERIFY(writeFile(mB->receivedFolder() + QStringLiteral("/setup.sh"), "older"));
+    const QString source = sourceFolder() + QStringLiteral("/setup.sh");
+    QVERIFY(writeFile(source, "#!/bin/sh\necho hi\n"));
+
+    frmReceive *offer = sendToB(source);
+    QVERIFY(offer);
+    offer->chkClose->setChecked(false);
+    offer->cmdHide->click();
+    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                              QStringLiteral("File : setup (2).sh received successfully!"), 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/setup.sh")), QByteArray("older"));
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/setup (2).sh")),
+             QByteArray("#!/bin/sh\necho hi\n"));
+
+    // A script is shown in its folder, not run.
+    offer->cmdOpen->click();
+    QCOMPARE(mB->copy->launcher().opened, QList<QUrl>{QUrl::fromLocalFile(mB->receivedFolder())});
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+}
+
+void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
+{
+    const QString source = sourceFolder() + QStringLiteral("/photo.png");
+    QVERIFY(writeFile(source, "picture"));
+    frmReceive *window = sendToB(source);
+    QVERIFY(window);
+    window->cmdHide->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->lblTransferMsg->text().endsWith("received successfully!"),
+                             5000);
+    QString answer;
+    QString filter;
+    window->saveDialog = [&](const QString &name, const QString &f, auto chosen) {
+        QCOMPARE(name, QStringLiteral("photo.png"));
+        filter = f;
+        chosen(answer);
+    };
+    const QString received = mB->receivedFolder() + QStringLiteral("/photo.png");
+
+    // Cancelled: the file and the window stay.
+    window->cmdMoveTo->click();
+    QVERIFY(filter.endsWith(QStringLiteral(" (*.png);;All files (*)")));
+    QVERIFY(QFile::exists(received));
+    QVERIFY(window->isVisible());
+
+    answer = mB->copy->root() + QStringLiteral("/kept.png");
+    window->cmdMoveTo->click();
+    QCOMPARE(readFile(answer), QByteArray("picture"));
+    QVERIFY(!QFile::exists(received));
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+}
+
+void tst_FileTransfer::fileOfTwoGibibytesIsRefusedUpFront()
+{
+    const QString source = sourceFolder() + QStringLiteral("/huge.img");
+    QFile huge(source);
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(qint64(2) * 1024 * 1024 * 1024)); // sparse: costs no disk
+    huge.close();
+    WindowRegistry::ShowSendWindow(mA->ctx(), QStringLiteral("BOB"), mB->ip(),
+                                   QStringLiteral("File^huge.img^") + sourceFolder(),
+                                   QStringLiteral("File"));
+    QCOMPARE(mA->copy->prompt().texts(),
+             QStringList{"File : huge.img is 2 GB or larger and cannot be sent."});
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QVERIFY(mB->windows<frmReceive>().isEmpty());
+}
+
+void tst_FileTransfer::unreachableRecipientIsReported()
+{
+    const QString source = sourceFolder() + QStringLiteral("/note.txt");
+    QVERIFY(writeFile(source, "hello"));
+    WindowRegistry::ShowSendWindow(mA->ctx(), QStringLiteral("carol"), TestNetwork::address(9),
+                                   QStringLiteral("File^note.txt^") + sourceFolder(),
+                                   QStringLiteral("File"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mA->copy->prompt().texts(),
+        QStringList{"Destination host not reachable Carol@" + TestNetwork::address(9)}, 5000);
+    QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Send error"));
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+}
+
+VELMORA_TEST(tst_FileTransfer)
+#include "tst_FileTransfer.moc"

@@ -1,0 +1,69 @@
+#include "transfer/ReceivedFile.h"
+#include "transfer/frmReceive.h"
+
+#include "support/TestRegistry.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// What the receive window shows of an offer, and which received files it
+// refuses to start.
+class tst_TransferTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sizeText_data();
+    void sizeText();
+    void programsAreRecognised_data();
+    void programsAreRecognised();
+};
+
+void tst_TransferTexts::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << qint64(0) << "0 bytes";
+    QTest::newRow("below a kilobyte") << qint64(1023) << "1023 bytes";
+    QTest::newRow("one kilobyte") << qint64(1024) << "1. KB";
+    QTest::newRow("one and a half") << qint64(1536) << "1.5 KB";
+    QTest::newRow("two") << qint64(2048) << "2. KB";
+    QTest::newRow("rounded up") << qint64(1100) << "1.1 KB";
+    QTest::newRow("megabytes") << qint64(5 * 1024 * 1024 + 512) << "5120.5 KB";
+}
+
+void tst_TransferTexts::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(frmReceive::SizeText(bytes), text);
+}
+
+void tst_TransferTexts::programsAreRecognised_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("shell script") << "setup.sh" << QByteArray("#!/bin/sh\n") << true;
+    QTest::newRow("script without suffix") << "setup" << QByteArray("#!/bin/sh\necho\n") << true;
+    QTest::newRow("python") << "tool.py" << QByteArray("print(1)\n") << true;
+    QTest::newRow("desktop entry") << "x.desktop" << QByteArray("[Desktop Entry]\n") << true;
+    QTest::newRow("windows program") << "game.EXE" << QByteArray("MZ") << true;
+    QTest::newRow("text") << "notes.txt" << QByteArray("hello\n") << false;
+    QTest::newRow("picture") << "photo.png" << QByteArray("\x89PNG\r\n\x1a\n") << false;
+}
+
+void tst_TransferTexts::programsAreRecognised()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, program);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QCOMPARE(ReceivedFile::IsProgram(file.fileName()), program);
+}
+
+VELMORA_TEST(tst_TransferTexts)
+#include "tst_TransferTexts.moc"

@@ -1,0 +1,363 @@
+#include "TransferTestCopy.h"
+
+#include "core/WindowRegistry.h"
+
+#include "support/RecordingLauncher.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QtTest>
+
+// The dialogue as peers outside the program play it: a copy receiving from a
+// scripted sender (some of them hostile), and a copy sending to a scripted receiver.
+class tst_TransferWire : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void receivedNameStaysInItsFolder_data();
+    void receivedNameStaysInItsFolder();
+    void dataIsCountedNeverTakenForACode_data();
+    void dataIsCountedNeverTakenForACode();
+    void shortStreamIsReportedIncomplete();
+    void badHeadersCloseTheWindow_data();
+    void badHeadersCloseTheWindow();
+    void knownAddressIsFilteredWhateverItDeclares();
+    void severalItemsArriveOnOneConnection();
+    void receiveWindowsAreBounded();
+    void senderSpeaksTheDialogue();
+    void senderCancelFollowsWholeBlocks();
+    void unreadableFileEndsWithBreak();
+
+private:
+    // A sender that has opened a transfer and sent one file header; the offer is accepted.
+    bool offerAndAccept(ScriptedSender &sender, const QByteArray &name, qint64 size);
+
+    std::unique_ptr<TransferTestCopy> mB;
+};
+
+void tst_TransferWire::init()
+{
+    mB = std::make_unique<TransferTestCopy>(3, "bob");
+    QVERIFY(mB->started);
+}
+
+void tst_TransferWire::cleanup()
+{
+    mB.reset();
+}
+
+bool tst_TransferWire::offerAndAccept(ScriptedSender &sender, const QByteArray &name, qint64 size)
+{
+    if (!sender.openTransfer(*mB))
+        return false;
+    sender.send("TBT^File^" + name + "^" + QByteArray::number(size));
+    if (!QTest::qWaitFor([&] { return mB->offer() != nullptr; }, 5000))
+        return false;
+    mB->offer()->cmdHide->click();
+    return sender.expect("RQD");
+}
+
+void tst_TransferWire::receivedNameStaysInItsFolder_data()
+{
+    QTest::addColumn<QByteArray>("wireName");
+    QTest::addColumn<QString>("stored"); // "" when the item is refused
+    QTest::newRow("unix path") << QByteArray("../../etc/evil.txt") << "evil.txt";
+    QTest::newRow("windows path") << QByteArray("C:\\Users\\x\\..\\boot.ini") << "boot.ini";
+    QTest::newRow("caret in name") << QByteArray("a^b^c.txt") << "a^b^c.txt";
+    QTest::newRow("dot dot") << QByteArray("dir/..") << "";
+    QTest::newRow("dot") << QByteArray(".") << "";
+    QTest::newRow("empty") << QByteArray("folder/") << "";
+    QTest::newRow("control character") << QByteArray("bad\x01name") << "";
+}
+
+void tst_TransferWire::receivedNameStaysInItsFolder()
+{
+    QFETCH(QByteArray, wireName);
+    QFETCH(QString, stored);
+    ScriptedSender sender(5);
+    QVERIFY(sender.openTransfer(*mB));
+    sender.send("TBT^File^" + wireName + "^4");
+    if (stored.isEmpty()) {
+        QVERIFY(sender.closed());
+        QVERIFY(mB->windows<frmReceive>().isEmpty());
+        QVERIFY(!sender.received.contains("RQD"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mB->offer(), 5000);
+    mB->offer()->cmdHide->click();
+    QVERIFY(sender.expect("RQD"));
+    sender.send("data");
+    QVERIFY(sender.expect("CSE"));
+    QCOMPARE(mB->receivedFiles(), QStringList{stored});
+    QCOMPARE(readFile(mB->receivedFolder() + QLatin1Char('/') + stored), QByteArray("data"));
+    QVERIFY(
+        QDir(mB->ctx().CurrentUser->DocumentsFolder).entryList({"evil.txt", "boot.ini"}).isEmpty());
+}
+
+void tst_TransferWire::dataIsCountedNeverTakenForACode_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("QUT") << QByteArray("QUT and more");
+    QTest::newRow("BRK") << QByteArray("BRK");
+    QTest::newRow("TBT") << QByteArray("TBT^File^x^1");
+    QTest::newRow("UDT") << QByteArray("UDT^A^B^C^D^E^");
+}
+
+void tst_TransferWire::dataIsCountedNeverTakenForACode()
+{
+    QFETCH(QByteArray, data);
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "codes.txt", data.size()));
+    sender.send(data);
+    QVERIFY(sender.expect("CSE"));
+    sender.send("QUT");
+    frmReceive *window = mB->windows<frmReceive>().value(0);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lblTransferMsg->text(),
+                              QStringLiteral("File : codes.txt received successfully!"), 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/codes.txt")), data);
+}
+
+void tst_TransferWire::shortStreamIsReportedIncomplete()
+{
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "short.txt", 100));
+    sender.send(QByteArray(50, 'x') + "QUT");
+    sender.socket->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
+                              QStringList{"File : short.txt was not received completely!"}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    QVERIFY(!sender.received.contains("CSE"));
+}
+
+void tst_TransferWire::badHeadersCloseTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("size of 2 GiB") << QByteArray("TBT^File^big.iso^2147483648");
+    QTest::newRow("size beyond 64 bits") << QByteArray("TBT^File^big.iso^99999999999999999999999");
+    QTest::newRow("negative size") << QByteArray("TBT^File^x.txt^-5");
+    QTest::newRow("size not a number") << QByteArray("TBT^File^x.txt^ten");
+    QTest::newRow("huge contact") << QByteArray("TBT^Contact^c^2000000000");
+    QTest::newRow("no size") << QByteArray("TBT^File");
+}
+
+void tst_TransferWire::badHeadersCloseTheWindow()
+{
+    QFETCH(QByteArray, header);
+    ScriptedSender sender(5);
+    QVERIFY(sender.openTransfer(*mB));
+    sender.send(header);
+    QVERIFY(sender.closed());
+    QVERIFY(mB->windows<frmReceive>().isEmpty());
+    QVERIFY(!sender.received.contains("RQD"));
+    QVERIFY(mB->copy->prompt().shown().isEmpty());
+}
+
+void tst_TransferWire::knownAddressIsFilteredWhateverItDeclares()
+{
+    // A known user at the sender's address, refused by the filters.
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(5);
+    known->setUsername(QStringLiteral("EVE"));
+    known->setHostname(QStringLiteral("PC5"));
+    known->GroupName = QStringLiteral("SALES");
+    mB->ctx().Users.add(known->HostIp, known);
+    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("EVE@PC5"), QStringLiteral("True"));
+    // Another address: its declared names are the ones tested.
+    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("MALLORY@EVILPC"), QStringLiteral("True"));
+
+    ScriptedSender eve(5);
+    QVERIFY(eve.connectTo(*mB));
+    eve.send("UDT^FRIEND^GOODPC^OTHERS^Friend^MALE^");
+    QVERIFY(eve.expect("RST"));
+    QVERIFY(eve.closed());
+
+    ScriptedSender mallory(6);
+    QVERIFY(mallory.connectTo(*mB));
+    mallory.send("UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^");
+    QVERIFY(mallory.expect("RST"));
+
+    // Skipping the identity gets nothing past the filters.
+    ScriptedSender skipper(7);
+    QVERIFY(skipper.connectTo(*mB));
+    skipper.send("TRS^1.2.3.4^1^5");
+    QVERIFY(skipper.closed());
+    QVERIFY(!skipper.received.contains("RQH"));
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+}
+
+void tst_TransferWire::severalItemsArriveOnOneConnection()
+{
+    // The greeting pop-up program, so that its start can be seen.
+    QFile popUp(mB->ctx().paths.shippedFolder + QStringLiteral("/shimra"));
+    QVERIFY(popUp.open(QIODevice::WriteOnly));
+    popUp.setPermissions(popUp.permissions() | QFile::ExeOwner);
+    popUp.close();
+
+    ScriptedSender addIn(5);
+    QVERIFY(addIn.openTransfer(*mB));
+    const QList<QPair<QByteArray, QByteArray>> items{
+        {"Contact", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD"},
+        {"Note", "Buy milk ^ eggs"},
+        {"Fax", "dropped after CSE"},
+        {"Message", "Subject: hi\r\n\r\nbody"},
+    };
+    int done = 0;
+    for (const auto &[kind, text] : items) {
+        QCOMPARE(addIn.received.count("CSE"), done);
+        addIn.send("TBT^" + kind + "^item" + QByteArray::number(done) + ".eml^" +
+                   QByteArray::number(text.size()));
+        QVERIFY(addIn.expect("RQD"));
+        // The content is sent in two pieces; the item completes on its count.
+        addIn.send(text.left(5));
+        addIn.send(text.mid(5));
+        QVERIFY(addIn.expect("CSE"));
+        ++done;
+    }
+    addIn.send("QUT");
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QCOMPARE(mB->store.items,
+             (QStringList{"Contact:BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD", "Note:Buy milk ^ eggs",
+                          "Message:Subject: hi\r\n\r\nbody|" + addIn.ip()}));
+    // The mail's temporary file is gone; no window was ever shown, only the
+    // pop-up that names the last kind.
+    QCOMPARE(QDir(mB->ctx().MailItemFolder).entryList(QDir::Files), QStringList());
+    QVERIFY(mB->copy->prompt().shown().isEmpty());
+    QCOMPARE(mB->copy->launcher().started.size(), 1);
+    QCOMPARE(mB->copy->launcher().started.first().arguments,
+             QStringList{"Velmo<DE>Files<DE>Message"});
+}
+
+void tst_TransferWire::receiveWindowsAreBounded()
+{
+    std::vector<std::unique_ptr<ScriptedSender>> senders;
+    for (int i = 0; i < 32; ++i) {
+        senders.push_back(std::make_unique<ScriptedSender>(10 + i));
+        QVERIFY(senders.back()->connectTo(*mB));
+    }
+    ScriptedSender oneTooMany(50);
+    oneTooMany.attach(new QTcpSocket(&oneTooMany));
+    oneTooMany.socket->bind(TestNetwork::hostAddress(50));
+    oneTooMany.socket->connectToHost(mB->copy->address(), frmStart::kFtpPort);
+    QVERIFY(oneTooMany.closed());
+    QVERIFY(oneTooMany.received.isEmpty());
+    QCOMPARE(mB->windows<frmReceive>().size(), 32);
+
+    // A window that ends makes room again.
+    senders.front()->send("BRK");
+    QTRY_COMPARE_WITH_TIMEOUT(mB->windows<frmReceive>().size(), 31, 5000);
+    ScriptedSender next(51);
+    QVERIFY(next.connectTo(*mB));
+}
+
+// A scripted receiver on the transfer port of an address of its own.
+class ScriptedReceiver : public ScriptedPeer
+{
+public:
+    explicit ScriptedReceiver(int host)
+        : address(TestNetwork::hostAddress(host))
+    {
+        server.listen(address, frmStart::kFtpPort);
+        connect(&server, &QTcpServer::newConnection, this,
+                [this] { attach(server.nextPendingConnection()); });
+    }
+    bool connected(int ms = 5000)
+    {
+        return QTest::qWaitFor([&] { return socket != nullptr; }, ms);
+    }
+    QHostAddress address;
+    QTcpServer server;
+};
+
+void tst_TransferWire::senderSpeaksTheDialogue()
+{
+    ScriptedReceiver peer(6);
+    QVERIFY(peer.server.isListening());
+    const QString folder = mB->copy->root();
+    const QByteArray bytes = patternBytes(8001);
+    QVERIFY(writeFile(folder + QStringLiteral("/a^b.bin"), bytes));
+    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
+                                   QStringLiteral("File^a^b.bin^") + folder,
+                                   QStringLiteral("File"));
+    QVERIFY(peer.connected());
+    peer.send("UDT");
+    QVERIFY(peer.expect("^"));
+    QCOMPARE(peer.received, QByteArray("UDT^BOB^PC3^OTHERS^^MALE^"));
+    peer.received.clear();
+    peer.send("ACT");
+    QVERIFY(peer.expect("^8001"));
+    QCOMPARE(peer.received, "TRS^" + mB->ip().toLatin1() + "^1^8001");
+    peer.received.clear();
+    peer.send("RQH");
+    QVERIFY(peer.expect("^8001"));
+    QCOMPARE(peer.received, QByteArray("TBT^File^a^b.bin^8001"));
+    peer.received.clear();
+    peer.send("RQD");
+    QTRY_COMPARE_WITH_TIMEOUT(peer.received.size(), bytes.size(), 5000);
+    QCOMPARE(peer.received, bytes);
+    peer.received.clear();
+    peer.send("CSE");
+    QVERIFY(peer.expect("QUT"));
+    QVERIFY(peer.closed());
+    QCOMPARE(peer.received, QByteArray("QUT"));
+    QVERIFY(mB->copy->prompt().shown().isEmpty());
+}
+
+void tst_TransferWire::senderCancelFollowsWholeBlocks()
+{
+    ScriptedReceiver peer(6);
+    const QString folder = mB->copy->root();
+    QVERIFY(writeFile(folder + QStringLiteral("/big.bin"), patternBytes(10 * 1000 * 1000)));
+    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
+                                   QStringLiteral("File^big.bin^") + folder,
+                                   QStringLiteral("File"));
+    QVERIFY(peer.connected());
+    peer.send("UDT");
+    QVERIFY(peer.expect("^"));
+    peer.send("ACT");
+    QVERIFY(peer.expect("^10000000"));
+    peer.received.clear();
+    peer.send("RQH");
+    QVERIFY(peer.expect("TBT^File^big.bin^10000000"));
+    peer.received.clear();
+    peer.send("RQD");
+    QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
+    mB->windows<frmSend>().first()->cmdCancel->click();
+    QVERIFY(peer.closed());
+    const QByteArray all = peer.received + peer.socket->readAll();
+    QVERIFY(all.endsWith("BRK"));
+    QVERIFY(all.size() < 10 * 1000 * 1000);
+    QCOMPARE((all.size() - 3) % 4000, 0);
+}
+
+void tst_TransferWire::unreadableFileEndsWithBreak()
+{
+    ScriptedReceiver peer(6);
+    const QString path = mB->copy->root() + QStringLiteral("/shrinks.bin");
+    QVERIFY(writeFile(path, patternBytes(9000)));
+    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
+                                   QStringLiteral("File^shrinks.bin^") + mB->copy->root(),
+                                   QStringLiteral("File"));
+    QVERIFY(peer.connected());
+    peer.send("UDT");
+    QVERIFY(peer.expect("^"));
+    peer.send("ACT");
+    QVERIFY(peer.expect("^9000"));
+    peer.send("RQH");
+    QVERIFY(peer.expect("TBT^File^shrinks.bin^9000"));
+    // The file loses its end after it was announced.
+    QVERIFY(QFile::resize(path, 5000));
+    peer.received.clear();
+    peer.send("RQD");
+    QVERIFY(peer.closed());
+    QVERIFY(peer.received.endsWith("BRK"));
+    QVERIFY(!peer.received.contains("QUT"));
+    QCOMPARE(mB->copy->prompt().texts(),
+             QStringList{"File : shrinks.bin could not be read. The transfer was stopped."});
+}
+
+VELMORA_TEST(tst_TransferWire)
+#include "tst_TransferWire.moc"

@@ -1,0 +1,162 @@
+#include "transfer/ReceivedFile.h"
+
+#include "platform/SafeName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace {
+
+const QString kPartSuffix = QStringLiteral(".part");
+// A part file keeps room for its suffix within the file system's name limit.
+constexpr int kMaxNameLength = 200;
+constexpr int kMaxTries = 1000;
+
+// Types that run something when opened: a file of these is shown in its folder.
+const QStringList kProgramTypes{
+    QStringLiteral("application/x-executable"),
+    QStringLiteral("application/x-sharedlib"),
+    QStringLiteral("application/x-pie-executable"),
+    QStringLiteral("application/x-shellscript"),
+    QStringLiteral("application/x-desktop"),
+    QStringLiteral("application/x-ms-dos-executable"),
+    QStringLiteral("application/x-msdownload"),
+    QStringLiteral("application/x-msi"),
+    QStringLiteral("application/java-archive"),
+    QStringLiteral("application/x-java-jnlp-file"),
+    QStringLiteral("application/x-perl"),
+    QStringLiteral("text/x-python"),
+    QStringLiteral("text/x-python3"),
+    QStringLiteral("application/x-ruby"),
+    QStringLiteral("application/x-php"),
+    QStringLiteral("text/javascript"),
+    QStringLiteral("application/javascript"),
+    QStringLiteral("application/x-appimage"),
+    QStringLiteral("application/x-bat"),
+    QStringLiteral("application/vnd.microsoft.portable-executable"),
+};
+// Suffixes that run something even where the type database does not know them.
+const QStringList kProgramSuffixes{
+    QStringLiteral("sh"),  QStringLiteral("bash"),    QStringLiteral("zsh"),
+    QStringLiteral("csh"), QStringLiteral("py"),      QStringLiteral("pl"),
+    QStringLiteral("rb"),  QStringLiteral("php"),     QStringLiteral("js"),
+    QStringLiteral("jar"), QStringLiteral("exe"),     QStringLiteral("com"),
+    QStringLiteral("bat"), QStringLiteral("cmd"),     QStringLiteral("msi"),
+    QStringLiteral("vbs"), QStringLiteral("ps1"),     QStringLiteral("run"),
+    QStringLiteral("bin"), QStringLiteral("desktop"), QStringLiteral("appimage"),
+    QStringLiteral("scr"), QStringLiteral("lnk"),     QStringLiteral("url"),
+};
+
+QString numbered(const QString &name, int n)
+{
+    if (n < 2)
+        return name;
+    const QFileInfo info(name);
+    const QString suffix = info.completeSuffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    const QString tail = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(tail);
+}
+
+bool taken(const QDir &dir, const QString &name)
+{
+    return QFileInfo::exists(dir.filePath(name)) ||
+           QFileInfo::exists(dir.filePath(name + kPartSuffix));
+}
+
+} // namespace
+
+ReceivedFile::~ReceivedFile()
+{
+    if (mPart.isOpen())
+        discard();
+}
+
+QString ReceivedFile::PlainName(const QString &wireName)
+{
+    QString name = wireName;
+    const qsizetype cut =
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(cut + 1);
+    return SafeName::isSafe(name, kMaxNameLength) ? name : QString();
+}
+
+QString ReceivedFile::FreeName(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    for (int n = 1; n <= kMaxTries; ++n) {
+        const QString candidate = numbered(name, n);
+        if (!taken(dir, candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool ReceivedFile::IsProgram(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isExecutable() || kProgramSuffixes.contains(info.suffix(), Qt::CaseInsensitive))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const QString &program : kProgramTypes) {
+        if (type.inherits(program))
+            return true;
+    }
+    return false;
+}
+
+bool ReceivedFile::open(const QString &folder, const QString &name)
+{
+    mFolder = folder;
+    const QDir dir(folder);
+    // Another arrival may take the same name between the look and the open:
+    // the part file is only ever created new.
+    for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+        mName = FreeName(folder, name);
+        if (mName.isEmpty())
+            return false;
+        mPart.setFileName(dir.filePath(mName + kPartSuffix));
+        if (mPart.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+        if (!QFileInfo::exists(mPart.fileName()))
+            return false;
+    }
+    return false;
+}
+
+bool ReceivedFile::write(const QByteArray &bytes)
+{
+    return mPart.isOpen() && mPart.write(bytes) == bytes.size();
+}
+
+bool ReceivedFile::commit()
+{
+    if (!mPart.isOpen())
+        return false;
+    const bool flushed = mPart.flush();
+    mPart.close();
+    const QDir dir(mFolder);
+    const QString wanted = mName;
+    for (int attempt = 0; flushed && attempt < kMaxTries; ++attempt) {
+        // rename() never replaces an existing file.
+        if (mPart.rename(dir.filePath(mName)))
+            return true;
+        mName = FreeName(mFolder, wanted);
+        if (mName.isEmpty())
+            break;
+    }
+    mPart.remove();
+    return false;
+}
+
+void ReceivedFile::discard()
+{
+    mPart.close();
+    mPart.remove();
+}
+
+QString ReceivedFile::path() const
+{
+    return QDir(mFolder).filePath(mName);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// A file arriving into a folder of ours. Its bytes go to "<name>.part" and the
+// file takes a name of its own only once it is whole, so a transfer that
+// breaks off never leaves a half file under a name the user would trust.
+// An existing file is never replaced: the first free name of "name",
+// "name (2)", "name (3)", ... is taken. Nothing is ever made executable.
+class ReceivedFile
+{
+public:
+    ~ReceivedFile();
+
+    // The name a peer sent, reduced to its last part (split at "/" and "\");
+    // "" when that is empty, "." or "..", too long, or holds control characters.
+    static QString PlainName(const QString &wireName);
+    // The first name that no file in folder has yet, from name onwards.
+    static QString FreeName(const QString &folder, const QString &name);
+    // True for a program or script, which is shown in its folder rather than run.
+    static bool IsProgram(const QString &path);
+
+    // Opens "<free name>.part" in folder for writing; false when it cannot.
+    bool open(const QString &folder, const QString &name);
+    bool isOpen() const { return mPart.isOpen(); }
+    bool write(const QByteArray &bytes);
+    // Renames the whole file to its free name; false (the part is removed) when it cannot.
+    bool commit();
+    // Closes and removes the part file.
+    void discard();
+    // The final file's name, once committed.
+    QString name() const { return mName; }
+    QString path() const;
+
+private:
+    QString mFolder;
+    QString mName;
+    QFile mPart;
+};

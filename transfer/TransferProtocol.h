@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class AppContext;
+
+// The item-transfer dialogue on TCP: codes, the messages with fields, and how
+// the two ends read them. Everything on the wire is Windows-1252 text, fields
+// joined by "^"; item data follows "RQD" with no code in front.
+namespace ItemTransferProtocol {
+
+inline constexpr quint16 kPort = 7001;
+// A file goes out in blocks of this many bytes.
+inline constexpr qint64 kBlockSize = 4000;
+// Peers read sizes as 32-bit signed numbers: an item of 2 GiB or more cannot
+// be announced to them.
+inline constexpr qint64 kMaxItemSize = 0x7fffffff;
+// Every code is three capital letters.
+inline constexpr int kCodeLength = 3;
+
+inline const QByteArray kGreeting = QByteArrayLiteral("UDT");
+inline const QByteArray kAccepted = QByteArrayLiteral("ACT");
+inline const QByteArray kRefused = QByteArrayLiteral("RST");
+inline const QByteArray kTransfer = QByteArrayLiteral("TRS");
+inline const QByteArray kRequestHeader = QByteArrayLiteral("RQH");
+inline const QByteArray kHeader = QByteArrayLiteral("TBT");
+inline const QByteArray kRequestData = QByteArrayLiteral("RQD");
+inline const QByteArray kItemDone = QByteArrayLiteral("CSE");
+inline const QByteArray kQuit = QByteArrayLiteral("QUT");
+inline const QByteArray kBreak = QByteArrayLiteral("BRK");
+
+inline const QString kFileKind = QStringLiteral("File");
+inline const QString kMessageKind = QStringLiteral("Message");
+inline const QString kOfflineMode = QStringLiteral("Offline");
+
+// What a send window carries: "File^name^folder" for a file, or
+// "kind^name^content" for an item of text.
+struct TransferRequest
+{
+    QString kind;
+    QString name;
+    QString folderOrContent;
+};
+// A file name may hold "^" (a folder cannot start the name); the content of a
+// text item is everything after its name.
+TransferRequest ParseTransferRequest(const QString &details);
+
+// The sender's identity: "UDT^" and the five values of this copy's user,
+// then the empty item kind.
+QByteArray IdentityMessage(const AppContext &ctx);
+QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes);
+QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size);
+
+struct ItemHeaderFields
+{
+    QString kind;
+    QString name;
+    qint64 size = 0;
+};
+// "TBT^kind^name^size": the kind is the first field, the size the last, the
+// name all between, so a "^" in a name stays in the name. Nothing for a
+// header without a size in 0 .. kMaxItemSize.
+std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message);
+
+// Field `index` of a message split at every "^" ("" when missing).
+QString Field(const QByteArray &message, int index);
+
+} // namespace ItemTransferProtocol
