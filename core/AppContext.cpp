@@ -7,6 +7,7 @@
 #include "platform/DeviceSoundService.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
+#include "platform/pim/LocalPimStore.h"
 #include "settings/frmUserOpt.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
@@ -30,6 +31,9 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.clock = std::make_unique<SystemClock>();
     if (!mServices.sound)
         mServices.sound = std::make_unique<DeviceSoundService>();
+    if (!mServices.pim)
+        mServices.pim =
+            std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
 }

@@ -13,6 +13,7 @@
 #include "platform/PromptService.h"
 #include "platform/SettingsStore.h"
 #include "platform/SoundService.h"
+#include "platform/pim/PimStore.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -42,6 +43,8 @@ struct AppServices
     // Where failures nobody can be shown go; empty: standard error.
     NoticeKeeper::ErrorOutput errorOutput;
     std::unique_ptr<SoundService> sound;
+    // The store of received items; default: the local store in the data folder.
+    std::unique_ptr<PimStore> pim = nullptr;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -70,6 +73,7 @@ public:
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
     SoundService &sound() { return *mServices.sound; }
+    PimStore &pim() { return *mServices.pim; }
 
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.

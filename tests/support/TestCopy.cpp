@@ -1,6 +1,7 @@
 #include "TestCopy.h"
 
 #include "FakeClock.h"
+#include "FakePimPicker.h"
 #include "FakeSound.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
@@ -20,6 +21,8 @@ TestCopy::TestCopy(const Options &options)
     mSound = sound.get();
     mClock = clock.get();
     mLauncher = launcher.get();
+    auto pim = std::make_unique<FakePimPicker>(mRoot.path() + QStringLiteral("/Outlook"));
+    mPim = pim.get();
 
     Identity identity;
     identity.logOnName = options.logOnName;
@@ -34,7 +37,8 @@ TestCopy::TestCopy(const Options &options)
     mCtx = std::make_unique<AppContext>(
         AppPaths::underRoot(mRoot.path()), identity, endpoints,
         AppServices{std::move(prompt), std::move(launcher), std::move(clock),
-                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound)},
+                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound),
+                    std::move(pim)},
         options.commandLine);
 }
 

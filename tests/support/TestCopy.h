@@ -7,6 +7,7 @@
 #include <memory>
 
 class FakeClock;
+class FakePimPicker;
 class FakeSound;
 class RecordingLauncher;
 class ScriptedPrompt;
@@ -34,6 +35,7 @@ public:
     FakeClock &clock() { return *mClock; }
     RecordingLauncher &launcher() { return *mLauncher; }
     FakeSound &sound() { return *mSound; }
+    FakePimPicker &pim() { return *mPim; }
     QString root() const { return mRoot.path(); }
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
@@ -45,6 +47,7 @@ private:
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
     FakeSound *mSound;
+    FakePimPicker *mPim;
     QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };
