@@ -4,8 +4,11 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 // Preset messages: the editor's add, update and delete, the list's file, and
@@ -22,6 +25,7 @@ private slots:
     void failedWriteIsReportedAndStaysMarked();
     void charactersThatBreakTheFileAreRefused();
     void menuHandsThePickedPresetOn();
+    void pageShowsAndEditsTheList();
 
 private:
     void run(const QStringList &steps);
@@ -261,6 +265,37 @@ void tst_PresetMessages::menuHandsThePickedPresetOn()
     actions.at(3)->trigger();
     QCOMPARE(shown, 1);
     QVERIFY(!mOpt->cmdApply.Enabled);
+}
+
+void tst_PresetMessages::pageShowsAndEditsTheList()
+{
+    PresetMessagesPage page(mCopy->ctx());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.cboKeys->count(), 51);
+    QCOMPARE(page.cmdPreAdd->text(), QStringLiteral("&Add"));
+
+    QTest::keyClicks(page.txtPreMsg, QStringLiteral("Hello"));
+    page.cboKeys->setFocus();
+    QTest::keyClick(page.cboKeys, Qt::Key_Down); // the first shortcut, Ctrl+D
+    page.cmdPreAdd->click();
+    QCOMPARE(page.lsvPreMsg->topLevelItemCount(), 1);
+    QCOMPARE(page.lsvPreMsg->topLevelItem(0)->text(0), QStringLiteral("Hello"));
+    QCOMPARE(page.lsvPreMsg->topLevelItem(0)->text(1), QStringLiteral("Ctrl+D"));
+    QCOMPARE(page.txtPreMsg->text(), QString());
+
+    QTreeWidgetItem *row = page.lsvPreMsg->topLevelItem(0);
+    page.lsvPreMsg->setCurrentItem(row);
+    emit page.lsvPreMsg->itemDoubleClicked(row, 0);
+    QCOMPARE(page.cmdPreAdd->text(), QStringLiteral("&Update"));
+    QCOMPARE(page.txtPreMsg->text(), QStringLiteral("Hello"));
+    QCOMPARE(page.cboKeys->currentText(), QStringLiteral("Ctrl+D"));
+
+    page.lsvPreMsg->topLevelItem(0)->setSelected(true);
+    page.cmdPreDel->click();
+    QCOMPARE(page.lsvPreMsg->topLevelItemCount(), 0);
+    QCOMPARE(page.cmdPreAdd->text(), QStringLiteral("&Add"));
+    QVERIFY(!mOpt->IsPresetMsgsAvl());
 }
 
 VELMORA_TEST(tst_PresetMessages)
