@@ -18,6 +18,7 @@ const QString kNameKey = QStringLiteral("Name");
 constexpr int kMaxDepth = 16;
 constexpr qsizetype kMaxFolders = 4096;
 constexpr qsizetype kMaxNameLength = 255;
+constexpr qint64 kMaxMarkerSize = 64 * 1024;
 
 struct KindInfo
 {
@@ -64,7 +65,7 @@ std::optional<PimFolder> LocalPimStore::readFolder(const QString &directory)
 {
     const QString marker = QDir(directory).filePath(kMarkerFile);
     const QFileInfo info(marker);
-    if (!info.isFile() || info.isSymLink())
+    if (!info.isFile() || info.isSymLink() || info.size() > kMaxMarkerSize)
         return std::nullopt;
     const QSettings ini(marker, QSettings::IniFormat);
     const QUuid id = QUuid::fromString(ini.value(kIdKey).toString());

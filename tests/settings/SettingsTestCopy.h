@@ -15,7 +15,8 @@ public:
         AppContext &c = ctx();
         c.CurrentUser = std::make_shared<clsUser>();
         c.CurrentUser->DocumentsFolder = c.paths.dataFolder;
-        QDir().mkpath(c.paths.programFolder);
+        mProgramFolder = c.paths.programFolder;
+        QDir().mkpath(mProgramFolder);
     }
 
     frmUserOpt &load()
@@ -30,7 +31,7 @@ public:
 
     QString programFile(const QString &name) const
     {
-        return mutableCtx().paths.programFolder + QLatin1Char('/') + name;
+        return mProgramFolder + QLatin1Char('/') + name;
     }
     void writeProgramFile(const QString &name, const QByteArray &bytes) const
     {
@@ -47,5 +48,5 @@ public:
     int refreshes = 0;
 
 private:
-    AppContext &mutableCtx() const { return const_cast<SettingsTestCopy *>(this)->ctx(); }
+    QString mProgramFolder;
 };
