@@ -10,6 +10,7 @@
 #include "platform/DeviceSoundService.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
+#include "platform/pim/LocalPimStore.h"
 #include "settings/frmUserOpt.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
@@ -35,6 +36,9 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.sound = std::make_unique<DeviceSoundService>();
     if (!mServices.registrar)
         mServices.registrar = std::make_unique<LibraryRegistrar>();
+    if (!mServices.pim)
+        mServices.pim =
+            std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
     wnsPlugIn = std::make_unique<PluginLink>(*this);

@@ -15,6 +15,7 @@
 #include "platform/PromptService.h"
 #include "platform/SettingsStore.h"
 #include "platform/SoundService.h"
+#include "platform/pim/PimStore.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -39,18 +40,21 @@ class PluginLink;
 class StatusMenu;
 class IdleDetector;
 
-// The services a copy talks to the desktop through; tests hand in fakes.
+// The services a copy talks to the desktop through; tests hand in fakes,
+// naming the ones they replace. A service left empty gets the real one.
 struct AppServices
 {
-    std::unique_ptr<PromptService> prompt;
-    std::unique_ptr<Launcher> launcher;
-    std::unique_ptr<Clock> clock;
+    std::unique_ptr<PromptService> prompt = nullptr;
+    std::unique_ptr<Launcher> launcher = nullptr;
+    std::unique_ptr<Clock> clock = nullptr;
     // Where failures nobody can be shown go; empty: standard error.
-    NoticeKeeper::ErrorOutput errorOutput;
-    std::unique_ptr<SoundService> sound;
+    NoticeKeeper::ErrorOutput errorOutput = nullptr;
+    std::unique_ptr<SoundService> sound = nullptr;
     // The add-in library's registration, and the user's input for idle detection.
-    std::unique_ptr<AddinRegistrar> registrar;
-    std::unique_ptr<InputActivityProbe> input;
+    std::unique_ptr<AddinRegistrar> registrar = nullptr;
+    std::unique_ptr<InputActivityProbe> input = nullptr;
+    // The store of received items; default: the local store in the data folder.
+    std::unique_ptr<PimStore> pim = nullptr;
 };
 
 // Everything one running copy owns. Nothing of a copy lives anywhere else, so
@@ -82,6 +86,7 @@ public:
     AddinRegistrar &registrar() { return *mServices.registrar; }
     // Made on first use: the desktop's probe wants the application to exist.
     InputActivityProbe &inputProbe();
+    PimStore &pim() { return *mServices.pim; }
 
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.

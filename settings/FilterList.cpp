@@ -1,10 +1,8 @@
 #include "settings/FilterList.h"
 
 #include "core/ModCommon.h"
-#include "platform/Cp1252.h"
+#include "platform/DataFile.h"
 #include "platform/TextLines.h"
-
-#include <QSaveFile>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -125,11 +123,5 @@ bool FilterList::Save(const QString &path) const
     QString text;
     for (const ListItem &item : mItems)
         text += item.Text + kFieldSeparator + item.SubItem + kCrLf;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Cp1252::fromUnicode(text);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return DataFile::WriteText(path, text);
 }

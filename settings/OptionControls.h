@@ -49,6 +49,7 @@ struct Frame
 
 struct CommandButton
 {
+    QString Caption;
     QString Tag;
     bool Enabled = true;
 };

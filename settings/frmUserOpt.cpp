@@ -39,6 +39,8 @@ void frmUserOpt::Form_Load()
     LoadOptions();
     LoadFilterLists();
     LoadDefaultFolders();
+    FillShortcutKeys();
+    LoadPresetMessages();
 }
 
 void frmUserOpt::LoadOptions()
@@ -169,6 +171,8 @@ void frmUserOpt::cmdCancel_Click()
         PickToolbar(0);
     else if (fraPlugInOpt.Tag == QLatin1String("1"))
         PickToolbar(1);
+
+    ClearPresetFields();
 
     for (int i = 0; i < int(cmdBrowse.size()); ++i) {
         const QStringList parts = cmdBrowse[i].Tag.split(QLatin1Char('|'));

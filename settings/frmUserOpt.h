@@ -2,12 +2,18 @@
 
 #include "settings/FilterList.h"
 #include "settings/OptionControls.h"
+#include "settings/PresetList.h"
+#include "settings/PresetMenu.h"
+
+#include <QPointer>
 
 #include <array>
 #include <functional>
 
 class AppContext;
+class QMenu;
 class QWidget;
+class frmFilterUpdate;
 
 // The options of the program: loaded hidden at start-up, read by every part
 // of the program, shown and edited by the options dialog.
@@ -78,6 +84,35 @@ public:
     void ApplySettings();
     // The idle period the options choose, in seconds.
     qint64 IdleThresholdSeconds() const;
+    // A browse button of the Outlook folders: lets the user pick a folder of
+    // the row's kind.
+    void cmdBrowse_Click(int Index, QWidget *owner);
+
+    // Preset messages. "message|instant" of the preset bound to a shortcut,
+    // "" when none is.
+    QString RetPresetMessage(const QString &pKey) const;
+    // True while at least one preset exists.
+    bool IsPresetMsgsAvl() const { return mnuPreMsg.IsPresetMsgsAvl(); }
+    // Fills a conversation window's preset menu; picking an entry hands its
+    // shortcut and "message|instant" to process.
+    void FillPresetMenu(QMenu &menu, const PresetMenu::PresetHandler &process);
+    // "&Settings" of the preset menu: the dialog on its preset page.
+    void mnuPreSettings_Click();
+    // Edits on the preset page. A typed character that the file cannot hold
+    // is refused: answers false and changes nothing.
+    bool txtPreMsg_KeyPress(QChar c);
+    void SetPreMsg(const QString &text);
+    void PickKey(int index);
+    void PickIme(int index);
+    // Answers true when a row was added or updated.
+    bool cmdPreAdd_Click();
+    void cmdPreDel_Click();
+    void lsvPreMsg_DblClick();
+    // Writes the preset file when the page is marked; a failed write is
+    // reported and the page stays marked. Part of applying the settings.
+    bool SavePresetMessages();
+    // Leaves update mode and empties the edit fields; part of Apply and Cancel.
+    void ResetPresetEditor();
 
     // Puts the committed values back and hides the dialog.
     void cmdCancel_Click();
@@ -114,18 +149,38 @@ public:
     Frame fraFolderOptions;
     Frame fraOtherOpt;
     CommandButton cmdApply;
+    // Preset Messages page: the list, its menu and the edit fields.
+    // cmdPreAdd: Caption "&Add" or "&Update"; Tag the position (from 1) of the
+    // row being updated, "" in add mode.
+    PresetList lsvPreMsg;
+    PresetMenu mnuPreMsg;
+    TextBox txtPreMsg;
+    ComboBox cboKeys;
+    ComboBox cboIme;
+    CommandButton cmdPreAdd;
+    // The filter entry dialog while it is open; Add and Edit prepare it again.
+    QPointer<frmFilterUpdate> FilterUpdate;
 
     // Rebuilds the user list so that changed filter lists take effect; the
     // core form's refresh command.
     std::function<void()> RefreshUserList;
     // Hides the options dialog.
     std::function<void()> HideDialog;
+    // Shows the options dialog on its preset page.
+    std::function<void()> ShowPresetPage;
 
 private:
     void LoadOptions();
     void LoadDefaultFolders();
     void ShowDefaultFolder(const QString &value, int i);
     void LoadFilterLists();
+    void FillShortcutKeys();
+    void LoadPresetMessages();
+    void UpdatePresetItem(qsizetype position);
+    void AddPresetItem();
+    void ReplacePresetItem(qsizetype position);
+    PresetList::ListItem PresetFromFields() const;
+    void ClearPresetFields();
     void EnablePlugInOptions(bool enable);
     void DeleteSelected(FilterList &list, Frame &frame, const QString &question);
     bool SaveFilterList(const FilterList &list, Frame &frame, const QString &fileName);

@@ -48,8 +48,10 @@ void frmUserOpt::ApplySettings()
     if (fraDispOptions.Tag == kMarked && !ApplyDisplayPage())
         return;
     AnnounceProfile();
+    SavePresetMessages();
     if (fraFolderOptions.Tag == kMarked)
         ApplyFolderPage();
+    ResetPresetEditor();
     if (!fraOtherOpt.Tag.isEmpty())
         ApplyOtherPage();
     cmdApply.Enabled = false;

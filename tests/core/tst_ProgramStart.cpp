@@ -161,9 +161,11 @@ void tst_ProgramStart::unreadableSettingsAreReportedAndLeftAlone()
     auto prompt = std::make_unique<ScriptedPrompt>();
     ScriptedPrompt &shown = *prompt;
     QStringList errors;
-    AppContext ctx(probe.paths, probe.identity, probe.endpoints,
-                   AppServices{std::move(prompt), nullptr, nullptr,
-                               [&errors](const QString &line) { errors << line; }, nullptr});
+    AppContext ctx(
+        probe.paths, probe.identity, probe.endpoints,
+        AppServices{.prompt = std::move(prompt), .errorOutput = [&errors](const QString &line) {
+                        errors << line;
+                    }});
     QVERIFY(ModCommon::Main(ctx));
     QCOMPARE(shown.shown().size(), 1);
     QVERIFY2(shown.texts().first().startsWith(QStringLiteral("The settings could not be read (") +
@@ -198,7 +200,7 @@ void tst_ProgramStart::exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart()
         auto prompt = std::make_unique<ScriptedPrompt>();
         ScriptedPrompt &shown = *prompt;
         AppContext next(first.paths, first.identity, first.endpoints,
-                        AppServices{std::move(prompt), nullptr, nullptr, nullptr, nullptr});
+                        AppServices{.prompt = std::move(prompt)});
         QVERIFY(ModCommon::Main(next));
         shownAtStart << shown.texts();
         next.startForm->Form_Unload();
@@ -265,7 +267,7 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
     auto scripted = std::make_unique<ScriptedPrompt>();
     ScriptedPrompt &prompt = *scripted;
     AppContext ctx(paths, copy.ctx().identity, copy.ctx().endpoints,
-                   AppServices{std::move(scripted), nullptr, nullptr, nullptr, nullptr});
+                   AppServices{.prompt = std::move(scripted)});
     QVERIFY(!ModCommon::Main(ctx));
     QCOMPARE(prompt.shown().size(), 1);
     QVERIFY(prompt.shown().first().text.startsWith(QStringLiteral("Application load error : ")));

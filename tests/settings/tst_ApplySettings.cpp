@@ -33,6 +33,7 @@ private slots:
     void addinRegistration();
     void autostartFollowsTheStartupBox();
     void idleDetectionFollowsTheOptions();
+    void presetsAreWrittenAndTheEditorLeavesUpdateMode();
 
 private:
     QString option(const QString &key) const
@@ -316,6 +317,30 @@ void tst_ApplySettings::idleDetectionFollowsTheOptions()
     QCOMPARE(ctx.IdleSeconds, 900);
     QCOMPARE(option("IdleStatus"), QStringLiteral("0"));
     QCOMPARE(option("IdlePeriod"), QStringLiteral("3"));
+}
+
+void tst_ApplySettings::presetsAreWrittenAndTheEditorLeavesUpdateMode()
+{
+    AppContext &ctx = mCopy->ctx();
+    const QString file = ctx.paths.programFolder + "/VL003.dat";
+    mOpt->SetPreMsg("Back in five");
+    mOpt->PickKey(int(mOpt->cboKeys.List.indexOf("F2")));
+    QVERIFY(mOpt->cmdPreAdd_Click());
+    QVERIFY(!QFile::exists(file));
+    mOpt->cmdApply_Click();
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray line = written.readAll();
+    QVERIFY2(line.contains("Back in five") && line.contains("F2"), line.constData());
+    QVERIFY(mOpt->fraPreMsg.Tag.isEmpty());
+
+    // A row opened for editing is put back to adding by the next Apply.
+    mOpt->lsvPreMsg.Select(0);
+    mOpt->lsvPreMsg_DblClick();
+    QVERIFY(!mOpt->cmdPreAdd.Tag.isEmpty());
+    mOpt->cmdApply_Click();
+    QVERIFY(mOpt->cmdPreAdd.Tag.isEmpty());
+    QVERIFY(mOpt->txtPreMsg.Text.isEmpty());
 }
 
 VELMORA_TEST(tst_ApplySettings)

@@ -3,6 +3,7 @@
 #include "FakeAddinRegistrar.h"
 #include "FakeClock.h"
 #include "FakeInputProbe.h"
+#include "FakePimPicker.h"
 #include "FakeSound.h"
 #include "RecordingLauncher.h"
 #include "ScriptedPrompt.h"
@@ -18,15 +19,16 @@ TestCopy::TestCopy(const Options &options)
     auto clock = std::make_unique<FakeClock>();
     auto launcher = std::make_unique<RecordingLauncher>();
     auto sound = std::make_unique<FakeSound>();
-    mPrompt = prompt.get();
-    mSound = sound.get();
     auto registrar = std::make_unique<FakeAddinRegistrar>();
     auto input = std::make_unique<FakeInputProbe>();
     mPrompt = prompt.get();
+    mSound = sound.get();
     mRegistrar = registrar.get();
     mInput = input.get();
     mClock = clock.get();
     mLauncher = launcher.get();
+    auto pim = std::make_unique<FakePimPicker>(mRoot.path() + QStringLiteral("/Outlook"));
+    mPim = pim.get();
 
     Identity identity;
     identity.logOnName = options.logOnName;
@@ -40,9 +42,14 @@ TestCopy::TestCopy(const Options &options)
 
     mCtx = std::make_unique<AppContext>(
         AppPaths::underRoot(mRoot.path()), identity, endpoints,
-        AppServices{std::move(prompt), std::move(launcher), std::move(clock),
-                    [this](const QString &line) { mErrorLines.append(line); }, std::move(sound),
-                    std::move(registrar), std::move(input)},
+        AppServices{.prompt = std::move(prompt),
+                    .launcher = std::move(launcher),
+                    .clock = std::move(clock),
+                    .errorOutput = [this](const QString &line) { mErrorLines.append(line); },
+                    .sound = std::move(sound),
+                    .registrar = std::move(registrar),
+                    .input = std::move(input),
+                    .pim = std::move(pim)},
         options.commandLine);
 }
 

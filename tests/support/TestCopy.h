@@ -8,6 +8,7 @@
 
 class FakeAddinRegistrar;
 class FakeClock;
+class FakePimPicker;
 class FakeSound;
 class FakeInputProbe;
 class RecordingLauncher;
@@ -38,6 +39,7 @@ public:
     FakeSound &sound() { return *mSound; }
     FakeAddinRegistrar &registrar() { return *mRegistrar; }
     FakeInputProbe &input() { return *mInput; }
+    FakePimPicker &pim() { return *mPim; }
     QString root() const { return mRoot.path(); }
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
@@ -51,6 +53,7 @@ private:
     FakeSound *mSound;
     FakeAddinRegistrar *mRegistrar;
     FakeInputProbe *mInput;
+    FakePimPicker *mPim;
     QStringList mErrorLines;
     std::unique_ptr<AppContext> mCtx;
 };

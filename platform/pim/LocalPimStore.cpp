@@ -1,0 +1,171 @@
+#include "platform/pim/LocalPimStore.h"
+
+#include "platform/pim/PimFolderPicker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUuid>
+
+#include <array>
+
+namespace {
+const QString kMarkerFile = QStringLiteral(".velmora-folder");
+const QString kIdKey = QStringLiteral("Id");
+const QString kKindKey = QStringLiteral("Kind");
+const QString kNameKey = QStringLiteral("Name");
+// Bounds of the walk, so a deep or crowded tree cannot stall the program.
+constexpr int kMaxDepth = 16;
+constexpr qsizetype kMaxFolders = 4096;
+constexpr qsizetype kMaxNameLength = 255;
+constexpr qint64 kMaxMarkerSize = 64 * 1024;
+
+struct KindInfo
+{
+    PimItemKind kind;
+    const char *word;
+    const char *defaultFolder;
+};
+constexpr std::array<KindInfo, 6> kKinds{{{PimItemKind::Contact, "Contact", "Contacts"},
+                                          {PimItemKind::Mail, "Mail", "Inbox"},
+                                          {PimItemKind::Appointment, "Appointment", "Calendar"},
+                                          {PimItemKind::Journal, "Journal", "Journal"},
+                                          {PimItemKind::Note, "Note", "Notes"},
+                                          {PimItemKind::Task, "Task", "Tasks"}}};
+
+const KindInfo &infoOf(PimItemKind kind)
+{
+    for (const KindInfo &info : kKinds) {
+        if (info.kind == kind)
+            return info;
+    }
+    return kKinds[1];
+}
+} // namespace
+
+LocalPimStore::LocalPimStore(QString root)
+    : mRoot(std::move(root))
+{}
+
+QString LocalPimStore::kindName(PimItemKind kind)
+{
+    return QLatin1String(infoOf(kind).word);
+}
+
+std::optional<PimItemKind> LocalPimStore::kindFromName(const QString &name)
+{
+    for (const KindInfo &info : kKinds) {
+        if (name.compare(QLatin1String(info.word), Qt::CaseInsensitive) == 0)
+            return info.kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<PimFolder> LocalPimStore::readFolder(const QString &directory)
+{
+    const QString marker = QDir(directory).filePath(kMarkerFile);
+    const QFileInfo info(marker);
+    if (!info.isFile() || info.isSymLink() || info.size() > kMaxMarkerSize)
+        return std::nullopt;
+    const QSettings ini(marker, QSettings::IniFormat);
+    const QUuid id = QUuid::fromString(ini.value(kIdKey).toString());
+    const std::optional<PimItemKind> kind = kindFromName(ini.value(kKindKey).toString());
+    const QString name = ini.value(kNameKey).toString();
+    if (id.isNull() || !kind || name.trimmed().isEmpty() || name.size() > kMaxNameLength)
+        return std::nullopt;
+    return PimFolder{id.toString(QUuid::WithoutBraces), *kind, name, QString(), directory};
+}
+
+bool LocalPimStore::writeFolder(const QString &directory, const PimFolder &folder)
+{
+    if (!QDir().mkpath(directory))
+        return false;
+    QSettings ini(QDir(directory).filePath(kMarkerFile), QSettings::IniFormat);
+    ini.setValue(kIdKey, folder.id);
+    ini.setValue(kKindKey, kindName(folder.kind));
+    ini.setValue(kNameKey, folder.name);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+void LocalPimStore::ensureDefaultFolders()
+{
+    for (const KindInfo &info : kKinds) {
+        const QString directory = QDir(mRoot).filePath(QLatin1String(info.defaultFolder));
+        const std::optional<PimFolder> found = readFolder(directory);
+        if (found && found->kind == info.kind)
+            continue;
+        const PimFolder folder{QUuid::createUuid().toString(QUuid::WithoutBraces), info.kind,
+                               QLatin1String(info.defaultFolder), QString(), directory};
+        writeFolder(directory, folder);
+    }
+}
+
+void LocalPimStore::collect(const QString &directory, const QString &parentId, int depth,
+                            QList<PimFolder> &out) const
+{
+    if (depth > kMaxDepth)
+        return;
+    const QFileInfoList children =
+        QDir(directory).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &child : children) {
+        if (out.size() >= kMaxFolders)
+            return;
+        if (child.isSymLink())
+            continue;
+        std::optional<PimFolder> folder = readFolder(child.filePath());
+        if (!folder)
+            continue;
+        const bool repeated = std::any_of(out.cbegin(), out.cend(),
+                                          [&](const PimFolder &f) { return f.id == folder->id; });
+        if (repeated)
+            continue;
+        folder->parentId = parentId;
+        out.append(*folder);
+        collect(child.filePath(), folder->id, depth + 1, out);
+    }
+}
+
+QList<PimFolder> LocalPimStore::listFolders()
+{
+    ensureDefaultFolders();
+    QList<PimFolder> folders;
+    collect(mRoot, QString(), 0, folders);
+    return folders;
+}
+
+std::optional<PimFolder> LocalPimStore::folderFromId(const QString &id)
+{
+    const QUuid wanted = QUuid::fromString(id);
+    if (wanted.isNull())
+        return std::nullopt;
+    const QString key = wanted.toString(QUuid::WithoutBraces);
+    for (const PimFolder &folder : listFolders()) {
+        if (folder.id == key)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+std::optional<PimFolder> LocalPimStore::defaultFolder(PimItemKind kind)
+{
+    ensureDefaultFolders();
+    std::optional<PimFolder> folder =
+        readFolder(QDir(mRoot).filePath(QLatin1String(infoOf(kind).defaultFolder)));
+    if (!folder || folder->kind != kind)
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<PimFolder> LocalPimStore::pickFolder(QWidget *owner)
+{
+    const QList<PimFolder> folders = listFolders();
+    const std::optional<QString> id = PimFolderPicker::pick(owner, folders);
+    if (!id)
+        return std::nullopt;
+    for (const PimFolder &folder : folders) {
+        if (folder.id == *id)
+            return folder;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,102 @@
+#include "platform/pim/LocalPimStore.h"
+
+#include "support/FakePimPicker.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The folders of the local store of received items.
+class tst_LocalPimStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void standardFoldersAreMadeOnFirstUse();
+    void subfoldersAreFoundByIdOnly();
+    void damagedAndOutsideFoldersAreLeftOut();
+};
+
+void tst_LocalPimStore::standardFoldersAreMadeOnFirstUse()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Outlook"));
+    LocalPimStore store(root);
+    QStringList names;
+    for (const PimFolder &folder : store.listFolders())
+        names << folder.name + QLatin1Char('=') + LocalPimStore::kindName(folder.kind);
+    QCOMPARE(names, (QStringList{"Calendar=Appointment", "Contacts=Contact", "Inbox=Mail",
+                                 "Journal=Journal", "Notes=Note", "Tasks=Task"}));
+
+    // The ids last: a second store over the same folder finds the same ones.
+    const std::optional<PimFolder> inbox = store.defaultFolder(PimItemKind::Mail);
+    QVERIFY(inbox);
+    LocalPimStore again(root);
+    const std::optional<PimFolder> found = again.folderFromId(inbox->id);
+    QVERIFY(found);
+    QCOMPARE(found->name, QStringLiteral("Inbox"));
+    QCOMPARE(again.defaultFolder(PimItemKind::Mail)->id, inbox->id);
+
+    // A standard folder removed is made again, under a new id.
+    QVERIFY(QDir(inbox->path).removeRecursively());
+    const std::optional<PimFolder> remade = again.defaultFolder(PimItemKind::Mail);
+    QVERIFY(remade && remade->id != inbox->id);
+    QVERIFY(!again.folderFromId(inbox->id));
+}
+
+void tst_LocalPimStore::subfoldersAreFoundByIdOnly()
+{
+    QTemporaryDir dir;
+    FakePimPicker store(dir.filePath(QStringLiteral("Outlook")));
+    const QString projects =
+        store.makeFolder(QStringLiteral("Inbox/Projects"), PimItemKind::Mail, "Projects");
+    const QString people =
+        store.makeFolder(QStringLiteral("Contacts/Team"), PimItemKind::Contact, "Team");
+
+    const std::optional<PimFolder> folder = store.folderFromId(projects);
+    QVERIFY(folder);
+    QCOMPARE(folder->name, QStringLiteral("Projects"));
+    QCOMPARE(folder->parentId, store.defaultFolder(PimItemKind::Mail)->id);
+    QCOMPARE(store.folderFromId(people)->kind, PimItemKind::Contact);
+
+    // Paths and made-up ids name nothing.
+    for (const QString &id : {QStringLiteral("Inbox/Projects"), QStringLiteral("../Outlook"),
+                              QStringLiteral(""), QUuid::createUuid().toString()})
+        QVERIFY2(!store.folderFromId(id), qPrintable(id));
+    // An id written with braces or in capitals is still the same id.
+    QVERIFY(store.folderFromId(QLatin1Char('{') + projects.toUpper() + QLatin1Char('}')));
+
+    store.nextPick = projects;
+    QCOMPARE(store.pickFolder(nullptr)->id, projects);
+    store.nextPick.reset();
+    QVERIFY(!store.pickFolder(nullptr));
+}
+
+void tst_LocalPimStore::damagedAndOutsideFoldersAreLeftOut()
+{
+    QTemporaryDir dir;
+    FakePimPicker store(dir.filePath(QStringLiteral("Outlook")));
+    store.listFolders();
+
+    const QString broken = store.makeFolder(QStringLiteral("Broken"), PimItemKind::Mail, "Broken");
+    QSettings(QDir(store.root()).filePath(QStringLiteral("Broken/.velmora-folder")),
+              QSettings::IniFormat)
+        .setValue(QStringLiteral("Kind"), QStringLiteral("Spaceship"));
+    QDir().mkpath(store.root() + QStringLiteral("/Plain/Inner"));
+
+    // A folder outside the root, reached through a link, is not the store's.
+    QTemporaryDir outside;
+    FakePimPicker elsewhere(outside.path());
+    const QString stranger =
+        elsewhere.makeFolder(QStringLiteral("Stranger"), PimItemKind::Mail, "Stranger");
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("Stranger")),
+                        QDir(store.root()).filePath(QStringLiteral("Linked"))));
+
+    QVERIFY(!store.folderFromId(broken));
+    QVERIFY(!store.folderFromId(stranger));
+    QCOMPARE(store.listFolders().size(), 6);
+}
+
+VELMORA_TEST(tst_LocalPimStore)
+#include "tst_LocalPimStore.moc"
