@@ -94,6 +94,7 @@ frmFirstEntry::frmFirstEntry(AppContext &ctx, int mode, QWidget *parent)
     layout->addWidget(buttons);
 
     Form_Load();
+    adjustSize();
     if (mCtx.UserOpt)
         mCtx.UserOpt->CenterForm(this);
 }
@@ -161,6 +162,14 @@ void frmFirstEntry::cmdOK_Click()
     mCtx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
                                 QStringLiteral("Ok"));
     close();
+}
+
+void frmFirstEntry::reject()
+{
+    // Esc, Cancel and the close box all end the dialog: it is made afresh
+    // for its next showing.
+    QDialog::reject();
+    deleteLater();
 }
 
 void frmFirstEntry::OpenWebPage()

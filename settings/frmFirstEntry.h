@@ -44,6 +44,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
 
 private slots:
     void cmdOK_Click();

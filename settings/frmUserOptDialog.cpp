@@ -34,6 +34,8 @@ frmUserOptDialog::frmUserOptDialog(AppContext &ctx, QWidget *parent)
     setModal(false);
 
     tbsOptions = new QTabWidget(this);
+    // All five tabs stay in sight; the window is as wide as they need.
+    tbsOptions->setUsesScrollButtons(false);
     tbsOptions->addTab(BuildDisplayPage(), QStringLiteral("Display Options"));
     tbsOptions->addTab(BuildFiltersPage(), QStringLiteral("Filters"));
     fraPreMsg = new QWidget;
@@ -81,7 +83,7 @@ frmUserOptDialog::frmUserOptDialog(AppContext &ctx, QWidget *parent)
     mOpt.HideDialog = [this] {
         hide();
     };
-    resize(410, 408);
+    resize(sizeHint().expandedTo(QSize(410, 408)));
     mOpt.CenterForm(this);
     tbsOptions_Click(tbsOptions->currentIndex());
     ShowModel();

@@ -32,6 +32,7 @@ private slots:
     void nameChecks_data();
     void nameChecks();
     void takenNameShowsTheCurrentProfile();
+    void cancelStoresNothing_data();
     void cancelStoresNothing();
 
 private:
@@ -189,11 +190,26 @@ void tst_FirstEntry::takenNameShowsTheCurrentProfile()
     QCOMPARE(profile->txtNickName->text(), QStringLiteral("Alice S"));
 }
 
+void tst_FirstEntry::cancelStoresNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
 void tst_FirstEntry::cancelStoresNothing()
 {
+    QFETCH(QString, how);
     QPointer<frmFirstEntry> profile = showProfile(0);
     QTest::keyClicks(profile->txtNickName, "carol");
-    QTest::mouseClick(profile->cmdCancel, Qt::LeftButton);
+    if (how == "cancel")
+        QTest::mouseClick(profile->cmdCancel, Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(profile->txtNickName, Qt::Key_Escape);
+    else
+        profile->close();
+    // The dialog is gone: the next showing starts afresh.
     QTRY_VERIFY(!profile);
     QCOMPARE(setting("Options", "DisplayName"), QStringLiteral("(none)"));
     QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("(none)"));
