@@ -128,9 +128,12 @@ private:
     void Edit(const std::function<void(frmUserOpt &)> &edit);
     void ShowFilterList(QTreeWidget *view, const FilterList &list);
     void TakeSelection(QTreeWidget *view, FilterList &list);
-    void FilterAdd(const QString &mode);
-    void FilterEdit(const QString &mode, QTreeWidget *view);
-    void FilterKeyDown(const QString &mode, QTreeWidget *view, int key);
+    void ConnectFilters();
+    // "User" or "Group", as the entry dialog names the list.
+    QString FilterMode(const QTreeWidget *view) const;
+    void FilterAdd(QTreeWidget *view);
+    void FilterEdit(QTreeWidget *view);
+    void FilterKeyDown(QTreeWidget *view, int key);
     void FilterDelete(QTreeWidget *view);
     void BringForward();
     void Form_Activate();

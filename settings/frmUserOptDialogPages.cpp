@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +31,6 @@ const char *const kGenOptCaptions[] = {
     "Play sound when other users intract with me.",
     "Load at Windows startup (recommended).",
 };
-const QString kUserMode = QStringLiteral("User");
-const QString kGroupMode = QStringLiteral("Group");
 
 QPushButton *browseButton(QWidget *parent)
 {
@@ -89,48 +86,6 @@ QWidget *frmUserOptDialog::BuildDisplayPage()
     layout->addWidget(fraPlugInOpt);
     layout->addStretch(1);
     return fraDispOptions;
-}
-
-QWidget *frmUserOptDialog::BuildFiltersPage()
-{
-    auto *fraFilters = new QWidget;
-    tbsFilterList = new QTabWidget;
-    tbsFilterList->addTab(BuildFilterFrame(QStringLiteral("Specify the list of Users here:"),
-                                           lsvFilterUsers, {&cmdUsrAdd, &cmdUsrEdit, &cmdUsrDel}),
-                          QStringLiteral("Filter &Users"));
-    tbsFilterList->addTab(BuildFilterFrame(QStringLiteral("Specify the list of Groups here:"),
-                                           lsvFilterGrps, {&cmdGrpAdd, &cmdGrpEdit, &cmdGrpDel}),
-                          QStringLiteral("Filter &Groups"));
-    lsvFilterUsers->setHeaderLabels({mOpt.lsvFilterUsers.ColumnHeader});
-    lsvFilterGrps->setHeaderLabels({mOpt.lsvFilterGrps.ColumnHeader});
-    auto *layout = new QVBoxLayout(fraFilters);
-    layout->addWidget(tbsFilterList);
-    return fraFilters;
-}
-
-QWidget *frmUserOptDialog::BuildFilterFrame(const QString &caption, QTreeWidget *&list,
-                                            std::array<QPushButton **, 3> buttons)
-{
-    auto *frame = new QWidget;
-    list = new QTreeWidget;
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->header()->setStretchLastSection(true);
-    list->installEventFilter(this);
-    const QString captions[] = {QStringLiteral("&Add"), QStringLiteral("&Edit"),
-                                QStringLiteral("&Delete")};
-    auto *column = new QVBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        *buttons[i] = new QPushButton(captions[i]);
-        (*buttons[i])->setAutoDefault(false);
-        column->addWidget(*buttons[i]);
-    }
-    column->addStretch(1);
-    auto *grid = new QGridLayout(frame);
-    grid->addWidget(new QLabel(caption), 0, 0, 1, 2);
-    grid->addWidget(list, 1, 0);
-    grid->addLayout(column, 1, 1);
-    return frame;
 }
 
 QWidget *frmUserOptDialog::BuildFolderPage()
@@ -250,27 +205,7 @@ void frmUserOptDialog::ConnectEdits()
             ShowHistory();
     });
 
-    connect(cmdUsrAdd, &QPushButton::clicked, this, [this] { FilterAdd(kUserMode); });
-    connect(cmdGrpAdd, &QPushButton::clicked, this, [this] { FilterAdd(kGroupMode); });
-    connect(cmdUsrEdit, &QPushButton::clicked, this,
-            [this] { FilterEdit(kUserMode, lsvFilterUsers); });
-    connect(cmdGrpEdit, &QPushButton::clicked, this,
-            [this] { FilterEdit(kGroupMode, lsvFilterGrps); });
-    connect(cmdUsrDel, &QPushButton::clicked, this, [this] { FilterDelete(lsvFilterUsers); });
-    connect(cmdGrpDel, &QPushButton::clicked, this, [this] { FilterDelete(lsvFilterGrps); });
-    connect(lsvFilterUsers, &QTreeWidget::itemSelectionChanged, this,
-            [this] { TakeSelection(lsvFilterUsers, mOpt.lsvFilterUsers); });
-    connect(lsvFilterGrps, &QTreeWidget::itemSelectionChanged, this,
-            [this] { TakeSelection(lsvFilterGrps, mOpt.lsvFilterGrps); });
-    connect(lsvFilterUsers, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (lsvFilterUsers->selectedItems().isEmpty())
-            return;
-        mOpt.cmdApply.Enabled = true;
-        cmdApply->setEnabled(true);
-        FilterEdit(kUserMode, lsvFilterUsers);
-    });
-    connect(lsvFilterGrps, &QTreeWidget::itemDoubleClicked, this,
-            [this] { FilterEdit(kGroupMode, lsvFilterGrps); });
+    ConnectFilters();
 }
 
 void frmUserOptDialog::ShowModel()
@@ -326,76 +261,13 @@ void frmUserOptDialog::ShowModel()
     mShowing = false;
 }
 
-void frmUserOptDialog::RefreshFilterLists()
-{
-    ShowFilterList(lsvFilterUsers, mOpt.lsvFilterUsers);
-    ShowFilterList(lsvFilterGrps, mOpt.lsvFilterGrps);
-}
-
-void frmUserOptDialog::ShowFilterList(QTreeWidget *view, const FilterList &list)
-{
-    const QSignalBlocker quiet(view);
-    view->clear();
-    for (qsizetype i = 0; i < list.count(); ++i) {
-        auto *row = new QTreeWidgetItem(view, {list.item(i).Text});
-        row->setSelected(list.item(i).Selected);
-    }
-}
-
-void frmUserOptDialog::TakeSelection(QTreeWidget *view, FilterList &list)
-{
-    for (int i = 0; i < view->topLevelItemCount() && i < list.count(); ++i)
-        list.setSelected(i, view->topLevelItem(i)->isSelected());
-}
-
-void frmUserOptDialog::FilterAdd(const QString &mode)
-{
-    if (ShowFilterUpdate)
-        ShowFilterUpdate(mode, -1);
-}
-
-void frmUserOptDialog::FilterEdit(const QString &mode, QTreeWidget *view)
-{
-    QTreeWidgetItem *entry = view->currentItem();
-    if (!entry || !entry->isSelected()) {
-        const QList<QTreeWidgetItem *> selected = view->selectedItems();
-        entry = selected.isEmpty() ? nullptr : selected.first();
-    }
-    if (entry && ShowFilterUpdate)
-        ShowFilterUpdate(mode, view->indexOfTopLevelItem(entry));
-}
-
-void frmUserOptDialog::FilterDelete(QTreeWidget *view)
-{
-    if (view == lsvFilterUsers)
-        mOpt.cmdUsrDel_Click();
-    else
-        mOpt.cmdGrpDel_Click();
-    RefreshFilterLists();
-}
-
-void frmUserOptDialog::FilterKeyDown(const QString &mode, QTreeWidget *view, int key)
-{
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (view->topLevelItemCount() > 0)
-            FilterEdit(mode, view);
-        else
-            FilterAdd(mode);
-    } else if (key == Qt::Key_Delete) {
-        FilterDelete(view);
-    }
-}
-
 bool frmUserOptDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress &&
         (watched == lsvFilterUsers || watched == lsvFilterGrps)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete) {
-            if (watched == lsvFilterUsers)
-                FilterKeyDown(kUserMode, lsvFilterUsers, key);
-            else
-                FilterKeyDown(kGroupMode, lsvFilterGrps, key);
+            FilterKeyDown(static_cast<QTreeWidget *>(watched), key);
             return true;
         }
     }
