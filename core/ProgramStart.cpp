@@ -81,6 +81,12 @@ bool Main(AppContext &ctx)
         ctx.startForm->Form_Initialize();
         if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
             return false;
+        // Until then every start asks for the profile; the options it fills
+        // in have loaded by now.
+        if (ctx.settings()
+                .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString())
+                .isEmpty())
+            ctx.mainWindow().ShowProfileDialog(0);
         // Only a copy that runs on takes the notices; one that ends here leaves
         // them for the next.
         ShowStartNotices(ctx);

@@ -39,6 +39,13 @@ public:
     // announced with CST to every user, this copy included ("" for "Online").
     void SelectStatusEntry(int Index);
     void MakeOnline();
+    // A status text of the user's own: an entry that already has it (in any
+    // letter case) becomes checked, otherwise it is added after the earlier
+    // texts, the oldest giving way once five are there. The text is then
+    // shown and announced like a picked entry, in proper case. Blank texts,
+    // and texts that the saved list could not hold (a comma, a line break),
+    // change nothing: answers false.
+    bool AddToCustomList(const QString &text);
 
     int count() const { return int(mnuStatusEntries.size()); }
     const Entry &entry(int index) const { return mnuStatusEntries.at(index - 1); }

@@ -8,7 +8,9 @@
 MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     : mCtx(ctx)
     , mTray(std::make_unique<TrayIcon>(mPictures))
+    , mSettingsWindows(ctx)
 {
+    mSettingsWindows.SetHelpPicture(mPictures.GetPicture(QStringLiteral("HELP")));
     mTray->LButtonDblClick = [this] {
         ActivateUsersWindow();
     };
@@ -88,4 +90,9 @@ void MainWindowSubsystem::RemoveOfflineUserNode(const QString &key)
 {
     if (mUsers)
         mUsers->Tree().RemoveOfflineUserNode(key);
+}
+
+void MainWindowSubsystem::ShowProfileDialog(int mode)
+{
+    mSettingsWindows.ShowProfileDialog(mode);
 }

@@ -2,6 +2,7 @@
 
 #include "core/MainWindowLink.h"
 #include "mainwindow/SkinPictures.h"
+#include "settings/SettingsWindows.h"
 
 #include <QPointer>
 
@@ -28,14 +29,18 @@ public:
     void SetUserNodeText(const QString &ip, const QString &text) override;
     void RebuildTree() override;
     void RemoveOfflineUserNode(const QString &key) override;
+    void ShowProfileDialog(int mode) override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }
     TrayIcon &tray() { return *mTray; }
+    // The preferences, custom status and profile windows the menus open.
+    SettingsWindows &settingsWindows() { return mSettingsWindows; }
 
 private:
     AppContext &mCtx;
     SkinPictures mPictures;
     std::unique_ptr<TrayIcon> mTray;
     QPointer<frmUsers> mUsers;
+    SettingsWindows mSettingsWindows;
 };

@@ -1,6 +1,7 @@
 #include "settings/frmAbout.h"
 
 #include "core/AppContext.h"
+#include "settings/ProductInfo.h"
 #include "settings/VelmoraLogo.h"
 
 #include <QGridLayout>
@@ -11,14 +12,14 @@
 #include <QUrl>
 
 namespace {
-const QString kProductPage = QStringLiteral("https://velmora.example/");
+const QString kProductPage = ProductInfo::WebAddress().toString();
 const QString kMakerPage = QStringLiteral("https://velmora.example/about/");
 } // namespace
 
 frmAbout::frmAbout(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , lblTitle(new QLabel(QStringLiteral("Velmora")))
-    , lblVersion(new QLabel(QStringLiteral("Version ") + QLatin1String(VELMORA_VERSION)))
+    , lblVersion(new QLabel(ProductInfo::VersionText()))
     , lblDescription(new QLabel(QStringLiteral("Office messenger for the local network: chat, "
                                                "messages, files and reminders, no server.")))
     , picLogo(new QLabel)

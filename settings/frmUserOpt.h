@@ -81,6 +81,9 @@ public:
     // effect; a display name that contains "@" or is another user's stops it
     // before anything is saved.
     void cmdApply_Click();
+    // The OK button: Apply, then hide the dialog; it hides also when Apply
+    // stopped at the display name.
+    void cmdOk_Click();
     void ApplySettings();
     // The idle period the options choose, in seconds.
     qint64 IdleThresholdSeconds() const;

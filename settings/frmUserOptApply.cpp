@@ -28,6 +28,13 @@ void frmUserOpt::cmdApply_Click()
     ApplySettings();
 }
 
+void frmUserOpt::cmdOk_Click()
+{
+    cmdApply_Click();
+    if (HideDialog)
+        HideDialog();
+}
+
 void frmUserOpt::SaveOption(const QString &key, const QString &value)
 {
     mCtx.settings().SaveSetting(kOptions, key, value);

@@ -190,7 +190,9 @@ void tst_CoreStartup::startAndExitOrders()
     FakeWindowFactory windows(a.ctx());
     a.ctx().setMainWindow(&main);
     QVERIFY(ModCommon::Main(a.ctx()));
-    QCOMPARE(main.calls, (QStringList{"ShowTrayIcon Velmora", "LoadUsersWindow", "LoadShortcuts"}));
+    // A first start ends by asking for the profile.
+    QCOMPARE(main.calls, (QStringList{"ShowTrayIcon Velmora", "LoadUsersWindow", "LoadShortcuts",
+                                      "ShowProfileDialog 0"}));
 
     RecordSink peer(TestNetwork::hostAddress(6));
     addPeer(a.ctx(), 6, QStringLiteral("carl"))->Active = false;

@@ -1,0 +1,114 @@
+#include "settings/SettingsWindows.h"
+
+#include "settings/PresetMessagesPage.h"
+#include "settings/frmFilterUpdate.h"
+
+#include "core/AppContext.h"
+#include "core/StatusMenu.h"
+#include "settings/frmFirstEntry.h"
+#include "settings/frmStatus.h"
+#include "settings/frmUserOpt.h"
+#include "settings/frmUserOptDialog.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+
+SettingsWindows::SettingsWindows(AppContext &ctx)
+    : mCtx(ctx)
+{
+    if (mCtx.mnuStatus)
+        mCtx.mnuStatus->ShowCustomStatus = [this] {
+            ShowCustomStatus();
+        };
+}
+
+SettingsWindows::~SettingsWindows()
+{
+    if (mCtx.mnuStatus)
+        mCtx.mnuStatus->ShowCustomStatus = nullptr;
+    delete mProfile.data();
+    delete mStatus.data();
+    delete mOptions.data();
+}
+
+frmUserOptDialog *SettingsWindows::OptionsDialog()
+{
+    if (!mOptions && mCtx.UserOpt) {
+        mOptions = new frmUserOptDialog(mCtx);
+        mOptions->SetHelpPicture(mHelpPicture);
+        auto *presets = new PresetMessagesPage(mCtx);
+        mOptions->SetPresetPage(presets, presets->lsvPreMsg);
+        mOptions->ShowFilterUpdate = [this](const QString &mode, int entry) {
+            OpenFilterUpdate(mode, entry);
+        };
+        mOptions->RefreshFilterLists();
+    }
+    return mOptions;
+}
+
+void SettingsWindows::OpenFilterUpdate(const QString &mode, int entry)
+{
+    frmUserOpt &options = *mCtx.UserOpt;
+    const FilterList &list =
+        mode == QLatin1String("User") ? options.lsvFilterUsers : options.lsvFilterGrps;
+    frmFilterUpdate *dialog =
+        entry < 0 || entry >= list.count()
+            ? frmFilterUpdate::OpenToAdd(mCtx, mode, mOptions)
+            : frmFilterUpdate::OpenToEdit(mCtx, mode, list.item(entry), mOptions);
+    if (!dialog)
+        return;
+    // The lists on the Filters page follow what the entry dialog stored.
+    QObject::connect(dialog, &QDialog::finished, mOptions, &frmUserOptDialog::RefreshFilterLists,
+                     Qt::UniqueConnection);
+}
+
+void SettingsWindows::mnuSettings_Click()
+{
+    if (frmUserOptDialog *dialog = OptionsDialog())
+        dialog->mnuSettings_Click();
+}
+
+void SettingsWindows::mnuPreSettings_Click()
+{
+    if (frmUserOptDialog *dialog = OptionsDialog())
+        dialog->mnuPreSettings_Click();
+}
+
+void SettingsWindows::ShowCustomStatus()
+{
+    if (!mStatus) {
+        mStatus = new frmStatus(mCtx);
+        if (mCtx.UserOpt)
+            mCtx.UserOpt->CenterForm(mStatus);
+    }
+    mStatus->txtstatus->clear();
+    // Modal without a nested event loop: the program's other windows wait
+    // until the dialog is hidden.
+    mStatus->setWindowModality(Qt::ApplicationModal);
+    mStatus->show();
+    mStatus->raise();
+    mStatus->activateWindow();
+}
+
+void SettingsWindows::ShowProfileDialog(int mode)
+{
+    if (mProfile) {
+        // Already open: it keeps what the user has typed so far.
+        mProfile->mMode = mode;
+    } else {
+        mProfile = new frmFirstEntry(mCtx, mode);
+    }
+    mProfile->show();
+    mProfile->raise();
+    mProfile->activateWindow();
+}
+
+frmStatus *SettingsWindows::StatusDialog() const
+{
+    return mStatus;
+}
+
+frmFirstEntry *SettingsWindows::ProfileDialog() const
+{
+    return mProfile;
+}

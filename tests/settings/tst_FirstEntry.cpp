@@ -1,0 +1,220 @@
+#include "core/ProgramStart.h"
+#include "core/frmStart.h"
+#include "settings/SettingsWindows.h"
+#include "settings/frmFirstEntry.h"
+#include "settings/frmUserOpt.h"
+#include "settings/frmUserOptDialog.h"
+
+#include "support/RecordingMainWindow.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestCopy.h"
+#include "support/TestNetwork.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+// The profile dialog: shown until the first run is done, its own checks of
+// the display name, and OK as the options' own OK.
+class tst_FirstEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void shownUntilTheFirstRunIsDone_data();
+    void shownUntilTheFirstRunIsDone();
+    void okAppliesAsTheOptionsWould();
+    void nameChecks_data();
+    void nameChecks();
+    void takenNameShowsTheCurrentProfile();
+    void cancelStoresNothing_data();
+    void cancelStoresNothing();
+
+private:
+    QString setting(const QString &section, const QString &key) const
+    {
+        return mCopy->ctx().settings().GetSetting(section, key, "(none)");
+    }
+    frmFirstEntry *showProfile(int mode);
+
+    std::unique_ptr<TestCopy> mCopy;
+    std::unique_ptr<SettingsWindows> mWindows;
+};
+
+void tst_FirstEntry::init()
+{
+    mCopy = std::make_unique<TestCopy>();
+    QVERIFY(ModCommon::Main(mCopy->ctx()));
+    mWindows = std::make_unique<SettingsWindows>(mCopy->ctx());
+}
+
+void tst_FirstEntry::cleanup()
+{
+    mWindows.reset();
+    mCopy->ctx().startForm->Form_Unload();
+    mCopy.reset();
+}
+
+frmFirstEntry *tst_FirstEntry::showProfile(int mode)
+{
+    mWindows->ShowProfileDialog(mode);
+    return mWindows->ProfileDialog();
+}
+
+void tst_FirstEntry::shownUntilTheFirstRunIsDone_data()
+{
+    QTest::addColumn<QString>("firstRun");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("first start") << "" << true;
+    QTest::newRow("profile given") << "Ok" << false;
+}
+
+void tst_FirstEntry::shownUntilTheFirstRunIsDone()
+{
+    QFETCH(QString, firstRun);
+    QFETCH(bool, shown);
+    TestCopy::Options own;
+    own.hostNumber = 4;
+    TestCopy copy(own);
+    RecordingMainWindow main;
+    copy.ctx().setMainWindow(&main);
+    if (!firstRun.isEmpty())
+        copy.ctx().settings().SaveSetting("Settings", "FirstRun", firstRun);
+    QVERIFY(ModCommon::Main(copy.ctx()));
+    QCOMPARE(main.calls.contains("ShowProfileDialog 0"), shown);
+    copy.ctx().startForm->Form_Unload();
+    copy.ctx().setMainWindow(nullptr);
+}
+
+void tst_FirstEntry::okAppliesAsTheOptionsWould()
+{
+    frmUserOpt &options = *mCopy->ctx().UserOpt;
+    frmUserOptDialog *prefs = mWindows->OptionsDialog();
+    frmFirstEntry *profile = showProfile(0);
+    QVERIFY(profile);
+    QCOMPARE(profile->windowTitle(), QStringLiteral("User Details - Velmora"));
+    QCOMPARE(profile->cboGroups->currentText(), QStringLiteral("Administration"));
+    QVERIFY(!profile->pctXp3->isEnabled());
+    QTest::mouseClick(profile->chkPlugIn, Qt::LeftButton);
+    QVERIFY(profile->pctXp3->isEnabled());
+    QTest::mouseClick(profile->chkPlugIn, Qt::LeftButton);
+    QVERIFY(!profile->pctXp3->isEnabled());
+    // The toolbar choice goes over even with the add-in left off.
+    profile->optPlugin[1]->setChecked(true);
+
+    QTest::keyClicks(profile->txtNickName, "carol");
+    profile->cboGroups->setEditText("support desk");
+    profile->cboGender->setCurrentIndex(1);
+    QPointer<frmFirstEntry> gone = profile;
+    QTest::mouseClick(profile->cmdOK, Qt::LeftButton);
+
+    QTRY_VERIFY(!gone);
+    QCOMPARE(setting("Options", "DisplayName"), QStringLiteral("Carol"));
+    QCOMPARE(setting("Options", "GroupName"), QStringLiteral("SUPPORT DESK"));
+    QCOMPARE(setting("Options", "Gender"), QStringLiteral("FEMALE"));
+    QCOMPARE(setting("Options", "ToolBar"), QStringLiteral("1"));
+    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("Ok"));
+    QCOMPARE(options.cboGrps.Tag, QStringLiteral("Support desk"));
+    QVERIFY(!options.cmdApply.Enabled);
+    // The options were applied while their window stayed hidden.
+    QVERIFY(!prefs->isVisible());
+    QVERIFY(mCopy->prompt().texts().isEmpty());
+}
+
+void tst_FirstEntry::nameChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("@ refused") << "ca@rol"
+                               << "Invalid charater found in Display Name";
+    QTest::newRow("another user's name") << " dave "
+                                         << "Display Name already exists";
+    QTest::newRow("our own name passes") << "alice"
+                                         << "";
+    QTest::newRow("empty passes") << ""
+                                  << "";
+}
+
+void tst_FirstEntry::nameChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, notice);
+
+    AppContext &ctx = mCopy->ctx();
+    ctx.CurrentUser->setNickName("ALICE");
+    auto dave = std::make_shared<clsUser>();
+    dave->HostIp = TestNetwork::address(5);
+    dave->setNickName("Dave");
+    ctx.Users.add(dave->HostIp, dave);
+
+    QPointer<frmFirstEntry> profile = showProfile(0);
+    QTest::keyClicks(profile->txtNickName, name);
+    QTest::mouseClick(profile->cmdOK, Qt::LeftButton);
+    QCOMPARE(mCopy->prompt().texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
+    if (notice.isEmpty()) {
+        QTRY_VERIFY(!profile);
+        return;
+    }
+    QVERIFY(profile->isVisible());
+    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("(none)"));
+    QTRY_VERIFY(profile->txtNickName->hasFocus());
+}
+
+void tst_FirstEntry::takenNameShowsTheCurrentProfile()
+{
+    AppContext &ctx = mCopy->ctx();
+    ctx.CurrentUser->setNickName("ALICE SMITH");
+    ctx.CurrentUser->GroupName = "SALES";
+    ctx.CurrentUser->UserGender = "Female";
+    ctx.UserOpt->SetPlugIn(1);
+    ctx.UserOpt->PickToolbar(1);
+
+    frmFirstEntry *profile = showProfile(frmFirstEntry::kNameTaken);
+    QCOMPARE(profile->mMode, 2);
+    QCOMPARE(profile->txtNickName->text(), QStringLiteral("Alice smith"));
+    QCOMPARE(profile->cboGroups->currentText(), QStringLiteral("Sales"));
+    QCOMPARE(profile->cboGender->currentText(), QStringLiteral("Female"));
+    QVERIFY(profile->chkPlugIn->isChecked());
+    QVERIFY(profile->optPlugin[1]->isChecked());
+    QVERIFY(profile->pctXp3->isEnabled());
+
+    // A second clash while it is open keeps what was typed.
+    profile->txtNickName->setText("Alice S");
+    QCOMPARE(showProfile(2), profile);
+    QCOMPARE(profile->txtNickName->text(), QStringLiteral("Alice S"));
+}
+
+void tst_FirstEntry::cancelStoresNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void tst_FirstEntry::cancelStoresNothing()
+{
+    QFETCH(QString, how);
+    QPointer<frmFirstEntry> profile = showProfile(0);
+    QTest::keyClicks(profile->txtNickName, "carol");
+    if (how == "cancel")
+        QTest::mouseClick(profile->cmdCancel, Qt::LeftButton);
+    else if (how == "escape")
+        QTest::keyClick(profile->txtNickName, Qt::Key_Escape);
+    else
+        profile->close();
+    // The dialog is gone: the next showing starts afresh.
+    QTRY_VERIFY(!profile);
+    QCOMPARE(setting("Options", "DisplayName"), QStringLiteral("(none)"));
+    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("(none)"));
+    QCOMPARE(mCopy->ctx().UserOpt->txtDispName.Text, QString());
+}
+
+VELMORA_TEST(tst_FirstEntry)
+#include "tst_FirstEntry.moc"
