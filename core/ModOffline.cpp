@@ -9,13 +9,12 @@
 #include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
-#include "platform/Cp1252.h"
+#include "platform/DataFile.h"
 #include "platform/SafeName.h"
 #include "platform/TextLines.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace ModOffline {
 
@@ -86,12 +85,11 @@ void SaveLastUsers(AppContext &ctx)
     lines.reserve(ctx.lvwLastUsers.count());
     for (const auto &e : ctx.lvwLastUsers)
         lines << e.key + kTab + e.value.gender + kTab + e.value.displayName + kTab + e.value.group;
-    const QByteArray bytes = Cp1252::fromUnicode(lines.join(kCrLf));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString error;
+    if (DataFile::WriteText(path, lines.join(kCrLf), &error))
         return;
     ctx.notices().ReportError(QStringLiteral("The list of offline users could not be saved: ") +
-                              file.errorString());
+                              error);
 }
 
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip)

@@ -4,13 +4,13 @@
 
 #include <QSaveFile>
 
-bool DataFile::WriteText(const QString &path, const QString &text)
+bool DataFile::WriteText(const QString &path, const QString &text, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = Cp1252::fromUnicode(text);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }

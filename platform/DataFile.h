@@ -5,7 +5,7 @@
 namespace DataFile {
 
 // Rewrites a whole data file as Windows-1252 text. False when it could not be
-// written; the old file then stays as it was.
-bool WriteText(const QString &path, const QString &text);
+// written; the old file then stays as it was, and error (when given) says why.
+bool WriteText(const QString &path, const QString &text, QString *error = nullptr);
 
 } // namespace DataFile
