@@ -2,6 +2,7 @@
 
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
+#include "core/NotesRemindersLink.h"
 #include "core/PluginLink.h"
 #include "core/StatusMenu.h"
 #include "core/VoiceEngine.h"
@@ -23,6 +24,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     , mServices(std::move(services))
     , mNullMainWindow(std::make_unique<MainWindowLink>())
     , mMainWindow(mNullMainWindow.get())
+    , mNullNotesReminders(std::make_unique<NotesRemindersLink>())
+    , mNotesReminders(mNullNotesReminders.get())
     , mNullWindows(std::make_unique<WindowFactory>())
     , mWindows(mNullWindows.get())
 {
@@ -65,6 +68,11 @@ InputActivityProbe &AppContext::inputProbe()
 void AppContext::setMainWindow(MainWindowLink *link)
 {
     mMainWindow = link ? link : mNullMainWindow.get();
+}
+
+void AppContext::setNotesReminders(NotesRemindersLink *link)
+{
+    mNotesReminders = link ? link : mNullNotesReminders.get();
 }
 
 void AppContext::setWindowFactory(WindowFactory *factory)

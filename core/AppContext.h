@@ -28,6 +28,7 @@
 #include <memory>
 
 class MainWindowLink;
+class NotesRemindersLink;
 class ReceivedItemStore;
 struct MessageRecord;
 class WindowFactory;
@@ -91,6 +92,9 @@ public:
     MainWindowLink &mainWindow() { return *mMainWindow; }
     // Hands the main window subsystem to the core; null restores the stand-in.
     void setMainWindow(MainWindowLink *link);
+    NotesRemindersLink &notesReminders() { return *mNotesReminders; }
+    // Hands the notes and reminders subsystems to the core; null restores the stand-in.
+    void setNotesReminders(NotesRemindersLink *link);
     WindowFactory &windows() { return *mWindows; }
     void setWindowFactory(WindowFactory *factory);
 
@@ -159,6 +163,8 @@ private:
     QObject mLifetime;
     std::unique_ptr<MainWindowLink> mNullMainWindow;
     MainWindowLink *mMainWindow;
+    std::unique_ptr<NotesRemindersLink> mNullNotesReminders;
+    NotesRemindersLink *mNotesReminders;
     std::unique_ptr<WindowFactory> mNullWindows;
     WindowFactory *mWindows;
 };
