@@ -32,6 +32,8 @@ public:
     virtual void showSeal() = 0;
     // "End" (exit) or "Logout" (the peer left); the window's close policy decides.
     virtual void closeWithTag(const QString &tag) = 0;
+    // Puts a sticky note's plain text into the input box, ready to send.
+    virtual void AssignNotes(const QString &text) { (void)text; }
 
     // Voice chat. The window's number, given when it is opened, is the handle
     // by which it holds the voice engine; numbers are never reused in a run.
