@@ -28,6 +28,8 @@ public:
         (void)msg;
         return nullptr;
     }
+    // The message history viewer, shown without waiting and restored when minimised.
+    virtual void ShowHistory() {}
     // The one window that shows reminders from other users, created on first use.
     virtual ReminderDisplay *RemoteReminderWindow() { return nullptr; }
 };
