@@ -1,6 +1,7 @@
 #include "chat/frmChat.h"
 
 #include "chat/ChatClosePolicy.h"
+#include "chat/ChatFont.h"
 #include "chat/ChatLogFile.h"
 #include "chat/ChatPictures.h"
 #include "chat/SystemTimeText.h"
@@ -23,20 +24,7 @@ using ModCommon::ProperCase;
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-const QString kChatFont = QStringLiteral("ChatFont");
 constexpr int kLoggingOption = 3;
-
-bool boolText(const QString &text)
-{
-    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
-
-// A colour stored as red + 256 * green + 65536 * blue.
-QColor storedColour(const QString &text)
-{
-    const qlonglong v = text.toLongLong();
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
 
 } // namespace
 
@@ -112,14 +100,7 @@ void frmChat::SetFontDetails()
 
 void frmChat::applyChatFont()
 {
-    SettingsStore &s = mCtx.settings();
-    rtfmesSend->setSelColor(storedColour(s.GetSetting(kChatFont, "Color", "0")));
-    rtfmesSend->setSelFontName(s.GetSetting(kChatFont, "Name", "Tahoma"));
-    rtfmesSend->setSelUnderline(boolText(s.GetSetting(kChatFont, "Underline", "false")));
-    rtfmesSend->setSelFontSize(s.GetSetting(kChatFont, "Size", "9").toDouble());
-    rtfmesSend->setSelBold(boolText(s.GetSetting(kChatFont, "Bold", "False")));
-    rtfmesSend->setSelItalic(boolText(s.GetSetting(kChatFont, "Italic", "False")));
-    rtfmesSend->setSelStrikeThru(boolText(s.GetSetting(kChatFont, "StrikeThru", "False")));
+    ChatFont::Read(mCtx.settings()).ApplyTo(*rtfmesSend);
 }
 
 void frmChat::rtfmesSend_Change(int removed, int added)

@@ -1,0 +1,75 @@
+#include "chat/ChatFont.h"
+
+#include "platform/SettingsStore.h"
+#include "platform/richtext/RichTextBox.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("ChatFont");
+
+bool boolText(const QString &text)
+{
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+QString boolSetting(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A colour is stored as red + 256 * green + 65536 * blue.
+QColor storedColour(const QString &text)
+{
+    const qlonglong v = text.toLongLong();
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QString colourSetting(const QColor &c)
+{
+    return QString::number(qlonglong(c.red()) + 256 * qlonglong(c.green()) +
+                           65536 * qlonglong(c.blue()));
+}
+
+double sizeSetting(QString text, double fallback)
+{
+    bool ok = false;
+    const double size = text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && size > 0 ? size : fallback;
+}
+
+} // namespace
+
+ChatFont ChatFont::Read(SettingsStore &s)
+{
+    ChatFont f;
+    f.name = s.GetSetting(kSection, "Name", f.name);
+    f.size = sizeSetting(s.GetSetting(kSection, "Size", "9"), f.size);
+    f.bold = boolText(s.GetSetting(kSection, "Bold", "False"));
+    f.italic = boolText(s.GetSetting(kSection, "Italic", "False"));
+    f.underline = boolText(s.GetSetting(kSection, "Underline", "False"));
+    f.strikeThru = boolText(s.GetSetting(kSection, "StrikeThru", "False"));
+    f.color = storedColour(s.GetSetting(kSection, "Color", "0"));
+    return f;
+}
+
+void ChatFont::Write(SettingsStore &s) const
+{
+    s.SaveSetting(kSection, "Name", name);
+    s.SaveSetting(kSection, "Size", QString::number(size, 'g', 6));
+    s.SaveSetting(kSection, "Bold", boolSetting(bold));
+    s.SaveSetting(kSection, "Italic", boolSetting(italic));
+    s.SaveSetting(kSection, "Underline", boolSetting(underline));
+    s.SaveSetting(kSection, "StrikeThru", boolSetting(strikeThru));
+    s.SaveSetting(kSection, "Color", colourSetting(color));
+}
+
+void ChatFont::ApplyTo(RichTextBox &box) const
+{
+    box.setSelColor(color);
+    box.setSelFontName(name);
+    box.setSelUnderline(underline);
+    box.setSelFontSize(size);
+    box.setSelBold(bold);
+    box.setSelItalic(italic);
+    box.setSelStrikeThru(strikeThru);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class RichTextBox;
+class SettingsStore;
+
+// The font the user composes in, kept in the settings section "ChatFont" and
+// shared by every conversation window: chat, instant message and group chat.
+struct ChatFont
+{
+    QString name = QStringLiteral("Tahoma");
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeThru = false;
+    QColor color = Qt::black;
+
+    static ChatFont Read(SettingsStore &settings);
+    // The size is written with "." whatever the locale; Read takes either separator.
+    void Write(SettingsStore &settings) const;
+    // Makes this font the box's insertion format.
+    void ApplyTo(RichTextBox &box) const;
+};
