@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,4 +23,15 @@ public:
     virtual void DisplayMessage(const QString &lData) = 0;
     // The whole text of a received typing notice.
     virtual void ChangeStatus(const QString &lData) = 0;
+
+    // Adds the on-line user of that key and sends him the invitation with the
+    // current members; the menus and the note sender use it.
+    virtual void InviteUser(const QString &key) { (void)key; }
+    // Shows a note's plain text under the local user's name and sends it to
+    // every listed member but this copy.
+    virtual void SendNotesToGroupUser(const QString &notes, const QStringList &userIps)
+    {
+        (void)notes;
+        (void)userIps;
+    }
 };
