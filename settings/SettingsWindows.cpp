@@ -1,5 +1,6 @@
 #include "settings/SettingsWindows.h"
 
+#include "settings/OutlookFoldersBlock.h"
 #include "settings/PresetMessagesPage.h"
 #include "settings/frmFilterUpdate.h"
 
@@ -38,6 +39,7 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
         mOptions->SetHelpPicture(mHelpPicture);
         auto *presets = new PresetMessagesPage(mCtx);
         mOptions->SetPresetPage(presets, presets->lsvPreMsg);
+        mOptions->SetOutlookFolders(new OutlookFoldersBlock(mCtx));
         mOptions->ShowFilterUpdate = [this](const QString &mode, int entry) {
             OpenFilterUpdate(mode, entry);
         };

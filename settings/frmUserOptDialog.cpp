@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "settings/OutlookFoldersBlock.h"
 #include "settings/frmUserOpt.h"
 
 #include <QAbstractItemView>
@@ -211,10 +212,14 @@ void frmUserOptDialog::SetPresetPage(QWidget *page, QAbstractItemView *lsvPreMsg
         Form_Activate();
 }
 
-void frmUserOptDialog::SetOutlookFolders(QWidget *block)
+void frmUserOptDialog::SetOutlookFolders(OutlookFoldersBlock *block)
 {
-    if (block)
-        mOutlookSlot->addWidget(block);
+    if (!block)
+        return;
+    mOutlookSlot->addWidget(block);
+    mOutlookFolders = block;
+    // A new folder marks the page and enables Apply.
+    connect(block, &OutlookFoldersBlock::browsed, this, &frmUserOptDialog::ShowModel);
 }
 
 void frmUserOptDialog::SetHelpPicture(const QPixmap &picture)

@@ -2,12 +2,14 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 
 #include <array>
 #include <functional>
 
 class AppContext;
 class FilterList;
+class OutlookFoldersBlock;
 class frmUserOpt;
 class QAbstractItemView;
 class QCheckBox;
@@ -56,7 +58,7 @@ public:
     // built by the preset editor.
     void SetPresetPage(QWidget *page, QAbstractItemView *lsvPreMsg);
     // The block of the Outlook target folders on the folder page.
-    void SetOutlookFolders(QWidget *block);
+    void SetOutlookFolders(OutlookFoldersBlock *block);
     // The help picture at the lower left.
     void SetHelpPicture(const QPixmap &picture);
     // Opens the filter entry dialog: mode "User" or "Group"; the position of
@@ -146,6 +148,7 @@ private:
     bool mShowing = false;
     QWidget *fraPreMsg = nullptr;
     QVBoxLayout *mOutlookSlot = nullptr;
+    QPointer<OutlookFoldersBlock> mOutlookFolders;
     QAbstractItemView *mPresetList = nullptr;
     QPixmap mHelpPicture;
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/mdlGetFolder.h"
+#include "settings/OutlookFoldersBlock.h"
 #include "settings/frmUserOpt.h"
 
 #include <QCheckBox>
@@ -211,6 +212,8 @@ void frmUserOptDialog::ConnectEdits()
 void frmUserOptDialog::ShowModel()
 {
     mShowing = true;
+    if (mOutlookFolders)
+        mOutlookFolders->showModel();
     showText(txtDispName, mOpt.txtDispName.Text);
 
     QStringList groups;

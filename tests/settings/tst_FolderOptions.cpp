@@ -1,4 +1,6 @@
-#include "settings/FolderOptionsPage.h"
+#include "settings/OutlookFoldersBlock.h"
+#include "settings/SettingsWindows.h"
+#include "settings/frmUserOptDialog.h"
 
 #include "SettingsTestCopy.h"
 #include "support/FakePimPicker.h"
@@ -19,6 +21,7 @@ private slots:
     void pickedFolderMustHoldTheRowsKind_data();
     void pickedFolderMustHoldTheRowsKind();
     void cancelBringsTheCommittedFolderBack();
+    void preferencesFolderPageCarriesTheBlock();
 
 private:
     std::unique_ptr<SettingsTestCopy> mCopy;
@@ -62,7 +65,7 @@ void tst_FolderOptions::pickedFolderMustHoldTheRowsKind()
     const TextBox before = opt.txtOlFolders[row];
     opt.cmdApply.Enabled = false;
 
-    FolderOptionsPage page(mCopy->ctx());
+    OutlookFoldersBlock page(mCopy->ctx());
     page.cmdBrowse[row]->click();
 
     QCOMPARE(pim.picks, 1);
@@ -93,6 +96,28 @@ void tst_FolderOptions::cancelBringsTheCommittedFolderBack()
     opt.cmdCancel_Click();
     QCOMPARE(opt.txtOlFolders[1].Text, QStringLiteral("Inbox"));
     QCOMPARE(opt.txtOlFolders[1].Tag, QString());
+}
+
+void tst_FolderOptions::preferencesFolderPageCarriesTheBlock()
+{
+    FakePimPicker &pim = mCopy->pim();
+    SettingsWindows windows(mCopy->ctx());
+    frmUserOptDialog *dialog = windows.OptionsDialog();
+    QVERIFY(dialog);
+    windows.mnuSettings_Click();
+    auto *block = dialog->findChild<OutlookFoldersBlock *>();
+    QVERIFY(block);
+    QCOMPARE(block->txtOlFolders[1]->text(), QStringLiteral("Inbox"));
+    QVERIFY(!dialog->cmdApply->isEnabled());
+
+    pim.nextPick =
+        pim.makeFolder(QStringLiteral("Inbox/Old"), PimItemKind::Mail, QStringLiteral("Old"));
+    block->cmdBrowse[1]->click();
+    QCOMPARE(block->txtOlFolders[1]->text(), QStringLiteral("Old"));
+    QVERIFY(dialog->cmdApply->isEnabled());
+
+    dialog->cmdCancel->click();
+    QCOMPARE(block->txtOlFolders[1]->text(), QStringLiteral("Inbox"));
 }
 
 VELMORA_TEST(tst_FolderOptions)
