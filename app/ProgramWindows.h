@@ -16,6 +16,10 @@ public:
     ChatWindow *CreateChatWindow() override { return mChat.CreateChatWindow(); }
     SendWindow *CreateSendWindow() override { return mTransfer.CreateSendWindow(); }
     ReceiveWindow *CreateReceiveWindow() override { return mTransfer.CreateReceiveWindow(); }
+    InstantMessageWindow *CreateInstantMessageWindow() override
+    {
+        return mTransfer.CreateInstantMessageWindow();
+    }
 
 private:
     ChatSubsystem &mChat;

@@ -1,12 +1,19 @@
 #include "core/OfflineQueue.h"
 
 #include "core/AppContext.h"
+#include "core/ModCommon.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeName.h"
+
+#include "platform/richtext/RtfFileAppender.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace OfflineQueue {
 
@@ -96,6 +103,94 @@ QString FindCopy(const QString &folder, const QString &name)
             return dir.filePath(file);
     }
     return {};
+}
+
+QString CopyName(const QString &name)
+{
+    return kCopyPrefix + kCopySeparator + name;
+}
+
+QString PostedHeading(const QDateTime &posted)
+{
+    // The month follows the user's language; the 12-hour marks stay AM and PM,
+    // which some languages leave empty.
+    const QTime t = posted.time();
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("Posted Date : ") +
+           QLocale::system().toString(posted.date(), QStringLiteral("MMM dd,yyyy ")) +
+           QStringLiteral("%1:%2:%3 %4")
+               .arg(hour12, 2, 10, QLatin1Char('0'))
+               .arg(t.minute(), 2, 10, QLatin1Char('0'))
+               .arg(t.second(), 2, 10, QLatin1Char('0'))
+               .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
+                                const QTextCharFormat &format, const QDateTime &posted,
+                                QString *error)
+{
+    const QString message = ModCommon::TrimCrLf(text);
+    if (message.isEmpty())
+        return true;
+
+    QTextCharFormat heading;
+    heading.setFontFamilies({QStringLiteral("Tahoma")});
+    heading.setFontPointSize(9);
+    heading.setFontWeight(QFont::Bold);
+    heading.setForeground(QColor(0, 0, 255));
+
+    // One paragraph for the heading, then the message's own lines: appended to
+    // the queue, one line break stands between entries and none at the end.
+    QTextDocument entry;
+    QTextCursor cursor(&entry);
+    cursor.setCharFormat(heading);
+    cursor.insertText(PostedHeading(posted));
+    cursor.insertBlock(QTextBlockFormat(), format);
+    QString lines = message;
+    lines.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
+    lines.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    lines.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
+    cursor.insertText(lines, format);
+    return RtfFileAppender::append(QDir(folder).filePath(kMessageFile), entry, error);
+}
+
+namespace {
+
+bool copyWhole(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (QFileInfo(from).isDir() || !source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    return source.atEnd() && target.commit();
+}
+
+} // namespace
+
+QStringList CopyFilesToOffline(const QString &folder, const QStringList &files)
+{
+    QStringList failed;
+    const QDir dir(folder);
+    for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
+        // An older copy may wait under other letters; the new one replaces it.
+        const QString older = FindCopy(folder, name);
+        const QString target = dir.filePath(CopyName(name));
+        if (name.isEmpty() || !copyWhole(file, target)) {
+            failed << file;
+            continue;
+        }
+        if (!older.isEmpty() && older != target)
+            QFile::remove(older);
+    }
+    return failed;
 }
 
 } // namespace OfflineQueue

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class AppContext;
+class QTextCharFormat;
 
 // The folder of each recipient in the data folder, where messages and file
 // copies wait until he comes on line. Every path to such a folder is made
@@ -38,5 +41,26 @@ std::optional<QString> SplitCopyName(const QString &fileName);
 // The path of the queued copy of a file in folder, found without regard to
 // case; "" when there is none.
 QString FindCopy(const QString &folder, const QString &name);
+
+// The name under which a copy of the file name waits: "File@D@" + name.
+QString CopyName(const QString &name);
+
+// The heading of a queued message: "Posted Date : Dec 13,2026 09:05:07 AM",
+// the month in the system's language.
+QString PostedHeading(const QDateTime &posted);
+
+// Appends one message to the recipient's queue: the heading in bold blue
+// Tahoma 9, then the text without its leading and trailing line breaks in the
+// one format given. A text of line breaks only queues nothing and succeeds.
+// False with a description in error when the queue cannot take it; the queue
+// is then as it was.
+bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
+                                const QTextCharFormat &format, const QDateTime &posted,
+                                QString *error = nullptr);
+
+// Copies each file into the folder under its queued name, replacing an older
+// copy of that name. Returns the files that could not be copied (missing,
+// unreadable, a folder, no room); the others are copied all the same.
+QStringList CopyFilesToOffline(const QString &folder, const QStringList &files);
 
 } // namespace OfflineQueue

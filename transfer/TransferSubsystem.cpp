@@ -1,5 +1,6 @@
 #include "transfer/TransferSubsystem.h"
 
+#include "transfer/frmInstantMessage.h"
 #include "transfer/frmReceive.h"
 #include "transfer/frmSend.h"
 
@@ -25,6 +26,14 @@ ReceiveWindow *TransferSubsystem::CreateReceiveWindow()
 {
     mWindows.removeAll(nullptr);
     auto *window = new frmReceive(mCtx);
+    mWindows.append(window);
+    return window;
+}
+
+InstantMessageWindow *TransferSubsystem::CreateInstantMessageWindow()
+{
+    mWindows.removeAll(nullptr);
+    auto *window = new frmInstantMessage(mCtx);
     mWindows.append(window);
     return window;
 }

@@ -8,8 +8,8 @@
 class AppContext;
 class QWidget;
 
-// The item-transfer subsystem as the core sees it: it makes the send and
-// receive windows. Windows still open when it goes are closed with it.
+// The item-transfer subsystem as the core sees it: it makes the send,
+// receive and instant-message windows. Windows still open when it goes are closed with it.
 class TransferSubsystem : public WindowFactory
 {
 public:
@@ -18,6 +18,7 @@ public:
 
     SendWindow *CreateSendWindow() override;
     ReceiveWindow *CreateReceiveWindow() override;
+    InstantMessageWindow *CreateInstantMessageWindow() override;
 
 private:
     AppContext &mCtx;

@@ -1,0 +1,352 @@
+#include "chat/ChatLogFile.h"
+#include "core/OfflineQueue.h"
+#include "core/WindowRegistry.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RtfReader.h"
+#include "transfer/InstantMessageText.h"
+#include "transfer/frmInstantMessage.h"
+
+#include "TransferTestCopy.h"
+#include "support/FakeWindowFactory.h"
+#include "support/RecordSink.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+// A message to one user with files: sent at once when he is on line, else
+// queued in his folder and delivered when he comes on line.
+class tst_InstantMessage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void recipientTexts_data();
+    void recipientTexts();
+    void fileListTexts_data();
+    void fileListTexts();
+    void postedHeading_data();
+    void postedHeading();
+    void queuedEntriesReadBackInOrder();
+    void copiesReplaceOlderOnesAndReportFailures();
+    void sendRefusals_data();
+    void sendRefusals();
+    void unknownRecipientIsQueuedOnlyWhenConfirmed();
+    void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
+    void onLineMessageGoesOutAsChatText();
+};
+
+namespace {
+
+frmInstantMessage *openFor(AppContext &ctx, const QString &key)
+{
+    WindowRegistry::ShowInstantMessageWindow(ctx, key, false);
+    return dynamic_cast<frmInstantMessage *>(
+        WindowRegistry::FindInstantMessageWindow(ctx, key.toUpper()));
+}
+
+void type(frmInstantMessage &w, const QString &recipient, const QString &message)
+{
+    w.cboUser->setEditText(recipient);
+    w.rtfmesSend->setText(message);
+}
+
+// The queue as a reader sees it: its text, a line per paragraph.
+QString readQueue(const QString &folder, QTextDocument *into = nullptr)
+{
+    QTextDocument doc;
+    QTextDocument &target = into ? *into : doc;
+    RtfReader::read(target, readFile(folder + "/instant.mes"));
+    return target.toPlainText();
+}
+
+// A copy whose offline viewers are fakes and whose transfer windows are real.
+class ViewerAndTransfer : public FakeWindowFactory
+{
+public:
+    explicit ViewerAndTransfer(AppContext &ctx)
+        : FakeWindowFactory(ctx)
+        , transfer(ctx)
+    {}
+    ReceiveWindow *CreateReceiveWindow() override { return transfer.CreateReceiveWindow(); }
+    TransferSubsystem transfer;
+};
+
+} // namespace
+
+void tst_InstantMessage::recipientTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("name and key") << " Jo Smith <jsmith@pc07> " << true << "jsmith"
+                                  << "pc07";
+    QTest::newRow("bare key") << "jsmith@pc07" << true << "jsmith"
+                              << "pc07";
+    QTest::newRow("bracketed") << "<jsmith@pc07>" << true << "jsmith"
+                               << "pc07";
+    QTest::newRow("second @ stays in the host") << "a@b@c" << true << "a"
+                                                << "b@c";
+    QTest::newRow("no @") << "John" << false << ""
+                          << "";
+    QTest::newRow("no user") << "@pc01" << false << ""
+                             << "pc01";
+    QTest::newRow("no host") << "Jo <jsmith@>" << false << "jsmith"
+                             << "";
+}
+
+void tst_InstantMessage::recipientTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, user);
+    QFETCH(QString, host);
+    QString u = "stale";
+    QString h = "stale";
+    QCOMPARE(InstantMessageText::ParseRecipient(text, u, h), ok);
+    QCOMPARE(u, user);
+    QCOMPARE(h, host);
+}
+
+void tst_InstantMessage::fileListTexts_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QStringList() << "";
+    QTest::newRow("one") << QStringList{"/d/a.txt"} << "/d/a.txt";
+    QTest::newRow("one folder") << QStringList{"/d/a", "/d/b", "/d/c"} << "/d/a;b;c";
+    QTest::newRow("two folders") << QStringList{"/d/a", "/e/b"} << "/d/a;/e/b";
+}
+
+void tst_InstantMessage::fileListTexts()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, shown);
+    QCOMPARE(InstantMessageText::FormatFileList(paths), shown);
+}
+
+void tst_InstantMessage::postedHeading_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("morning") << QTime(9, 5, 7) << " 09:05:07 AM";
+    QTest::newRow("noon") << QTime(12, 0, 0) << " 12:00:00 PM";
+    QTest::newRow("after midnight") << QTime(0, 30, 1) << " 12:30:01 AM";
+    QTest::newRow("evening") << QTime(23, 59, 59) << " 11:59:59 PM";
+}
+
+void tst_InstantMessage::postedHeading()
+{
+    QFETCH(QTime, time);
+    QFETCH(QString, tail);
+    const QDate day(2026, 12, 13);
+    const QString heading = OfflineQueue::PostedHeading(QDateTime(day, time));
+    QCOMPARE(heading,
+             "Posted Date : " + QLocale::system().toString(day, "MMM") + " 13,2026" + tail);
+}
+
+void tst_InstantMessage::queuedEntriesReadBackInOrder()
+{
+    QTemporaryDir dir;
+    const QDateTime first(QDate(2026, 12, 13), QTime(9, 5, 7));
+    QTextCharFormat red;
+    red.setForeground(QColor(200, 0, 0));
+    red.setFontItalic(true);
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(dir.path(), "\r\n\r\nhello\r\n", red, first));
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(dir.path(), "line a\r\nline b", red,
+                                                     first.addSecs(60)));
+    // Line breaks alone queue nothing.
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(dir.path(), "\r\n\r\n", red, first));
+
+    QTextDocument doc;
+    QCOMPARE(readQueue(dir.path(), &doc),
+             QStringList({OfflineQueue::PostedHeading(first), "hello",
+                          OfflineQueue::PostedHeading(first.addSecs(60)), "line a", "line b"})
+                 .join('\n'));
+    const QTextCharFormat heading = doc.begin().begin().fragment().charFormat();
+    QCOMPARE(heading.foreground().color(), QColor(0, 0, 255));
+    QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+    const QTextCharFormat body = doc.begin().next().begin().fragment().charFormat();
+    QCOMPARE(body.foreground().color(), QColor(200, 0, 0));
+    QVERIFY(body.fontItalic());
+
+    QTemporaryDir empty;
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(empty.path(), "\r\n", red, first));
+    QVERIFY(!QFile::exists(empty.path() + "/instant.mes"));
+}
+
+void tst_InstantMessage::copiesReplaceOlderOnesAndReportFailures()
+{
+    QTemporaryDir source;
+    QTemporaryDir queue;
+    const QString a = source.path() + "/a.txt";
+    const QString odd = source.path() + "/x@D@y.txt";
+    QVERIFY(writeFile(a, "old"));
+    QVERIFY(writeFile(odd, "odd"));
+    QVERIFY(writeFile(queue.path() + "/FILE@D@A.TXT", "stale letters"));
+    QCOMPARE(OfflineQueue::CopyFilesToOffline(queue.path(), {a, odd}), QStringList());
+    QVERIFY(writeFile(a, patternBytes(300000)));
+    const QString missing = source.path() + "/gone.txt";
+    QCOMPARE(OfflineQueue::CopyFilesToOffline(queue.path(), {missing, source.path(), a}),
+             (QStringList{missing, source.path()}));
+
+    QCOMPARE(QDir(queue.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"File@D@a.txt", "File@D@x@D@y.txt"}));
+    QCOMPARE(readFile(queue.path() + "/File@D@a.txt"), patternBytes(300000));
+}
+
+void tst_InstantMessage::sendRefusals_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("notice");
+    const QString invalid = "Please fill valid username and hostname!\r\nEx: username@hostname";
+    QTest::newRow("too long") << "bob@pc3" << 16385 << "Message length exceeds";
+    QTest::newRow("blank recipient")
+        << "   " << 5 << "Please specify the user to send Offline Message";
+    QTest::newRow("no @") << "John" << 5 << invalid;
+    QTest::newRow("no user") << "@pc01" << 5 << invalid;
+    QTest::newRow("path in the user") << "../x@pc01" << 5 << invalid;
+    QTest::newRow("path in the host") << "x@pc/../.." << 5 << invalid;
+}
+
+void tst_InstantMessage::sendRefusals()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, length);
+    QFETCH(QString, notice);
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    const auto folders = [&alice] {
+        return QDir(alice.ctx().paths.dataFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = folders();
+    type(*w, recipient, QString(length, 'm'));
+    w->cmdSend_Click();
+    QCOMPARE(alice.copy->prompt().texts(), QStringList{notice});
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(folders(), before);
+}
+
+void tst_InstantMessage::unknownRecipientIsQueuedOnlyWhenConfirmed()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "NOBODY@PC9");
+    QVERIFY(w);
+    type(*w, "nobody@pc9", QString(16384, 'm'));
+    alice.copy->prompt().script(PromptService::Answer::No);
+    w->cmdSend_Click();
+    QVERIFY(w);
+    const QString folder = alice.ctx().paths.dataFolder + "/NOBODY@PC9";
+    QVERIFY(!QFile::exists(folder + "/instant.mes"));
+
+    alice.copy->prompt().script(PromptService::Answer::Yes);
+    w->cmdSend_Click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(readQueue(folder).count('m'), 16384);
+    QCOMPARE(alice.copy->prompt().shown().size(), 2);
+}
+
+void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
+{
+    TransferTestCopy alice(2, "alice", {3});
+    QVERIFY(alice.started);
+    alice.ctx().lvwLastUsers.set("BOB@PC3", LastUserEntry{"MALE", "bob smith", "Sales"});
+    alice.ctx().lvwLastUsers.set("CAROL@PC4", LastUserEntry{"FEMALE", "", "Sales"});
+    QTemporaryDir source;
+    const QString a = source.path() + "/a.bin";
+    const QString b = source.path() + "/b.bin";
+    QVERIFY(writeFile(a, patternBytes(70000)));
+    QVERIFY(writeFile(b, patternBytes(123)));
+
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "bob@pc3");
+    QVERIFY(w);
+    QCOMPARE(w->cboUser->currentText(), QStringLiteral("Bob smith <Bob@pc3>"));
+    QCOMPARE(w->cboUser->itemText(1), QStringLiteral("Carol@pc4"));
+    w->rtfmesSend->setText("see the files");
+    w->SetAttachedFiles({a, b});
+    QCOMPARE(w->txtFiles->text(), source.path() + "/a.bin;b.bin");
+    w->cmdSend_Click();
+    QTRY_VERIFY(!w);
+    const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes"}));
+    const QString log = readFile(alice.ctx().UserOpt->txtLogPath.Text + '/' +
+                                 ChatLogFile::FileName(alice.ctx().clock().now().date()));
+    QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
+
+    // Bob comes on line: the message shows in his viewer, the files arrive.
+    TestCopy::Options o;
+    o.hostNumber = 3;
+    o.logOnName = QStringLiteral("bob");
+    o.broadcastTargets = {TestNetwork::hostAddress(2), TestNetwork::hostAddress(3)};
+    TestCopy bob(o);
+    ViewerAndTransfer bobWindows(bob.ctx());
+    QVERIFY(ModCommon::Main(bob.ctx()));
+    QTRY_COMPARE(bobWindows.offline.size(), 1);
+    QTRY_COMPARE(bobWindows.offline.first()->shown.size(), 1);
+    QVERIFY(bobWindows.offline.first()->shown.first().contains("see the files"));
+
+    // Each file waits for Bob's Accept.
+    const auto acceptAndList = [&bob] {
+        for (const QPointer<QWidget> &p : bob.ctx().PopWindows.values()) {
+            auto *r = qobject_cast<frmReceive *>(p.data());
+            if (r && r->cmdHide->text() == QLatin1String("&Accept"))
+                r->cmdHide->click();
+        }
+        QStringList arrived = QDir(frmReceive::ReceivedFolder(bob.ctx())).entryList(QDir::Files);
+        arrived.sort();
+        return arrived;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(acceptAndList(), (QStringList{"a.bin", "b.bin"}), 20000);
+    const QString received = frmReceive::ReceivedFolder(bob.ctx());
+    QTRY_COMPARE(readFile(received + "/a.bin"), patternBytes(70000));
+    QTRY_COMPARE(readFile(received + "/b.bin"), patternBytes(123));
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    bob.ctx().startForm->Form_Unload();
+}
+
+void tst_InstantMessage::onLineMessageGoesOutAsChatText()
+{
+    TransferTestCopy alice(2, "alice", {4});
+    QVERIFY(alice.started);
+    RecordSink dave(TestNetwork::hostAddress(4));
+    QVERIFY(dave.isBound());
+    MessageRecord login;
+    login.f0 = "LGN";
+    login.f1 = "PC4";
+    login.f2 = TestNetwork::address(4);
+    login.f3 = "DAVE";
+    login.f5 = "SALES";
+    login.f7 = "Male";
+    dave.sendRecord(login, TestNetwork::hostAddress(2));
+    QTRY_VERIFY(alice.ctx().Users.contains(TestNetwork::address(4)));
+
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "DAVE@PC4");
+    QVERIFY(w);
+    // Typed with his address: found on line all the same.
+    type(*w, "dave@" + TestNetwork::address(4), "\r\nhi dave\r\n");
+    w->cmdSend_Click();
+    QTRY_VERIFY(!w);
+    const int chat = dave.waitForCommand("CHT");
+    QVERIFY(chat >= 0);
+    const MessageRecord &piece = dave.received[chat].record;
+    QVERIFY(piece.f1.startsWith("{\\rtf"));
+    QTextDocument doc;
+    RtfReader::read(doc, piece.f1.toLatin1());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("hi dave"));
+    // Nothing was queued for him.
+    QVERIFY(!QFile::exists(alice.ctx().paths.dataFolder + "/DAVE@PC4"));
+}
+
+VELMORA_TEST(tst_InstantMessage)
+#include "tst_InstantMessage.moc"

@@ -1,0 +1,366 @@
+#include "transfer/frmInstantMessage.h"
+
+#include "chat/ChatFont.h"
+#include "chat/frmEmotion.h"
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "platform/richtext/RichTextBox.h"
+#include "settings/frmUserOpt.h"
+#include "transfer/InstantMessageText.h"
+#include "transfer/TransferProtocol.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kOfflineTitle = QStringLiteral("Offline Message");
+// The names the attach dialog may hand back at once.
+constexpr int kMaxNamesLength = 16000;
+
+} // namespace
+
+frmInstantMessage::frmInstantMessage(AppContext &ctx)
+    : QWidget(nullptr, Qt::Window)
+    , mCtx(ctx)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Velmora - Offline Message"));
+    createControls();
+}
+
+frmInstantMessage::~frmInstantMessage()
+{
+    if (mCtx.EmotionForm)
+        mCtx.EmotionForm->HideEmotion();
+}
+
+void frmInstantMessage::createControls()
+{
+    lblDescription = new QLabel(QStringLiteral("Send &Offline message to:"));
+    cboUser = new QComboBox;
+    cboUser->setEditable(true);
+    cboUser->setInsertPolicy(QComboBox::NoInsert);
+    lblDescription->setBuddy(cboUser);
+    cboUser->lineEdit()->installEventFilter(this);
+
+    tbrChatbar = new QToolBar;
+    tbrChatbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto addTool = [this](const QString &key, const QString &text) {
+        QAction *action = tbrChatbar->addAction(text);
+        action->setData(key);
+        action->setToolTip(text);
+        connect(action, &QAction::triggered, this, [this, key] { tbrChatbar_ButtonClick(key); });
+        return action;
+    };
+    addTool(QStringLiteral("BOLD"), QStringLiteral("Bold"));
+    addTool(QStringLiteral("ITALIC"), QStringLiteral("Italic"));
+    addTool(QStringLiteral("UNDERLINE"), QStringLiteral("Underline"));
+    tbrChatbar->addSeparator();
+    addTool(QStringLiteral("FONT"), QStringLiteral("Font"));
+    tbrChatbar->addSeparator();
+    addTool(QStringLiteral("EMOTION"), QStringLiteral("Emotions"));
+
+    rtfmesSend = new RichTextBox;
+    rtfmesSend->installEventFilter(this);
+    rtfmesSend->viewport()->installEventFilter(this);
+    rtfmesSend->setAcceptDrops(true);
+
+    lblSend = new QLabel(QStringLiteral("Select &file(s) to send"));
+    txtFiles = new QLineEdit;
+    txtFiles->setReadOnly(true);
+    cmdOffline = new QToolButton;
+    cmdOffline->setText(QStringLiteral("..."));
+    cmdOffline->setToolTip(QStringLiteral("Select file(s) to send"));
+    lblSend->setBuddy(cmdOffline);
+    cmdSend = new QPushButton(QStringLiteral("&Send"));
+    cmdSend->setDefault(true);
+    cmdSend->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
+
+    tmrFileTransfer = new QTimer(this);
+    tmrFileTransfer->setInterval(10);
+    connect(tmrFileTransfer, &QTimer::timeout, this, &frmInstantMessage::cmdOffline_Click);
+
+    connect(cboUser, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { cmdSend->setEnabled(!text.isEmpty()); });
+    connect(cmdOffline, &QToolButton::clicked, this, &frmInstantMessage::cmdOffline_Click);
+    connect(cmdSend, &QPushButton::clicked, this, &frmInstantMessage::cmdSend_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QAction(this);
+    escape->setShortcut(Qt::Key_Escape);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblDescription, 0, 0, 1, 2);
+    grid->addWidget(cboUser, 1, 0, 1, 2);
+    grid->addWidget(tbrChatbar, 2, 0, 1, 2);
+    grid->addWidget(rtfmesSend, 3, 0, 1, 2);
+    grid->addWidget(lblSend, 4, 0, 1, 2);
+    grid->addWidget(txtFiles, 5, 0);
+    grid->addWidget(cmdOffline, 5, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSend);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    resize(420, 380);
+    SetFontDetails();
+}
+
+void frmInstantMessage::showEvent(QShowEvent *event)
+{
+    // The opener names the recipient before the window is first shown.
+    if (!mLoaded) {
+        mLoaded = true;
+        Form_Load();
+    }
+    QWidget::showEvent(event);
+}
+
+void frmInstantMessage::Form_Load()
+{
+    if (mCtx.UserOpt)
+        mCtx.UserOpt->CenterForm(this);
+    int selected = 0;
+    const QString wanted = mSelUser.toUpper();
+    const QStringList keys = mCtx.lvwLastUsers.keys();
+    for (const QString &key : keys) {
+        const LastUserEntry *entry = mCtx.lvwLastUsers.find(key);
+        const QString proper = ModCommon::ProperCase(key);
+        const QString name = entry ? entry->displayName : QString();
+        if (key.toUpper() == wanted)
+            selected = cboUser->count();
+        cboUser->addItem(name.isEmpty() ? proper
+                                        : ModCommon::ProperCase(name) + QStringLiteral(" <") +
+                                              proper + QLatin1Char('>'));
+    }
+    if (cboUser->count() > 0)
+        cboUser->setCurrentIndex(selected);
+    else
+        cboUser->setEditText(QString());
+    cmdSend->setEnabled(!cboUser->currentText().isEmpty());
+}
+
+void frmInstantMessage::startFileTransfer()
+{
+    tmrFileTransfer->start();
+}
+
+void frmInstantMessage::focusInput()
+{
+    activateWindow();
+    rtfmesSend->setFocus();
+}
+
+void frmInstantMessage::SetFontDetails()
+{
+    rtfmesSend->clear();
+    ChatFont::Read(mCtx.settings()).ApplyTo(*rtfmesSend);
+}
+
+void frmInstantMessage::tbrChatbar_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("BOLD") || key == QLatin1String("ITALIC") ||
+        key == QLatin1String("UNDERLINE"))
+        toggleWholeMessage(key);
+    else if (key == QLatin1String("FONT"))
+        chooseFont();
+    else if (key == QLatin1String("EMOTION"))
+        toggleEmotions();
+}
+
+void frmInstantMessage::toggleWholeMessage(const QString &key)
+{
+    // Formatting always applies to the whole message, and is what the next
+    // message starts with.
+    ChatFont font = ChatFont::Read(mCtx.settings());
+    rtfmesSend->setSelStart(0);
+    rtfmesSend->setSelLength(rtfmesSend->Text().size());
+    if (key == QLatin1String("BOLD")) {
+        font.bold = !rtfmesSend->SelBold();
+        rtfmesSend->setSelBold(font.bold);
+    } else if (key == QLatin1String("ITALIC")) {
+        font.italic = !rtfmesSend->SelItalic();
+        rtfmesSend->setSelItalic(font.italic);
+    } else {
+        font.underline = !rtfmesSend->SelUnderline();
+        rtfmesSend->setSelUnderline(font.underline);
+    }
+    font.Write(mCtx.settings());
+    rtfmesSend->setSelLength(0);
+    rtfmesSend->setSelStart(0);
+}
+
+void frmInstantMessage::chooseFont()
+{
+    QFont current(rtfmesSend->SelFontName());
+    current.setPointSizeF(rtfmesSend->SelFontSize());
+    current.setBold(rtfmesSend->SelBold());
+    current.setItalic(rtfmesSend->SelItalic());
+    current.setUnderline(rtfmesSend->SelUnderline());
+    current.setStrikeOut(rtfmesSend->SelStrikeThru());
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, current, this);
+    if (!ok)
+        return;
+    ChatFont font = ChatFont::Read(mCtx.settings());
+    font.name = chosen.family();
+    font.size = chosen.pointSizeF();
+    font.bold = chosen.bold();
+    font.italic = chosen.italic();
+    font.underline = chosen.underline();
+    font.strikeThru = chosen.strikeOut();
+    rtfmesSend->setSelStart(0);
+    rtfmesSend->setSelLength(rtfmesSend->Text().size());
+    font.ApplyTo(*rtfmesSend);
+    rtfmesSend->setSelLength(0);
+    font.Write(mCtx.settings());
+}
+
+void frmInstantMessage::toggleEmotions()
+{
+    frmEmotion *picker = mCtx.EmotionForm;
+    if (!picker)
+        return;
+    if (picker->isVisible()) {
+        picker->HideEmotion();
+        return;
+    }
+    const QPoint below = rtfmesSend->mapToGlobal(QPoint(0, 0));
+    picker->move(below.x() + 23, below.y() + 38);
+    picker->ShowEmotion(rtfmesSend);
+}
+
+void frmInstantMessage::cmdOffline_Click()
+{
+    tmrFileTransfer->stop();
+    const QStringList picked = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Select file(s) to send"), QString(), QStringLiteral("All files(*)"));
+    if (picked.isEmpty())
+        return;
+    qsizetype names = 0;
+    for (const QString &path : picked)
+        names += QFileInfo(path).fileName().size() + 1;
+    if (names > kMaxNamesLength) {
+        mCtx.prompt().notify(QStringLiteral("Selected files exits the maximum transfer limit!"),
+                             QStringLiteral("Select files"), PromptService::Icon::Information);
+        return;
+    }
+    SetAttachedFiles(picked);
+}
+
+void frmInstantMessage::SetAttachedFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (path.isEmpty())
+            continue;
+        if (info.isDir()) {
+            mCtx.prompt().notify(QStringLiteral("Folders cannot be sent: ") + info.fileName(),
+                                 kOfflineTitle, PromptService::Icon::Information);
+            continue;
+        }
+        if (info.size() > ItemTransferProtocol::kMaxItemSize) {
+            mCtx.prompt().notify(QStringLiteral("File : ") + info.fileName() +
+                                     QStringLiteral(" is 2 GB or larger and cannot be sent."),
+                                 kOfflineTitle, PromptService::Icon::Information);
+            continue;
+        }
+        files << info.absoluteFilePath();
+    }
+    mAttachedFiles = files;
+    txtFiles->setText(InstantMessageText::FormatFileList(mAttachedFiles));
+}
+
+bool frmInstantMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (typed.size() == 1 && typed[0].unicode() >= 33 && typed[0].unicode() <= 126) {
+            ModCommon::AutoCompleteCombo(cboUser, typed[0]);
+            return true;
+        }
+    }
+    if (watched == rtfmesSend && event->type() == QEvent::KeyPress)
+        return rtfmesSend_KeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == rtfmesSend->viewport() && event->type() == QEvent::Drop)
+        return rtfmesSend_Drop(static_cast<QDropEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmInstantMessage::rtfmesSend_KeyDown(QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        mods == Qt::ShiftModifier) {
+        rtfmesSend->setSelText(QStringLiteral("\r\n"));
+        return true;
+    }
+    if (mods != Qt::ControlModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_B:
+        tbrChatbar_ButtonClick(QStringLiteral("BOLD"));
+        return true;
+    case Qt::Key_I:
+        tbrChatbar_ButtonClick(QStringLiteral("ITALIC"));
+        return true;
+    case Qt::Key_U:
+        tbrChatbar_ButtonClick(QStringLiteral("UNDERLINE"));
+        return true;
+    case Qt::Key_V: {
+        // Only plain text is pasted, in the typing format.
+        const QString text = ModCommon::GetClipboardText();
+        if (!text.isEmpty())
+            rtfmesSend->textCursor().insertText(text);
+        return true;
+    }
+    case Qt::Key_Z:
+        SetFontDetails();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frmInstantMessage::rtfmesSend_Drop(QDropEvent *drop)
+{
+    const QMimeData *data = drop->mimeData();
+    if (data->hasUrls()) {
+        QStringList paths;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+        if (!paths.isEmpty()) {
+            SetAttachedFiles(paths);
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    if (data->hasText()) {
+        QTextCursor end = rtfmesSend->textCursor();
+        end.movePosition(QTextCursor::End);
+        end.insertText(data->text());
+        drop->acceptProposedAction();
+        return true;
+    }
+    drop->ignore();
+    return true;
+}

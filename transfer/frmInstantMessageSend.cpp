@@ -1,0 +1,193 @@
+#include "transfer/frmInstantMessage.h"
+
+#include "chat/ChatLogFile.h"
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/ModSend.h"
+#include "core/OfflineQueue.h"
+#include "core/UserDirectory.h"
+#include "core/WindowRegistry.h"
+#include "platform/SafeName.h"
+#include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RtfWriter.h"
+#include "settings/frmUserOpt.h"
+#include "transfer/InstantMessageText.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+const QString kOfflineTitle = QStringLiteral("Offline Message");
+const QString kVelmora = QStringLiteral("Velmora");
+constexpr int kMaxMessageLength = 16384;
+
+// The format the whole message has, which a queued or sent message keeps.
+QTextCharFormat wholeMessageFormat(RichTextBox &box)
+{
+    box.setSelStart(0);
+    box.setSelLength(box.Text().size());
+    QTextCharFormat format;
+    format.setForeground(box.SelColor());
+    format.setFontFamilies({box.SelFontName()});
+    format.setFontUnderline(box.SelUnderline());
+    format.setFontPointSize(box.SelFontSize() > 0 ? box.SelFontSize() : 9);
+    format.setFontWeight(box.SelBold() ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(box.SelItalic());
+    format.setFontStrikeOut(box.SelStrikeThru());
+    box.setSelLength(0);
+    return format;
+}
+
+bool isKnownKey(const AppContext &ctx, const QString &user, const QString &host)
+{
+    const QString key = user + QLatin1Char('@') + host;
+    if (ctx.lvwLastUsers.find(key))
+        return true;
+    for (const auto &entry : ctx.Users) {
+        if (entry.value->userKey().toUpper() == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void frmInstantMessage::cmdSend_Click()
+{
+    if (rtfmesSend->Text().size() > kMaxMessageLength) {
+        mCtx.prompt().notify(QStringLiteral("Message length exceeds"), kOfflineTitle,
+                             PromptService::Icon::Information);
+        return;
+    }
+    if (cboUser->currentText().trimmed().isEmpty()) {
+        mCtx.prompt().notify(QStringLiteral("Please specify the user to send Offline Message"),
+                             kOfflineTitle, PromptService::Icon::Information);
+        cboUser->setFocus();
+        return;
+    }
+    QString user;
+    QString host;
+    if (!resolveRecipient(user, host)) {
+        mCtx.prompt().notify(QStringLiteral("Please fill valid username and hostname!\r\n"
+                                            "Ex: username@hostname"),
+                             kVelmora, PromptService::Icon::Information);
+        cboUser->setFocus();
+        return;
+    }
+
+    if (UserDirectory::IsUserActive(mCtx, user, host)) {
+        // Sent to the address of the user who matched: a host name as typed
+        // may not be one the network resolves.
+        QString byHost = host;
+        const QString ip = UserDirectory::HostIpByHost(mCtx, byHost);
+        SendInstantOnline(ip);
+        SendAttachedFiles(ip);
+    } else if (!QueueOffline(user, host)) {
+        return;
+    }
+    WriteInstantMessageLog(user, host);
+    close();
+}
+
+bool frmInstantMessage::resolveRecipient(QString &user, QString &host)
+{
+    if (!InstantMessageText::ParseRecipient(cboUser->currentText(), user, host))
+        return false;
+    user = user.toUpper();
+    host = host.toUpper();
+    // The two parts name the recipient's folder: each must be one plain name.
+    if (!SafeName::isSafe(user) || !SafeName::isSafe(host) ||
+        !SafeName::isSafe(user + QLatin1Char('@') + host))
+        return false;
+    // A host typed as an address is the host name of the user known there, so
+    // a queued message waits where his copy will look for it.
+    if (!QHostAddress(host).isNull())
+        host = UserDirectory::HostNameByHost(mCtx, host).toUpper();
+    return true;
+}
+
+QByteArray frmInstantMessage::uniformMessage() const
+{
+    const QString text = ModCommon::TrimCrLf(rtfmesSend->Text());
+    if (text.isEmpty())
+        return {};
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(text, wholeMessageFormat(*rtfmesSend));
+    return RtfWriter::write(doc);
+}
+
+void frmInstantMessage::SendInstantOnline(const QString &ip)
+{
+    const QByteArray payload = uniformMessage();
+    if (!payload.isEmpty())
+        ModSend::SendChatText(mCtx, QString::fromLatin1(payload), ip, 0);
+}
+
+void frmInstantMessage::SendAttachedFiles(const QString &ip)
+{
+    const QString name = UserDirectory::UserNameByHost(mCtx, ip);
+    for (const QString &path : std::as_const(mAttachedFiles)) {
+        const QFileInfo info(path);
+        WindowRegistry::ShowSendWindow(mCtx, name, ip,
+                                       QStringLiteral("File^") + info.fileName() +
+                                           QLatin1Char('^') + info.path(),
+                                       QStringLiteral("File"));
+    }
+}
+
+bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
+{
+    const QString key = user + QLatin1Char('@') + host;
+    if (!isKnownKey(mCtx, user, host) &&
+        mCtx.prompt().ask(key + QStringLiteral(" is not a user Velmora knows. The message waits "
+                                               "until a user of that name and computer comes on "
+                                               "line. Queue it anyway?"),
+                          kOfflineTitle, PromptService::Buttons::YesNo,
+                          PromptService::Icon::Question) != PromptService::Answer::Yes)
+        return false;
+
+    const QString folder = OfflineQueue::QueueFolder(mCtx, user, host, true);
+    if (folder.isEmpty()) {
+        mCtx.prompt().notify(QStringLiteral("The folder for ") + key +
+                                 QStringLiteral(" could not be made; nothing was queued."),
+                             kOfflineTitle, PromptService::Icon::Information);
+        return false;
+    }
+    // The copies first: sending again after a failure replaces them, where a
+    // message already queued would go twice.
+    const QStringList failed = OfflineQueue::CopyFilesToOffline(folder, mAttachedFiles);
+    if (!failed.isEmpty()) {
+        mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
+                                 failed.join(QStringLiteral("\r\n")),
+                             kOfflineTitle, PromptService::Icon::Information);
+        return false;
+    }
+    QString error;
+    if (!OfflineQueue::WriteOfflineInstantMessage(folder, rtfmesSend->Text(),
+                                                  wholeMessageFormat(*rtfmesSend),
+                                                  mCtx.clock().now(), &error)) {
+        mCtx.prompt().notify(QStringLiteral("The message could not be queued : ") + error,
+                             kOfflineTitle, PromptService::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void frmInstantMessage::WriteInstantMessageLog(const QString &user, const QString &host)
+{
+    if (rtfmesSend->Text().isEmpty())
+        return;
+    const QString label = QStringLiteral("Offline Message to : ") + ModCommon::ProperCase(user) +
+                          QLatin1Char('@') + ModCommon::ProperCase(host);
+    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    QString error;
+    if (!ChatLogFile::AppendEntry(folder, label, rtfmesSend->TextRTF().toLatin1(),
+                                  mCtx.clock().now(), &error))
+        mCtx.prompt().notify(QStringLiteral("Write Offline message in to log failed : ") + error,
+                             kVelmora, PromptService::Icon::Information);
+}
