@@ -69,7 +69,12 @@ bool OutlookImport::importRecord(const QString &kindText, PimItemKind kind, cons
 {
     if (record.isEmpty())
         return true; // nothing to store
-    const std::optional<PimFolder> folder = folderFor(kind);
+    return importRecord(kindText, folderFor(kind), record, moveAtEnd);
+}
+
+bool OutlookImport::importRecord(const QString &kindText, const std::optional<PimFolder> &folder,
+                                 const QString &record, bool moveAtEnd)
+{
     if (!folder)
         return false;
     PimItem item = mStore.add(*folder);
@@ -82,9 +87,14 @@ bool OutlookImport::importRecord(const QString &kindText, PimItemKind kind, cons
 
 bool OutlookImport::ImportContacts(const QString &text)
 {
+    // One folder for the whole transfer: looking it up walks the store.
+    const QStringList records = OutlookItemRecord::SplitContacts(text);
+    if (records.isEmpty())
+        return true;
+    const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
     bool stored = true;
-    for (const QString &record : OutlookItemRecord::SplitContacts(text))
-        stored = ImportContact(record) && stored;
+    for (const QString &record : records)
+        stored = importRecord(QStringLiteral("Contact"), folder, record, false) && stored;
     return stored;
 }
 

@@ -45,6 +45,8 @@ private:
     std::optional<PimFolder> folderFor(PimItemKind kind) const;
     bool importRecord(const QString &kindText, PimItemKind kind, const QString &record,
                       bool moveAtEnd);
+    bool importRecord(const QString &kindText, const std::optional<PimFolder> &folder,
+                      const QString &record, bool moveAtEnd);
 
     AppContext &mCtx;
     PimStore &mStore;
