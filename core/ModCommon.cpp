@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Launcher.h"
+#include "platform/pim/PimStore.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -24,6 +25,13 @@ QString JoinPath(const QString &folder, const QString &name)
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+std::optional<PimFolder> GetOutlookFolder(PimStore &store, const QString &entryId)
+{
+    if (entryId.isEmpty())
+        return std::nullopt;
+    return store.folderFromId(entryId);
 }
 
 QString ProperCase(const QString &s)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/pim/PimFolder.h"
+
 #include <QString>
 
+#include <optional>
+
 class Launcher;
+class PimStore;
 class QComboBox;
 class QWidget;
 
@@ -11,6 +16,9 @@ namespace ModCommon {
 
 // folder + name, with exactly one separator between them.
 QString JoinPath(const QString &folder, const QString &name);
+// The folder of the store that the entry id names; nothing when the id is
+// empty or names no folder any more.
+std::optional<PimFolder> GetOutlookFolder(PimStore &store, const QString &entryId);
 // First character upper case, the rest lower case.
 QString ProperCase(const QString &s);
 // Removes every CR LF pair at the end, then every CR LF pair at the start.

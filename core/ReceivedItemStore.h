@@ -4,23 +4,46 @@
 
 // Where the Outlook kinds that arrive over the item transfer are kept. The
 // receive window hands every completed item here; until a store is set on the
-// context, items are confirmed to the sender and dropped.
+// context, items are confirmed to the sender and dropped. Each call answers
+// whether the item was stored; when it was not, the window keeps the item as
+// it arrived.
 class ReceivedItemStore
 {
 public:
     virtual ~ReceivedItemStore() = default;
 
     // One or more contact records.
-    virtual void ImportContacts(const QString &text) { (void)text; }
-    virtual void ImportAppointment(const QString &text) { (void)text; }
-    virtual void SaveJournalDetails(const QString &text) { (void)text; }
-    virtual void ImportTask(const QString &text) { (void)text; }
-    virtual void ImportNote(const QString &text) { (void)text; }
+    virtual bool ImportContacts(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual bool ImportAppointment(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual bool SaveJournalDetails(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual bool ImportTask(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
+    virtual bool ImportNote(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
     // A saved mail, whole in the file at path (in the temporary mail folder;
     // the caller deletes it afterwards), from the peer at senderAddress.
-    virtual void ImportReceivedMail(const QString &path, const QString &senderAddress)
+    virtual bool ImportReceivedMail(const QString &path, const QString &senderAddress)
     {
         (void)path;
         (void)senderAddress;
+        return false;
     }
 };

@@ -1,15 +1,22 @@
 #include "transfer/TransferSubsystem.h"
 
+#include "core/AppContext.h"
 #include "transfer/frmInstantMessage.h"
 #include "transfer/frmReceive.h"
 #include "transfer/frmSend.h"
 
 TransferSubsystem::TransferSubsystem(AppContext &ctx)
     : mCtx(ctx)
-{}
+    , mImport(ctx)
+{
+    if (!mCtx.ItemStore)
+        mCtx.ItemStore = &mImport;
+}
 
 TransferSubsystem::~TransferSubsystem()
 {
+    if (mCtx.ItemStore == &mImport)
+        mCtx.ItemStore = nullptr;
     for (const QPointer<QWidget> &w : std::as_const(mWindows))
         delete w.data();
 }

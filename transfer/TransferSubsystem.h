@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WindowFactory.h"
+#include "transfer/OutlookImport.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,7 +10,9 @@ class AppContext;
 class QWidget;
 
 // The item-transfer subsystem as the core sees it: it makes the send,
-// receive and instant-message windows. Windows still open when it goes are closed with it.
+// receive and instant-message windows, and stores received items in the PIM
+// store unless another store was set. Windows still open when it goes are
+// closed with it.
 class TransferSubsystem : public WindowFactory
 {
 public:
@@ -22,5 +25,6 @@ public:
 
 private:
     AppContext &mCtx;
+    OutlookImport mImport;
     QList<QPointer<QWidget>> mWindows;
 };

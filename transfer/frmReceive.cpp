@@ -8,6 +8,7 @@
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
+#include "platform/pim/PrivateFile.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferSocket.h"
@@ -40,9 +41,10 @@ const QString kCancel = QStringLiteral("&Cancel");
 // What the socket reads ahead of the file; beyond it the sender waits.
 constexpr qint64 kReadBuffer = 1024 * 1024;
 // Items of text are collected in memory and mails land unasked in the
-// temporary folder: both have a bound far above any real record or mail.
-constexpr qint64 kMaxTextItem = 16 * 1024 * 1024;
-constexpr qint64 kMaxMailItem = 256 * 1024 * 1024;
+// temporary folder and are read whole: both have a bound far above any real
+// record or mail, and a larger one is refused when its header arrives.
+constexpr qint64 kMaxTextItem = 8 * 1024 * 1024;
+constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
 constexpr int kTwipsPerPixel = WindowRegistry::kTwipsPerPixel;
 
 bool isTextKind(const QString &kind)
@@ -299,7 +301,12 @@ void frmReceive::startItem(const QByteArray &message)
     const qint64 bound = header->kind == P::kMessageKind ? kMaxMailItem
                          : isTextKind(header->kind)      ? kMaxTextItem
                                                          : P::kMaxItemSize;
-    if ((toFile && name.isEmpty()) || header->size > bound) {
+    if (header->size > bound) {
+        SendReplyCode(P::kBreak);
+        fail();
+        return;
+    }
+    if (toFile && name.isEmpty()) {
         fail();
         return;
     }
@@ -391,8 +398,7 @@ void frmReceive::completeItem()
             fail();
             return;
         }
-        if (mCtx.ItemStore)
-            mCtx.ItemStore->ImportReceivedMail(mFile->path(), mPeer);
+        storeMail();
     } else {
         storeText();
     }
@@ -408,23 +414,78 @@ void frmReceive::completeItem()
     }
 }
 
-void frmReceive::storeText()
+bool frmReceive::fromKnownUser() const
+{
+    return mCtx.Users.find(mPeer) != nullptr;
+}
+
+void frmReceive::storeMail()
 {
     ReceivedItemStore *store = mCtx.ItemStore;
     if (!store)
         return;
-    const QString text = Cp1252::toUnicode(mItemText);
+    if (!fromKnownUser()) {
+        keepReceived(mFile->path(), QByteArray(), false);
+        return;
+    }
+    // A mail that cannot be read or stored is kept as it came; the sender
+    // still hears that it arrived whole.
+    if (!store->ImportReceivedMail(mFile->path(), mPeer))
+        keepReceived(mFile->path(), QByteArray(), true);
+}
+
+void frmReceive::storeText()
+{
+    ReceivedItemStore *store = mCtx.ItemStore;
+    const QByteArray raw = mItemText;
     mItemText.clear();
+    if (!store)
+        return;
+    if (!fromKnownUser()) {
+        keepReceived(QString(), raw, false);
+        return;
+    }
+    const QString text = Cp1252::toUnicode(raw);
+    bool stored = true;
     if (mItemKind == QLatin1String("Contact"))
-        store->ImportContacts(text);
+        stored = store->ImportContacts(text);
     else if (mItemKind == QLatin1String("Calendar"))
-        store->ImportAppointment(text);
+        stored = store->ImportAppointment(text);
     else if (mItemKind == QLatin1String("Journal"))
-        store->SaveJournalDetails(text);
+        stored = store->SaveJournalDetails(text);
     else if (mItemKind == QLatin1String("Task"))
-        store->ImportTask(text);
+        stored = store->ImportTask(text);
     else if (mItemKind == QLatin1String("Note"))
-        store->ImportNote(text);
+        stored = store->ImportNote(text);
+    if (!stored)
+        keepReceived(QString(), raw, true);
+}
+
+void frmReceive::keepReceived(const QString &sourcePath, QByteArray bytes, bool storingFailed)
+{
+    if (!sourcePath.isEmpty()) {
+        QFile source(sourcePath);
+        bytes = source.open(QIODevice::ReadOnly) ? source.read(kMaxMailItem) : QByteArray();
+    }
+    const QString kind = mItemKind;
+    const QString extension = kind == P::kMessageKind ? QStringLiteral("eml") : kind;
+    const QString stamp =
+        kind + QLatin1Char(' ') + mCtx.clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir folder(ReceivedFolder(mCtx));
+    QString name = stamp + QLatin1Char('.') + extension;
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)) && n < 1000; ++n)
+        name = QStringLiteral("%1 (%2).%3").arg(stamp).arg(n).arg(extension);
+    const bool kept =
+        QDir().mkpath(folder.path()) && PrivateFile::write(folder.filePath(name), bytes);
+    const QString sender = displayName().isEmpty() ? mPeer : displayName();
+    QString text =
+        storingFailed ? QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender)
+                      : QStringLiteral("The %1 item from %2, who is not a known user, was not "
+                                       "stored.")
+                            .arg(kind, sender);
+    text += kept ? QStringLiteral(" It was kept in Received files as ") + name + QLatin1Char('.')
+                 : QStringLiteral(" It could not be kept either.");
+    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
 }
 
 void frmReceive::endOfTransfer()

@@ -77,6 +77,11 @@ private:
     bool takeData(const QByteArray &bytes);
     void completeItem();
     void storeText();
+    void storeMail();
+    bool fromKnownUser() const;
+    // Keeps an item that was not stored in the received folder as it came,
+    // under a name made of its kind and the time, and tells the user.
+    void keepReceived(const QString &sourcePath, QByteArray bytes, bool storingFailed);
     void SendReplyCode(const QByteArray &code);
     void showResult();
     void tellIncomplete();

@@ -1,8 +1,12 @@
 #include "platform/pim/LocalPimStore.h"
 
+#include "platform/pim/CalendarFile.h"
+#include "platform/pim/ContactCard.h"
 #include "platform/pim/PimFolderPicker.h"
+#include "platform/pim/PrivateFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
@@ -168,4 +172,108 @@ std::optional<PimFolder> LocalPimStore::pickFolder(QWidget *owner)
             return folder;
     }
     return std::nullopt;
+}
+
+bool LocalPimStore::insideRoot(const QString &path) const
+{
+    const QString root = QDir(mRoot).canonicalPath();
+    const QString folder = QDir(path).canonicalPath();
+    return !root.isEmpty() && !folder.isEmpty() &&
+           (folder == root || folder.startsWith(root + QLatin1Char('/')));
+}
+
+bool LocalPimStore::save(PimItem &item)
+{
+    if (item.folderPath.isEmpty() || !PrivateFile::makeFolder(mRoot) ||
+        !PrivateFile::makeFolder(item.folderPath) || !insideRoot(item.folderPath))
+        return false;
+    const QDir folder(item.folderPath);
+    if (item.kind == PimItemKind::Mail) {
+        const QString tmp = folder.filePath(QStringLiteral("tmp"));
+        const QString fresh = folder.filePath(QStringLiteral("new"));
+        if (!PrivateFile::makeFolder(tmp) || !PrivateFile::makeFolder(fresh) ||
+            !PrivateFile::makeFolder(folder.filePath(QStringLiteral("cur"))))
+            return false;
+        const QString name =
+            QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".eml");
+        const QString staged = QDir(tmp).filePath(name);
+        const QString target = QDir(fresh).filePath(name);
+        if (!PrivateFile::write(staged, item.message))
+            return false;
+        if (!QFile::rename(staged, target)) {
+            QFile::remove(staged);
+            return false;
+        }
+        item.path = target;
+        return true;
+    }
+    QString path = item.path;
+    if (path.isEmpty() || QFileInfo(path).absolutePath() != folder.absolutePath()) {
+        const QString extension =
+            item.kind == PimItemKind::Contact ? QStringLiteral(".vcf") : QStringLiteral(".ics");
+        path = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
+    }
+    const QString uid = QFileInfo(path).completeBaseName();
+    const QByteArray bytes = item.kind == PimItemKind::Contact
+                                 ? VCard::Write(ContactCard::FromProperties(item.properties))
+                                 : CalendarFile::Write(item.kind, item.properties, uid);
+    if (!PrivateFile::write(path, bytes))
+        return false;
+    item.path = path;
+    return true;
+}
+
+bool LocalPimStore::move(PimItem &item, const PimFolder &folder)
+{
+    if (folder.kind != item.kind)
+        return false;
+    const QString before = item.path;
+    PimItem moved = item;
+    moved.folderId = folder.id;
+    moved.folderPath = folder.path;
+    if (!save(moved))
+        return false;
+    if (!before.isEmpty() && before != moved.path)
+        QFile::remove(before);
+    item = moved;
+    return true;
+}
+
+std::optional<PimItem> LocalPimStore::readItem(const QString &path)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.size() > 64 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    PimItem item;
+    item.path = path;
+    item.folderPath = info.absolutePath();
+    const QString suffix = info.suffix().toLower();
+    QVariantMap texts;
+    if (suffix == QLatin1String("eml")) {
+        item.kind = PimItemKind::Mail;
+        item.message = bytes;
+        return item;
+    }
+    if (suffix == QLatin1String("vcf")) {
+        const std::optional<QList<VCard::Card>> cards = VCard::Read(bytes);
+        if (!cards)
+            return std::nullopt;
+        item.kind = PimItemKind::Contact;
+        texts = ContactCard::ToProperties(cards->first());
+    } else if (suffix == QLatin1String("ics")) {
+        const std::optional<CalendarFile::Item> read = CalendarFile::Read(bytes);
+        if (!read)
+            return std::nullopt;
+        item.kind = read->kind;
+        texts = read->properties;
+    } else {
+        return std::nullopt;
+    }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (const std::optional<QVariant> value = PimItem::convert(item.kind, it.key(), *it))
+            item.properties.insert(it.key(), *value);
+    }
+    return item;
 }

@@ -20,11 +20,21 @@ public:
     std::optional<PimFolder> defaultFolder(PimItemKind kind) override;
     std::optional<PimFolder> pickFolder(QWidget *owner) override;
 
+    // Contacts are vCard files (.vcf); appointments, journal entries, notes and
+    // tasks iCalendar files (.ics); mails RFC 5322 files (.eml) in a Maildir,
+    // written to tmp/ and renamed into new/, which marks them unread. Every
+    // file gets a generated name.
+    bool save(PimItem &item) override;
+    bool move(PimItem &item, const PimFolder &folder) override;
+    // An item file of the store read back; nothing when it is not one.
+    static std::optional<PimItem> readItem(const QString &path);
+
     static QString kindName(PimItemKind kind);
     static std::optional<PimItemKind> kindFromName(const QString &name);
 
 private:
     void ensureDefaultFolders();
+    bool insideRoot(const QString &path) const;
     static std::optional<PimFolder> readFolder(const QString &directory);
     static bool writeFolder(const QString &directory, const PimFolder &folder);
     void collect(const QString &directory, const QString &parentId, int depth,

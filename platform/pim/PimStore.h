@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/pim/PimFolder.h"
+#include "platform/pim/PimItem.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,20 +10,7 @@
 
 class QWidget;
 
-// The personal-information store that received items go into: a tree of
-// folders, each made for one kind of item, with a standard folder per kind.
-// The numbers of the kinds are the ones the settings compare against.
-enum class PimItemKind { Mail = 0, Appointment = 1, Contact = 2, Task = 3, Journal = 4, Note = 5 };
-
-struct PimFolder
-{
-    QString id; // stable across runs; names the folder in the settings
-    PimItemKind kind = PimItemKind::Mail;
-    QString name;
-    QString parentId; // "" for a folder at the top
-    QString path;     // the folder's directory, for the store's own use
-};
-
+// The personal-information store that received items go into.
 class PimStore
 {
 public:
@@ -34,4 +24,16 @@ public:
     // Lets the user choose a folder; nothing when the user cancels or the
     // store cannot be read.
     virtual std::optional<PimFolder> pickFolder(QWidget *owner) = 0;
+
+    // Items. A new item of the folder's kind, bound for that folder; it is
+    // kept nowhere until it is saved or moved.
+    virtual PimItem add(const PimFolder &folder);
+    // False, and the item unchanged, when the value does not convert to the
+    // property's type.
+    virtual bool setProperty(PimItem &item, const QString &property, const QVariant &value);
+    // Writes the item into its folder; false when it could not be written.
+    virtual bool save(PimItem &item);
+    // Writes the item into the folder (which may be its own) and takes it
+    // out of the one it was saved in; false when it could not be written.
+    virtual bool move(PimItem &item, const PimFolder &folder);
 };

@@ -26,17 +26,24 @@
 class RecordingItemStore : public ReceivedItemStore
 {
 public:
-    void ImportContacts(const QString &text) override { items << "Contact:" + text; }
-    void ImportAppointment(const QString &text) override { items << "Calendar:" + text; }
-    void SaveJournalDetails(const QString &text) override { items << "Journal:" + text; }
-    void ImportTask(const QString &text) override { items << "Task:" + text; }
-    void ImportNote(const QString &text) override { items << "Note:" + text; }
-    void ImportReceivedMail(const QString &path, const QString &senderAddress) override
+    bool ImportContacts(const QString &text) override { return keep("Contact:" + text); }
+    bool ImportAppointment(const QString &text) override { return keep("Calendar:" + text); }
+    bool SaveJournalDetails(const QString &text) override { return keep("Journal:" + text); }
+    bool ImportTask(const QString &text) override { return keep("Task:" + text); }
+    bool ImportNote(const QString &text) override { return keep("Note:" + text); }
+    bool ImportReceivedMail(const QString &path, const QString &senderAddress) override
     {
         QFile mail(path);
         mail.open(QIODevice::ReadOnly);
-        items << "Message:" + QString::fromLatin1(mail.readAll()) + "|" + senderAddress;
+        return keep("Message:" + QString::fromLatin1(mail.readAll()) + "|" + senderAddress);
     }
+    bool keep(const QString &item)
+    {
+        items << item;
+        return stores;
+    }
+    // False: every item fails to be stored.
+    bool stores = true;
     QStringList items;
 };
 

@@ -197,6 +197,13 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
     popUp.setPermissions(popUp.permissions() | QFile::ExeOwner);
     popUp.close();
 
+    // Items are stored only for a known user.
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(5);
+    known->setUsername(QStringLiteral("ANN"));
+    known->setHostname(QStringLiteral("PC5"));
+    mB->ctx().Users.add(known->HostIp, known);
+
     ScriptedSender addIn(5);
     QVERIFY(addIn.openTransfer(*mB));
     const QList<QPair<QByteArray, QByteArray>> items{

@@ -1,0 +1,25 @@
+#include "platform/pim/PimStore.h"
+
+PimItem PimStore::add(const PimFolder &folder)
+{
+    PimItem item;
+    item.kind = folder.kind;
+    item.folderId = folder.id;
+    item.folderPath = folder.path;
+    return item;
+}
+
+bool PimStore::setProperty(PimItem &item, const QString &property, const QVariant &value)
+{
+    return item.set(property, value);
+}
+
+bool PimStore::save(PimItem &)
+{
+    return false;
+}
+
+bool PimStore::move(PimItem &, const PimFolder &)
+{
+    return false;
+}

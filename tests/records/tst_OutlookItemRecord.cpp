@@ -1,0 +1,263 @@
+#include "transfer/records/NumericPrefix.h"
+#include "transfer/records/OutlookItemRecord.h"
+
+#include "support/TestRegistry.h"
+
+#include <QtTest>
+
+namespace R = OutlookItemRecord;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 30));
+
+QVariantMap asMap(const QList<R::Value> &values)
+{
+    QVariantMap out;
+    for (const R::Value &v : values)
+        out.insert(v.property, v.value);
+    return out;
+}
+
+// A record of n elements after element 0 whose element k holds "<k>x": a
+// text keeps it whole, a number reads k from it.
+QString numbered(int n)
+{
+    QStringList elements{QStringLiteral("zero")};
+    for (int k = 1; k <= n; ++k)
+        elements << QString::number(k) + QLatin1Char('x');
+    return elements.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Reading the add-in's text records: element positions, value forms, and
+// writing them back.
+class tst_OutlookItemRecord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numericPrefixReadsTheLeadingNumber_data();
+    void numericPrefixReadsTheLeadingNumber();
+    void everyElementLandsInItsProperty_data();
+    void everyElementLandsInItsProperty();
+    void contactSkipsUnusedElementsAndZeroesSensitivity();
+    void emptyElementsTakeTheirDefaults();
+    void shortLongAndShiftedRecords();
+    void contactTextsSplitAtTheSeparator();
+    void contactDatesAndBooleansFollowTheRegionalSettings();
+    void writtenRecordsReadBackTheSame_data();
+    void writtenRecordsReadBackTheSame();
+};
+
+void tst_OutlookItemRecord::numericPrefixReadsTheLeadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("decimal with unit") << "12.5 min" << 12.5;
+    QTest::newRow("letter first") << "min 12" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("blanks inside") << " 1 2\t3\n4" << 1234.0;
+    QTest::newRow("hexadecimal") << "&H1F" << 31.0;
+    QTest::newRow("octal") << "&O17" << 15.0;
+    QTest::newRow("hex 16-bit is signed") << "&HFFFF" << -1.0;
+    QTest::newRow("hex stops at a non-digit") << "&H1G" << 1.0;
+    QTest::newRow("negative with exponent") << "-4.5e2kg" << -450.0;
+    QTest::newRow("comma is no decimal point") << "1,5" << 1.0;
+    QTest::newRow("leading point") << ".25" << 0.25;
+    QTest::newRow("sign alone") << "-" << 0.0;
+}
+
+void tst_OutlookItemRecord::numericPrefixReadsTheLeadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(NumericPrefix(text), expected);
+}
+
+void tst_OutlookItemRecord::everyElementLandsInItsProperty_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::addColumn<int>("count");
+    // Every element distinct; the rows pin the ends of each layout, the
+    // swapped Start and End, the numbers, and the places around the gaps.
+    QTest::newRow("contact") << "Contact" << 114
+                             << QVariantMap{{"Account", "1x"},
+                                            {"Anniversary", "2x"},
+                                            {"Email1AddressType", "29x"},
+                                            {"Email2Address", "31x"},
+                                            {"Email3AddressType", "35x"},
+                                            {"FileAs", "37x"},
+                                            {"FullName", "41x"},
+                                            {"SelectedMailingAddress", "97x"},
+                                            {"Spouse", "99x"},
+                                            {"User1", "106x"},
+                                            {"YomiLastName", "114x"}}
+                             // 110 read, Sensitivity set, Birthday and UnRead no date or Boolean
+                             << 109;
+    QTest::newRow("calendar") << "Calendar" << 33
+                              << QVariantMap{{"AllDayEvent", "1x"},
+                                             {"Duration", 8.0},
+                                             {"Start", "9x"},
+                                             {"InternetCodepage", 10.0},
+                                             {"ReminderMinutesBeforeStart", 22.0},
+                                             {"ResponseRequested", "30x"},
+                                             {"End", "31x"},
+                                             {"UnRead", "33x"}}
+                              << 33;
+    QTest::newRow("journal")
+        << "Journal" << 18
+        << QVariantMap{{"BillingInformation", "1x"}, {"Duration", 10.0}, {"Start", "11x"},
+                       {"NoAging", "14x"},           {"End", "15x"},     {"UnRead", "18x"}}
+        << 18;
+    QTest::newRow("note") << "Note" << 6
+                          << QVariantMap{{"Body", "1x"}, {"Categories", "2x"}, {"Height", 3.0},
+                                         {"Left", 4.0},  {"Top", 5.0},         {"Width", 6.0}}
+                          << 6;
+    QTest::newRow("task") << "Task" << 30
+                          << QVariantMap{{"ActualWork", 1.0},       {"DateCompleted", "9x"},
+                                         {"DueDate", "10x"},        {"Ordinal", 15.0},
+                                         {"PercentComplete", 17.0}, {"ReminderTime", "22x"},
+                                         {"StartDate", "25x"},      {"TotalWork", 30.0}}
+                          << 30;
+}
+
+void tst_OutlookItemRecord::everyElementLandsInItsProperty()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, elements);
+    QFETCH(QVariantMap, expected);
+    QFETCH(int, count);
+    const QList<R::Value> values = R::Read(kind, numbered(elements), kNow);
+    QCOMPARE(values.size(), count);
+    const QVariantMap got = asMap(values);
+    QCOMPARE(got.size(), count); // no property set twice
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(got.value(it.key()), *it);
+    // Element 0 is never read.
+    QVERIFY(!got.values().contains(QVariant(QStringLiteral("zero"))));
+}
+
+void tst_OutlookItemRecord::contactSkipsUnusedElementsAndZeroesSensitivity()
+{
+    QStringList elements(115);
+    elements[29] = QStringLiteral("SMTP");
+    elements[30] = QStringLiteral("unused 30");
+    elements[33] = QStringLiteral("unused 33");
+    elements[36] = QStringLiteral("unused 36");
+    elements[98] = QStringLiteral("2");
+    const QList<R::Value> values = R::Read(QStringLiteral("Contact"), elements.join('|'), kNow);
+    QStringList order;
+    for (const R::Value &v : values) {
+        QVERIFY2(!v.value.toString().startsWith(QLatin1String("unused")), qPrintable(v.property));
+        order << v.property;
+    }
+    const QVariantMap got = asMap(values);
+    QCOMPARE(got.value("Sensitivity"), QVariant(0.0));
+    QCOMPARE(got.value("Email1AddressType"), QVariant("SMTP"));
+    // Set in its place: after SelectedMailingAddress's place, before Spouse.
+    QCOMPARE(order.indexOf("Sensitivity") + 1, order.indexOf("Spouse"));
+    // Empty "only when not empty" elements leave their properties alone.
+    for (const char *alone : {"Anniversary", "Birthday", "Gender", "Importance", "Journal",
+                              "NoAging", "SelectedMailingAddress", "UnRead", "YomiFirstName"})
+        QVERIFY2(!got.contains(alone), alone);
+}
+
+void tst_OutlookItemRecord::emptyElementsTakeTheirDefaults()
+{
+    const QVariantMap calendar =
+        asMap(R::Read(QStringLiteral("Calendar"), QString(33, QLatin1Char('|')), kNow));
+    QCOMPARE(calendar.value("Start"), QVariant(kNow));
+    QCOMPARE(calendar.value("End"), QVariant(kNow));
+    QCOMPARE(calendar.value("ReplyTime"), QVariant(kNow));
+    QCOMPARE(calendar.value("AllDayEvent"), QVariant(false));
+    QCOMPARE(calendar.value("Duration"), QVariant(0.0));
+    QCOMPARE(calendar.value("Subject"), QVariant(QString()));
+
+    const QVariantMap task =
+        asMap(R::Read(QStringLiteral("Task"), QString(30, QLatin1Char('|')), kNow));
+    for (const char *now : {"DateCompleted", "DueDate", "ReminderTime", "StartDate"})
+        QCOMPARE(task.value(now), QVariant(kNow));
+    QCOMPARE(task.value("TeamTask"), QVariant(false));
+}
+
+void tst_OutlookItemRecord::shortLongAndShiftedRecords()
+{
+    // Short: the properties it has; the rest untouched.
+    QCOMPARE(asMap(R::Read(QStringLiteral("Note"), QStringLiteral("0|body|work"), kNow)),
+             (QVariantMap{{"Body", "body"}, {"Categories", "work"}}));
+    // Long: the elements beyond the layout are ignored.
+    QCOMPARE(
+        asMap(R::Read(QStringLiteral("Note"), QStringLiteral("0|b|c|300|10|20|200|x|y"), kNow)),
+        (QVariantMap{{"Body", "b"},
+                     {"Categories", "c"},
+                     {"Height", 300.0},
+                     {"Left", 10.0},
+                     {"Top", 20.0},
+                     {"Width", 200.0}}));
+    // A "|" inside a value moves every later element one place on.
+    QCOMPARE(asMap(R::Read(QStringLiteral("Note"), QStringLiteral("0|a|b|c|300|10|20|200"), kNow)),
+             (QVariantMap{{"Body", "a"},
+                          {"Categories", "b"},
+                          {"Height", 0.0},
+                          {"Left", 300.0},
+                          {"Top", 10.0},
+                          {"Width", 20.0}}));
+    // Empty records and unknown kinds give nothing.
+    QVERIFY(R::Read(QStringLiteral("Note"), QString(), kNow).isEmpty());
+    QVERIFY(R::Read(QStringLiteral("note"), QStringLiteral("0|b"), kNow).isEmpty());
+}
+
+void tst_OutlookItemRecord::contactTextsSplitAtTheSeparator()
+{
+    const QChar sep(0x81);
+    QCOMPARE(R::SplitContacts(QStringLiteral("a") + sep + QStringLiteral("b") + sep + sep +
+                              QStringLiteral("c") + sep),
+             (QStringList{"a", "b", "c"}));
+    QCOMPARE(R::SplitContacts(QString(3, sep)), QStringList());
+    QCOMPARE(R::SplitContacts(QString()), QStringList());
+}
+
+void tst_OutlookItemRecord::contactDatesAndBooleansFollowTheRegionalSettings()
+{
+    QStringList elements(115);
+    elements[6] = QStringLiteral("1990-05-17");
+    elements[105] = QStringLiteral("True");
+    QVariantMap got = asMap(R::Read(QStringLiteral("Contact"), elements.join('|'), kNow));
+    QCOMPARE(got.value("Birthday").toDateTime().date(), QDate(1990, 5, 17));
+    QCOMPARE(got.value("UnRead"), QVariant(true));
+    // A date in the regional short form reads as well.
+    elements[6] = QLocale::system().toString(QDate(1990, 5, 17), QLocale::ShortFormat);
+    got = asMap(R::Read(QStringLiteral("Contact"), elements.join('|'), kNow));
+    QCOMPARE(got.value("Birthday").toDateTime().date().month(), 5);
+    // No date: the birthday is left alone and the rest still read.
+    elements[6] = QStringLiteral("someday");
+    elements[41] = QStringLiteral("Ann Lee");
+    got = asMap(R::Read(QStringLiteral("Contact"), elements.join('|'), kNow));
+    QVERIFY(!got.contains("Birthday"));
+    QCOMPARE(got.value("FullName"), QVariant("Ann Lee"));
+}
+
+void tst_OutlookItemRecord::writtenRecordsReadBackTheSame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("elements");
+    for (const auto &[kind, n] :
+         {std::pair{"Contact", 114}, {"Calendar", 33}, {"Journal", 18}, {"Note", 6}, {"Task", 30}})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << n;
+}
+
+void tst_OutlookItemRecord::writtenRecordsReadBackTheSame()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, elements);
+    const QList<R::Value> first = R::Read(kind, numbered(elements), kNow);
+    const QString written = R::Write(kind, asMap(first));
+    QCOMPARE(written.count(QLatin1Char('|')), elements);
+    QCOMPARE(asMap(R::Read(kind, written, kNow)), asMap(first));
+}
+
+VELMORA_TEST(tst_OutlookItemRecord)
+#include "tst_OutlookItemRecord.moc"

@@ -1,0 +1,192 @@
+#include "transfer/OutlookImport.h"
+
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/UserDirectory.h"
+#include "transfer/records/MailReader.h"
+#include "transfer/records/OutlookItemRecord.h"
+#include "settings/frmUserOpt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+// A mail is read whole into memory; the receive window refuses larger ones.
+constexpr qint64 kMaxMail = 64 * 1024 * 1024;
+const QString kRule(53, QLatin1Char('-'));
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The row of the folder choice in the options, per kind.
+int folderRow(PimItemKind kind)
+{
+    switch (kind) {
+    case PimItemKind::Contact:
+        return 0;
+    case PimItemKind::Mail:
+        return 1;
+    case PimItemKind::Appointment:
+        return 2;
+    case PimItemKind::Journal:
+        return 3;
+    case PimItemKind::Note:
+        return 4;
+    case PimItemKind::Task:
+        return 5;
+    }
+    return 0;
+}
+
+QString nameText(const QString &display, const QString &user, const QString &host)
+{
+    return display + QStringLiteral(" [") + user + QLatin1Char('@') + host + QLatin1Char(']');
+}
+
+} // namespace
+
+OutlookImport::OutlookImport(AppContext &ctx)
+    : OutlookImport(ctx, ctx.pim())
+{}
+
+OutlookImport::OutlookImport(AppContext &ctx, PimStore &store)
+    : mCtx(ctx)
+    , mStore(store)
+{}
+
+std::optional<PimFolder> OutlookImport::folderFor(PimItemKind kind) const
+{
+    const QString entryId =
+        mCtx.UserOpt ? mCtx.UserOpt->txtOlFolders[size_t(folderRow(kind))].Tag : QString();
+    std::optional<PimFolder> folder = ModCommon::GetOutlookFolder(mStore, entryId);
+    if (!folder || folder->kind != kind)
+        folder = mStore.defaultFolder(kind);
+    return folder;
+}
+
+bool OutlookImport::importRecord(const QString &kindText, PimItemKind kind, const QString &record,
+                                 bool moveAtEnd)
+{
+    if (record.isEmpty())
+        return true; // nothing to store
+    return importRecord(kindText, folderFor(kind), record, moveAtEnd);
+}
+
+bool OutlookImport::importRecord(const QString &kindText, const std::optional<PimFolder> &folder,
+                                 const QString &record, bool moveAtEnd)
+{
+    if (!folder)
+        return false;
+    PimItem item = mStore.add(*folder);
+    // A value that does not convert is lost alone; the others are still set.
+    for (const OutlookItemRecord::Value &v :
+         OutlookItemRecord::Read(kindText, record, mCtx.clock().now()))
+        mStore.setProperty(item, v.property, v.value);
+    return moveAtEnd ? mStore.move(item, *folder) : mStore.save(item);
+}
+
+bool OutlookImport::ImportContacts(const QString &text)
+{
+    // One folder for the whole transfer: looking it up walks the store.
+    const QStringList records = OutlookItemRecord::SplitContacts(text);
+    if (records.isEmpty())
+        return true;
+    const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
+    bool stored = true;
+    for (const QString &record : records)
+        stored = importRecord(QStringLiteral("Contact"), folder, record, false) && stored;
+    return stored;
+}
+
+bool OutlookImport::ImportContact(const QString &record)
+{
+    return importRecord(QStringLiteral("Contact"), PimItemKind::Contact, record, false);
+}
+
+bool OutlookImport::ImportAppointment(const QString &text)
+{
+    return importRecord(QStringLiteral("Calendar"), PimItemKind::Appointment, text, false);
+}
+
+bool OutlookImport::SaveJournalDetails(const QString &text)
+{
+    return importRecord(QStringLiteral("Journal"), PimItemKind::Journal, text, false);
+}
+
+bool OutlookImport::ImportTask(const QString &text)
+{
+    return importRecord(QStringLiteral("Task"), PimItemKind::Task, text, false);
+}
+
+bool OutlookImport::ImportNote(const QString &text)
+{
+    return importRecord(QStringLiteral("Note"), PimItemKind::Note, text, true);
+}
+
+OutlookImport::Names OutlookImport::sender(const QString &address) const
+{
+    // An address nobody holds names nobody: no name of it stands in the note.
+    if (!mCtx.Users.find(address))
+        return {};
+    return {UserDirectory::GetUserDisplayName(mCtx, address),
+            UserDirectory::UserNameByHost(mCtx, address),
+            UserDirectory::HostNameByHost(mCtx, address)};
+}
+
+OutlookImport::Names OutlookImport::local() const
+{
+    if (!mCtx.CurrentUser)
+        return {};
+    return {mCtx.CurrentUser->NickName(), mCtx.CurrentUser->Username(),
+            mCtx.CurrentUser->Hostname()};
+}
+
+QString OutlookImport::receivedDate() const
+{
+    return QLocale::system().toString(mCtx.clock().now(), QLocale::ShortFormat);
+}
+
+QString OutlookImport::HtmlHeader(const QString &senderAddress) const
+{
+    const Names from = sender(senderAddress);
+    const Names to = local();
+    auto html = [](const QString &text) {
+        return text.toHtmlEscaped();
+    };
+    return QStringLiteral("Velmora<table Style=\"Font-Face:Tahoma;Font-Size:12\"  "
+                          "bgcolor=\"#e4e4e4\"  width=\"100%\" border=\"0\" cellspacing=\"1\" "
+                          "cellpadding=\"0\"><tr><td>From:") +
+           html(nameText(from.display, from.user, from.host)) + QStringLiteral("</td><td>To:") +
+           html(nameText(to.display, to.user, to.host)) +
+           QStringLiteral("</td></tr><tr><td>Received by Velmora:") + html(receivedDate()) +
+           QStringLiteral("</td></tr></table><br>");
+}
+
+QString OutlookImport::TextHeader(const QString &senderAddress) const
+{
+    const Names from = sender(senderAddress);
+    const Names to = local();
+    return QStringLiteral("Velmora") + kCrLf + kRule + kCrLf + QStringLiteral("From:") +
+           nameText(from.display, from.user, from.host) + QString(10, QLatin1Char(' ')) +
+           QStringLiteral("To:") + nameText(to.display, to.user, to.host) + kCrLf +
+           QStringLiteral("Received by Velmora:") + receivedDate() + kCrLf + kRule + kCrLf;
+}
+
+bool OutlookImport::ImportReceivedMail(const QString &path, const QString &senderAddress)
+{
+    QFile file(path);
+    if (QFileInfo(path).size() > kMaxMail || !file.open(QIODevice::ReadOnly))
+        return false;
+    // Always a new message: the mail as it came, with the note in front.
+    const std::optional<QByteArray> message = MailReader::WithHeader(
+        file.readAll(), HtmlHeader(senderAddress), TextHeader(senderAddress));
+    if (!message)
+        return false;
+    const std::optional<PimFolder> folder = folderFor(PimItemKind::Mail);
+    if (!folder)
+        return false;
+    PimItem item = mStore.add(*folder);
+    item.message = *message;
+    // A mail lands in new/, which is the store's mark of an unread mail.
+    return mStore.move(item, *folder);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/ReceivedItemStore.h"
+#include "platform/pim/PimFolder.h"
+
+#include <QString>
+
+#include <optional>
+
+class AppContext;
+class PimStore;
+
+// Stores the items that arrive by item transfer in the user's PIM store:
+// each record becomes one item of its kind in the folder chosen in the
+// options (else the kind's standard folder), its values set in element order;
+// a mail gets a note of who sent it in front of its body.
+class OutlookImport : public ReceivedItemStore
+{
+public:
+    explicit OutlookImport(AppContext &ctx);
+    // Into another store than the context's.
+    OutlookImport(AppContext &ctx, PimStore &store);
+
+    bool ImportContacts(const QString &text) override;
+    bool ImportContact(const QString &record);
+    bool ImportAppointment(const QString &text) override;
+    bool SaveJournalDetails(const QString &text) override;
+    bool ImportTask(const QString &text) override;
+    bool ImportNote(const QString &text) override;
+    bool ImportReceivedMail(const QString &path, const QString &senderAddress) override;
+
+    // The note put in front of a mail's HTML or plain body: who sent it (by
+    // the sender's address among the known users), who got it, and when.
+    QString HtmlHeader(const QString &senderAddress) const;
+    QString TextHeader(const QString &senderAddress) const;
+
+private:
+    struct Names
+    {
+        QString display, user, host;
+    };
+    Names sender(const QString &address) const;
+    Names local() const;
+    QString receivedDate() const;
+    std::optional<PimFolder> folderFor(PimItemKind kind) const;
+    bool importRecord(const QString &kindText, PimItemKind kind, const QString &record,
+                      bool moveAtEnd);
+    bool importRecord(const QString &kindText, const std::optional<PimFolder> &folder,
+                      const QString &record, bool moveAtEnd);
+
+    AppContext &mCtx;
+    PimStore &mStore;
+};

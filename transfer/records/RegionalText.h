@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Turns the texts the add-in writes into dates, Booleans and numbers the way
+// the receiving computer reads them: its regional settings first, then the
+// ISO 8601 forms, which every writer of ours uses.
+namespace RegionalText {
+
+std::optional<QDateTime> toDateTime(const QString &text);
+std::optional<bool> toBoolean(const QString &text);
+std::optional<double> toNumber(const QString &text);
+
+// The forms our writers use, which toDateTime and toBoolean read back.
+QString fromDateTime(const QDateTime &value);
+QString fromBoolean(bool value);
+QString fromNumber(double value);
+// A text, number, Boolean, date or date and time in the forms above.
+QString fromValue(const QVariant &value);
+
+} // namespace RegionalText
