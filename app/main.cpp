@@ -2,9 +2,11 @@
 
 #include "chat/ChatSubsystem.h"
 #include "core/AppContext.h"
+#include "core/ModCommon.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "voice/VelvoxClient.h"
 
 #include <QApplication>
 
@@ -20,6 +22,11 @@ int main(int argc, char *argv[])
     ctx->setMainWindow(&mainWindow);
     ChatSubsystem chat(*ctx);
     ctx->setWindowFactory(&chat);
+    // Voice chat runs in Velvox, which ships beside this program.
+    const QString velvox = ModCommon::JoinPath(ctx->paths.shippedFolder, QStringLiteral("velvox"));
+    ctx->CreateVoiceEngine = [velvox] {
+        return std::make_unique<VelvoxClient>(velvox);
+    };
 
     if (!ModCommon::Main(*ctx))
         return 0;

@@ -10,6 +10,7 @@
 #include "platform/DeviceSoundService.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
+#include "platform/WaveStream.h"
 #include "settings/frmUserOpt.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,

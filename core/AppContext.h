@@ -34,6 +34,7 @@ class frmUserOpt;
 class frmEmotion;
 class SingleInstance;
 class VoiceEngine;
+class WaveStream;
 class PluginLink;
 class StatusMenu;
 class IdleDetector;
@@ -110,6 +111,8 @@ public:
     // voice subsystem sets the maker, without it no engine ever runs.
     std::unique_ptr<::VoiceEngine> VoiceEngine;
     std::function<std::unique_ptr<::VoiceEngine>()> CreateVoiceEngine;
+    // Plays the peer's side of a voice chat; made with the first engine and kept.
+    std::unique_ptr<::WaveStream> WaveStream;
 
     // Handlers of the commands the dispatcher hands on (voice, group chat,
     // reminders, blink), registered by the subsystems that serve them. They get
