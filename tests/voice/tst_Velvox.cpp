@@ -4,8 +4,11 @@
 
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+
 #include <QtTest>
+#include <csignal>
 
 #include <cmath>
 
@@ -21,6 +24,7 @@ private slots:
     void badLinesAreRefused_data();
     void badLinesAreRefused();
     void descriptorsOnlyComeWithTheirCall();
+    void silentEngineFailsTheCall();
     void withoutInputNothingRecords();
 };
 
@@ -133,6 +137,23 @@ void tst_Velvox::descriptorsOnlyComeWithTheirCall()
     QCOMPARE(engine->call("CALL InitVoice"), kOk);
     QTRY_VERIFY_WITH_TIMEOUT(!voice.drain(), 2000);
     QVERIFY(engine->running());
+}
+
+void tst_Velvox::silentEngineFailsTheCall()
+{
+    auto engine = velvox();
+    QVERIFY(engine->InitVoice());
+    const auto pid = pid_t(engine->process().processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(engine->call("GET chathandle"), std::nullopt);
+    QVERIFY(waited.elapsed() >= 1900);
+    ::kill(pid, SIGCONT);
+    // A late answer would be taken for the next call: the channel is given up,
+    // and with it the program.
+    QCOMPARE(engine->call("GET chathandle"), std::nullopt);
+    QVERIFY(engine->waitForExit(2000));
 }
 
 void tst_Velvox::withoutInputNothingRecords()

@@ -24,6 +24,7 @@ private slots:
     void inviteAcceptTalkAndClose();
     void strayVoiceConnectionIsClosed();
     void withoutSoundOutputThereIsNoVoice();
+    void answerCountsOnlyWhileInviting();
     void chunksAreReassembledFromAnySplit_data();
     void chunksAreReassembledFromAnySplit();
 
@@ -113,6 +114,14 @@ void tst_VoiceChat::inviteAcceptTalkAndClose()
     if (!shots.isEmpty())
         QVERIFY(bob->grab().save(shots + QStringLiteral("/voice-tools.png")));
 
+    // Speak talks while the left button is held; the right one does nothing.
+    bob->voiceTool_MouseDown(9, Qt::RightButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
+    bob->voiceTool_MouseDown(9, Qt::LeftButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("On"));
+    bob->voiceTool_MouseUp(9, Qt::LeftButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
+
     // Hands-free: Alice's microphone plays at Bob's; Speak waits meanwhile.
     alice->voiceTool_Click(8);
     QCOMPARE(alice->toolTag(8), QStringLiteral("On"));
@@ -181,6 +190,48 @@ void tst_VoiceChat::withoutSoundOutputThereIsNoVoice()
              QStringList{QStringLiteral("No sound devices found in your system")});
     QCOMPARE(b()->toolTag(7), QStringLiteral("Off"));
     QVERIFY(!mB->ctx().VoiceEngine);
+}
+
+void tst_VoiceChat::answerCountsOnlyWhileInviting()
+{
+    // Carol is a bare peer: she answers when the test says so, and takes no
+    // voice connection.
+    BobPeer carol;
+    QVERIFY(carol.logIn(*mA));
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", carol.ip());
+    frmChat *toCarol = mA->window(QStringLiteral("BOB@PC1"));
+    QVERIFY(toCarol);
+    MessageRecord yes;
+    yes.f0 = QStringLiteral("VCT");
+    yes.f1 = QStringLiteral("1");
+    yes.f2 = carol.ip();
+    yes.f3 = QStringLiteral("PC1");
+    yes.f4 = QStringLiteral("BOB");
+
+    // Not invited: her yes does nothing.
+    carol.sendRecord(yes, mA->copy->address());
+    QVERIFY(carol.flush(*mA));
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(!toCarol->voiceSocket());
+
+    // Invited, the engine is hers; another window cannot have it meanwhile.
+    toCarol->voiceTool_Click(7);
+    QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("INV")).size(), 1, 5000);
+    frmChat *toBob = openAToB();
+    toBob->voiceTool_Click(7);
+    QCOMPARE(prompt(*mA).texts(),
+             QStringList{QStringLiteral("Already Voice Transmission is active in other Window")});
+    QCOMPARE(toBob->toolTag(7), QStringLiteral("Off"));
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("On"));
+
+    // Her yes now connects, but nobody listens at her voice port.
+    carol.sendRecord(yes, mA->copy->address());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        prompt(*mA).texts().contains(QStringLiteral("Voice Connection failed")), 12000);
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(toCarol->imgChatTools[7]->isEnabled());
+    QVERIFY(!toCarol->voiceSocket());
+    QCOMPARE(mA->ctx().VoiceEngine->ChatHandle(), quint64(0));
 }
 
 void tst_VoiceChat::chunksAreReassembledFromAnySplit_data()
