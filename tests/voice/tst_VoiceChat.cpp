@@ -54,6 +54,17 @@ ScriptedPrompt &prompt(ChatTestCopy &c)
     return c.copy->prompt();
 }
 
+// Waits until the copy has handled every record the peer sent it so far. Its
+// records reach the copy in the order sent, so once the copy has answered a
+// ping sent after them, it has handled them too.
+bool handledBy(BobPeer &peer, ChatTestCopy &copy)
+{
+    const qsizetype answered = peer.records(QStringLiteral("POG")).size();
+    peer.sendRecord(peer.record(QStringLiteral("PNG")), copy.copy->address());
+    return QTest::qWaitFor([&] { return peer.records(QStringLiteral("POG")).size() > answered; },
+                           5000);
+}
+
 } // namespace
 
 void tst_VoiceChat::init()
@@ -208,9 +219,9 @@ void tst_VoiceChat::answerCountsOnlyWhileInviting()
     yes.f3 = QStringLiteral("PC1");
     yes.f4 = QStringLiteral("BOB");
 
-    // Not invited: her yes does nothing.
+    // Not invited: her yes does nothing, now or once an invitation follows.
     carol.sendRecord(yes, mA->copy->address());
-    QVERIFY(carol.flush(*mA));
+    QVERIFY(handledBy(carol, *mA));
     QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
     QVERIFY(!toCarol->voiceSocket());
 
