@@ -15,6 +15,9 @@ inline constexpr char kControlFdOption[] = "--control-fd=";
 inline constexpr int kMaxLine = 256;
 // How long Velmora waits for an answer before it counts the call as failed.
 inline constexpr int kReplyTimeoutMs = 2000;
+// A program just started answers its first call only once it is loaded, which
+// takes seconds on a busy machine: that first answer may take this long.
+inline constexpr int kStartTimeoutMs = 10000;
 
 // Sends all of data, with fd (when not -1) passed along; false on failure.
 bool send(int channel, const QByteArray &data, int fd = -1);

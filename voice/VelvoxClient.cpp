@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 VelvoxClient::VelvoxClient(QString program)
     : mProgram(std::move(program))
@@ -56,6 +57,7 @@ bool VelvoxClient::launch()
         closeChannel();
         return false;
     }
+    mStarting = true;
     return true;
 }
 
@@ -88,7 +90,8 @@ std::optional<QByteArray> VelvoxClient::call(const QByteArray &line, int fd)
         closeChannel();
         return std::nullopt;
     }
-    const QDeadlineTimer deadline(VelvoxChannel::kReplyTimeoutMs);
+    const QDeadlineTimer deadline(std::exchange(mStarting, false) ? VelvoxChannel::kStartTimeoutMs
+                                                                  : VelvoxChannel::kReplyTimeoutMs);
     for (;;) {
         const qsizetype end = mReceived.indexOf('\n');
         if (end >= 0) {

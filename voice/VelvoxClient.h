@@ -12,8 +12,9 @@ class QProcess;
 
 // Velmora's handle on a running Velvox: starts the program with one end of a
 // socket pair as its control channel, and turns each engine call into a line
-// on it. An answer that does not come within two seconds fails the call, and
-// the channel is given up: a late answer would be taken for the next one.
+// on it. An answer that does not come within two seconds (the first one after
+// the start: ten) fails the call, and the channel is given up: a late answer
+// would be taken for the next one.
 class VelvoxClient : public VoiceEngine
 {
 public:
@@ -53,6 +54,8 @@ private:
     std::unique_ptr<QProcess> mProcess;
     int mChannel = -1;
     QByteArray mReceived;
+    // No call has been answered since the program started.
+    bool mStarting = false;
     // The owner token lives with the caller; the engine keeps a copy.
     quint64 mChatHandle = 0;
 };

@@ -42,6 +42,9 @@ private:
 
 namespace {
 
+// Bound of an invitation's whole way to a standing voice connection.
+constexpr int kConnectMs = 30000;
+
 void useVelvox(AppContext &ctx)
 {
     ctx.CreateVoiceEngine = [] {
@@ -98,13 +101,15 @@ bool tst_VoiceChat::connectVoice()
     // Inviting: on, but not to be pressed until Bob answers.
     if (alice->toolTag(7) != QLatin1String("On") || alice->imgChatTools[7]->isEnabled())
         return false;
+    // Bob's copy starts its engine on the way, which a busy machine may take
+    // seconds to load.
     return QTest::qWaitFor(
         [&] {
             return b() && b()->voiceSocket() && alice->voiceSocket() &&
                    alice->voiceSocket()->state() == QAbstractSocket::ConnectedState &&
                    !alice->imgChatTools[8]->isHidden();
         },
-        10000);
+        kConnectMs);
 }
 
 void tst_VoiceChat::inviteAcceptTalkAndClose()
@@ -156,8 +161,9 @@ void tst_VoiceChat::inviteAcceptTalkAndClose()
 
     // The next conversation starts new engines and works again.
     alice->voiceTool_Click(7);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        alice->voiceSocket() && bob->voiceSocket() && !alice->imgChatTools[8]->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(alice->voiceSocket() && bob->voiceSocket() &&
+                                 !alice->imgChatTools[8]->isHidden(),
+                             kConnectMs);
 }
 
 void tst_VoiceChat::strayVoiceConnectionIsClosed()
