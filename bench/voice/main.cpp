@@ -2,8 +2,11 @@
 // performs between two copies on loopback. Alice talks hands-free into a
 // private sound server whose microphone is a 440 Hz tone, muted until the
 // measurement unmutes it; Bob's copy plays into a silent output, whose
-// monitor is recorded. Mouth-to-ear latency is from the unmuting to the tone
-// in that recording (median of 5); then the tone stays on for the measured
+// monitor is recorded. The microphone is recorded too, in 10 ms pieces: that
+// is when the tone entered (the tone source hands out sound in pieces as
+// small as its smallest reader asks for, else up to 2 s at a time).
+// Mouth-to-ear latency is from the tone's start in the microphone to its
+// start at the output (median of 5); then the tone stays on for the measured
 // span and the played seconds per wall second are counted.
 // Usage: bench_voice [seconds=30]   (needs pulseaudio and pactl)
 #include "bench/BenchCopy.h"
@@ -112,22 +115,21 @@ struct Copy
     bool started = false;
 };
 
-// Reads the silent output's monitor: how many samples so far, and when the
-// first loud one came after a mark.
-class Ear
+// Records a device of the sound server: how many samples so far, and when
+// the first loud one came after a mark.
+class Listener
 {
 public:
-    Ear()
+    Listener(const QString &device, const QElapsedTimer &clock)
+        : mClock(clock)
     {
         mParec.start(QStringLiteral("parec"),
-                     {QStringLiteral("-d"), QStringLiteral("velmora_null.monitor"),
-                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                      QStringLiteral("--rate=8000"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--latency-msec=10")});
+                     {QStringLiteral("-d"), device, QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
+                      QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
         QObject::connect(&mParec, &QProcess::readyReadStandardOutput, [this] { read(); });
-        mClock.start();
     }
-    ~Ear()
+    ~Listener()
     {
         mParec.kill();
         mParec.waitForFinished(2000);
@@ -139,8 +141,9 @@ public:
         mMark = mClock.nsecsElapsed();
         mLoud = 0;
     }
-    // Seconds from the mark to the first loud sample, -1 while none came.
-    double onset() const { return mOnset < 0 ? -1 : (mOnset - mMark) / 1e9; }
+    // When the first loud sample after the mark was read, in seconds of the
+    // bench's clock; -1 while none came.
+    double onset() const { return mOnset < 0 ? -1 : mOnset / 1e9; }
     qint64 loudSamples() const { return mLoud; }
     qint64 quietRun() const { return mQuiet; }
 
@@ -165,7 +168,7 @@ private:
     }
 
     QProcess mParec;
-    QElapsedTimer mClock;
+    const QElapsedTimer &mClock;
     QByteArray mBytes;
     qint64 mMark = 0;
     qint64 mOnset = -1;
@@ -220,8 +223,11 @@ int main(int argc, char *argv[])
         std::printf("road: the voice connection did not stand\n");
         return 1;
     }
-    Ear ear;
-    if (!ear.started()) {
+    QElapsedTimer clock;
+    clock.start();
+    Listener mouth(QStringLiteral("velmora_sine"), clock);
+    Listener ear(QStringLiteral("velmora_null.monitor"), clock);
+    if (!mouth.started() || !ear.started()) {
         std::printf("road: parec did not start\n");
         return 1;
     }
@@ -232,10 +238,11 @@ int main(int argc, char *argv[])
         // A second of silence at the ear before each onset.
         if (!QTest::qWaitFor([&] { return ear.quietRun() >= 8000; }, 15000))
             break;
+        mouth.mark();
         ear.mark();
         mute(false);
-        if (QTest::qWaitFor([&] { return ear.onset() >= 0; }, 10000))
-            latencies << ear.onset();
+        if (QTest::qWaitFor([&] { return mouth.onset() >= 0 && ear.onset() >= 0; }, 10000))
+            latencies << ear.onset() - mouth.onset();
         mute(true);
     }
     std::sort(latencies.begin(), latencies.end());
