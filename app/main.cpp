@@ -3,9 +3,11 @@
 
 #include "chat/ChatSubsystem.h"
 #include "core/AppContext.h"
+#include "core/ModCommon.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "voice/VelvoxClient.h"
 
 #include <QApplication>
 
@@ -23,6 +25,11 @@ int main(int argc, char *argv[])
     TransferSubsystem transfer(*ctx);
     ProgramWindows windows(chat, transfer);
     ctx->setWindowFactory(&windows);
+    // Voice chat runs in Velvox, which ships beside this program.
+    const QString velvox = ModCommon::JoinPath(ctx->paths.shippedFolder, QStringLiteral("velvox"));
+    ctx->CreateVoiceEngine = [velvox] {
+        return std::make_unique<VelvoxClient>(velvox);
+    };
 
     if (!ModCommon::Main(*ctx))
         return 0;

@@ -34,6 +34,7 @@ frmChat::frmChat(AppContext &ctx)
 {
     createFrame();
     createControls();
+    createVoiceTools();
     tmrWatch = new QTimer(this);
     tmrWatch->setInterval(1000);
     connect(tmrWatch, &QTimer::timeout, this, &frmChat::tmrWatch_Timer);
@@ -195,6 +196,7 @@ bool frmChat::Form_Unload()
     SaveGeometry();
     ChkAllowEnter_Click();
     lblstatus->clear();
+    UnloadVoice();
     if (mCtx.EmotionForm)
         mCtx.EmotionForm->HideEmotion();
 

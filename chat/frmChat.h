@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTcpSocket>
 #include <QWidget>
 
 #include <array>
@@ -47,6 +48,20 @@ public:
     void SetFontDetails();
     // Index 7, 8 or 9; Status "On", "Off", "Enabled" or "Disabled".
     void SetImageStatus(int Index, const QString &Status);
+    // Voice chat (frmChatVoice.cpp).
+    void VoiceChatStatus(const QString &lstatus) override;
+    void StopVoice() override;
+    void setChatToolVisible(int index, bool visible) override;
+    bool acceptVoiceSocket(QTcpSocket *socket) override;
+    QTcpSocket *voiceSocket() override { return VoiceSocket[1]; }
+    // Bytes kept of a chunk that has not wholly arrived on a voice socket.
+    int voicePending(int Index) const { return mVoicePending.at(Index); }
+    void closeVoiceSocket() override;
+    // Tools 7 (voice chat on or off) and 8 (hands-free); tool 9 talks while
+    // the left button is held on it.
+    void voiceTool_Click(int Index);
+    void voiceTool_MouseDown(int Index, Qt::MouseButton Button);
+    void voiceTool_MouseUp(int Index, Qt::MouseButton Button);
     // The remembered On/Off of a tool ("" for tools that keep none).
     QString toolTag(int Index) const { return mToolTags.at(Index); }
 
@@ -115,6 +130,17 @@ private:
     QString peerName() const;
     QString timeNow() const;
 
+    // Voice chat.
+    void createVoiceTools();
+    void UnloadVoice();
+    void watchVoiceSocket(int Index);
+    void VoiceSocket_DataArrival(int Index);
+    void VoiceSocket_Error(int Index);
+    void ConnectVoiceSocket(const QString &HostIp, quint16 port);
+    void VoiceConnectDone(bool connected);
+    void PlayVoiceQueue();
+    void ReleaseVoice();
+
     // Frame.
     void RestoreGeometry();
     void SaveGeometry();
@@ -136,6 +162,13 @@ private:
     QWidget *imgmdResize = nullptr;
     QWidget *picVSplit = nullptr;
     std::array<QString, 11> mToolTags;
+
+    // Element 1 is the voice connection. Received sound is put back into
+    // whole chunks per socket index before it is queued for playing.
+    std::array<QPointer<QTcpSocket>, 2> VoiceSocket;
+    std::array<int, 33> mVoicePending{};
+    std::array<QByteArray, 33> mVoiceBuffer;
+    QTimer *mVoiceConnectLimit = nullptr;
 
     int mTypingCount = -1;
     bool mLoading = false;

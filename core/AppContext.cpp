@@ -11,6 +11,7 @@
 #include "platform/DeviceSoundService.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
+#include "platform/WaveStream.h"
 #include "platform/pim/LocalPimStore.h"
 #include "settings/frmUserOpt.h"
 

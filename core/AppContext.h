@@ -37,6 +37,7 @@ class frmUserOpt;
 class frmEmotion;
 class SingleInstance;
 class VoiceEngine;
+class WaveStream;
 class PluginLink;
 class StatusMenu;
 class IdleDetector;
@@ -122,6 +123,8 @@ public:
     std::function<std::unique_ptr<::VoiceEngine>()> CreateVoiceEngine;
     // Keeps the Outlook kinds that arrive by item transfer; null: they are dropped.
     ReceivedItemStore *ItemStore = nullptr;
+    // Plays the peer's side of a voice chat; made with the first engine and kept.
+    std::unique_ptr<::WaveStream> WaveStream;
 
     // Handlers of the commands the dispatcher hands on (voice, group chat,
     // reminders, blink), registered by the subsystems that serve them. They get

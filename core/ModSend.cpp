@@ -130,6 +130,18 @@ void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &h
     send(ctx, {"VCT", status, u.HostIp, u.Hostname(), u.Username()}, host);
 }
 
+void SendVoiceInvite(AppContext &ctx, const QString &host)
+{
+    const clsUser &u = me(ctx);
+    send(ctx, {"INV", u.Username(), u.HostIp, u.Hostname(), u.GroupName}, host);
+}
+
+void SendVoiceClose(AppContext &ctx, const QString &status, const QString &host)
+{
+    const clsUser &u = me(ctx);
+    send(ctx, {"VCL", status, u.HostIp, u.Hostname(), u.Username()}, host);
+}
+
 void SendPingMsg(AppContext &ctx)
 {
     send(ctx, {"PNG", QString(), me(ctx).HostIp}, kBroadcastHost);

@@ -24,6 +24,8 @@ void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhos
 void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost);
 void SendQuitMsg(AppContext &ctx, const QString &host);
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host);
+void SendVoiceInvite(AppContext &ctx, const QString &host);
+void SendVoiceClose(AppContext &ctx, const QString &status, const QString &host);
 void SendPingMsg(AppContext &ctx);
 void SendNameExistsMsg(AppContext &ctx, const QString &host);
 // The text as CHF pieces; false as soon as the socket refuses one, the rest unsent.

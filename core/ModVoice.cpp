@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/VoiceEngine.h"
+#include "platform/WaveStream.h"
 
 namespace ModVoice {
 
@@ -19,6 +20,10 @@ void InitVoice(AppContext &ctx)
     if (!ctx.VoiceEngine || !ctx.VoiceEngine->InitVoice()) {
         ctx.VoiceEngine.reset();
         return;
+    }
+    if (!ctx.WaveStream) {
+        ctx.WaveStream = std::make_unique<WaveStream>();
+        ctx.WaveStream->InitACMCodec(WaveStreamCodec::kFormatGsm610, 0.2);
     }
     ctx.VoiceReady = true;
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/WaveStreamCodec.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class QAudioSink;
+class QAudioSource;
+class QIODevice;
+
+// The sound component of voice chat: records the microphone into compressed
+// chunks of waveChunkSize bytes, and plays received chunks in the order they
+// were queued. Sound is 8 kHz mono 16-bit; see WaveStreamCodec for the chunks.
+class WaveStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Receives each recorded chunk; false when it could not be sent, which
+    // ends the recording.
+    using ChunkWriter = std::function<bool(const QByteArray &chunk)>;
+
+    // Socket indexes 0 to 32 may keep a chunk; chunks waiting to play are few,
+    // so a flood costs its oldest sound, not memory.
+    static constexpr int kMaxIndex = 32;
+    static constexpr int kQueueLimit = 10;
+
+    explicit WaveStream(QObject *parent = nullptr);
+    ~WaveStream() override;
+
+    bool InitACMCodec(int formatTag, double seconds);
+    int waveChunkSize() const { return mCodec.chunkBytes(); }
+
+    // Receiving: keep a whole chunk for an index, then queue it for playing.
+    void SaveStreamBuffer(int index, const QByteArray &chunk);
+    void AddStreamToQueue(int index);
+    // The index of the oldest queued chunk, 0 when none waits.
+    int StreamInQueue() const;
+    int queuedChunks() const { return int(mQueue.size()); }
+    // The sound of the queued chunk at a position, oldest first.
+    QList<qint16> queuedSound(int position) const { return mQueue.at(position).samples; }
+    // Chunks handed to the output since the component was made.
+    qint64 chunksPlayed() const { return mChunksPlayed; }
+    // Hands the oldest queued chunk to the output unless the one before still
+    // waits for room there; false (the chunk stays queued) then, or without
+    // an output. roomForMore tells when to try again.
+    bool PlayWave(quint64 hWnd, int index);
+    void RemoveStreamFromQueue(int index);
+
+    // Records the microphone until Recording is set false; returns at once.
+    // False when nothing could start.
+    bool RecordWave(quint64 hWnd, const ChunkWriter &writer);
+
+    bool Recording() const { return mRecording; }
+    void setRecording(bool on);
+    bool Playing() const { return mPlaying; }
+    void setPlaying(bool on) { mPlaying = on; }
+    // A device is free when the machine has one and ours is not in error.
+    bool RecDeviceFree() const;
+    bool PlayDeviceFree() const;
+
+signals:
+    // The output took what waited for it while more chunks are queued.
+    void roomForMore();
+
+private:
+    struct Queued
+    {
+        int index;
+        QList<qint16> samples;
+    };
+
+    bool openSink();
+    void feedSink();
+    void readMicrophone();
+    void sendSamples(bool padLast);
+    void stopSource();
+    void checkRoom();
+
+    WaveStreamCodec mCodec;
+    QAudioFormat mFormat;
+    QHash<int, QByteArray> mSaved;
+    std::deque<Queued> mQueue;
+    QAudioSink *mSink = nullptr;
+    QIODevice *mSinkIo = nullptr;
+    // Sound handed over that the output has had no room for yet.
+    QByteArray mOutput;
+    QAudioSource *mSource = nullptr;
+    QIODevice *mSourceIo = nullptr;
+    QByteArray mRecorded;
+    ChunkWriter mWriter;
+    QTimer mRoomWatch;
+    qint64 mChunksPlayed = 0;
+    bool mRecording = false;
+    bool mPlaying = false;
+};

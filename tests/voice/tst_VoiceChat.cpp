@@ -1,0 +1,300 @@
+#include "VoiceTestKit.h"
+
+#include "chat/ChatTestCopy.h"
+#include "core/VoiceEngine.h"
+#include "platform/WaveStream.h"
+
+#include "support/FakeSound.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace VoiceTestKit;
+
+// Two copies on loopback talk through their chat windows and real Velvox engines.
+class tst_VoiceChat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void inviteAcceptTalkAndClose();
+    void strayVoiceConnectionIsClosed();
+    void withoutSoundOutputThereIsNoVoice();
+    void answerCountsOnlyWhileInviting();
+    void chunksAreReassembledFromAnySplit_data();
+    void chunksAreReassembledFromAnySplit();
+
+private:
+    // Alice's window to Bob, and (once he has one) Bob's to her.
+    frmChat *a() { return mA->window(QStringLiteral("BOB@PC3")); }
+    frmChat *b() { return mB->window(QStringLiteral("ALICE@PC2")); }
+    frmChat *openAToB();
+    // Alice invites, Bob accepts, and the voice connection stands.
+    bool connectVoice();
+
+    std::unique_ptr<ChatTestCopy> mA;
+    std::unique_ptr<ChatTestCopy> mB;
+};
+
+namespace {
+
+// Bound of an invitation's whole way to a standing voice connection.
+constexpr int kConnectMs = 30000;
+
+void useVelvox(AppContext &ctx)
+{
+    ctx.CreateVoiceEngine = [] {
+        return velvox();
+    };
+}
+
+ScriptedPrompt &prompt(ChatTestCopy &c)
+{
+    return c.copy->prompt();
+}
+
+// Waits until the copy has handled every record the peer sent it so far. Its
+// records reach the copy in the order sent, so once the copy has answered a
+// ping sent after them, it has handled them too.
+bool handledBy(BobPeer &peer, ChatTestCopy &copy)
+{
+    const qsizetype answered = peer.records(QStringLiteral("POG")).size();
+    peer.sendRecord(peer.record(QStringLiteral("PNG")), copy.copy->address());
+    return QTest::qWaitFor([&] { return peer.records(QStringLiteral("POG")).size() > answered; },
+                           5000);
+}
+
+} // namespace
+
+void tst_VoiceChat::init()
+{
+    mA = std::make_unique<ChatTestCopy>(2, "alice", "Alice", QList<int>{3});
+    mB = std::make_unique<ChatTestCopy>(3, "bob", "Bob", QList<int>{2});
+    QVERIFY(mA->started && mB->started);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->ctx().Users.count() == 2 && mB->ctx().Users.count() == 2, 5000);
+    useVelvox(mA->ctx());
+    useVelvox(mB->ctx());
+}
+
+void tst_VoiceChat::cleanup()
+{
+    mA.reset();
+    mB.reset();
+}
+
+frmChat *tst_VoiceChat::openAToB()
+{
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC3", TestNetwork::address(3));
+    return a();
+}
+
+bool tst_VoiceChat::connectVoice()
+{
+    frmChat *alice = openAToB();
+    if (!alice || !alice->mbolConnect)
+        return false;
+    alice->voiceTool_Click(7);
+    // Inviting: on, but not to be pressed until Bob answers.
+    if (alice->toolTag(7) != QLatin1String("On") || alice->imgChatTools[7]->isEnabled())
+        return false;
+    // Bob's copy starts its engine on the way, which a busy machine may take
+    // seconds to load.
+    return QTest::qWaitFor(
+        [&] {
+            return b() && b()->voiceSocket() && alice->voiceSocket() &&
+                   alice->voiceSocket()->state() == QAbstractSocket::ConnectedState &&
+                   !alice->imgChatTools[8]->isHidden();
+        },
+        kConnectMs);
+}
+
+void tst_VoiceChat::inviteAcceptTalkAndClose()
+{
+    QVERIFY(connectVoice());
+    frmChat *alice = a();
+    frmChat *bob = b();
+    QVERIFY(prompt(*mB).texts().contains(
+        QStringLiteral("Request of voice chat from user [Alice]...\r\nDo you wish to answer?")));
+    QVERIFY(alice->imgChatTools[7]->isEnabled());
+    QVERIFY(!alice->imgChatTools[9]->isHidden());
+    QVERIFY(!bob->imgChatTools[8]->isHidden() && !bob->imgChatTools[9]->isHidden());
+    QCOMPARE(bob->toolTag(7), QStringLiteral("On"));
+    QCOMPARE(mA->ctx().VoiceEngine->ChatHandle(), alice->windowId());
+    QCOMPARE(mB->ctx().VoiceEngine->ChatHandle(), bob->windowId());
+    // For a person to look at: the window with its voice tools (run under xvfb-run).
+    const QString shots = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QVERIFY(bob->grab().save(shots + QStringLiteral("/voice-tools.png")));
+
+    // Speak talks while the left button is held; the right one does nothing.
+    bob->voiceTool_MouseDown(9, Qt::RightButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
+    bob->voiceTool_MouseDown(9, Qt::LeftButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("On"));
+    bob->voiceTool_MouseUp(9, Qt::LeftButton);
+    QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
+
+    // Hands-free: Alice's microphone plays at Bob's; Speak waits meanwhile.
+    alice->voiceTool_Click(8);
+    QCOMPARE(alice->toolTag(8), QStringLiteral("On"));
+    QVERIFY(!alice->imgChatTools[9]->isEnabled());
+    if (haveSound())
+        QTRY_VERIFY_WITH_TIMEOUT(mB->ctx().WaveStream->chunksPlayed() >= 5, 10000);
+    alice->voiceTool_Click(8);
+    QCOMPARE(alice->toolTag(8), QStringLiteral("Off"));
+    QVERIFY(alice->imgChatTools[9]->isEnabled());
+
+    // Alice ends it: Bob is told, and both engines are gone.
+    alice->voiceTool_Click(7);
+    QCOMPARE(alice->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(alice->imgChatTools[8]->isHidden());
+    QVERIFY(!mA->ctx().VoiceEngine);
+    QTRY_VERIFY_WITH_TIMEOUT(!mB->ctx().VoiceEngine, 5000);
+    QVERIFY(prompt(*mB).texts().contains(QStringLiteral("User [Alice] has closed voice transfer")));
+    QCOMPARE(bob->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(!bob->voiceSocket());
+    QVERIFY(bob->imgChatTools[9]->isHidden());
+
+    // The next conversation starts new engines and works again.
+    alice->voiceTool_Click(7);
+    QTRY_VERIFY_WITH_TIMEOUT(alice->voiceSocket() && bob->voiceSocket() &&
+                                 !alice->imgChatTools[8]->isHidden(),
+                             kConnectMs);
+}
+
+void tst_VoiceChat::strayVoiceConnectionIsClosed()
+{
+    // Nobody was invited: Bob's copy closes a connection to its voice port.
+    QTcpSocket stray;
+    stray.bind(TestNetwork::hostAddress(2), 0);
+    stray.connectToHost(TestNetwork::hostAddress(3), 7002);
+    QTRY_VERIFY_WITH_TIMEOUT(stray.state() == QAbstractSocket::UnconnectedState, 5000);
+
+    // Once Bob has accepted Alice's invitation, only her one connection is
+    // taken; another one, even from her address, is closed.
+    QVERIFY(connectVoice());
+    QTcpSocket second;
+    second.bind(TestNetwork::hostAddress(2), 0);
+    second.connectToHost(TestNetwork::hostAddress(3), 7002);
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(b()->voiceSocket());
+    QCOMPARE(b()->voiceSocket()->state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_VoiceChat::withoutSoundOutputThereIsNoVoice()
+{
+    mB->copy->sound().hasDevice = false;
+    frmChat *alice = openAToB();
+    QVERIFY(alice);
+    // Bob's copy cannot play: it refuses at once, without asking him.
+    alice->voiceTool_Click(7);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        prompt(*mA).texts().contains(QStringLiteral("User [Bob] not interested in Voice chat")),
+        5000);
+    QCOMPARE(alice->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(alice->imgChatTools[7]->isEnabled());
+    QCOMPARE(mA->ctx().VoiceEngine->ChatHandle(), quint64(0));
+    QVERIFY(prompt(*mB).texts().isEmpty());
+
+    // Nor can Bob start one himself.
+    WindowRegistry::OpenChatWindow(mB->ctx(), "ALICE", "PC2", TestNetwork::address(2));
+    b()->voiceTool_Click(7);
+    QCOMPARE(prompt(*mB).texts(),
+             QStringList{QStringLiteral("No sound devices found in your system")});
+    QCOMPARE(b()->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(!mB->ctx().VoiceEngine);
+}
+
+void tst_VoiceChat::answerCountsOnlyWhileInviting()
+{
+    // Carol is a bare peer: she answers when the test says so, and takes no
+    // voice connection.
+    BobPeer carol;
+    QVERIFY(carol.logIn(*mA));
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", carol.ip());
+    frmChat *toCarol = mA->window(QStringLiteral("BOB@PC1"));
+    QVERIFY(toCarol);
+    MessageRecord yes;
+    yes.f0 = QStringLiteral("VCT");
+    yes.f1 = QStringLiteral("1");
+    yes.f2 = carol.ip();
+    yes.f3 = QStringLiteral("PC1");
+    yes.f4 = QStringLiteral("BOB");
+
+    // Not invited: her yes does nothing, now or once an invitation follows.
+    carol.sendRecord(yes, mA->copy->address());
+    QVERIFY(handledBy(carol, *mA));
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(!toCarol->voiceSocket());
+
+    // Invited, the engine is hers; another window cannot have it meanwhile.
+    toCarol->voiceTool_Click(7);
+    QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("INV")).size(), 1, 5000);
+    frmChat *toBob = openAToB();
+    toBob->voiceTool_Click(7);
+    QCOMPARE(prompt(*mA).texts(),
+             QStringList{QStringLiteral("Already Voice Transmission is active in other Window")});
+    QCOMPARE(toBob->toolTag(7), QStringLiteral("Off"));
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("On"));
+
+    // Her yes now connects, but nobody listens at her voice port.
+    carol.sendRecord(yes, mA->copy->address());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        prompt(*mA).texts().contains(QStringLiteral("Voice Connection failed")), 12000);
+    QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+    QVERIFY(toCarol->imgChatTools[7]->isEnabled());
+    QVERIFY(!toCarol->voiceSocket());
+    QCOMPARE(mA->ctx().VoiceEngine->ChatHandle(), quint64(0));
+}
+
+void tst_VoiceChat::chunksAreReassembledFromAnySplit_data()
+{
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<int>("chunks");
+    QTest::newRow("one chunk in two") << QList<int>{100, 225} << 1;
+    QTest::newRow("one chunk in three") << QList<int>{1, 323, 1} << 1;
+    QTest::newRow("two and a half at once") << QList<int>{812} << 2;
+    QTest::newRow("half, then the rest with more") << QList<int>{162, 488} << 2;
+    QTest::newRow("a flood keeps the newest") << QList<int>{325 * 14} << WaveStream::kQueueLimit;
+}
+
+void tst_VoiceChat::chunksAreReassembledFromAnySplit()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(int, chunks);
+    QVERIFY(connectVoice());
+    WaveStream &stream = *mB->ctx().WaveStream;
+    // Held as playing, the output leaves the queue for the test to read.
+    stream.setPlaying(true);
+    QTcpSocket *from = a()->voiceSocket();
+    QByteArray sent;
+    for (int i = 0; i < 20 * 325; ++i)
+        sent.append(char((i * 131) >> 3));
+    qsizetype at = 0;
+    for (int n : writes) {
+        from->write(sent.mid(at, n));
+        at += n;
+        // Bob's window has taken all of it before the next piece goes: each
+        // piece is one arrival.
+        QTRY_VERIFY_WITH_TIMEOUT(b()->voicePending(1) == at % 325 &&
+                                     stream.queuedChunks() ==
+                                         qMin(int(at / 325), WaveStream::kQueueLimit),
+                                 5000);
+    }
+    QCOMPARE(stream.queuedChunks(), chunks);
+    // What is queued is the newest whole chunks, complete and in order.
+    WaveStreamCodec reference;
+    QVERIFY(reference.InitACMCodec(49, 0.2));
+    QList<QList<qint16>> expected;
+    for (qsizetype c = 0; c + 325 <= at; c += 325)
+        expected << reference.decode(sent.mid(c, 325));
+    for (int i = 0; i < chunks; ++i)
+        QCOMPARE(stream.queuedSound(i), expected.at(expected.size() - chunks + i));
+}
+
+VELMORA_TEST(tst_VoiceChat)
+#include "tst_VoiceChat.moc"
