@@ -5,6 +5,7 @@
 
 #include "core/AppContext.h"
 #include "core/StatusMenu.h"
+#include "core/WindowFactory.h"
 #include "settings/frmFirstEntry.h"
 #include "settings/frmStatus.h"
 #include "settings/frmUserOpt.h"
@@ -40,6 +41,9 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
         mOptions->SetPresetPage(presets, presets->lsvPreMsg);
         mOptions->ShowFilterUpdate = [this](const QString &mode, int entry) {
             OpenFilterUpdate(mode, entry);
+        };
+        mOptions->ShowHistory = [this] {
+            mCtx.windows().ShowHistory();
         };
         mOptions->RefreshFilterLists();
     }
