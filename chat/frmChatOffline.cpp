@@ -57,6 +57,8 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
     lblUserName = new QLabel(picHold);
     lblUserName->setTextFormat(Qt::PlainText);
     lblUserName->setGeometry(pixels(1800, 165, 4725, 240));
+    // The caption may be wider in the desktop's font than it was designed.
+    lblUserName->move(qMax(lblUserName->x(), lblTitle->geometry().right() + 6), lblUserName->y());
     QFont bold = lblUserName->font();
     bold.setBold(true);
     lblUserName->setFont(bold);

@@ -94,7 +94,9 @@ void frmHistory::createControls()
     lblShowMsg->move(px(555), px(270));
     lblShowMsg->adjustSize();
     cboDate = new QComboBox(picHold);
-    cboDate->setGeometry(px(2880), px(180), px(1665), cboDate->sizeHint().height());
+    // The caption may be wider in the desktop's font than it was designed.
+    cboDate->setGeometry(qMax(px(2880), lblShowMsg->geometry().right() + 4), px(180), px(1665),
+                         cboDate->sizeHint().height());
     lblShowMsg->setBuddy(cboDate);
 
     imgSearch = new QLabel(picHold);
