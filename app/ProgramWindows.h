@@ -14,6 +14,11 @@ public:
     {}
 
     ChatWindow *CreateChatWindow() override { return mChat.CreateChatWindow(); }
+    OfflineChatWindow *CreateOfflineChatWindow() override
+    {
+        return mChat.CreateOfflineChatWindow();
+    }
+    void ShowHistory() override { mChat.ShowHistory(); }
     SendWindow *CreateSendWindow() override { return mTransfer.CreateSendWindow(); }
     ReceiveWindow *CreateReceiveWindow() override { return mTransfer.CreateReceiveWindow(); }
     InstantMessageWindow *CreateInstantMessageWindow() override

@@ -1,7 +1,9 @@
 #include "chat/ChatSubsystem.h"
 
 #include "chat/frmChat.h"
+#include "chat/frmChatOffline.h"
 #include "chat/frmEmotion.h"
+#include "chat/frmHistory.h"
 #include "core/AppContext.h"
 
 ChatSubsystem::ChatSubsystem(AppContext &ctx)
@@ -13,6 +15,7 @@ ChatSubsystem::ChatSubsystem(AppContext &ctx)
 
 ChatSubsystem::~ChatSubsystem()
 {
+    delete mHistory.data();
     for (const QPointer<QWidget> &w : std::as_const(mWindows))
         delete w.data();
     if (mCtx.EmotionForm == mEmotion)
@@ -26,4 +29,28 @@ ChatWindow *ChatSubsystem::CreateChatWindow()
     auto *window = new frmChat(mCtx);
     mWindows.append(window);
     return window;
+}
+
+OfflineChatWindow *ChatSubsystem::CreateOfflineChatWindow()
+{
+    mWindows.removeAll(nullptr);
+    auto *window = new frmChatOffline(mCtx);
+    mWindows.append(window);
+    return window;
+}
+
+frmHistory *ChatSubsystem::historyWindow() const
+{
+    return mHistory;
+}
+
+void ChatSubsystem::ShowHistory()
+{
+    if (!mHistory)
+        mHistory = new frmHistory(mCtx);
+    if (mHistory->isMinimized())
+        mHistory->showNormal();
+    mHistory->show();
+    mHistory->raise();
+    mHistory->activateWindow();
 }

@@ -8,6 +8,7 @@
 class AppContext;
 class QWidget;
 class frmEmotion;
+class frmHistory;
 
 // The chat subsystem as the core sees it: it makes the chat windows and owns
 // the emoticon picker that every conversation window shares. Windows still
@@ -19,9 +20,14 @@ public:
     ~ChatSubsystem() override;
 
     ChatWindow *CreateChatWindow() override;
+    OfflineChatWindow *CreateOfflineChatWindow() override;
+    void ShowHistory() override;
+    // The history window while it is open.
+    frmHistory *historyWindow() const;
 
 private:
     AppContext &mCtx;
     frmEmotion *mEmotion;
     QList<QPointer<QWidget>> mWindows;
+    QPointer<frmHistory> mHistory;
 };

@@ -8,15 +8,21 @@
 
 int ReplaceRTFPictures(QTextDocument &rtfReplace)
 {
+    return ReplaceRTFPictures(rtfReplace, 0);
+}
+
+int ReplaceRTFPictures(QTextDocument &rtfReplace, int from)
+{
     int count = 0;
     QTextCursor edit(&rtfReplace);
     edit.beginEditBlock();
     for (int i = 0; i < EmoticonTable::Count; ++i) {
         const QString code = EmoticonTable::code(i);
         QImage picture;
-        QTextCursor from(&rtfReplace);
+        QTextCursor after(&rtfReplace);
+        after.setPosition(qBound(0, from, rtfReplace.characterCount() - 1));
         for (;;) {
-            QTextCursor hit = rtfReplace.find(code, from); // without regard to case
+            QTextCursor hit = rtfReplace.find(code, after); // without regard to case
             if (hit.isNull())
                 break;
             if (picture.isNull())
@@ -26,7 +32,7 @@ int ReplaceRTFPictures(QTextDocument &rtfReplace)
             const QTextCharFormat format = first.charFormat();
             hit.removeSelectedText();
             RichTextPicture::insert(hit, picture, {}, code, format);
-            from = hit;
+            after = hit;
             ++count;
         }
     }

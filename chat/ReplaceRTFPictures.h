@@ -9,3 +9,6 @@ class QTextDocument;
 // Each search goes on behind the last picture, so the work always ends, even on a
 // document that a box keeps read-only. Returns the number of pictures put in.
 int ReplaceRTFPictures(QTextDocument &rtfReplace);
+// The same from document position from on: what was added behind a part
+// already replaced.
+int ReplaceRTFPictures(QTextDocument &rtfReplace, int from);

@@ -1,9 +1,10 @@
 #include "chat/frmChat.h"
 
 #include "chat/ChatClosePolicy.h"
+#include "chat/ChatDialogs.h"
 #include "chat/ChatFont.h"
-#include "chat/ChatLogFile.h"
 #include "chat/ChatPictures.h"
+#include "chat/ConversationLog.h"
 #include "chat/SystemTimeText.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
@@ -40,6 +41,7 @@ frmChat::frmChat(AppContext &ctx)
     connect(tmrWatch, &QTimer::timeout, this, &frmChat::tmrWatch_Timer);
     connect(rtfmesSend->document(), &QTextDocument::contentsChange, this,
             [this](int, int removed, int added) { rtfmesSend_Change(removed, added); });
+    createComposeTools();
     Form_Load();
 }
 
@@ -226,16 +228,10 @@ QString frmChat::peerHostName() const
 
 void frmChat::WriteChatLog()
 {
-    if (rtfMesreceive->Text().isEmpty())
-        return;
-    const QString label = QStringLiteral("Chat to : ") + ProperCase(mUserName) + QLatin1Char('@') +
-                          peerHostName().toLower();
-    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
-    QString error;
-    if (!ChatLogFile::AppendEntry(folder, label, rtfMesreceive->TextRTF().toLatin1(),
-                                  mCtx.clock().now(), &error))
-        mCtx.prompt().notify(QStringLiteral("Write to log failed : ") + error,
-                             QStringLiteral("Velmora"), PromptService::Icon::Information);
+    WriteConversationLog(mCtx, *rtfMesreceive,
+                         QStringLiteral("Chat to : ") + ProperCase(mUserName) + QLatin1Char('@') +
+                             peerHostName().toLower(),
+                         QStringLiteral("Write to log failed : "));
 }
 
 QString frmChat::peerName() const

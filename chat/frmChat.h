@@ -10,8 +10,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class AppContext;
+class ChatDialogs;
+class QMenu;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -43,6 +46,8 @@ public:
                       const QString &Hostname, const QString &HostIp) override;
     void showSeal() override;
     void closeWithTag(const QString &tag) override;
+    // Shows a sticky note as this user's message and sends it to the peer.
+    void AssignNotes(const QString &pNotes) override;
 
     void SetWindowTitle(const QString &lcaption);
     void SetFontDetails();
@@ -65,6 +70,22 @@ public:
     // The remembered On/Off of a tool ("" for tools that keep none).
     QString toolTag(int Index) const { return mToolTags.at(Index); }
 
+    // The tool bar: 0 bold, 1 italic, 2 underline, 4 emoticons, 5 preset
+    // messages, 6 font, 10 send files. Nothing while the peer is off line.
+    void imgChatTools_Click(int Index);
+    // A preset: pMessage ("message|flag") or, when empty, the one bound to
+    // the shortcut pKey. Flag "Yes" sends the message at once; any other flag
+    // puts it into the edit box.
+    void ProcessPresetMsg(const QString &pKey, const QString &pMessage);
+    // Opens the file dialog a moment after the window shows.
+    void DoFileTransfer();
+    // Sends each file to the peer through a send window of its own.
+    void SendFiles(const QStringList &paths);
+    // The dialogs of the font and send-file tools; the window owns them.
+    void setDialogs(std::unique_ptr<ChatDialogs> dialogs);
+    // The preset menu while it is up.
+    QMenu *presetMenu() const;
+
     // The reason of a pending close: "" (the user's), "End" or "Logout".
     QString Tag;
 
@@ -84,6 +105,7 @@ public:
     QLabel *imgMinimize = nullptr;
     std::array<QLabel *, 11> imgChatTools{};
     QTimer *tmrWatch = nullptr;
+    QTimer *tmrFileTransfer = nullptr;
 
 public slots:
     void cmdSend_Click();
@@ -118,6 +140,18 @@ private:
     // The ChatFont settings as the edit box's insertion format.
     void applyChatFont();
     void rtfmesSend_Change(int removed, int added);
+
+    // Composing tools.
+    void createComposeTools();
+    bool windowHotKey(QKeyEvent *event);
+    bool editBoxKey(QKeyEvent *event);
+    bool dropEvent(QObject *watched, QEvent *event);
+    void toggleStyle(int Index);
+    void showEmoticons();
+    void showPresetMenu();
+    void chooseFont();
+    void chooseFilesToSend();
+    void takeTypingFormat();
 
     // Messages.
     void rtfmesSend_KeyPress(QKeyEvent *event, bool &handled);
@@ -162,6 +196,8 @@ private:
     QWidget *imgmdResize = nullptr;
     QWidget *picVSplit = nullptr;
     std::array<QString, 11> mToolTags;
+    std::unique_ptr<ChatDialogs> mDialogs;
+    QPointer<QMenu> mPresetMenu;
 
     // Element 1 is the voice connection. Received sound is put back into
     // whole chunks per socket index before it is queued for playing.

@@ -390,10 +390,29 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
     const QEvent::Type type = event->type();
-    if (watched == rtfmesSend && type == QEvent::KeyPress) {
-        bool handled = false;
-        rtfmesSend_KeyPress(static_cast<QKeyEvent *>(event), handled);
-        return handled;
+    if (type == QEvent::KeyPress && w && w->window() == this) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (windowHotKey(key))
+            return true;
+        if (watched == rtfmesSend) {
+            if (editBoxKey(key))
+                return true;
+            bool handled = false;
+            rtfmesSend_KeyPress(key, handled);
+            return handled;
+        }
+        return false;
+    }
+    if (dropEvent(watched, event))
+        return true;
+    if (type == QEvent::MouseButtonRelease) {
+        const auto tool = std::find(imgChatTools.begin(), imgChatTools.end(), w);
+        const int index = int(tool - imgChatTools.begin());
+        // The voice tools (7, 8, 9) answer the mouse themselves.
+        if (tool != imgChatTools.end() && (index < 7 || index > 9)) {
+            imgChatTools_Click(index);
+            return true;
+        }
     }
     if (watched == imgmdResize) {
         // The bar gets every kind of event; only mouse events may be read as one.

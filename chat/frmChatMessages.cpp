@@ -135,13 +135,7 @@ void frmChat::cmdSend_Click()
     // The message goes in one format, the edit box's.
     selectAll(*rtfmesSend);
     rtfmestemp->clear();
-    rtfmestemp->setSelColor(rtfmesSend->SelColor());
-    rtfmestemp->setSelFontName(rtfmesSend->SelFontName());
-    rtfmestemp->setSelUnderline(rtfmesSend->SelUnderline());
-    rtfmestemp->setSelFontSize(rtfmesSend->SelFontSize());
-    rtfmestemp->setSelBold(rtfmesSend->SelBold());
-    rtfmestemp->setSelItalic(rtfmesSend->SelItalic());
-    rtfmestemp->setSelStrikeThru(rtfmesSend->SelStrikeThru());
+    takeTypingFormat();
     const QTextCharFormat format = rtfmestemp->currentCharFormat();
     rtfmestemp->setText(trimmed);
 
@@ -155,6 +149,17 @@ void frmChat::cmdSend_Click()
     rtfmestemp->setSelIndent(kBodyIndent);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, chkSeal->isChecked() ? 1 : 0);
     resetAfterSend();
+}
+
+void frmChat::takeTypingFormat()
+{
+    rtfmestemp->setSelColor(rtfmesSend->SelColor());
+    rtfmestemp->setSelFontName(rtfmesSend->SelFontName());
+    rtfmestemp->setSelUnderline(rtfmesSend->SelUnderline());
+    rtfmestemp->setSelFontSize(rtfmesSend->SelFontSize());
+    rtfmestemp->setSelBold(rtfmesSend->SelBold());
+    rtfmestemp->setSelItalic(rtfmesSend->SelItalic());
+    rtfmestemp->setSelStrikeThru(rtfmesSend->SelStrikeThru());
 }
 
 void frmChat::resetAfterSend()
@@ -288,4 +293,69 @@ void frmChat::AddStatusLine(const QString &text)
     rtfmestemp->setSelStrikeThru(false);
     rtfmestemp->setSelText(QStringLiteral("----- ") + text + QStringLiteral(" -----"));
     appendScratchTo(*rtfMesreceive);
+}
+
+void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
+{
+    if (!mbolConnect)
+        return;
+    QString msg = pMessage;
+    if (msg.isEmpty() && mCtx.UserOpt)
+        msg = mCtx.UserOpt->RetPresetMessage(pKey);
+    if (msg.isEmpty())
+        return;
+    const qsizetype bar = msg.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return;
+    const QString text = msg.left(bar);
+    const QString flag = msg.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
+    if (flag != QLatin1String("Yes")) {
+        rtfmesSend->setSelText(text);
+        return;
+    }
+
+    // Sent at once: what is being typed stays in the edit box.
+    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
+                     QStringLiteral(" says"),
+                 kOwnHeader, 8);
+    rtfmestemp->clear();
+    takeTypingFormat();
+    const QTextCharFormat format = rtfmestemp->currentCharFormat();
+    rtfmestemp->setText(text);
+    ::ReplaceRTFPictures(*rtfmestemp->document());
+    appendScratchTo(*rtfMesreceive);
+    rtfmestemp->clear();
+    rtfmestemp->setCurrentCharFormat(format);
+    rtfmestemp->setText(text);
+    selectAll(*rtfmestemp);
+    rtfmestemp->setSelIndent(0);
+    ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
+    rtfmestemp->clear();
+    plainFormat(*rtfmestemp, 9);
+}
+
+void frmChat::AssignNotes(const QString &pNotes)
+{
+    // A note the peer cannot get must not look as if it went.
+    if (!mbolConnect || !canSend()) {
+        mCtx.prompt().notify(QStringLiteral("The note was not sent: ") + peerName() +
+                                 QStringLiteral(" is off line."),
+                             QStringLiteral("Send Notes"), PromptService::Icon::Information);
+        return;
+    }
+    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
+                     QStringLiteral(" says"),
+                 kOwnHeader, 9);
+    rtfmestemp->clear();
+    plainFormat(*rtfmestemp, 9);
+    rtfmestemp->setText(pNotes);
+    appendScratchTo(*rtfMesreceive);
+
+    rtfmestemp->clear();
+    takeTypingFormat();
+    rtfmestemp->setText(pNotes);
+    selectAll(*rtfmestemp);
+    ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
+    rtfmestemp->clear();
+    plainFormat(*rtfmestemp, 9);
 }

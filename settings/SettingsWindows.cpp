@@ -6,6 +6,7 @@
 
 #include "core/AppContext.h"
 #include "core/StatusMenu.h"
+#include "core/WindowFactory.h"
 #include "settings/frmFirstEntry.h"
 #include "settings/frmStatus.h"
 #include "settings/frmUserOpt.h"
@@ -42,6 +43,9 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
         mOptions->SetOutlookFolders(new OutlookFoldersBlock(mCtx));
         mOptions->ShowFilterUpdate = [this](const QString &mode, int entry) {
             OpenFilterUpdate(mode, entry);
+        };
+        mOptions->ShowHistory = [this] {
+            mCtx.windows().ShowHistory();
         };
         mOptions->RefreshFilterLists();
     }

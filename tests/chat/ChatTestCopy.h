@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatLogFile.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "core/AppContext.h"
@@ -8,13 +9,16 @@
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
+#include "platform/richtext/RtfReader.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/RecordSink.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 
+#include <QFile>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -53,6 +57,17 @@ public:
     frmChat *window(const QString &key)
     {
         return qobject_cast<frmChat *>(WindowRegistry::Find(ctx().ChatWindows, key));
+    }
+
+    // The plain text of today's log ("" when there is none).
+    QString logText()
+    {
+        QFile f(logFolder + QLatin1Char('/') + ChatLogFile::FileName(ctx().clock().now().date()));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QTextDocument doc;
+        RtfReader::read(doc, f.readAll());
+        return doc.toPlainText();
     }
 
     std::unique_ptr<TestCopy> copy;

@@ -95,13 +95,7 @@ frmChat *tst_frmChat::openBob()
 
 QString tst_frmChat::logText()
 {
-    QFile f(mA->logFolder + QLatin1Char('/') +
-            ChatLogFile::FileName(mA->ctx().clock().now().date()));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QTextDocument doc;
-    RtfReader::read(doc, f.readAll());
-    return doc.toPlainText();
+    return mA->logText();
 }
 
 void tst_frmChat::opensWithCaptionNameFontAndAllowEnter()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "chat/ChatFont.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// The two common dialogs of the chat tool bar. Tests hand the window one that
+// answers at once.
+class ChatDialogs
+{
+public:
+    virtual ~ChatDialogs() = default;
+    // The font (with its colour and effects) the user chose, starting from
+    // current; nothing when he cancelled.
+    virtual std::optional<ChatFont> chooseFont(const ChatFont &current, QWidget *parent);
+    // The full paths of the files chosen to send; none when he cancelled.
+    virtual QStringList chooseFiles(QWidget *parent);
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class AppContext;
+class RichTextBox;
+
+// Appends a conversation window's box to the day's log in the log folder of
+// the options, under the window's label line. A failure is shown to the user
+// as failureText followed by its description.
+void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString &label,
+                          const QString &failureText);

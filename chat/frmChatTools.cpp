@@ -1,0 +1,279 @@
+// The chat window's composing tools: the tool bar, the preset hot keys, the
+// edit box's own keys, and files or text dropped on the window.
+#include "chat/frmChat.h"
+
+#include "chat/ChatDialogs.h"
+#include "chat/ChatFont.h"
+#include "chat/FileSendChoice.h"
+#include "chat/PresetKeys.h"
+#include "chat/frmEmotion.h"
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/WindowRegistry.h"
+#include "platform/richtext/RichTextBox.h"
+#include "settings/frmUserOpt.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The tools a click runs here; the voice tools (7, 8, 9) are wired with the
+// voice chat, and tool 3 is never shown.
+constexpr std::array kComposeTools{0, 1, 2, 4, 5, 6, 10};
+
+Qt::KeyboardModifiers exactModifiers(const QKeyEvent *event)
+{
+    return event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+} // namespace
+
+void frmChat::createComposeTools()
+{
+    mDialogs = std::make_unique<ChatDialogs>();
+    for (int i : kComposeTools)
+        imgChatTools[size_t(i)]->installEventFilter(this);
+    // The window sees every key before the control that has the focus.
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{rtfMesreceive, cmdSend, chkSeal, ChkAllowEnter})
+        w->installEventFilter(this);
+    for (RichTextBox *box : {rtfmesSend, rtfMesreceive}) {
+        // The read-only conversation box takes drops too.
+        box->setAcceptDrops(true);
+        box->viewport()->setAcceptDrops(true);
+        box->viewport()->installEventFilter(this);
+    }
+    tmrFileTransfer = new QTimer(this);
+    tmrFileTransfer->setInterval(10);
+    tmrFileTransfer->setSingleShot(true);
+    connect(tmrFileTransfer, &QTimer::timeout, this, [this] { imgChatTools_Click(10); });
+}
+
+void frmChat::setDialogs(std::unique_ptr<ChatDialogs> dialogs)
+{
+    if (dialogs)
+        mDialogs = std::move(dialogs);
+}
+
+void frmChat::imgChatTools_Click(int Index)
+{
+    if (!mbolConnect)
+        return;
+    switch (Index) {
+    case 0:
+    case 1:
+    case 2:
+        toggleStyle(Index);
+        break;
+    case 4:
+        showEmoticons();
+        break;
+    case 5:
+        showPresetMenu();
+        break;
+    case 6:
+        chooseFont();
+        break;
+    case 10:
+        chooseFilesToSend();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmChat::toggleStyle(int Index)
+{
+    rtfmesSend->selectAll();
+    ChatFont font = ChatFont::Read(mCtx.settings());
+    if (Index == 0) {
+        font.bold = !rtfmesSend->SelBold();
+        rtfmesSend->setSelBold(font.bold);
+    } else if (Index == 1) {
+        font.italic = !rtfmesSend->SelItalic();
+        rtfmesSend->setSelItalic(font.italic);
+    } else {
+        font.underline = !rtfmesSend->SelUnderline();
+        rtfmesSend->setSelUnderline(font.underline);
+    }
+    font.Write(mCtx.settings());
+    rtfmesSend->setSelStart(0);
+}
+
+void frmChat::showEmoticons()
+{
+    frmEmotion *picker = mCtx.EmotionForm;
+    if (!picker)
+        return;
+    if (picker->isVisible()) {
+        picker->HideEmotion();
+        return;
+    }
+    // Its left edge at the tool's, its bottom edge on the tool bar's top.
+    const QPoint tool = imgChatTools[4]->mapToGlobal(QPoint(0, 0));
+    const QPoint bar = pctChatbar->mapToGlobal(QPoint(0, 0));
+    picker->move(tool.x(), bar.y() - picker->height());
+    picker->ShowEmotion(rtfmesSend);
+}
+
+QMenu *frmChat::presetMenu() const
+{
+    return mPresetMenu;
+}
+
+void frmChat::showPresetMenu()
+{
+    if (!mCtx.UserOpt)
+        return;
+    if (mPresetMenu)
+        mPresetMenu->deleteLater();
+    mPresetMenu = new QMenu(this);
+    mPresetMenu->setAttribute(Qt::WA_DeleteOnClose);
+    mCtx.UserOpt->FillPresetMenu(*mPresetMenu, [this](const QString &key, const QString &message) {
+        ProcessPresetMsg(key, message);
+    });
+    QLabel *tool = imgChatTools[5];
+    mPresetMenu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
+}
+
+void frmChat::chooseFont()
+{
+    const ChatFont current{rtfmesSend->SelFontName(),  rtfmesSend->SelFontSize(),
+                           rtfmesSend->SelBold(),      rtfmesSend->SelItalic(),
+                           rtfmesSend->SelUnderline(), rtfmesSend->SelStrikeThru(),
+                           rtfmesSend->SelColor()};
+    const std::optional<ChatFont> chosen = mDialogs->chooseFont(current, this);
+    if (!chosen)
+        return;
+    rtfmesSend->selectAll();
+    chosen->ApplyTo(*rtfmesSend);
+    rtfmesSend->setSelStart(0);
+    chosen->Write(mCtx.settings());
+}
+
+void frmChat::chooseFilesToSend()
+{
+    tmrFileTransfer->stop();
+    SendFiles(mDialogs->chooseFiles(this));
+}
+
+void frmChat::DoFileTransfer()
+{
+    tmrFileTransfer->start();
+}
+
+void frmChat::SendFiles(const QStringList &paths)
+{
+    const FileSendChoice choice = FileSendChoice::From(paths);
+    if (choice.tooLong) {
+        mCtx.prompt().notify(QStringLiteral("Selected files exits the maximum transfer limit!"),
+                             QStringLiteral("Select files"), PromptService::Icon::Information);
+        return;
+    }
+    for (const QString &request : choice.requests)
+        WindowRegistry::ShowSendWindow(mCtx, mUserName, mUserip, request, QStringLiteral("File"));
+    if (!choice.refused.isEmpty())
+        mCtx.prompt().notify(QStringLiteral("A file whose name holds \"^\" cannot be sent. "
+                                            "Rename it and send it again:\r\n") +
+                                 choice.refused.join(QStringLiteral("\r\n")),
+                             QStringLiteral("Select files"), PromptService::Icon::Information);
+}
+
+bool frmChat::windowHotKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = exactModifiers(event);
+    if (mods == Qt::AltModifier && event->key() == Qt::Key_F4) {
+        imgClose_Click();
+        return true;
+    }
+    const QString key = PresetKeys::KeyName(event->key(), event->modifiers());
+    if (key.isEmpty())
+        return false;
+    ProcessPresetMsg(key, QString());
+    return true;
+}
+
+bool frmChat::editBoxKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = exactModifiers(event);
+    const int key = event->key();
+    if (mods == Qt::ShiftModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        rtfmesSend->setSelText(QStringLiteral("\r\n"));
+        return true;
+    }
+    if (mods != Qt::ControlModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_B:
+        imgChatTools_Click(0);
+        return true;
+    case Qt::Key_I:
+        imgChatTools_Click(1);
+        return true;
+    case Qt::Key_U:
+        imgChatTools_Click(2);
+        return true;
+    case Qt::Key_V: {
+        // Only text: pictures and formats on the clipboard never come in.
+        const QString text = ModCommon::GetClipboardText();
+        if (!text.isEmpty())
+            rtfmesSend->setSelText(text);
+        return true;
+    }
+    case Qt::Key_Z:
+        SetFontDetails();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frmChat::dropEvent(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    if (!rtfMesreceive ||
+        (watched != rtfmesSend->viewport() && watched != rtfMesreceive->viewport()))
+        return false;
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText())
+            drag->acceptProposedAction();
+        return true;
+    }
+    if (type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    drop->acceptProposedAction();
+    if (!mbolConnect)
+        return true;
+    const QMimeData *data = drop->mimeData();
+    if (data->hasUrls()) {
+        QStringList paths;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+        SendFiles(paths);
+        return true;
+    }
+    const QString text = data->text();
+    if (!text.isEmpty()) {
+        // Wherever it was dropped, text joins what is being typed.
+        QTextCursor end = rtfmesSend->textCursor();
+        end.movePosition(QTextCursor::End);
+        rtfmesSend->setTextCursor(end);
+        rtfmesSend->setSelText(text);
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "chat/frmFind.h"
+
+#include "chat/HistorySearch.h"
+#include "chat/frmHistory.h"
+#include "core/AppContext.h"
+#include "platform/richtext/RichTextBox.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmFind::frmFind(AppContext &ctx, frmHistory &history)
+    : QDialog(&history, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , mCtx(ctx)
+    , mHistory(history)
+{
+    setWindowTitle(QStringLiteral("Find - History - Velmora"));
+    setModal(false);
+    Label1 = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    txtFind = new QLineEdit(this);
+    Label1->setBuddy(txtFind);
+
+    fraDirection = new QGroupBox(QStringLiteral("&Direction"), this);
+    optDirection[0] = new QRadioButton(QStringLiteral("&Up"), fraDirection);
+    optDirection[1] = new QRadioButton(QStringLiteral("&Down"), fraDirection);
+    optDirection[1]->setChecked(true);
+    auto *direction = new QHBoxLayout(fraDirection);
+    direction->addWidget(optDirection[0]);
+    direction->addWidget(optDirection[1]);
+
+    fraSettings = new QGroupBox(QStringLiteral("&Settings"), this);
+    chkSettings[0] = new QCheckBox(QStringLiteral("&Find Whole Word &Only"), fraSettings);
+    chkSettings[1] = new QCheckBox(QStringLiteral("&Match Case"), fraSettings);
+    auto *options = new QVBoxLayout(fraSettings);
+    options->addWidget(chkSettings[0]);
+    options->addWidget(chkSettings[1]);
+
+    cmdFind = new QPushButton(QStringLiteral("&Find Next"), this);
+    cmdFind->setDefault(true);
+    cmdFind->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(txtFind, 0, 1, 1, 2);
+    grid->addWidget(cmdFind, 0, 3);
+    grid->addWidget(fraSettings, 1, 0, 1, 2);
+    grid->addWidget(fraDirection, 1, 2);
+    grid->addWidget(cmdCancel, 1, 3, Qt::AlignTop);
+
+    connect(txtFind, &QLineEdit::textChanged, this, &frmFind::txtFind_Change);
+    connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Esc, Cancel and the close box all end here.
+    connect(this, &QDialog::finished, this, [this] { mHistory.mbolFind = false; });
+}
+
+void frmFind::txtFind_Change()
+{
+    cmdFind->setEnabled(!txtFind->text().trimmed().isEmpty());
+}
+
+bool frmFind::cmdFind_Click()
+{
+    const QString what = txtFind->text();
+    if (what.trimmed().isEmpty())
+        return false;
+    HistorySearch::Options options;
+    options.up = optDirection[0]->isChecked();
+    options.wholeWord = chkSettings[0]->isChecked();
+    options.matchCase = chkSettings[1]->isChecked();
+    const RichTextBox &box = *mHistory.rtfHistory;
+    const int start = box.SelStart();
+    const int at =
+        HistorySearch::FindNext(mHistory.historyText(), what, start, box.SelLength(), options);
+    if (at >= 0) {
+        mHistory.SelectText(at, int(what.size()));
+        return true;
+    }
+    mHistory.SelectText(start, 0);
+    mCtx.prompt().notify(QStringLiteral("Can't find the given word!"),
+                         QStringLiteral("Find History"), PromptService::Icon::Information);
+    return false;
+}
