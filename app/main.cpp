@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
     ctx->setMainWindow(&mainWindow);
     ChatSubsystem chat(*ctx);
     TransferSubsystem transfer(*ctx);
-    ProgramWindows windows(chat, transfer);
+    GroupChatSubsystem group(*ctx);
+    ProgramWindows windows(chat, transfer, group);
     ctx->setWindowFactory(&windows);
 
     if (!ModCommon::Main(*ctx))
