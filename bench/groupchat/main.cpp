@@ -49,7 +49,7 @@ bool waitFor(const std::function<bool()> &done, int ms = kWaitMs)
         if (done() || clock.elapsed() > ms)
             loop.quit();
     });
-    poll.start(0);
+    poll.start(1);
     loop.exec();
     return done();
 }
@@ -174,7 +174,7 @@ int main(int argc, char **argv)
         window->cmdSend_Click();
         const bool shown = waitFor([&] {
             for (int i = 0; i < kMembers; ++i) {
-                if (memberWindow(i)->rtfMesreceive->Text().size() < kLength)
+                if (memberWindow(i)->rtfMesreceive->document()->characterCount() < kLength)
                     return false;
             }
             return true;

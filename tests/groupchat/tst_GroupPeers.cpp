@@ -112,10 +112,21 @@ void tst_GroupPeers::twoPiecesToThreeMembersMakeSixDatagrams()
     a->cmdSend_Click();
 
     for (int n = 5; n <= 7; ++n) {
-        QVERIFY(peer(n).waitFor(2));
-        QCOMPARE(peer(n).received.size(), 2);
-        const MessageRecord first = peer(n).received.at(0).record;
-        const MessageRecord last = peer(n).received.at(1).record;
+        // Only the message's records count: answers to the log-in may still come in.
+        QList<MessageRecord> gct;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                gct.clear();
+                for (const RecordSink::Received &r : peer(n).received) {
+                    if (r.record.f0 == "GCT")
+                        gct << r.record;
+                }
+                return gct.size() >= 2;
+            },
+            5000));
+        QCOMPARE(gct.size(), 2);
+        const MessageRecord first = gct.at(0);
+        const MessageRecord last = gct.at(1);
         QCOMPARE(first.f0, QStringLiteral("GCT"));
         QCOMPARE(first.f6, QString());
         QCOMPARE(last.f6, QStringLiteral("end"));
@@ -223,9 +234,19 @@ void tst_GroupPeers::presetsAndNotesReachTheMembers()
     peer(5).received.clear();
     const QString note = QString(8000, u'n') + QStringLiteral("tail");
     a->SendNotesToGroupUser(note, {ip(5), mA->ip()});
-    QVERIFY(peer(5).waitFor(2));
-    QCOMPARE(peer(5).received.at(0).record.f1 + peer(5).received.at(1).record.f1, note);
-    QCOMPARE(peer(5).received.at(1).record.f6, QStringLiteral("end"));
+    QList<MessageRecord> pieces;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            pieces.clear();
+            for (const RecordSink::Received &r : peer(5).received) {
+                if (r.record.f0 == "GCT")
+                    pieces << r.record;
+            }
+            return pieces.size() >= 2;
+        },
+        5000));
+    QCOMPARE(pieces.at(0).f1 + pieces.at(1).f1, note);
+    QCOMPARE(pieces.at(1).f6, QStringLiteral("end"));
     QVERIFY(a->rtfMesreceive->Text().endsWith("Alice says\r\n" + note + "\r\n"));
 }
 
