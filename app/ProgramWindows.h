@@ -2,15 +2,17 @@
 
 #include "chat/ChatSubsystem.h"
 #include "core/WindowFactory.h"
+#include "groupchat/GroupChatSubsystem.h"
 #include "transfer/TransferSubsystem.h"
 
 // The windows of every subsystem above the core, handed to the core as one factory.
 class ProgramWindows : public WindowFactory
 {
 public:
-    ProgramWindows(ChatSubsystem &chat, TransferSubsystem &transfer)
+    ProgramWindows(ChatSubsystem &chat, TransferSubsystem &transfer, GroupChatSubsystem &group)
         : mChat(chat)
         , mTransfer(transfer)
+        , mGroup(group)
     {}
 
     ChatWindow *CreateChatWindow() override { return mChat.CreateChatWindow(); }
@@ -25,8 +27,13 @@ public:
     {
         return mTransfer.CreateInstantMessageWindow();
     }
+    GroupChatWindow *OpenGroupChat(const QString &msg) override
+    {
+        return mGroup.OpenGroupChat(msg);
+    }
 
 private:
     ChatSubsystem &mChat;
     TransferSubsystem &mTransfer;
+    GroupChatSubsystem &mGroup;
 };

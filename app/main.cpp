@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
     ctx->setMainWindow(&mainWindow);
     ChatSubsystem chat(*ctx);
     TransferSubsystem transfer(*ctx);
-    ProgramWindows windows(chat, transfer);
+    GroupChatSubsystem group(*ctx);
+    ProgramWindows windows(chat, transfer, group);
     ctx->setWindowFactory(&windows);
     // Voice chat runs in Velvox, which ships beside this program.
     const QString velvox = ModCommon::JoinPath(ctx->paths.shippedFolder, QStringLiteral("velvox"));

@@ -2,6 +2,7 @@
 // typing notice and sealed messages.
 #include "chat/frmChat.h"
 
+#include "chat/ConversationText.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
@@ -23,6 +24,9 @@
 #include <QTextDocument>
 #include <QTimer>
 
+using ConversationText::CaretToEnd;
+using ConversationText::PlainFormat;
+using ConversationText::SelectAll;
 using ModCommon::ProperCase;
 
 namespace {
@@ -35,68 +39,16 @@ const QColor kOwnHeader(134, 134, 135);
 const QColor kPeerHeader(0, 0, 91);
 const QColor kStatusLine(0, 126, 187);
 
-void plainFormat(RichTextBox &box, double points)
-{
-    box.setSelColor(Qt::black);
-    box.setSelFontName(QStringLiteral("Tahoma"));
-    box.setSelFontSize(points);
-    box.setSelUnderline(false);
-    box.setSelBold(false);
-    box.setSelItalic(false);
-    box.setSelStrikeThru(false);
-}
-
-void caretToEnd(RichTextBox &box)
-{
-    QTextCursor c = box.textCursor();
-    c.movePosition(QTextCursor::End);
-    box.setTextCursor(c);
-}
-
-void selectAll(RichTextBox &box)
-{
-    QTextCursor c = box.textCursor();
-    c.select(QTextCursor::Document);
-    box.setTextCursor(c);
-}
-
-void newLine(RichTextBox &box)
-{
-    caretToEnd(box);
-    box.setSelText(QStringLiteral("\r\n"));
-    caretToEnd(box);
-}
-
 } // namespace
 
 void frmChat::insertHeader(const QString &text, const QColor &colour, double points)
 {
-    rtfmestemp->clear();
-    plainFormat(*rtfmestemp, points);
-    rtfmestemp->setSelText(text);
-    selectAll(*rtfmestemp);
-    rtfmestemp->setSelBold(true);
-    rtfmestemp->setSelColor(colour);
-    caretToEnd(*rtfMesreceive);
-    rtfMesreceive->setSelIndent(0);
-    rtfMesreceive->setSelRTF(rtfmestemp->SelRTF());
-    rtfMesreceive->setSelColor(Qt::black);
-    rtfMesreceive->setSelBold(false);
-    newLine(*rtfMesreceive);
+    ConversationText::InsertHeader(*rtfmestemp, *rtfMesreceive, text, colour, points);
 }
 
-// Puts the scratch box's whole content at the end of box as an indented
-// paragraph, then leaves a fresh unindented line behind it.
 void frmChat::appendScratchTo(RichTextBox &box)
 {
-    selectAll(*rtfmestemp);
-    rtfmestemp->setSelIndent(kBodyIndent);
-    caretToEnd(box);
-    box.setSelIndent(kBodyIndent);
-    box.setSelRTF(rtfmestemp->SelRTF());
-    newLine(box);
-    box.setSelIndent(0);
-    rtfmestemp->setSelIndent(0);
+    ConversationText::AppendIndented(*rtfmestemp, box, kBodyIndent);
 }
 
 bool frmChat::canSend() const
@@ -133,7 +85,7 @@ void frmChat::cmdSend_Click()
                  kOwnHeader, 9);
 
     // The message goes in one format, the edit box's.
-    selectAll(*rtfmesSend);
+    SelectAll(*rtfmesSend);
     rtfmestemp->clear();
     takeTypingFormat();
     const QTextCharFormat format = rtfmestemp->currentCharFormat();
@@ -145,7 +97,7 @@ void frmChat::cmdSend_Click()
     rtfmestemp->clear();
     rtfmestemp->setCurrentCharFormat(format);
     rtfmestemp->setText(trimmed);
-    selectAll(*rtfmestemp);
+    SelectAll(*rtfmestemp);
     rtfmestemp->setSelIndent(kBodyIndent);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, chkSeal->isChecked() ? 1 : 0);
     resetAfterSend();
@@ -153,13 +105,7 @@ void frmChat::cmdSend_Click()
 
 void frmChat::takeTypingFormat()
 {
-    rtfmestemp->setSelColor(rtfmesSend->SelColor());
-    rtfmestemp->setSelFontName(rtfmesSend->SelFontName());
-    rtfmestemp->setSelUnderline(rtfmesSend->SelUnderline());
-    rtfmestemp->setSelFontSize(rtfmesSend->SelFontSize());
-    rtfmestemp->setSelBold(rtfmesSend->SelBold());
-    rtfmestemp->setSelItalic(rtfmesSend->SelItalic());
-    rtfmestemp->setSelStrikeThru(rtfmesSend->SelStrikeThru());
+    ConversationText::CopyFormat(*rtfmesSend, *rtfmestemp);
 }
 
 void frmChat::resetAfterSend()
@@ -172,8 +118,8 @@ void frmChat::resetAfterSend()
     rtfmesSend->clear();
     rtfmesSend->setCurrentCharFormat(typing);
     rtfmestemp->clear();
-    plainFormat(*rtfmestemp, 9);
-    caretToEnd(*rtfMesreceive);
+    PlainFormat(*rtfmestemp, 9);
+    CaretToEnd(*rtfMesreceive);
     rtfmesSend->setFocus();
     tmrWatch->stop();
     mTypingCount = -1;
@@ -327,7 +273,7 @@ void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
     rtfmestemp->clear();
     rtfmestemp->setCurrentCharFormat(format);
     rtfmestemp->setText(text);
-    selectAll(*rtfmestemp);
+    SelectAll(*rtfmestemp);
     rtfmestemp->setSelIndent(0);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
     rtfmestemp->clear();
@@ -354,7 +300,7 @@ void frmChat::AssignNotes(const QString &pNotes)
     rtfmestemp->clear();
     takeTypingFormat();
     rtfmestemp->setText(pNotes);
-    selectAll(*rtfmestemp);
+    SelectAll(*rtfmestemp);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
     rtfmestemp->clear();
     plainFormat(*rtfmestemp, 9);

@@ -17,6 +17,13 @@ public:
     // announce its own leaving as it closes.
     QString mRemovemethod;
 
+    // True when key (a member's address) belongs to this conversation here: only
+    // members may remove, talk or type in it.
+    virtual bool IsMember(const QString &key) const
+    {
+        (void)key;
+        return false;
+    }
     virtual void AddGroupUser(const QString &lhost) = 0;
     virtual void RemoveGroupUser(const QString &lhost) = 0;
     // The whole text of a received message piece; shown once its last piece is in.

@@ -56,11 +56,11 @@ bool SendUdpMessage(AppContext &ctx, const QString &text, const QString &host)
     return !destination.isNull() && socket->send(datagram, destination);
 }
 
-QStringList CutPieces(const QString &text)
+QStringList CutPieces(const QString &text, qsizetype length)
 {
     QStringList pieces;
-    for (qsizetype start = 0; start < text.size(); start += kPieceLength)
-        pieces.append(text.mid(start, kPieceLength));
+    for (qsizetype start = 0; start < text.size(); start += length)
+        pieces.append(text.mid(start, length));
     if (pieces.isEmpty())
         pieces.append(QString());
     return pieces;

@@ -17,8 +17,8 @@ inline constexpr int kPieceLength = 4000;
 bool SendUdpMessage(AppContext &ctx, const QString &text, const QString &host);
 // A chat message as CHT pieces; the last one carries "end" and the sealed flag.
 void SendChatText(AppContext &ctx, const QString &text, const QString &host, int sealed);
-// The pieces of a text: every character, in pieces of at most kPieceLength.
-QStringList CutPieces(const QString &text);
+// The pieces of a text: every character, in pieces of at most length.
+QStringList CutPieces(const QString &text, qsizetype length = kPieceLength);
 
 void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost);
 void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost);

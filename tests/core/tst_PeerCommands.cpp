@@ -131,6 +131,7 @@ void tst_PeerCommands::removalFromAGroup()
 
     AppContext &ctx = mA->ctx();
     QPointer<FakeGroupWindow> window = mWindows->OpenGroup(kGroup);
+    window->members << ip(kBobHost);
     window->setVisible(visible);
     listed.replaceInStrings(QRegularExpression("^A$"), ctx.CurrentUser->HostIp);
     MessageRecord r;
@@ -188,14 +189,6 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     QCOMPARE(window->calls, (QStringList{"add " + ip(kBobHost), "message " + BuildMessage(piece),
                                          "status " + BuildMessage(typing)}));
 
-    // A filtered sender's message is refused back to him; his typing is dropped.
-    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
-    window->calls.clear();
-    dispatch(piece);
-    dispatch(typing);
-    QCOMPARE(window->calls, QStringList());
-    QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList{"BLO"});
-
     // An invitation is handed on whole; records for a group without a window do nothing.
     MessageRecord invite;
     invite.f0 = "GIV";
@@ -208,6 +201,14 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     join.f4 = "no-such-group";
     dispatch(join);
     QCOMPARE(mWindows->groups.size(), 2);
+
+    // A filtered sender's message is refused back to him; his typing is dropped.
+    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+    window->calls.clear();
+    dispatch(piece);
+    dispatch(typing);
+    QCOMPARE(window->calls, QStringList());
+    QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList{"BLO"});
 }
 
 void tst_PeerCommands::reminderFromAPeer()

@@ -47,11 +47,17 @@ class FakeGroupWindow : public QWidget, public GroupChatWindow
 {
 public:
     QWidget *widget() override { return this; }
-    void AddGroupUser(const QString &lhost) override { calls << "add " + lhost; }
+    bool IsMember(const QString &key) const override { return members.contains(key); }
+    void AddGroupUser(const QString &lhost) override
+    {
+        calls << "add " + lhost;
+        members << lhost;
+    }
     void RemoveGroupUser(const QString &lhost) override { calls << "remove " + lhost; }
     void DisplayMessage(const QString &lData) override { calls << "message " + lData; }
     void ChangeStatus(const QString &lData) override { calls << "status " + lData; }
     QStringList calls;
+    QStringList members;
 };
 
 // The reminder window, with what it was given.

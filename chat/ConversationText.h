@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class RichTextBox;
+
+// The steps every conversation window composes its conversation with: a
+// hidden scratch box builds each header and message, which then goes to the
+// end of the conversation box.
+namespace ConversationText {
+
+// Black Tahoma of the given size, no style: the scratch box's starting format.
+void PlainFormat(RichTextBox &box, double points);
+void CaretToEnd(RichTextBox &box);
+void SelectAll(RichTextBox &box);
+// A paragraph break at the end, with the caret behind it.
+void NewLine(RichTextBox &box);
+// The typing format of from, as it shows for its selection, becomes to's.
+void CopyFormat(const RichTextBox &from, RichTextBox &to);
+// A bold header line in colour at the end of conversation, built in scratch.
+void InsertHeader(RichTextBox &scratch, RichTextBox &conversation, const QString &text,
+                  const QColor &colour, double points);
+// The scratch box's whole content at the end of conversation as a paragraph
+// indented by indentTwips, with a fresh unindented line behind it.
+void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips);
+
+} // namespace ConversationText

@@ -1,0 +1,377 @@
+#include "GroupTestCopy.h"
+
+#include "core/MessageRecord.h"
+#include "platform/richtext/RichTextBox.h"
+
+#include "support/RecordSink.h"
+#include "support/TestRegistry.h"
+
+#include <QtTest>
+
+// Alice's copy in a group chat with bare peers on raw sockets: what goes on the
+// wire, and what a peer may and may not make her windows do.
+class tst_GroupPeers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void twoPiecesToThreeMembersMakeSixDatagrams();
+    void invitationOpensAHiddenWindowAndAnnounces();
+    void interleavedSendersReassemble();
+    void presetsAndNotesReachTheMembers();
+    void hostileRecordsChangeNothing_data();
+    void hostileRecordsChangeNothing();
+    void exitTellsTheMembersBeforeLoggingOut();
+
+private:
+    // Peer n (host number 5, 6, 7, 8) is user Un on host PCn of SALES.
+    RecordSink &peer(int n) { return *mPeers.at(n - 5); }
+    static QString ip(int n) { return TestNetwork::address(n); }
+    MessageRecord record(const QString &command, int from, const QString &groupKey) const;
+    bool logIn(int n);
+    // Waits until the copy has handled everything peer n sent before.
+    bool fence(int n);
+
+    std::unique_ptr<GroupTestCopy> mA;
+    std::vector<std::unique_ptr<RecordSink>> mPeers;
+};
+
+MessageRecord tst_GroupPeers::record(const QString &command, int from, const QString &key) const
+{
+    MessageRecord r;
+    r.f0 = command;
+    r.f2 = ip(from);
+    r.f4 = key;
+    const QString user = QStringLiteral("U%1").arg(from);
+    const QString host = QStringLiteral("PC%1").arg(from);
+    if (command == "GAD") {
+        r.f1 = user;
+        r.f3 = host;
+    } else if (command == "GIV" || command == "GRV") {
+        r.f3 = user;
+    } else if (command == "GCT") {
+        r.f3 = host;
+        r.f5 = user;
+        r.f7 = host;
+        r.f8 = "SALES";
+    }
+    return r;
+}
+
+bool tst_GroupPeers::logIn(int n)
+{
+    MessageRecord r;
+    r.f0 = "LGN";
+    r.f1 = QStringLiteral("PC%1").arg(n);
+    r.f2 = ip(n);
+    r.f3 = QStringLiteral("U%1").arg(n);
+    r.f5 = "SALES";
+    r.f7 = "Male";
+    peer(n).sendRecord(r, mA->copy->address());
+    return QTest::qWaitFor([&] { return mA->ctx().Users.contains(ip(n)); }, 5000);
+}
+
+bool tst_GroupPeers::fence(int n)
+{
+    MessageRecord ping;
+    ping.f0 = "PNG";
+    ping.f2 = ip(n);
+    peer(n).received.clear();
+    peer(n).sendRecord(ping, mA->copy->address());
+    return peer(n).waitForCommand("POG") >= 0;
+}
+
+void tst_GroupPeers::init()
+{
+    mA = std::make_unique<GroupTestCopy>(2, "alice", "Alice", "SALES");
+    QVERIFY(mA->started);
+    for (int n = 5; n <= 8; ++n) {
+        mPeers.push_back(std::make_unique<RecordSink>(TestNetwork::hostAddress(n)));
+        QVERIFY(mPeers.back()->isBound());
+    }
+    for (int n = 5; n <= 7; ++n)
+        QVERIFY(logIn(n));
+}
+
+void tst_GroupPeers::cleanup()
+{
+    mA.reset();
+    mPeers.clear();
+}
+
+void tst_GroupPeers::twoPiecesToThreeMembersMakeSixDatagrams()
+{
+    frmGroupChat *a = mA->open();
+    QVERIFY(a);
+    for (int n = 5; n <= 7; ++n)
+        a->AddGroupUser(ip(n));
+    for (int n = 5; n <= 7; ++n)
+        peer(n).received.clear();
+    a->rtfmesSend->setText(QString(9000, u'm'));
+    a->cmdSend_Click();
+
+    for (int n = 5; n <= 7; ++n) {
+        // Only the message's records count: answers to the log-in may still come in.
+        QList<MessageRecord> gct;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                gct.clear();
+                for (const RecordSink::Received &r : peer(n).received) {
+                    if (r.record.f0 == "GCT")
+                        gct << r.record;
+                }
+                return gct.size() >= 2;
+            },
+            5000));
+        QCOMPARE(gct.size(), 2);
+        const MessageRecord first = gct.at(0);
+        const MessageRecord last = gct.at(1);
+        QCOMPARE(first.f0, QStringLiteral("GCT"));
+        QCOMPARE(first.f6, QString());
+        QCOMPARE(last.f6, QStringLiteral("end"));
+        QCOMPARE(first.f1.size(), 8000);
+        // The whole rich text travels, its last character too.
+        const QString whole = first.f1 + last.f1;
+        QVERIFY(whole.startsWith("{\\rtf"));
+        QVERIFY(whole.endsWith("}"));
+        QCOMPARE(QStringList({last.f2, last.f3, last.f4, last.f5, last.f7, last.f8}),
+                 QStringList({mA->ip(), "PC2", a->mGroupkey, "ALICE", "PC2", "SALES"}));
+        QVERIFY(whole.contains(QString(9000, u'm')));
+    }
+}
+
+void tst_GroupPeers::invitationOpensAHiddenWindowAndAnnounces()
+{
+    // U5 invites with U6, U7 and an address this copy does not know.
+    MessageRecord giv = record("GIV", 5, ip(5) + "-00ff");
+    giv.f1 = QStringList{ip(5), ip(6), ip(9), ip(7)}.join(';');
+    peer(5).sendRecord(giv, mA->copy->address());
+    QTRY_VERIFY_WITH_TIMEOUT(mA->window(giv.f4), 5000);
+    frmGroupChat *w = mA->window(giv.f4);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->gInviteList.keys(), (QStringList{mA->ip(), ip(5), ip(6), ip(7)}));
+
+    // Each known member but the inviter hears that Alice joined.
+    for (int n : {6, 7}) {
+        QVERIFY(peer(n).waitForCommand("GAD") >= 0);
+        const MessageRecord gad = peer(n).received.last().record;
+        QCOMPARE(QStringList({gad.f1, gad.f2, gad.f3, gad.f4}),
+                 QStringList({"ALICE", mA->ip(), "PC2", giv.f4}));
+    }
+    QVERIFY(fence(5));
+    for (const RecordSink::Received &r : peer(5).received)
+        QVERIFY(r.record.f0 != "GAD");
+
+    // The first whole message shows the window.
+    MessageRecord gct = record("GCT", 6, giv.f4);
+    gct.f1 = "Welcome";
+    gct.f6 = "end";
+    peer(6).sendRecord(gct, mA->copy->address());
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+    QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("U6@pc6 says\r\nWelcome\r\n"));
+}
+
+void tst_GroupPeers::interleavedSendersReassemble()
+{
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    w->AddGroupUser(ip(7));
+    auto rtfOf = [](const QString &text) {
+        RichTextBox box;
+        box.setText(text);
+        return box.TextRTF();
+    };
+    const QString six = rtfOf("From six"), seven = rtfOf("From seven");
+    auto piece = [&](int from, const QString &rtf, bool first) {
+        MessageRecord r = record("GCT", from, w->mGroupkey);
+        r.f1 = first ? rtf.left(10) : rtf.mid(10);
+        r.f6 = first ? QString() : QStringLiteral("end");
+        peer(from).sendRecord(r, mA->copy->address());
+        return fence(from);
+    };
+    QVERIFY(piece(6, six, true));
+    QVERIFY(piece(7, seven, true));
+    QVERIFY(piece(6, six, false));
+    QVERIFY(piece(7, seven, false));
+    QCOMPARE(w->rtfMesreceive->Text(),
+             QStringLiteral("U6@pc6 says\r\nFrom six\r\nU7@pc7 says\r\nFrom seven\r\n"));
+
+    // A message that never ended is shown when the next one starts.
+    w->rtfMesreceive->clear();
+    MessageRecord unfinished = record("GCT", 6, w->mGroupkey);
+    unfinished.f1 = "Lost the end";
+    peer(6).sendRecord(unfinished, mA->copy->address());
+    QVERIFY(piece(6, six, true));
+    QVERIFY(piece(6, six, false));
+    QCOMPARE(w->rtfMesreceive->Text(),
+             QStringLiteral("U6@pc6 says\r\nLost the end\r\nU6@pc6 says\r\nFrom six\r\n"));
+}
+
+void tst_GroupPeers::presetsAndNotesReachTheMembers()
+{
+    frmGroupChat *a = mA->open();
+    QVERIFY(a);
+    a->AddGroupUser(ip(5));
+    a->AddGroupUser(ip(6));
+    peer(5).received.clear();
+    peer(6).received.clear();
+
+    // A preset sent at once goes whole to every member, with the user name in field 3.
+    a->ProcessPresetMsg(QString(), QStringLiteral("On my way|Yes"));
+    QVERIFY(peer(6).waitForCommand("GCT") >= 0);
+    const MessageRecord preset = peer(6).received.last().record;
+    QCOMPARE(preset.f3, QStringLiteral("ALICE"));
+    QCOMPARE(preset.f6, QStringLiteral("end"));
+    QVERIFY(preset.f1.startsWith("{\\rtf") && preset.f1.contains("On my way"));
+    QVERIFY(a->rtfMesreceive->Text().startsWith("Alice says\r\nOn my way\r\n"));
+    // One that is only inserted goes nowhere.
+    a->ProcessPresetMsg(QString(), QStringLiteral("Draft|No"));
+    QCOMPARE(a->rtfmesSend->Text(), QStringLiteral("Draft"));
+
+    // A long note goes in pieces of plain text to the keys named, never to this copy.
+    peer(5).received.clear();
+    const QString note = QString(8000, u'n') + QStringLiteral("tail");
+    a->SendNotesToGroupUser(note, {ip(5), mA->ip()});
+    QList<MessageRecord> pieces;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            pieces.clear();
+            for (const RecordSink::Received &r : peer(5).received) {
+                if (r.record.f0 == "GCT")
+                    pieces << r.record;
+            }
+            return pieces.size() >= 2;
+        },
+        5000));
+    QCOMPARE(pieces.at(0).f1 + pieces.at(1).f1, note);
+    QCOMPARE(pieces.at(1).f6, QStringLiteral("end"));
+    QVERIFY(a->rtfMesreceive->Text().endsWith("Alice says\r\n" + note + "\r\n"));
+}
+
+void tst_GroupPeers::hostileRecordsChangeNothing_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::newRow("invitation from an unknown user") << "unknown inviter";
+    QTest::newRow("invitation from a refused user") << "refused inviter";
+    QTest::newRow("invitation with a spoofed field 2") << "spoofed inviter";
+    QTest::newRow("invitation of 257 keys") << "257 keys";
+    QTest::newRow("invitation listing a name, not an address") << "bad key";
+    QTest::newRow("33 invitations") << "33 invitations";
+    QTest::newRow("GAD naming another host") << "foreign GAD";
+    QTest::newRow("GRV from a non-member") << "stranger GRV";
+    QTest::newRow("GCT from a non-member") << "stranger GCT";
+    QTest::newRow("GST from a non-member") << "stranger GST";
+    QTest::newRow("pieces past the cap") << "oversized";
+}
+
+void tst_GroupPeers::hostileRecordsChangeNothing()
+{
+    QFETCH(QString, attack);
+    AppContext &ctx = mA->ctx();
+    // A chat of Alice and U6; U5 and U7 are known, 8 is a stranger.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    const QString key = w->mGroupkey;
+    const QStringList members = w->gInviteList.keys();
+    const int windows = int(ctx.GroupChats.count());
+    int from = 5;
+
+    MessageRecord giv = record("GIV", 5, ip(5) + "-1");
+    giv.f1 = ip(5);
+    if (attack == "unknown inviter") {
+        giv = record("GIV", 8, ip(8) + "-1");
+        giv.f1 = ip(8);
+        from = 8;
+        peer(8).sendRecord(giv, mA->copy->address());
+    } else if (attack == "refused inviter") {
+        QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("U5@PC5", "True"));
+        peer(5).sendRecord(giv, mA->copy->address());
+    } else if (attack == "spoofed inviter") {
+        giv.f2 = ip(7);
+        peer(5).sendRecord(giv, mA->copy->address());
+    } else if (attack == "257 keys") {
+        QStringList keys;
+        for (int i = 0; i < 257; ++i)
+            keys << QStringLiteral("10.1.%1.%2").arg(i / 200).arg(i % 200 + 1);
+        giv.f1 = keys.join(';');
+        peer(5).sendRecord(giv, mA->copy->address());
+    } else if (attack == "bad key") {
+        giv.f1 = ip(5) + ";PC7";
+        peer(5).sendRecord(giv, mA->copy->address());
+    } else if (attack == "33 invitations") {
+        for (int i = 0; i < 33; ++i) {
+            giv.f4 = ip(5) + "-" + QString::number(i);
+            peer(5).sendRecord(giv, mA->copy->address());
+        }
+    } else if (attack == "foreign GAD") {
+        MessageRecord gad = record("GAD", 5, key);
+        gad.f2 = ip(7);
+        peer(5).sendRecord(gad, mA->copy->address());
+    } else if (attack == "stranger GRV") {
+        MessageRecord grv = record("GRV", 5, key);
+        grv.f1 = ip(6);
+        peer(5).sendRecord(grv, mA->copy->address());
+    } else if (attack == "stranger GCT") {
+        MessageRecord gct = record("GCT", 5, key);
+        gct.f1 = "spam";
+        gct.f6 = "end";
+        peer(5).sendRecord(gct, mA->copy->address());
+    } else if (attack == "stranger GST") {
+        MessageRecord gst = record("GST", 5, key);
+        gst.f1 = "1";
+        gst.f3 = "U5";
+        gst.f5 = "PC5";
+        gst.f6 = "SALES";
+        peer(5).sendRecord(gst, mA->copy->address());
+    } else if (attack == "oversized") {
+        from = 6;
+        MessageRecord gct = record("GCT", 6, key);
+        gct.f1 = QString(8000, u'z');
+        // In small bursts, so that no datagram is lost on the way.
+        for (int i = 0; i < 66; ++i) {
+            peer(6).sendRecord(gct, mA->copy->address());
+            if (i % 10 == 9)
+                QVERIFY(fence(6));
+        }
+        gct.f1 = "z";
+        gct.f6 = "end";
+        peer(6).sendRecord(gct, mA->copy->address());
+    }
+    QVERIFY(fence(from));
+
+    const int invited = attack == "33 invitations" ? GroupChatSubsystem::kMaxInvitedWindows : 0;
+    QCOMPARE(int(ctx.GroupChats.count()), windows + invited);
+    QCOMPARE(w->gInviteList.keys(), members);
+    QCOMPARE(w->rtfMesreceive->Text(), QString());
+    QCOMPARE(w->lblstatus->text(), QString());
+
+    // The member is heard as before.
+    MessageRecord gct = record("GCT", 6, key);
+    gct.f1 = "still here";
+    gct.f6 = "end";
+    peer(6).sendRecord(gct, mA->copy->address());
+    QTRY_COMPARE_WITH_TIMEOUT(w->rtfMesreceive->Text(),
+                              QStringLiteral("U6@pc6 says\r\nstill here\r\n"), 5000);
+}
+
+void tst_GroupPeers::exitTellsTheMembersBeforeLoggingOut()
+{
+    frmGroupChat *a = mA->open();
+    QVERIFY(a);
+    a->AddGroupUser(ip(5));
+    const QString key = a->mGroupkey;
+    peer(5).received.clear();
+    mA->ctx().startForm->Form_Unload();
+    QVERIFY(peer(5).waitForCommand("QUT") >= 0);
+    QStringList seen;
+    for (const RecordSink::Received &r : peer(5).received)
+        seen << r.record.f0 + " " + r.record.f1 + " " + r.record.f4;
+    QCOMPARE(seen.first(), "GRV " + mA->ip() + " " + key);
+    QVERIFY(!mA->ctx().GroupChats.contains(key));
+}
+
+VELMORA_TEST(tst_GroupPeers)
+#include "tst_GroupPeers.moc"
