@@ -6,6 +6,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "reminders/NotesSubsystem.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
+    NotesSubsystem notes(*ctx);
+    ctx->setNotesReminders(&notes);
     ChatSubsystem chat(*ctx);
     TransferSubsystem transfer(*ctx);
     ProgramWindows windows(chat, transfer);
@@ -38,6 +41,7 @@ int main(int argc, char *argv[])
 
     const int rc = QApplication::exec();
     ctx->setWindowFactory(nullptr);
+    ctx->setNotesReminders(nullptr);
     ctx->setMainWindow(nullptr);
     return rc;
 }
