@@ -7,6 +7,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "reminders/NotesSubsystem.h"
 #include "voice/VelvoxClient.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
+    NotesSubsystem notes(*ctx);
+    ctx->setNotesReminders(&notes);
     ChatSubsystem chat(*ctx);
     TransferSubsystem transfer(*ctx);
     GroupChatSubsystem group(*ctx);
@@ -46,6 +49,7 @@ int main(int argc, char *argv[])
 
     const int rc = QApplication::exec();
     ctx->setWindowFactory(nullptr);
+    ctx->setNotesReminders(nullptr);
     ctx->setMainWindow(nullptr);
     return rc;
 }

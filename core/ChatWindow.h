@@ -34,6 +34,8 @@ public:
     virtual void closeWithTag(const QString &tag) = 0;
     // Puts a sticky note's plain text into the input box, ready to send.
     virtual void AssignNotes(const QString &text) { (void)text; }
+    // Empties the status line (the peer's typing notice).
+    virtual void clearStatusLine() {}
 
     // Voice chat. The window's number, given when it is opened, is the handle
     // by which it holds the voice engine; numbers are never reused in a run.

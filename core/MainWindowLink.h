@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // What the core asks of the main window subsystem: the visible user list, the
@@ -40,6 +41,20 @@ public:
     // Drops the node of a user taken off the offline-user list from the
     // "[Offline users]" group, the group too when he was its last one.
     virtual void RemoveOfflineUserNode(const QString &key) { (void)key; }
+
+    // The user tree's nodes in the order of its node collection, each with its
+    // Tag ("G", "U", "OF", "O"), key, text and its parent's key ("" at the top).
+    struct TreeNode
+    {
+        QString tag;
+        QString key;
+        QString text;
+        QString parentKey;
+    };
+    virtual QList<TreeNode> UserTreeNodes() const { return {}; }
+    // Pops the notes menu up at the pointer; Open and Delete are enabled only
+    // while a note is selected.
+    virtual void PopupNotesMenu(bool noteSelected) { (void)noteSelected; }
 
     virtual void LoadShortcuts() {}
     virtual void RemoveShortcut(const QString &key) { (void)key; }

@@ -4,6 +4,9 @@
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/frmUsers.h"
+#include "mainwindow/tvwUsers.h"
+
+#include <QTreeWidgetItemIterator>
 
 MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     : mCtx(ctx)
@@ -78,6 +81,20 @@ void MainWindowSubsystem::SetUserNodeText(const QString &ip, const QString &text
 {
     if (mUsers)
         mUsers->Tree().SetUserNodeText(ip, text);
+}
+
+QList<MainWindowLink::TreeNode> MainWindowSubsystem::UserTreeNodes() const
+{
+    QList<TreeNode> nodes;
+    if (!mUsers)
+        return nodes;
+    for (QTreeWidgetItemIterator it(&mUsers->TreeControl()); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        const QTreeWidgetItem *parent = item->parent();
+        nodes.append({UserTree::Tag(item), UserTree::Key(item), item->text(0),
+                      parent ? UserTree::Key(parent) : QString()});
+    }
+    return nodes;
 }
 
 void MainWindowSubsystem::RebuildTree()

@@ -30,6 +30,7 @@ public:
     void RebuildTree() override;
     void RemoveOfflineUserNode(const QString &key) override;
     void ShowProfileDialog(int mode) override;
+    QList<TreeNode> UserTreeNodes() const override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }

@@ -36,6 +36,8 @@ public:
         calls << "close " + tag;
         deleteLater();
     }
+    void AssignNotes(const QString &text) override { calls << "AssignNotes " + text; }
+    void clearStatusLine() override { calls << QStringLiteral("clearStatusLine"); }
     void VoiceChatStatus(const QString &lstatus) override { calls << "VoiceChatStatus " + lstatus; }
     void StopVoice() override { calls << QStringLiteral("StopVoice"); }
     void SetImageStatus(int index, const QString &status) override

@@ -56,6 +56,11 @@ public:
     void RemoveGroupUser(const QString &lhost) override { calls << "remove " + lhost; }
     void DisplayMessage(const QString &lData) override { calls << "message " + lData; }
     void ChangeStatus(const QString &lData) override { calls << "status " + lData; }
+    void InviteUser(const QString &key) override { calls << "invite " + key; }
+    void SendNotesToGroupUser(const QString &notes, const QStringList &userIps) override
+    {
+        calls << "notes " + notes + " to " + userIps.join(QLatin1Char(';'));
+    }
     QStringList calls;
     QStringList members;
 };

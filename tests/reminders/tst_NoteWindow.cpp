@@ -1,0 +1,265 @@
+#include "support/TestRegistry.h"
+
+#include "NotesFixture.h"
+
+#include "reminders/NoteStartup.h"
+#include "reminders/NotesPane.h"
+#include "reminders/frmNote.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+namespace {
+
+QStringList itemKeys(const NotesPane &pane)
+{
+    QStringList keys;
+    for (int i = 0; i < pane.list()->count(); ++i)
+        keys << pane.list()->item(i)->data(Qt::UserRole).toString();
+    return keys;
+}
+
+void select(NotesPane &pane, const QString &key)
+{
+    for (int i = 0; i < pane.list()->count(); ++i)
+        if (pane.list()->item(i)->data(Qt::UserRole).toString() == key)
+            pane.list()->item(i)->setSelected(true);
+}
+
+// The shared note window showing the listed note of that file.
+frmNote *openListed(NotesPane &pane, const QString &path)
+{
+    pane.LoadNotes();
+    select(pane, path);
+    pane.DoNoteOperations(1);
+    return pane.sharedNote();
+}
+
+} // namespace
+
+// Note windows against files on disk, with the clock standing still.
+class tst_NoteWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadedNoteShowsItsTitleInBothCaptions();
+    void closeWithoutEditsWritesOnlyGeometry();
+    void changedNoteMovesToANewFileWithItsItemAndStartupEntry();
+    void twoNotesSavedInOneSecondBothSurvive();
+    void resaveWithinTheSecondKeepsItsFile();
+    void newOverAChangedNoteSavesItFirst();
+    void escAndAltF4Close_data();
+    void escAndAltF4Close();
+    void startupNotesCascadeAndSkipStrangePaths();
+    void deleteAsksAndFollowsTheStartupList();
+    void failedDeleteKeepsItemAndEntry();
+};
+
+void tst_NoteWindow::loadedNoteShowsItsTitleInBothCaptions()
+{
+    NotesFixture f;
+    const QString path = f.note("1.nte", "Groceries", "milk\r\nbread");
+    NotesPane pane(f.ctx());
+    frmNote *note = openListed(pane, path);
+    QVERIFY(note);
+    QCOMPARE(note->windowTitle(), QStringLiteral("Groceries - Note - Velmora"));
+    QCOMPARE(note->captionText(), QStringLiteral("Groceries - Note"));
+    QCOMPARE(note->noteBox()->toPlainText(), QStringLiteral("milk\nbread"));
+    QVERIFY(!note->isChanged());
+
+    pane.DoNoteOperations(0);
+    QCOMPARE(note->windowTitle(), QStringLiteral("Untitled - Note - Velmora"));
+    QCOMPARE(note->captionText(), QStringLiteral("Untitled - Note"));
+    QVERIFY(note->titleBox()->text().isEmpty());
+}
+
+void tst_NoteWindow::closeWithoutEditsWritesOnlyGeometry()
+{
+    NotesFixture f;
+    const QString path = f.note("1.nte", "Keep", "as is");
+    NotesPane pane(f.ctx());
+    frmNote *note = openListed(pane, path);
+    note->setGeometry(20, 30, 400, 300);
+    note->close();
+    QCOMPARE(f.files(), QStringList{"1.nte"});
+    QCOMPARE(f.setting("Left"), QStringLiteral("300"));
+    QCOMPARE(f.setting("Top"), QStringLiteral("450"));
+    QCOMPARE(f.setting("Width"), QStringLiteral("6000"));
+    QCOMPARE(f.setting("Height"), QStringLiteral("4500"));
+    QVERIFY(f.setting("Startup").isEmpty());
+}
+
+void tst_NoteWindow::changedNoteMovesToANewFileWithItsItemAndStartupEntry()
+{
+    NotesFixture f;
+    const QString path = f.note("1.nte", "Old", "text");
+    NoteStartup::ModifyNoteSettings(f.ctx(), path, QString(), true);
+    NotesPane pane(f.ctx());
+    frmNote *note = openListed(pane, path);
+    QVERIFY(note->startupBox()->isChecked());
+    note->titleBox()->setText(QStringLiteral("  New title  "));
+    note->close();
+
+    const QString saved = f.path(f.nowName());
+    QCOMPARE(f.files(), QStringList{f.nowName()});
+    QCOMPARE(f.read(saved), "New title" + QString(NoteFile::kSeparator) + "text");
+    QCOMPARE(itemKeys(pane), QStringList{saved});
+    QCOMPARE(pane.list()->item(0)->text(), QStringLiteral("  New title  "));
+    QCOMPARE(f.setting("Startup"), "|" + saved + "|");
+}
+
+void tst_NoteWindow::twoNotesSavedInOneSecondBothSurvive()
+{
+    NotesFixture f;
+    NotesPane pane(f.ctx());
+    pane.LoadNotes();
+    for (const QString &text : {QStringLiteral("first"), QStringLiteral("second")}) {
+        pane.DoNoteOperations(0);
+        pane.sharedNote()->noteBox()->setPlainText(text);
+        pane.sharedNote()->close();
+    }
+    QCOMPARE(f.files(), (QStringList{f.nowName(), f.nowName(1)}));
+    QCOMPARE(f.read(f.path(f.nowName())), QString(NoteFile::kSeparator) + "first");
+    QCOMPARE(f.read(f.path(f.nowName(1))), QString(NoteFile::kSeparator) + "second");
+    QCOMPARE(pane.list()->count(), 2);
+}
+
+void tst_NoteWindow::resaveWithinTheSecondKeepsItsFile()
+{
+    NotesFixture f;
+    NotesPane pane(f.ctx());
+    pane.LoadNotes();
+    pane.DoNoteOperations(0);
+    pane.sharedNote()->titleBox()->setText(QStringLiteral("Draft"));
+    pane.sharedNote()->close();
+    const QString first = f.path(f.nowName());
+    QCOMPARE(itemKeys(pane), QStringList{first});
+
+    openListed(pane, first)->noteBox()->setPlainText(QStringLiteral("more"));
+    pane.sharedNote()->close();
+    const QString second = f.path(f.nowName(1));
+    QCOMPARE(f.files(), QStringList{f.nowName(1)});
+    QCOMPARE(f.read(second), "Draft" + QString(NoteFile::kSeparator) + "more");
+    QCOMPARE(itemKeys(pane), QStringList{second});
+}
+
+void tst_NoteWindow::newOverAChangedNoteSavesItFirst()
+{
+    NotesFixture f;
+    NotesPane pane(f.ctx());
+    pane.LoadNotes();
+    pane.DoNoteOperations(0);
+    pane.sharedNote()->noteBox()->setPlainText(QStringLiteral("unsaved"));
+    pane.DoNoteOperations(0);
+    QCOMPARE(f.files(), QStringList{f.nowName()});
+    QVERIFY(pane.sharedNote()->noteBox()->toPlainText().isEmpty());
+    QVERIFY(!pane.sharedNote()->isChanged());
+}
+
+void tst_NoteWindow::escAndAltF4Close_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+    QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << true;
+    QTest::newRow("Ctrl+Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier | Qt::ControlModifier)
+                                 << false;
+}
+
+void tst_NoteWindow::escAndAltF4Close()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    NotesFixture f;
+    NotesPane pane(f.ctx());
+    pane.DoNoteOperations(0);
+    QPointer<frmNote> note = pane.sharedNote();
+    note->noteBox()->setPlainText(QStringLiteral("typed"));
+    QTest::keyClick(note->titleBox(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QFETCH(bool, closes);
+    if (closes) {
+        QTRY_VERIFY(!note);
+        QCOMPARE(f.files(), QStringList{f.nowName()});
+    } else {
+        QVERIFY(note && note->isVisible());
+    }
+}
+
+void tst_NoteWindow::startupNotesCascadeAndSkipStrangePaths()
+{
+    NotesFixture f;
+    QTemporaryDir outside;
+    const QString stranger = outside.filePath(QStringLiteral("9.nte"));
+    {
+        QFile s(stranger);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("Stranger\x81");
+    }
+    const QString a = f.note("1.nte", "A", "");
+    const QString b = f.note("2.nte", "B", "");
+    const QString c = f.note("3.nte", "C", "");
+    const QString missing = f.path(QStringLiteral("4.nte"));
+    f.ctx().settings().SaveSetting("Notes", "Left", "1500");
+    f.ctx().settings().SaveSetting("Notes", "Top", "3000");
+    f.ctx().settings().SaveSetting("Notes", "Startup",
+                                   "|" + a + "|" + stranger + "|" + missing + "|" + b + "|" +
+                                       f.folder() + "/../3.nte|" + c + "|");
+    NotesPane pane(f.ctx());
+    pane.OpenStartupNotes();
+    const QList<frmNote *> notes = pane.startupNotes();
+    QCOMPARE(notes.size(), 3);
+    QStringList titles;
+    for (frmNote *n : notes)
+        titles << n->captionText();
+    QCOMPARE(titles, (QStringList{"A - Note", "B - Note", "C - Note"}));
+    // 100 twips apart, rounded to whole pixels.
+    QCOMPARE(notes.at(0)->pos(), QPoint(100, 200));
+    QCOMPARE(notes.at(1)->pos(), QPoint(107, 207));
+    QCOMPARE(notes.at(2)->pos(), QPoint(113, 213));
+    QVERIFY(QFile::exists(stranger));
+}
+
+void tst_NoteWindow::deleteAsksAndFollowsTheStartupList()
+{
+    NotesFixture f;
+    const QString a = f.note("1.nte", "A", "");
+    const QString b = f.note("2.nte", "B", "");
+    f.ctx().settings().SaveSetting("Notes", "Startup", "|" + a + "|" + b + "|");
+    NotesPane pane(f.ctx());
+    pane.LoadNotes();
+    select(pane, a);
+    f.copy.prompt().script(PromptService::Answer::No);
+    pane.DoNoteOperations(2);
+    QCOMPARE(f.files().size(), 2);
+    pane.DoNoteOperations(2);
+    QCOMPARE(f.copy.prompt().shown().last().text,
+             QStringLiteral("Are you sure to delete the selected Note?"));
+    QCOMPARE(f.copy.prompt().shown().last().title, QStringLiteral("Delete Note"));
+    QCOMPARE(f.files(), QStringList{"2.nte"});
+    QCOMPARE(itemKeys(pane), QStringList{b});
+    QCOMPARE(f.setting("Startup"), "|" + b + "|");
+}
+
+void tst_NoteWindow::failedDeleteKeepsItemAndEntry()
+{
+    NotesFixture f;
+    const QString a = f.note("1.nte", "A", "");
+    QFile::setPermissions(a, QFile::ReadOwner);
+    f.ctx().settings().SaveSetting("Notes", "Startup", "|" + a + "|");
+    NotesPane pane(f.ctx());
+    pane.LoadNotes();
+    select(pane, a);
+    pane.DoNoteOperations(2);
+    QVERIFY(QFile::exists(a));
+    QCOMPARE(itemKeys(pane), QStringList{a});
+    QCOMPARE(f.setting("Startup"), "|" + a + "|");
+    QVERIFY(f.copy.prompt().shown().last().text.contains(QStringLiteral("could not be deleted")));
+}
+
+VELMORA_TEST(tst_NoteWindow)
+#include "tst_NoteWindow.moc"
