@@ -277,7 +277,7 @@ void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
     rtfmestemp->setSelIndent(0);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
     rtfmestemp->clear();
-    plainFormat(*rtfmestemp, 9);
+    PlainFormat(*rtfmestemp, 9);
 }
 
 void frmChat::AssignNotes(const QString &pNotes)
@@ -293,7 +293,7 @@ void frmChat::AssignNotes(const QString &pNotes)
                      QStringLiteral(" says"),
                  kOwnHeader, 9);
     rtfmestemp->clear();
-    plainFormat(*rtfmestemp, 9);
+    PlainFormat(*rtfmestemp, 9);
     rtfmestemp->setText(pNotes);
     appendScratchTo(*rtfMesreceive);
 
@@ -303,5 +303,5 @@ void frmChat::AssignNotes(const QString &pNotes)
     SelectAll(*rtfmestemp);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
     rtfmestemp->clear();
-    plainFormat(*rtfmestemp, 9);
+    PlainFormat(*rtfmestemp, 9);
 }
