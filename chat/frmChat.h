@@ -11,6 +11,7 @@
 #include <array>
 
 class AppContext;
+class EditMenu;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -69,6 +70,8 @@ public:
     QLabel *imgMinimize = nullptr;
     std::array<QLabel *, 11> imgChatTools{};
     QTimer *tmrWatch = nullptr;
+    // The edit menu of the conversation box and the edit box.
+    EditMenu *editMenu = nullptr;
 
 public slots:
     void cmdSend_Click();

@@ -51,6 +51,7 @@ public:
     void RemoveGroupUser(const QString &lhost) override { calls << "remove " + lhost; }
     void DisplayMessage(const QString &lData) override { calls << "message " + lData; }
     void ChangeStatus(const QString &lData) override { calls << "status " + lData; }
+    void InviteUser(const QString &key) override { calls << "invite " + key; }
     QStringList calls;
 };
 
