@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -519,10 +520,13 @@ void tst_MainMenus::menusOnScreen()
         QVERIFY(menu);
         menu->popup(at);
         QVERIFY(QTest::qWaitForWindowExposed(menu));
-        QTRY_VERIFY(menu->isVisible());
+        // The pop-up is drawn once it has its place on the screen.
+        QTRY_VERIFY(menu->windowHandle()->isExposed() && menu->geometry().contains(at));
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         QVERIFY(screen.save(folder + "/" + name + ".png"));
         menu->hide();
+        // A menu popped up again must not be caught in its old place.
+        QTRY_VERIFY(!menu->windowHandle()->isExposed());
     };
     const auto nodeAt = [&](const QString &key) {
         return tree.visualItemRect(copy.tree().node(key)).center();
