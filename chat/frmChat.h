@@ -14,6 +14,7 @@
 
 class AppContext;
 class ChatDialogs;
+class EditMenu;
 class QMenu;
 class QCheckBox;
 class QLabel;
@@ -106,6 +107,8 @@ public:
     std::array<QLabel *, 11> imgChatTools{};
     QTimer *tmrWatch = nullptr;
     QTimer *tmrFileTransfer = nullptr;
+    // The edit menu of the conversation box and the edit box.
+    EditMenu *editMenu = nullptr;
 
 public slots:
     void cmdSend_Click();

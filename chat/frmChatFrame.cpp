@@ -3,6 +3,7 @@
 #include "chat/frmChat.h"
 
 #include "chat/ChatPictures.h"
+#include "chat/EditMenu.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/WindowEdges.h"
@@ -97,6 +98,12 @@ void frmChat::createControls()
     rtfmesSend->installEventFilter(this);
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
+    editMenu = new EditMenu(mCtx, rtfmesSend, this);
+    editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
+    editMenu->Install(rtfmesSend, EditMenu::Role::Source);
+    editMenu->ProcessPresetMsg = [this](const QString &key, const QString &message) {
+        ProcessPresetMsg(key, message);
+    };
 
     pctChatbar = new QWidget(this);
     pctChatbar->setAutoFillBackground(true);

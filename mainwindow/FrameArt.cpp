@@ -23,9 +23,10 @@ void band(QPainter &p, const QRectF &r, Qt::Orientation orientation)
     p.fillRect(r, g);
 }
 
-void greyIcon(QPainter &p, int index, const QPointF &at)
+// One action icon in a colour: grey on the strip, coloured when the pointer
+// is on it.
+void actionIcon(QPainter &p, int index, const QPointF &at, const QColor &grey)
 {
-    const QColor grey(0x9c, 0xa6, 0xb8);
     switch (index) {
     case 0: // chat
         person(p, QRectF(at, QSizeF(22, 22)), grey);
@@ -59,6 +60,11 @@ void greyIcon(QPainter &p, int index, const QPointF &at)
         p.drawText(QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"));
     }
     }
+}
+
+void greyIcon(QPainter &p, int index, const QPointF &at)
+{
+    actionIcon(p, index, at, QColor(0x9c, 0xa6, 0xb8));
 }
 
 } // namespace
@@ -142,6 +148,22 @@ QPixmap StatusTriangle()
 {
     return draw(QSize(15, 13),
                 [](QPainter &p, const QSize &s) { triangle(p, s, QColor(Qt::white), true); });
+}
+
+QPixmap FlyOverPicture(int index)
+{
+    constexpr int kSides[FrameLayout::kFlyOverCount] = {24, 32, 24, 20};
+    const QColor colours[FrameLayout::kFlyOverCount] = {
+        QColor(0x2f, 0x8f, 0x3a), QColor(0xd8, 0x8a, 0x1c), QColor(0x25, 0x6f, 0xd1),
+        QColor(0xb0, 0x3a, 0x2e)};
+    if (index < 0 || index >= FrameLayout::kFlyOverCount)
+        return {};
+    const int side = kSides[index];
+    return draw(QSize(side, side), [index, side, &colours](QPainter &p, const QSize &) {
+        const qreal scale = side / 24.0;
+        p.scale(scale, scale);
+        actionIcon(p, index, QPointF(1, 1), colours[index]);
+    });
 }
 
 } // namespace FrameArt

@@ -14,5 +14,8 @@ QPixmap RightPiece(int i);
 QPixmap BottomPiece(int i);
 QPixmap Separator();
 QPixmap StatusTriangle();
+// The coloured picture of action index (0 chat, 1 Outbox, 2 group chat, 3
+// settings) shown over its grey icon while the pointer is on it.
+QPixmap FlyOverPicture(int index);
 
 } // namespace FrameArt

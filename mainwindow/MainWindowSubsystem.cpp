@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowSubsystem.h"
 
 #include "core/AppContext.h"
+#include "mainwindow/MainMenus.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/frmUsers.h"
@@ -12,6 +13,7 @@ MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     : mCtx(ctx)
     , mTray(std::make_unique<TrayIcon>(mPictures))
     , mSettingsWindows(ctx)
+    , mMenus(std::make_unique<MainMenus>(ctx, mSettingsWindows))
 {
     mSettingsWindows.SetHelpPicture(mPictures.GetPicture(QStringLiteral("HELP")));
     mTray->LButtonDblClick = [this] {
@@ -53,6 +55,8 @@ void MainWindowSubsystem::LoadUsersWindow()
     if (mUsers)
         return;
     mUsers = new frmUsers(mCtx, mPictures);
+    mUsers->Menus = mMenus.get();
+    mMenus->setUsersWindow(mUsers);
     mUsers->TrayReachable = [this] {
         return mTray->isShown();
     };
@@ -107,6 +111,12 @@ void MainWindowSubsystem::RemoveOfflineUserNode(const QString &key)
 {
     if (mUsers)
         mUsers->Tree().RemoveOfflineUserNode(key);
+}
+
+void MainWindowSubsystem::SetStatusLabel(const QString &text)
+{
+    if (mUsers)
+        mUsers->SetStatusLabel(text);
 }
 
 void MainWindowSubsystem::ShowProfileDialog(int mode)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppContext;
+class MainMenus;
 class TrayIcon;
 class frmUsers;
 
@@ -31,12 +32,15 @@ public:
     void RemoveOfflineUserNode(const QString &key) override;
     void ShowProfileDialog(int mode) override;
     QList<TreeNode> UserTreeNodes() const override;
+    void SetStatusLabel(const QString &text) override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }
     TrayIcon &tray() { return *mTray; }
     // The preferences, custom status and profile windows the menus open.
     SettingsWindows &settingsWindows() { return mSettingsWindows; }
+    // The main window's pop-up menus.
+    MainMenus &menus() { return *mMenus; }
 
 private:
     AppContext &mCtx;
@@ -44,4 +48,5 @@ private:
     std::unique_ptr<TrayIcon> mTray;
     QPointer<frmUsers> mUsers;
     SettingsWindows mSettingsWindows;
+    std::unique_ptr<MainMenus> mMenus;
 };

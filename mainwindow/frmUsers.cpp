@@ -2,10 +2,12 @@
 
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
+#include "core/NotesRemindersLink.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
 #include "mainwindow/CFormBorder.h"
 #include "mainwindow/SkinPictures.h"
+#include "mainwindow/StatusMenuView.h"
 #include "mainwindow/StoredPosition.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/tvwUsers.h"
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -56,6 +59,15 @@ frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *paren
     mTvwUsers->OpenSelected = [this] {
         OpenSelectedNode();
     };
+    mTvwUsers->RightClick = [this](const QPoint &pos, bool realPress) {
+        popup(TreeMenuFor(pos, realPress), mTvwUsers->viewport()->mapToGlobal(pos));
+    };
+    mStatusView = new StatusMenuView(ctx, this);
+    tmrFlyWatch.setInterval(300);
+    connect(&tmrFlyWatch, &QTimer::timeout, this, &frmUsers::tmrFlyWatch_Timer);
+    tmrFlyWatch.start();
+    mFlyOverOffsets = {QStringLiteral("17,232"), QStringLiteral("17,232"), QStringLiteral("19,222"),
+                       QStringLiteral("40,205")};
     mTvwUsers->installEventFilter(this);
     installEventFilter(this);
     buildFrame();
@@ -93,8 +105,15 @@ void frmUsers::Form_Load()
                                 QString::number(winId()));
     fraReminders->hide();
     fraNotes->hide();
+    placePanes();
+    NotesRemindersLink &notes = mCtx.notesReminders();
+    notes.LoadReminderFile();
+    notes.LoadSpcReminders(notes.shownDate());
+    notes.LoadNotes();
     mSelectedTab = QStringLiteral("1");
+    notes.OpenStartupNotes();
     mbolLoading = false;
+    notes.StartReminderClock();
     // The controls take their places now; the place the window was given is
     // kept as it is, even when it leaves most of the window off the screen.
     Form_Resize(true);
@@ -131,6 +150,8 @@ bool frmUsers::Form_Unload()
     }
     if (mPositionLoaded)
         SaveWindowPosition();
+    if (mTreeLoaded)
+        mCtx.notesReminders().SaveReminderFile();
     if (mTreeLoaded)
         mUserTree->SaveExpandedNodes();
     return true;
@@ -190,39 +211,41 @@ void frmUsers::RefreshTree()
     mUserTree->FillUserlist();
 }
 
+ChatWindow *frmUsers::ShowUserChat(const QString &ip)
+{
+    if (!mCtx.CurrentUser || ip == mCtx.CurrentUser->HostIp)
+        return nullptr;
+    const UserPtr user = mCtx.Users.value(ip);
+    if (!user)
+        return nullptr;
+    ChatWindow *chat =
+        WindowRegistry::OpenChatWindow(mCtx, user->Username(), user->Hostname(), user->HostIp);
+    QWidget *window = chat ? chat->widget() : nullptr;
+    if (!window)
+        return nullptr;
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->activateWindow();
+    chat->focusInput();
+    return chat;
+}
+
 void frmUsers::OpenSelectedNode()
 {
     const QTreeWidgetItem *item = mTvwUsers->currentItem();
-    if (!item || !mCtx.CurrentUser || UserTree::Key(item) == mCtx.CurrentUser->HostIp)
+    if (!item)
         return;
     const QString tag = UserTree::Tag(item);
     const QString key = UserTree::Key(item);
     if (tag == QLatin1String("U")) {
-        const UserPtr user = mCtx.Users.value(key);
-        if (!user)
-            return;
-        ChatWindow *chat =
-            WindowRegistry::OpenChatWindow(mCtx, user->Username(), user->Hostname(), user->HostIp);
-        QWidget *window = chat ? chat->widget() : nullptr;
-        if (!window)
-            return;
-        if (window->isMinimized())
-            window->showNormal();
-        window->activateWindow();
-        chat->focusInput();
         // Empties the typing box and gives it the saved chat font, as the
         // chat window's own load does.
-        chat->clearInput();
+        if (ChatWindow *chat = ShowUserChat(key))
+            chat->clearInput();
     } else if (tag == QLatin1String("O")) {
         WindowRegistry::ShowInstantMessageWindow(mCtx, key, false);
     }
-}
-
-void frmUsers::imgFlyOver_Click(int Index)
-{
-    // The Outbox, group chat and settings actions come with the action bar.
-    if (Index == 1)
-        OpenSelectedNode();
 }
 
 bool frmUsers::Form_KeyDown(int key, Qt::KeyboardModifiers shift)

@@ -4,13 +4,18 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
 class AppContext;
+class ChatWindow;
+class MainMenus;
 class QLabel;
+class QMenu;
+class StatusMenuView;
 class QMouseEvent;
 class SkinPictures;
 class UserTree;
@@ -36,9 +41,37 @@ public:
     void CloseProgram();
 
     void imgClose_Click();
+    // The action bar: 1 chat, 2 Outbox, 3 group chat, 4 settings.
     void imgFlyOver_Click(int Index);
+    // The pointer on hot spot Index shows its coloured picture.
+    void lblFlyOver_MouseMove(int Index);
+    // The watch hides the picture once the pointer (window pixels) has left the bar.
+    void tmrFlyWatch_Timer();
+    void FlyWatchAt(const QPoint &pointer);
+    // The index of the fly-over picture shown, "" when none.
+    QString FlyOverTag() const { return mFlyOverTag; }
+    QWidget *FlyOverPicture(int Index) const { return imgFlyOver.at(Index - 1); }
+    QTimer tmrFlyWatch;
+    // Tabs: 1 Users, 2 Reminders, 3 Notes.
+    void SelectTab(int tab);
+    int SelectedTab() const { return mSelectedTab.toInt(); }
+    QWidget *NotesFrame() const { return fraNotes; }
+    QWidget *RemindersFrame() const { return fraReminders; }
+    // The status line: the local user's status, the picture beside it.
+    void SetStatusLabel(const QString &text);
+    QString StatusLabel() const;
+    // The menu a right-click at pos of the tree's viewport pops up, prepared;
+    // realPress false for the context-menu key, which keeps the selection.
+    QMenu *TreeMenuFor(const QPoint &pos, bool realPress);
+    // The status menu and the help menu, prepared, and where they pop up.
+    QMenu *StatusMenuAt(QPoint &globalPos);
+    QMenu *HelpMenuAt(QPoint &globalPos);
     // Chat with the selected user, or a message to the selected offline user.
     void OpenSelectedNode();
+    // Opens (or finds) the chat window of the user on line at ip, shown,
+    // restored and with the focus in its edit box; null for this copy's own
+    // address or a user who is gone.
+    ChatWindow *ShowUserChat(const QString &ip);
     // The refresh command's part: keep the collapsed groups, rebuild the tree.
     void RefreshTree();
 
@@ -46,6 +79,8 @@ public:
     tvwUsers &TreeControl() { return *mTvwUsers; }
     const FrameLayout &CurrentLayout() const { return mLayout; }
     QString CloseButtonTag() const { return mCloseTag; }
+    // The pop-up menus; without them the window pops nothing up.
+    QPointer<MainMenus> Menus;
 
     // "C" marks the real unload.
     QString Tag;
@@ -75,7 +110,10 @@ private:
     // The frame: pieces, buttons, labels, tab strip and panes.
     void buildFrame();
     void applyLayout(const FrameLayout &layout);
-    void SelectTab(int tab);
+    void placePanes();
+    void popup(QMenu *menu, const QPoint &globalPos);
+    void StartOutbox();
+    void GroupChatAction();
     bool frameEvent(QObject *watched, QEvent *event);
     // A press on the frame's outermost pixels resizes the window.
     bool frameEdgePress(QObject *watched, const QMouseEvent *mouse);
@@ -96,6 +134,11 @@ private:
     QLabel *imgStatus = nullptr;
     QLabel *lblWebLink = nullptr;
     std::array<QLabel *, FrameLayout::kFlyOverCount> lblFlyOver{};
+    std::array<QLabel *, FrameLayout::kFlyOverCount> imgFlyOver{};
+    // Each picture's offset from its hot spot, twips: "dx,dy".
+    std::array<QString, FrameLayout::kFlyOverCount> mFlyOverOffsets;
+    QString mFlyOverTag;
+    StatusMenuView *mStatusView = nullptr;
     QLabel *lblFlyHelp = nullptr;
     QWidget *picTabBg = nullptr;
     QLabel *imgUser = nullptr;

@@ -2,23 +2,26 @@
 // and where the layout puts them.
 
 #include "mainwindow/FrameArt.h"
+#include "mainwindow/MainMenus.h"
 #include "mainwindow/SkinArt.h"
 #include "mainwindow/SkinPictures.h"
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
 
+#include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/WindowRegistry.h"
 #include "platform/WindowEdges.h"
+#include "settings/ProductInfo.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace {
 
 constexpr int kTwips = WindowRegistry::kTwipsPerPixel;
-const QString kWebSite = QStringLiteral("https://www.velmora.example");
 
 int toPixels(int twips)
 {
@@ -129,15 +132,31 @@ void frmUsers::buildFrame()
     imgStatus = picture(this, FrameArt::StatusTriangle());
     imgStatus->setToolTip(QStringLiteral("Status"));
 
-    lblWebLink = hotSpot(this, kWebSite);
+    lblWebLink = hotSpot(this, ProductInfo::WebAddress().toString());
+    lblWebLink->installEventFilter(this);
     const QString tips[FrameLayout::kFlyOverCount] = {
         QStringLiteral("Chat[Ctrl+U]"), QStringLiteral("Outbox[Ctrl+O]"),
         QStringLiteral("Group chat[Ctrl+G]"), QStringLiteral("Settings[Ctrl+S]")};
     for (int i = 0; i < FrameLayout::kFlyOverCount; ++i) {
         lblFlyOver[i] = hotSpot(this, tips[i]);
+        lblFlyOver[i]->setMouseTracking(true);
         lblFlyOver[i]->installEventFilter(this);
     }
+    // The coloured pictures lie over the hot spots while shown, out of sight otherwise.
+    const QString pictureTips[FrameLayout::kFlyOverCount] = {
+        QStringLiteral("Chat [Ctrl+U]"), QStringLiteral("Outbox [ Ctrl+O]"),
+        QStringLiteral("Group chat [ Ctrl+G ]"), QStringLiteral("Settings [ Ctrl+S ]")};
+    for (int i = 0; i < FrameLayout::kFlyOverCount; ++i) {
+        imgFlyOver[i] = picture(this, FrameArt::FlyOverPicture(i));
+        imgFlyOver[i]->setCursor(Qt::PointingHandCursor);
+        imgFlyOver[i]->setToolTip(pictureTips[i]);
+        imgFlyOver[i]->move(-1000 / kTwips, 0);
+        imgFlyOver[i]->installEventFilter(this);
+    }
     lblFlyHelp = hotSpot(this, QString());
+    for (QWidget *w : {static_cast<QWidget *>(lblFlyHelp), static_cast<QWidget *>(lblstatus),
+                       static_cast<QWidget *>(imgStatus), static_cast<QWidget *>(imgTitle)})
+        w->installEventFilter(this);
 }
 
 void frmUsers::applyLayout(const FrameLayout &l)
@@ -159,6 +178,12 @@ void frmUsers::applyLayout(const FrameLayout &l)
     place(lblWebLink, l.lblWebLink);
     for (int i = 0; i < FrameLayout::kFlyOverCount; ++i)
         place(lblFlyOver[i], l.lblFlyOver[i]);
+    if (!mFlyOverTag.isEmpty()) {
+        // The picture shown follows its hot spot.
+        const int shown = mFlyOverTag.toInt();
+        mFlyOverTag.clear();
+        lblFlyOver_MouseMove(shown);
+    }
     place(lblFlyHelp, l.lblFlyHelp);
     place(picTabBg, l.picTabBg);
     place(mTvwUsers, l.tvwUsers);
@@ -166,36 +191,14 @@ void frmUsers::applyLayout(const FrameLayout &l)
     place(fraNotes, l.fraNotes);
 }
 
-void frmUsers::SelectTab(int tab)
-{
-    const QString number = QString::number(tab);
-    if (number == mSelectedTab)
-        return;
-    mSelectedTab = number;
-    const struct
-    {
-        QLabel *image;
-        const char *name;
-        QWidget *pane;
-    } tabs[] = {{imgUser, "USER", mTvwUsers},
-                {imgReminder, "REMINDER", fraReminders},
-                {imgNotes, "NOTES", fraNotes}};
-    for (int i = 0; i < 3; ++i) {
-        const bool chosen = i + 1 == tab;
-        const QString key = QLatin1String(tabs[i].name) +
-                            (chosen ? QStringLiteral("CLICKED") : QStringLiteral("NORMAL"));
-        tabs[i].image->setPixmap(mPictures.TabPicture(key));
-        tabs[i].pane->setVisible(chosen);
-    }
-    tabs[tab - 1].image->raise();
-    if (tab == 1)
-        mTvwUsers->setFocus();
-}
-
 bool frmUsers::frameEvent(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseMove) {
+        for (int i = 0; i < FrameLayout::kFlyOverCount; ++i) {
+            if (watched == lblFlyOver[i])
+                lblFlyOver_MouseMove(i + 1);
+        }
         if (watched == imgClose && mCloseTag == QLatin1String("0")) {
             imgClose->setPixmap(mPictures.GetPicture(QStringLiteral("CLOSEOVER")));
             mCloseTag = QStringLiteral("1");
@@ -210,6 +213,22 @@ bool frmUsers::frameEvent(QObject *watched, QEvent *event)
             return true;
         if (std::find(imgTop.begin(), imgTop.end(), watched) != imgTop.end()) {
             ModCommon::DragForm(this);
+            return true;
+        }
+        QPoint at;
+        if (watched == lblstatus) {
+            QMenu *menu = StatusMenuAt(at);
+            popup(menu, at);
+            return true;
+        }
+        if (watched == lblFlyHelp) {
+            QMenu *menu = HelpMenuAt(at);
+            popup(menu, at);
+            return true;
+        }
+        if (watched == imgTitle) {
+            if (Menus)
+                Menus->InviteAllGroupUsers();
             return true;
         }
         const QLabel *tabs[] = {imgUser, imgReminder, imgNotes};
@@ -230,10 +249,20 @@ bool frmUsers::frameEvent(QObject *watched, QEvent *event)
             return true;
         }
         for (int i = 0; i < FrameLayout::kFlyOverCount; ++i) {
-            if (watched == lblFlyOver[i]) {
+            if (watched == lblFlyOver[i] || watched == imgFlyOver[i]) {
                 imgFlyOver_Click(i + 1);
                 return true;
             }
+        }
+        if (watched == imgStatus) {
+            QPoint at;
+            QMenu *menu = StatusMenuAt(at);
+            popup(menu, at);
+            return true;
+        }
+        if (watched == lblWebLink) {
+            mCtx.launcher().openUrl(ProductInfo::WebAddress());
+            return true;
         }
     }
     return false;

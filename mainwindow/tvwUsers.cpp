@@ -47,8 +47,24 @@ void tvwUsers::mouseDoubleClickEvent(QMouseEvent *event)
         OpenSelected();
 }
 
+void tvwUsers::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (RightClick)
+            RightClick(event->position().toPoint(), true);
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
 void tvwUsers::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Menu) {
+        // As a press at 100, 100 twips, keeping the selection.
+        if (RightClick)
+            RightClick(QPoint(7, 7), false);
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (OpenSelected)
             OpenSelected();

@@ -18,6 +18,9 @@ public:
 
     // Run by a double-click and by Enter on the tree.
     std::function<void()> OpenSelected;
+    // A right-button press at a point of the viewport (realPress true), or the
+    // context-menu key (false), which pops up the menu of the selected node.
+    std::function<void(const QPoint &pos, bool realPress)> RightClick;
 
     // The tool tip for the node under a point of the viewport, as plain text;
     // "Users" beside the nodes. False when the node's user is gone.
@@ -27,6 +30,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;

@@ -1,4 +1,5 @@
 #include "MainWindowCopy.h"
+#include "MainWindowFakes.h"
 
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
@@ -20,27 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-class FakeInstantMessage : public QWidget, public InstantMessageWindow
-{
-public:
-    QWidget *widget() override { return this; }
-    void startFileTransfer() override {}
-    void focusInput() override {}
-};
-
-class Windows : public FakeWindowFactory
-{
-public:
-    using FakeWindowFactory::FakeWindowFactory;
-    ~Windows() override { qDeleteAll(messages); }
-    InstantMessageWindow *CreateInstantMessageWindow() override
-    {
-        messages << new FakeInstantMessage;
-        return messages.last();
-    }
-    QList<FakeInstantMessage *> messages;
-};
 
 QSize screenTwips()
 {
