@@ -2,6 +2,7 @@
 
 #include "chat/ChatPictures.h"
 #include "chat/ConversationLog.h"
+#include "chat/EditMenu.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
@@ -66,6 +67,7 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
     rtfMesshow->setLocked(true);
     rtfMesshow->setGeometry(pixels(15, 495, 6735, 3060));
     lblTitle->setBuddy(rtfMesshow);
+    (new EditMenu(mCtx, nullptr, this))->Install(rtfMesshow, EditMenu::Role::Offline);
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
 

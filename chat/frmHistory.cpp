@@ -1,6 +1,7 @@
 #include "chat/frmHistory.h"
 
 #include "chat/ChatPictures.h"
+#include "chat/EditMenu.h"
 #include "chat/HistoryLoader.h"
 #include "chat/HistoryLogs.h"
 #include "chat/HistorySearch.h"
@@ -128,6 +129,13 @@ void frmHistory::createControls()
     }
     rtfHistory->move(px(15), px(555));
     rtfTemp->hide();
+    // The two boxes trade places as a period loads; both carry the menu.
+    auto *editMenu = new EditMenu(mCtx, nullptr, this);
+    editMenu->Install(rtfHistory, EditMenu::Role::History);
+    editMenu->Install(rtfTemp, EditMenu::Role::History);
+    editMenu->Find = [this] {
+        FindLog(rtfHistory->SelText());
+    };
     txtNoHistory = new QLineEdit(picHold);
     txtNoHistory->setReadOnly(true);
     txtNoHistory->setFrame(false);

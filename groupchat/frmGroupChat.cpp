@@ -3,6 +3,7 @@
 
 #include "chat/ChatFont.h"
 #include "chat/ChatLogFile.h"
+#include "chat/EditMenu.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
@@ -56,6 +57,12 @@ void frmGroupChat::createControls()
     rtfmesSend = new RichTextBox(this);
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
+    auto *editMenu = new EditMenu(mCtx, rtfmesSend, this);
+    editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
+    editMenu->Install(rtfmesSend, EditMenu::Role::Source);
+    editMenu->ProcessPresetMsg = [this](const QString &key, const QString &message) {
+        ProcessPresetMsg(key, message);
+    };
     cmdSend = new QPushButton(tr("&Send"), this);
     ChkAllowEnter = new QCheckBox(QStringLiteral("&Allow Enter"), this);
     lblstatus = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "transfer/frmInstantMessage.h"
 
 #include "chat/ChatFont.h"
+#include "chat/EditMenu.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
@@ -77,6 +78,8 @@ void frmInstantMessage::createControls()
     rtfmesSend->installEventFilter(this);
     rtfmesSend->viewport()->installEventFilter(this);
     rtfmesSend->setAcceptDrops(true);
+    // Presets and "Copy last message" belong to conversations, not to this box.
+    (new EditMenu(mCtx, rtfmesSend, this))->Install(rtfmesSend, EditMenu::Role::Source);
 
     lblSend = new QLabel(QStringLiteral("Select &file(s) to send"));
     txtFiles = new QLineEdit;

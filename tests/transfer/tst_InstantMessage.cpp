@@ -1,4 +1,5 @@
 #include "chat/ChatLogFile.h"
+#include "chat/EditMenu.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
 #include "platform/richtext/RichTextBox.h"
@@ -37,6 +38,7 @@ private slots:
     void sendRefusals_data();
     void sendRefusals();
     void unknownRecipientIsQueuedOnlyWhenConfirmed();
+    void editMenuLeavesOutConversationItems();
     void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
     void onLineMessageGoesOutAsChatText();
 };
@@ -254,6 +256,22 @@ void tst_InstantMessage::unknownRecipientIsQueuedOnlyWhenConfirmed()
     QTRY_VERIFY(!w);
     QCOMPARE(readQueue(folder).count('m'), 16384);
     QCOMPARE(alice.copy->prompt().shown().size(), 2);
+}
+
+void tst_InstantMessage::editMenuLeavesOutConversationItems()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    auto *menu = w->findChild<EditMenu *>();
+    QVERIFY(menu);
+    w->rtfmesSend->setText("some text");
+    QVERIFY(menu->Prepare(w->rtfmesSend));
+    QVERIFY(menu->mnuCut->isVisible());
+    QVERIFY(menu->mnuPaste->isVisible());
+    QVERIFY(!menu->mnuCpyLstMsg->isVisible());
+    QVERIFY(!menu->mnuPresetMsg->isVisible());
 }
 
 void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
