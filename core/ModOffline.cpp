@@ -1,5 +1,7 @@
 #include "core/ModOffline.h"
 
+#include "core/SendWindow.h"
+
 #include "core/AppContext.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
@@ -7,6 +9,7 @@
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/OfflineQueue.h"
+#include "core/SendWindow.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
 #include "platform/DataFile.h"
@@ -198,6 +201,23 @@ void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QSt
     }
 }
 
+namespace {
+
+// A user is heard from several times as he comes on line (his log-in, his
+// answers, a refresh); a copy already on its way is not offered again.
+bool alreadySending(AppContext &ctx, const QString &host, const QString &details)
+{
+    for (const QPointer<QWidget> &w : ctx.PopWindows.values()) {
+        const auto *send = dynamic_cast<const SendWindow *>(w.data());
+        if (send && send->mCaller == QLatin1String("Offline") && send->mHost == host &&
+            send->mSendFileDetails == details)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
 {
     const QString folder = UserDirectory::GetContactFolder(ctx, record.f3, record.f2);
@@ -208,9 +228,10 @@ void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
         const std::optional<QString> name = OfflineQueue::SplitCopyName(file);
         if (!name)
             continue;
-        WindowRegistry::ShowSendWindow(ctx, record.f3, record.f2,
-                                       QStringLiteral("File^") + *name + QLatin1Char('^') + folder,
-                                       QStringLiteral("Offline"));
+        const QString details = QStringLiteral("File^") + *name + QLatin1Char('^') + folder;
+        if (!alreadySending(ctx, record.f2, details))
+            WindowRegistry::ShowSendWindow(ctx, record.f3, record.f2, details,
+                                           QStringLiteral("Offline"));
     }
 }
 
