@@ -48,6 +48,7 @@ public:
     void showSeal() override;
     void closeWithTag(const QString &tag) override;
     // Shows a sticky note as this user's message and sends it to the peer.
+    void clearStatusLine() override;
     void AssignNotes(const QString &pNotes) override;
 
     void SetWindowTitle(const QString &lcaption);

@@ -280,6 +280,11 @@ void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
     PlainFormat(*rtfmestemp, 9);
 }
 
+void frmChat::clearStatusLine()
+{
+    lblstatus->clear();
+}
+
 void frmChat::AssignNotes(const QString &pNotes)
 {
     // A note the peer cannot get must not look as if it went.

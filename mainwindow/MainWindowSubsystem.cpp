@@ -7,6 +7,8 @@
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QTreeWidgetItemIterator>
 
 MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
@@ -122,4 +124,12 @@ void MainWindowSubsystem::SetStatusLabel(const QString &text)
 void MainWindowSubsystem::ShowProfileDialog(int mode)
 {
     mSettingsWindows.ShowProfileDialog(mode);
+}
+
+void MainWindowSubsystem::PopupNotesMenu(bool noteSelected)
+{
+    // Sending, opening and deleting need a note; a new one never does.
+    for (QAction *item : {mMenus->mnuSendNotes, mMenus->mnuOpenNote, mMenus->mnuDeleteNote})
+        item->setEnabled(noteSelected);
+    mMenus->mnuNotes->popup(QCursor::pos());
 }

@@ -33,6 +33,7 @@ public:
     void ShowProfileDialog(int mode) override;
     QList<TreeNode> UserTreeNodes() const override;
     void SetStatusLabel(const QString &text) override;
+    void PopupNotesMenu(bool noteSelected) override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }
