@@ -73,3 +73,26 @@ void ChatFont::ApplyTo(RichTextBox &box) const
     box.setSelItalic(italic);
     box.setSelStrikeThru(strikeThru);
 }
+
+void ChatFont::ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Style style)
+{
+    box.selectAll();
+    ChatFont font = Read(settings);
+    switch (style) {
+    case Style::Bold:
+        font.bold = !box.SelBold();
+        box.setSelBold(font.bold);
+        break;
+    case Style::Italic:
+        font.italic = !box.SelItalic();
+        box.setSelItalic(font.italic);
+        break;
+    case Style::Underline:
+        font.underline = !box.SelUnderline();
+        box.setSelUnderline(font.underline);
+        break;
+    }
+    font.Write(settings);
+    box.setSelLength(0);
+    box.setSelStart(0);
+}

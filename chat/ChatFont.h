@@ -23,4 +23,9 @@ struct ChatFont
     void Write(SettingsStore &settings) const;
     // Makes this font the box's insertion format.
     void ApplyTo(RichTextBox &box) const;
+
+    enum class Style { Bold, Italic, Underline };
+    // Turns one style of the whole message over, keeps it as the font the
+    // next message starts with, and leaves the caret at the start.
+    static void ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Style style);
 };

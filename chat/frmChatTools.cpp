@@ -93,20 +93,10 @@ void frmChat::imgChatTools_Click(int Index)
 
 void frmChat::toggleStyle(int Index)
 {
-    rtfmesSend->selectAll();
-    ChatFont font = ChatFont::Read(mCtx.settings());
-    if (Index == 0) {
-        font.bold = !rtfmesSend->SelBold();
-        rtfmesSend->setSelBold(font.bold);
-    } else if (Index == 1) {
-        font.italic = !rtfmesSend->SelItalic();
-        rtfmesSend->setSelItalic(font.italic);
-    } else {
-        font.underline = !rtfmesSend->SelUnderline();
-        rtfmesSend->setSelUnderline(font.underline);
-    }
-    font.Write(mCtx.settings());
-    rtfmesSend->setSelStart(0);
+    const ChatFont::Style style = Index == 0   ? ChatFont::Style::Bold
+                                  : Index == 1 ? ChatFont::Style::Italic
+                                               : ChatFont::Style::Underline;
+    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, style);
 }
 
 void frmChat::showEmoticons()

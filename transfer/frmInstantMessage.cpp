@@ -191,22 +191,10 @@ void frmInstantMessage::toggleWholeMessage(const QString &key)
 {
     // Formatting always applies to the whole message, and is what the next
     // message starts with.
-    ChatFont font = ChatFont::Read(mCtx.settings());
-    rtfmesSend->setSelStart(0);
-    rtfmesSend->setSelLength(rtfmesSend->Text().size());
-    if (key == QLatin1String("BOLD")) {
-        font.bold = !rtfmesSend->SelBold();
-        rtfmesSend->setSelBold(font.bold);
-    } else if (key == QLatin1String("ITALIC")) {
-        font.italic = !rtfmesSend->SelItalic();
-        rtfmesSend->setSelItalic(font.italic);
-    } else {
-        font.underline = !rtfmesSend->SelUnderline();
-        rtfmesSend->setSelUnderline(font.underline);
-    }
-    font.Write(mCtx.settings());
-    rtfmesSend->setSelLength(0);
-    rtfmesSend->setSelStart(0);
+    const ChatFont::Style style = key == QLatin1String("BOLD")     ? ChatFont::Style::Bold
+                                  : key == QLatin1String("ITALIC") ? ChatFont::Style::Italic
+                                                                   : ChatFont::Style::Underline;
+    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, style);
 }
 
 void frmInstantMessage::chooseFont()
