@@ -130,6 +130,10 @@ frmReceive::frmReceive(AppContext &ctx)
 
 frmReceive::~frmReceive()
 {
+    // The socket is a child: deleting it closes the connection, whose
+    // "disconnected" must not reach this half-destroyed window.
+    if (wnsFtpClient)
+        wnsFtpClient->disconnect(this);
     WindowRegistry::RemovePopWindow(mCtx, mPopKey);
     CloseReceiveFile();
 }

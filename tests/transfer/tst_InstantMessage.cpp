@@ -67,6 +67,18 @@ QString readQueue(const QString &folder, QTextDocument *into = nullptr)
     return target.toPlainText();
 }
 
+// A copy whose offline viewers are fakes and whose transfer windows are real.
+class ViewerAndTransfer : public FakeWindowFactory
+{
+public:
+    explicit ViewerAndTransfer(AppContext &ctx)
+        : FakeWindowFactory(ctx)
+        , transfer(ctx)
+    {}
+    ReceiveWindow *CreateReceiveWindow() override { return transfer.CreateReceiveWindow(); }
+    TransferSubsystem transfer;
+};
+
 } // namespace
 
 void tst_InstantMessage::recipientTexts_data()
@@ -290,18 +302,34 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
                                  ChatLogFile::FileName(alice.ctx().clock().now().date()));
     QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
 
-    // Bob comes on line: the message shows in his viewer, each file is offered.
+    // Bob comes on line: the message shows in his viewer, the files arrive.
     TestCopy::Options o;
     o.hostNumber = 3;
     o.logOnName = QStringLiteral("bob");
     o.broadcastTargets = {TestNetwork::hostAddress(2), TestNetwork::hostAddress(3)};
     TestCopy bob(o);
-    FakeWindowFactory bobWindows(bob.ctx());
+    ViewerAndTransfer bobWindows(bob.ctx());
     QVERIFY(ModCommon::Main(bob.ctx()));
     QTRY_COMPARE(bobWindows.offline.size(), 1);
     QTRY_COMPARE(bobWindows.offline.first()->shown.size(), 1);
     QVERIFY(bobWindows.offline.first()->shown.first().contains("see the files"));
-    QTRY_COMPARE(bobWindows.receivers.size(), 2);
+
+    // Each file waits for Bob's Accept.
+    const auto acceptAndList = [&bob] {
+        for (const QPointer<QWidget> &p : bob.ctx().PopWindows.values()) {
+            auto *r = qobject_cast<frmReceive *>(p.data());
+            if (r && r->cmdHide->text() == QLatin1String("&Accept"))
+                r->cmdHide->click();
+        }
+        QStringList arrived = QDir(frmReceive::ReceivedFolder(bob.ctx())).entryList(QDir::Files);
+        arrived.sort();
+        return arrived;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(acceptAndList(), (QStringList{"a.bin", "b.bin"}), 20000);
+    const QString received = frmReceive::ReceivedFolder(bob.ctx());
+    QTRY_COMPARE(readFile(received + "/a.bin"), patternBytes(70000));
+    QTRY_COMPARE(readFile(received + "/b.bin"), patternBytes(123));
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList());
     bob.ctx().startForm->Form_Unload();
 }
 
