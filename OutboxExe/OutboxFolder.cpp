@@ -98,15 +98,21 @@ bool WildcardMatch(const QString &pattern, const QString &name)
 
 qint64 CountItemFiles(const QString &dataFolder, const QString &pattern)
 {
-    qint64 count = 0;
+    return CountItemFiles(dataFolder, QStringList{pattern}).first();
+}
+
+QList<qint64> CountItemFiles(const QString &dataFolder, const QStringList &patterns)
+{
+    QList<qint64> counts(patterns.size(), 0);
     for (const QFileInfo &folder : recipientFolders(dataFolder)) {
         const QStringList names =
             QDir(folder.filePath()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         for (const QString &name : names)
-            if (WildcardMatch(pattern, name))
-                ++count;
+            for (qsizetype i = 0; i < patterns.size(); ++i)
+                if (WildcardMatch(patterns.at(i), name))
+                    ++counts[i];
     }
-    return count;
+    return counts;
 }
 
 QList<OutboxRow> LoadItems(const QString &dataFolder, const QString &kindKey)
@@ -126,7 +132,7 @@ QList<OutboxRow> LoadItems(const QString &dataFolder, const QString &kindKey)
             row.fileName = name;
             row.second =
                 files ? AfterSeparator(name).value_or(QString()) : secondColumn(kindKey, file);
-            row.created = CreatedTime(file.filePath());
+            row.created = CreatedTime(file);
             row.icon = files ? FileIconKey(name) : ItemIconKey(name);
             rows.append(row);
         }
@@ -188,11 +194,10 @@ QString RowPath(const QString &dataFolder, const QString &folder, const QString 
     return SafeName::childPath(folderPath, fileName);
 }
 
-QDateTime CreatedTime(const QString &path)
+QDateTime CreatedTime(const QFileInfo &file)
 {
-    const QFileInfo info(path);
-    const QDateTime born = info.birthTime();
-    return born.isValid() ? born : info.lastModified();
+    const QDateTime born = file.birthTime();
+    return born.isValid() ? born : file.lastModified();
 }
 
 } // namespace OutboxFolder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ bool WildcardMatch(const QString &pattern, const QString &name);
 // The files matching pattern in the recipient folders; dot-files (hidden) are
 // not counted.
 qint64 CountItemFiles(const QString &dataFolder, const QString &pattern);
+// The counts of several patterns, in one walk of the folders.
+QList<qint64> CountItemFiles(const QString &dataFolder, const QStringList &patterns);
 
 // One kind's rows, folders and files in name order.
 QList<OutboxRow> LoadItems(const QString &dataFolder, const QString &kindKey);
@@ -58,6 +61,6 @@ QString RowPath(const QString &dataFolder, const QString &folder, const QString 
 
 // A file's creation time: its birth time where the file system keeps one,
 // else its last change.
-QDateTime CreatedTime(const QString &path);
+QDateTime CreatedTime(const QFileInfo &file);
 
 } // namespace OutboxFolder

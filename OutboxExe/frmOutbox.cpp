@@ -171,13 +171,17 @@ void frmOutbox::LoadOutboxTree()
 {
     auto *root = new QTreeWidgetItem(tvwOutbox, {QStringLiteral("Outbox")});
     root->setData(0, KeyRole, kRootKey);
-    root->setIcon(0, OutboxIcons::icon(QStringLiteral("FOLDER")));
-    for (const OutboxKind &kind : OutboxKinds::All()) {
-        const qint64 count = OutboxFolder::CountItemFiles(mCtx.dataFolder, kind.pattern);
-        auto *node = new QTreeWidgetItem(root, {OutboxKinds::NodeText(kind, count)});
+    root->setIcon(0, icon(QStringLiteral("FOLDER")));
+    QStringList patterns;
+    for (const OutboxKind &kind : OutboxKinds::All())
+        patterns << kind.pattern;
+    const QList<qint64> counts = OutboxFolder::CountItemFiles(mCtx.dataFolder, patterns);
+    for (qsizetype i = 0; i < OutboxKinds::All().size(); ++i) {
+        const OutboxKind &kind = OutboxKinds::All().at(i);
+        auto *node = new QTreeWidgetItem(root, {OutboxKinds::NodeText(kind, counts.at(i))});
         node->setData(0, KeyRole, kind.key);
         node->setData(0, TagRole, kind.text);
-        node->setIcon(0, OutboxIcons::icon(kind.image));
+        node->setIcon(0, icon(kind.image));
     }
     root->setExpanded(true);
 }
@@ -212,7 +216,7 @@ void frmOutbox::LoadOutboxItems(const QString &kindKey)
             {row.folder, row.second, locale.toString(row.created, QLocale::ShortFormat)});
         item->setData(0, FolderRole, row.folder);
         item->setData(0, FileRole, row.fileName);
-        item->setIcon(0, OutboxIcons::icon(row.icon));
+        item->setIcon(0, icon(row.icon));
         items.append(item);
     }
     lvwItems->addTopLevelItems(items);
@@ -283,6 +287,14 @@ QTreeWidgetItem *frmOutbox::selectedKindNode() const
     if (!node || node->data(0, KeyRole).toString() == kRootKey)
         return nullptr;
     return node;
+}
+
+QIcon frmOutbox::icon(const QString &key)
+{
+    auto found = mIcons.constFind(key);
+    if (found == mIcons.constEnd())
+        found = mIcons.insert(key, OutboxIcons::icon(key));
+    return *found;
 }
 
 QString frmOutbox::rowKey(const QTreeWidgetItem *row) const

@@ -3,6 +3,8 @@
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/OutboxLayout.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QWidget>
 
 class MailView;
@@ -93,6 +95,7 @@ private:
     void place(const OutboxLayout::Geometry &geometry);
     void setMode(OutboxLayout::Mode mode);
     QTreeWidgetItem *selectedKindNode() const;
+    QIcon icon(const QString &key);
     QString rowKey(const QTreeWidgetItem *row) const;
     QString rowPath(const QTreeWidgetItem *row) const;
     void showTextPane();
@@ -115,4 +118,5 @@ private:
     QString mTextKey;     // row shown by the text pane
     QString mMailKey;     // mail last loaded into the mail pane
     QString mFilesMarker; // row whose click switched to the Files layout
+    QHash<QString, QIcon> mIcons;
 };
