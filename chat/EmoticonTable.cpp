@@ -1,6 +1,6 @@
 #include "chat/EmoticonTable.h"
 
-#include "chat/EmoticonArt.h"
+#include "platform/EmoticonArt.h"
 
 #include <array>
 

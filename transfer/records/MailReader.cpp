@@ -93,6 +93,18 @@ std::optional<Mail> Read(const QByteArray &raw)
         char *text = internet_address_list_to_string(from, nullptr, FALSE);
         mail.from = QString::fromUtf8(text);
         g_free(text);
+        InternetAddress *first = internet_address_list_length(from) > 0
+                                     ? internet_address_list_get_address(from, 0)
+                                     : nullptr;
+        if (first && INTERNET_ADDRESS_IS_MAILBOX(first))
+            mail.senderAddress = QString::fromUtf8(
+                internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(first)));
+    }
+    InternetAddressList *to = g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO);
+    if (to) {
+        char *text = internet_address_list_to_string(to, nullptr, FALSE);
+        mail.to = QString::fromUtf8(text);
+        g_free(text);
     }
     const Bodies bodies = bodiesOf(message.get());
     mail.htmlBody = textOf(bodies.html);

@@ -14,7 +14,9 @@ struct Mail
 {
     QString subject;
     QString from;
-    QString htmlBody; // empty when the mail has no HTML body
+    QString senderAddress; // the bare address of the first sender, "" when none
+    QString to;            // the To recipients as one line
+    QString htmlBody;      // empty when the mail has no HTML body
     QString textBody;
 };
 

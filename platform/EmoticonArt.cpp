@@ -1,4 +1,4 @@
-#include "chat/EmoticonArt.h"
+#include "platform/EmoticonArt.h"
 
 #include <QPainter>
 #include <QPainterPath>
