@@ -3,8 +3,10 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/ChatPictures.h"
+#include "chat/SkinnedFrame.h"
 #include "core/ModCommon.h"
 #include "mainwindow/CFormBorder.h"
+#include "mainwindow/SkinPictures.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -23,24 +26,13 @@ namespace {
 
 using L = GroupFrameLayout;
 
-constexpr int kTwips = 15; // twips a pixel
+using SkinnedFrame::kTwips;
+using SkinnedFrame::Picture;
+using SkinnedFrame::Pixels;
 // The frame's measures count a sizing border of this many pixels right and
 // below; this window draws its own frame to the edge and has none, so the
 // layout is given the size the window would have with it.
 constexpr int kEdge = 5;
-
-QRect pixels(const TwipRect &r)
-{
-    return QRect(qRound(r.L / double(kTwips)), qRound(r.T / double(kTwips)),
-                 qRound(r.W / double(kTwips)), qRound(r.H / double(kTwips)));
-}
-
-QLabel *picture(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setScaledContents(true);
-    return label;
-}
 
 QWidget *bar(QWidget *parent, const QColor &colour)
 {
@@ -62,12 +54,7 @@ template<size_t N> bool among(const std::array<QLabel *, N> &pieces, const QObje
 void frmGroupChat::createFrame()
 {
     const auto piece = [this](const char *art, L::Control c) {
-        QLabel *label = picture(this);
-        label->setProperty("art", QString::fromLatin1(art));
-        label->setGeometry(pixels(mLayout[c]));
-        label->installEventFilter(this);
-        label->setMouseTracking(true);
-        return label;
+        return SkinnedFrame::Piece(this, art, mLayout[c]);
     };
     imgTop = {piece("TOPCORNER", L::imgTop1), piece("TOP", L::imgTop2),
               piece("TOPCORNER", L::imgTop3)};
@@ -84,9 +71,9 @@ void frmGroupChat::createFrame()
     lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     lblTitle->installEventFilter(this);
 
-    imgClose = picture(this);
+    imgClose = Picture(this);
     imgClose->setToolTip(QStringLiteral("Close"));
-    imgMinimize = picture(this);
+    imgMinimize = Picture(this);
     imgMinimize->setToolTip(QStringLiteral("Minimize"));
     for (QLabel *button : {imgClose, imgMinimize}) {
         button->setCursor(Qt::PointingHandCursor);
@@ -95,7 +82,7 @@ void frmGroupChat::createFrame()
     }
     const char *tips[4] = {"Invite group", "Invite user", "Remove user", "Change View"};
     for (int i = 0; i < 4; ++i) {
-        imgGroup[i] = picture(this);
+        imgGroup[i] = Picture(this);
         imgGroup[i]->setToolTip(QString::fromLatin1(tips[i]));
         imgGroup[i]->setCursor(Qt::PointingHandCursor);
         imgGroup[i]->installEventFilter(this);
@@ -116,8 +103,33 @@ void frmGroupChat::createFrame()
     picVSplit->hide();
 }
 
+namespace {
+
+// The pictures of the buttons beside the tree: faces with a plus to invite
+// (two for a department), with a minus to remove.
+QPixmap groupButton(const SkinPictures &pictures, int faces, bool add)
+{
+    QPixmap p(22, 21);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPixmap face = pictures.GetPicture(QStringLiteral("MALE"));
+    for (int i = faces - 1; i >= 0; --i)
+        painter.drawPixmap(QRect(i * 5, 2 + i * 2, 15, 15), face);
+    painter.setPen(QPen(add ? QColor(0x2e, 0x9e, 0x3a) : QColor(0xd0, 0x30, 0x30), 3));
+    painter.drawLine(QPointF(14, 15), QPointF(21, 15));
+    if (add)
+        painter.drawLine(QPointF(17.5, 11.5), QPointF(17.5, 18.5));
+    return p;
+}
+
+} // namespace
+
 void frmGroupChat::LoadSkinImages()
 {
+    imgGroup[0]->setPixmap(groupButton(*mPictures, 2, true));
+    imgGroup[1]->setPixmap(groupButton(*mPictures, 1, true));
+    imgGroup[2]->setPixmap(groupButton(*mPictures, 1, false));
     imgClose->setPixmap(ChatPictures::GetPicture(QStringLiteral("CLOSE"), QSize(16, 16)));
     imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), QSize(16, 16)));
 }
@@ -172,7 +184,7 @@ void frmGroupChat::Form_Resize()
 void frmGroupChat::placeControls()
 {
     const auto place = [this](QWidget *w, L::Control c) {
-        w->setGeometry(pixels(mLayout[c]));
+        w->setGeometry(Pixels(mLayout[c]));
     };
     for (int i = 0; i < 3; ++i) {
         place(imgTop[i], L::Control(L::imgTop1 + i));
@@ -199,12 +211,7 @@ void frmGroupChat::placeControls()
     place(rtfmesSend, L::rtfmesSend);
     place(cmdSend, L::cmdSend);
     place(lblstatus, L::lblstatus);
-    // The pictures are drawn for the size they are shown at.
-    for (QLabel *p : findChildren<QLabel *>()) {
-        const QString art = p->property("art").toString();
-        if (!art.isEmpty() && p->pixmap().size() != p->size())
-            p->setPixmap(ChatPictures::FramePiece(art, p->size()));
-    }
+    SkinnedFrame::RedrawPieces(this);
 }
 
 void frmGroupChat::moveTo(const TwipBounds &b)
@@ -243,9 +250,8 @@ void frmGroupChat::setCaptionHover(QLabel *button, bool hover)
 {
     const bool close = button == imgClose;
     QString &tag = close ? mCloseTag : mMinimizeTag;
-    const QString key = close ? QStringLiteral("CLOSE") : QStringLiteral("MIN");
-    button->setPixmap(
-        ChatPictures::GetPicture(hover ? key + QStringLiteral("OVER") : key, button->size()));
+    SkinnedFrame::ShowCaptionButton(button, close ? QStringLiteral("CLOSE") : QStringLiteral("MIN"),
+                                    hover);
     tag = hover ? QStringLiteral("1") : QStringLiteral("0");
 }
 
@@ -256,7 +262,7 @@ void frmGroupChat::imgClose_Click()
 
 void frmGroupChat::imgMinimize_Click()
 {
-    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), imgMinimize->size()));
+    SkinnedFrame::ShowCaptionButton(imgMinimize, QStringLiteral("MIN"), false);
     showMinimized();
 }
 
@@ -268,13 +274,8 @@ void frmGroupChat::mousePressEvent(QMouseEvent *event)
 
 bool frmGroupChat::frameMousePress(QWidget *piece, QMouseEvent *event)
 {
-    // The window has no border of the desktop's: its own edges resize it.
-    const QPoint at = piece->mapTo(this, event->position().toPoint());
-    const Qt::Edges edges = WindowEdges::At(size(), at);
-    if (edges && windowHandle()) {
-        windowHandle()->startSystemResize(edges);
+    if (SkinnedFrame::StartEdgeResize(this, piece, event))
         return true;
-    }
     if (piece == lblTitle || among(imgTop, piece)) {
         ModCommon::DragForm(this);
         return true;
@@ -306,7 +307,7 @@ bool frmGroupChat::sideSplitterEvent(QEvent *event)
                             {rtfMesreceive, L::rtfMesreceive},
                             {tvwGroupUsers, L::tvwGroupUsers},
                             {imgCtResize, L::imgCtResize}})
-            w->setGeometry(pixels(mLayout[c]));
+            w->setGeometry(Pixels(mLayout[c]));
         picHSplit->hide();
         mbolDragging = false;
         return true;

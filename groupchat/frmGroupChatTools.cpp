@@ -2,6 +2,7 @@
 // commands of its member tree and the buttons beside it.
 #include "groupchat/frmGroupChat.h"
 
+#include "chat/BoxDrop.h"
 #include "chat/ChatFont.h"
 #include "chat/ChatPictures.h"
 #include "chat/EditMenu.h"
@@ -153,26 +154,14 @@ void frmGroupChat::imgChatTools_Click(int Index)
 
 void frmGroupChat::toggleStyle(int Index)
 {
-    const ChatFont::Style style = Index == 0   ? ChatFont::Style::Bold
-                                  : Index == 1 ? ChatFont::Style::Italic
-                                               : ChatFont::Style::Underline;
-    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, style);
+    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, ChatFont::ToolStyle(Index));
 }
 
 void frmGroupChat::showEmoticons()
 {
-    frmEmotion *picker = mCtx.EmotionForm;
-    if (!picker)
-        return;
-    if (picker->isVisible()) {
-        picker->HideEmotion();
-        return;
-    }
-    // 50 twips right of the tool, its bottom edge on the tool bar's top.
-    const QPoint tool = imgChatTools[4]->mapToGlobal(QPoint(50 / kTwips, 0));
-    const QPoint bar = picChatbar->mapToGlobal(QPoint(0, 0));
-    picker->move(tool.x(), bar.y() - picker->height());
-    picker->ShowEmotion(rtfmesSend);
+    // 50 twips right of the tool.
+    if (mCtx.EmotionForm)
+        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, 50 / kTwips);
 }
 
 void frmGroupChat::modalDialog(bool open)
@@ -315,37 +304,10 @@ bool frmGroupChat::boxKey(QObject *watched, QKeyEvent *event)
 
 bool frmGroupChat::dropOnBox(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
     if (watched != rtfmesSend->viewport() && watched != rtfMesreceive->viewport())
         return false;
-    auto *drop = static_cast<QDropEvent *>(event);
-    const QMimeData *data = drop->mimeData();
-    if (type != QEvent::Drop) {
-        if (data->hasUrls() || data->hasText())
-            drop->acceptProposedAction();
-        return true;
-    }
-    drop->acceptProposedAction();
-    if (data->hasUrls()) {
-        QStringList paths;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-        }
-        SendFilesToMembers(paths);
-        return true;
-    }
-    const QString text = data->text();
-    if (!text.isEmpty()) {
-        // Wherever it was dropped, text joins the end of what is being typed.
-        QTextCursor end = rtfmesSend->textCursor();
-        end.movePosition(QTextCursor::End);
-        rtfmesSend->setTextCursor(end);
-        rtfmesSend->setSelText(text);
-    }
-    return true;
+    return HandleBoxDrop(event, *rtfmesSend,
+                         [this](const QStringList &paths) { SendFilesToMembers(paths); });
 }
 
 bool frmGroupChat::treeEvent(QEvent *event)

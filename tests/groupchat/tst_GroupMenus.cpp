@@ -28,7 +28,10 @@ private slots:
     void dropTexts();
 
 private:
-    QString announce(int host, const QString &name, const QString &group);
+    QString announce(int host, const QString &name, const QString &group)
+    {
+        return mA->announce(host, name, group);
+    }
     void leave(const QString &ip) { mA->ctx().startForm->presence().RemoveFromUserList(ip); }
     frmGroupMenu &menus() { return mA->groups->menus(); }
     // The visible entries of an array, in menu order, "" for the placeholder.
@@ -46,18 +49,6 @@ void tst_GroupMenus::init()
 void tst_GroupMenus::cleanup()
 {
     mA.reset();
-}
-
-QString tst_GroupMenus::announce(int host, const QString &name, const QString &group)
-{
-    MessageRecord r;
-    r.f0 = "USR";
-    r.f1 = QString("PC%1").arg(host);
-    r.f2 = TestNetwork::address(host);
-    r.f3 = name;
-    r.f5 = group;
-    mA->ctx().startForm->presence().AddUserFromRecord(r);
-    return r.f2;
 }
 
 QStringList tst_GroupMenus::shown(const QMap<int, QAction *> &entries)

@@ -91,7 +91,10 @@ private slots:
     void shots();
 
 private:
-    QString announce(int host, const QString &name, const QString &group);
+    QString announce(int host, const QString &name, const QString &group)
+    {
+        return mA->announce(host, name, group);
+    }
     frmGroupChat *openWindow();
     static void mouse(QWidget *w, QEvent::Type type, const QPoint &at);
 
@@ -110,18 +113,6 @@ void tst_GroupWindow::cleanup()
 {
     mWindows.reset();
     mA.reset();
-}
-
-QString tst_GroupWindow::announce(int host, const QString &name, const QString &group)
-{
-    MessageRecord r;
-    r.f0 = "USR";
-    r.f1 = QString("PC%1").arg(host);
-    r.f2 = TestNetwork::address(host);
-    r.f3 = name;
-    r.f5 = group;
-    mA->ctx().startForm->presence().AddUserFromRecord(r);
-    return r.f2;
 }
 
 frmGroupChat *tst_GroupWindow::openWindow()
@@ -423,18 +414,16 @@ void tst_GroupWindow::shots()
     w->move(40, 40);
     w->AddGroupUser(bob);
     w->rtfmesSend->setText("Typing a message");
-    const auto screen = [](const QString &file) {
-        return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
-    };
-    QTRY_VERIFY(screen(dir + "/group-default.png"));
+    // Drawn here and now: the screen may not have caught up yet.
+    QVERIFY(w->grab().save(dir + "/group-default.png"));
     w->imgGroup_Click(0);
     frmGroupMenu &menus = mA->groups->menus();
     QTRY_VERIFY(menus.mnuOnlineGroup->isVisible());
-    QVERIFY(screen(dir + "/group-menu.png"));
+    QVERIFY(menus.mnuOnlineGroup->grab().save(dir + "/group-menu.png"));
     menus.mnuOnlineGroup->close();
     w->imgGroup_Click(1);
     QTRY_VERIFY(menus.mnuOnlineUser->isVisible());
-    QVERIFY(screen(dir + "/user-menu.png"));
+    QVERIFY(menus.mnuOnlineUser->grab().save(dir + "/user-menu.png"));
     menus.mnuOnlineUser->close();
     QWidget *line = nullptr;
     for (QWidget *c : w->findChildren<QWidget *>()) {
@@ -444,9 +433,9 @@ void tst_GroupWindow::shots()
     mouse(line, QEvent::MouseButtonPress, QPoint(5, 1));
     mouse(line, QEvent::MouseMove, QPoint(5, -60));
     mouse(line, QEvent::MouseButtonRelease, QPoint(5, -60));
-    QVERIFY(screen(dir + "/group-split.png"));
+    QVERIFY(w->grab().save(dir + "/group-split.png"));
     w->TitleDoubleClick();
-    QTRY_VERIFY(screen(dir + "/group-maximized.png"));
+    QVERIFY(w->grab().save(dir + "/group-maximized.png"));
 }
 
 VELMORA_TEST(tst_GroupWindow)
