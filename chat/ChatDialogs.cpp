@@ -19,12 +19,13 @@ void showColour(QPushButton *button, const QColor &colour)
 
 } // namespace
 
-std::optional<ChatFont> ChatDialogs::chooseFont(const ChatFont &current, QWidget *parent)
+QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
+                                 std::function<void(const ChatFont &)> chosen)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto *dialog = new QDialog(parent);
+    dialog->setWindowTitle(QStringLiteral("Font"));
     // The font page of the standard dialog, with the colour the messages take.
-    auto *fonts = new QFontDialog(&dialog);
+    auto *fonts = new QFontDialog(dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     QFont start(current.name);
@@ -34,34 +35,49 @@ std::optional<ChatFont> ChatDialogs::chooseFont(const ChatFont &current, QWidget
     start.setUnderline(current.underline);
     start.setStrikeOut(current.strikeThru);
     fonts->setCurrentFont(start);
-    QColor colour = current.color;
-    auto *colourButton = new QPushButton(QStringLiteral("C&olor..."), &dialog);
-    showColour(colourButton, colour);
-    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
-        const QColor picked = QColorDialog::getColor(colour, &dialog);
-        if (picked.isValid())
-            colour = picked;
-        showColour(colourButton, colour);
+    auto *colourButton = new QPushButton(QStringLiteral("C&olor..."), dialog);
+    colourButton->setProperty("colour", current.color);
+    showColour(colourButton, current.color);
+    QObject::connect(colourButton, &QPushButton::clicked, dialog, [dialog, colourButton] {
+        auto *picker = new QColorDialog(colourButton->property("colour").value<QColor>(), dialog);
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(picker, &QColorDialog::colorSelected, colourButton,
+                         [colourButton](const QColor &picked) {
+                             colourButton->setProperty("colour", picked);
+                             showColour(colourButton, picked);
+                         });
+        picker->open();
     });
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(fonts);
     layout->addWidget(colourButton, 0, Qt::AlignLeft);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QFont chosen = fonts->currentFont();
-    ChatFont f;
-    f.name = chosen.family();
-    f.size = chosen.pointSizeF() > 0 ? chosen.pointSizeF() : current.size;
-    f.bold = chosen.bold();
-    f.italic = chosen.italic();
-    f.underline = chosen.underline();
-    f.strikeThru = chosen.strikeOut();
-    f.color = colour;
-    return f;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [=] {
+        const QFont font = fonts->currentFont();
+        ChatFont f;
+        f.name = font.family();
+        f.size = font.pointSizeF() > 0 ? font.pointSizeF() : current.size;
+        f.bold = font.bold();
+        f.italic = font.italic();
+        f.underline = font.underline();
+        f.strikeThru = font.strikeOut();
+        f.color = colourButton->property("colour").value<QColor>();
+        if (chosen)
+            chosen(f);
+    });
+    return dialog;
+}
+
+std::optional<ChatFont> ChatDialogs::chooseFont(const ChatFont &current, QWidget *parent)
+{
+    std::optional<ChatFont> result;
+    QDialog *dialog = fontDialog(current, parent, [&result](const ChatFont &f) { result = f; });
+    dialog->exec();
+    delete dialog;
+    return result;
 }
 
 QStringList ChatDialogs::chooseFiles(QWidget *parent)

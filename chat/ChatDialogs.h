@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // The two common dialogs of the chat tool bar. Tests hand the window one that
@@ -19,4 +21,9 @@ public:
     virtual std::optional<ChatFont> chooseFont(const ChatFont &current, QWidget *parent);
     // The full paths of the files chosen to send; none when he cancelled.
     virtual QStringList chooseFiles(QWidget *parent);
+
+    // The font dialog, not yet shown: chosen gets the font when the user
+    // confirms it. The caller opens it and deletes it when it is done.
+    static QDialog *fontDialog(const ChatFont &current, QWidget *parent,
+                               std::function<void(const ChatFont &)> chosen);
 };

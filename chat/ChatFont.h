@@ -25,6 +25,11 @@ struct ChatFont
     void ApplyTo(RichTextBox &box) const;
 
     enum class Style { Bold, Italic, Underline };
+    // The style of tool bar button 0 (bold), 1 (italic) or 2 (underline).
+    static Style ToolStyle(int index)
+    {
+        return index == 0 ? Style::Bold : index == 1 ? Style::Italic : Style::Underline;
+    }
     // Turns one style of the whole message over, keeps it as the font the
     // next message starts with, and leaves the caret at the start.
     static void ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Style style);

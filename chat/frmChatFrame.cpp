@@ -4,6 +4,7 @@
 
 #include "chat/ChatPictures.h"
 #include "chat/EditMenu.h"
+#include "chat/SkinnedFrame.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/WindowEdges.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr int kTwips = 15; // twips a pixel
+using SkinnedFrame::kTwips;
+using SkinnedFrame::Picture;
 // The frame's measures count a window border of this many pixels right and
 // below; this window draws its own frame to the edge and has none, so the
 // layout is given the size the window would have with it.
@@ -29,15 +31,12 @@ const QString kSettings = QStringLiteral("Settings");
 
 QRect pixels(const TwipRect &r)
 {
-    return QRect(qRound(r.L / double(kTwips)), qRound(r.T / double(kTwips)),
-                 qRound(r.W / double(kTwips)), qRound(r.H / double(kTwips)));
+    return SkinnedFrame::Pixels(r);
 }
 
 QLabel *picture(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setScaledContents(true);
-    return label;
+    return Picture(parent);
 }
 
 struct Tool
@@ -71,12 +70,7 @@ void frmChat::createFrame()
 {
     using L = ChatFrameLayout;
     const auto piece = [this](const char *art, L::Control c) {
-        QLabel *label = picture(this);
-        label->setProperty("art", QString::fromLatin1(art));
-        label->setGeometry(pixels(mLayout[c]));
-        label->installEventFilter(this);
-        label->setMouseTracking(true);
-        return label;
+        return SkinnedFrame::Piece(this, art, mLayout[c]);
     };
     imgTop = {piece("TOPCORNER", L::imgTop1), piece("TOP", L::imgTop2),
               piece("TOPCORNER", L::imgTop3)};
@@ -280,12 +274,7 @@ void frmChat::ApplyLayout()
     place(chkSeal, L::chkSeal);
     place(lblAllowEnter, L::lblAllowEnter);
     place(lblSeal, L::lblSeal);
-    // The pictures are drawn for the size they are shown at.
-    for (QLabel *p : findChildren<QLabel *>()) {
-        const QString art = p->property("art").toString();
-        if (!art.isEmpty() && p->pixmap().size() != p->size())
-            p->setPixmap(ChatPictures::FramePiece(art, p->size()));
-    }
+    SkinnedFrame::RedrawPieces(this);
     cmdSeal->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SEAL"), cmdSeal->size())));
     cmdSeal->setIconSize(cmdSeal->size());
     if (mRememberBounds)
@@ -356,9 +345,8 @@ void frmChat::setCaptionHover(QLabel *button, bool hover)
 {
     const bool close = button == imgClose;
     bool &flag = close ? mCloseHover : mMinimizeHover;
-    const QString key = close ? QStringLiteral("CLOSE") : QStringLiteral("MIN");
-    button->setPixmap(
-        ChatPictures::GetPicture(hover ? key + QStringLiteral("OVER") : key, button->size()));
+    SkinnedFrame::ShowCaptionButton(button, close ? QStringLiteral("CLOSE") : QStringLiteral("MIN"),
+                                    hover);
     flag = hover;
 }
 
@@ -371,19 +359,14 @@ void frmChat::imgClose_Click()
 
 void frmChat::imgMinimize_Click()
 {
-    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), imgMinimize->size()));
+    SkinnedFrame::ShowCaptionButton(imgMinimize, QStringLiteral("MIN"), false);
     showMinimized();
 }
 
 bool frmChat::frameMousePress(QWidget *piece, QMouseEvent *event)
 {
-    // The window has no border of the desktop's: its own edges resize it.
-    const QPoint at = piece->mapTo(this, event->position().toPoint());
-    const Qt::Edges edges = WindowEdges::At(size(), at);
-    if (edges && windowHandle()) {
-        windowHandle()->startSystemResize(edges);
+    if (SkinnedFrame::StartEdgeResize(this, piece, event))
         return true;
-    }
     const bool top =
         piece == lblTitle || std::find(imgTop.begin(), imgTop.end(), piece) != imgTop.end();
     if (top) {

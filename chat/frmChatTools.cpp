@@ -2,6 +2,7 @@
 // edit box's own keys, and files or text dropped on the window.
 #include "chat/frmChat.h"
 
+#include "chat/BoxDrop.h"
 #include "chat/ChatDialogs.h"
 #include "chat/ChatFont.h"
 #include "chat/FileSendChoice.h"
@@ -93,26 +94,13 @@ void frmChat::imgChatTools_Click(int Index)
 
 void frmChat::toggleStyle(int Index)
 {
-    const ChatFont::Style style = Index == 0   ? ChatFont::Style::Bold
-                                  : Index == 1 ? ChatFont::Style::Italic
-                                               : ChatFont::Style::Underline;
-    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, style);
+    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, ChatFont::ToolStyle(Index));
 }
 
 void frmChat::showEmoticons()
 {
-    frmEmotion *picker = mCtx.EmotionForm;
-    if (!picker)
-        return;
-    if (picker->isVisible()) {
-        picker->HideEmotion();
-        return;
-    }
-    // Its left edge at the tool's, its bottom edge on the tool bar's top.
-    const QPoint tool = imgChatTools[4]->mapToGlobal(QPoint(0, 0));
-    const QPoint bar = pctChatbar->mapToGlobal(QPoint(0, 0));
-    picker->move(tool.x(), bar.y() - picker->height());
-    picker->ShowEmotion(rtfmesSend);
+    if (mCtx.EmotionForm)
+        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], pctChatbar, rtfmesSend);
 }
 
 QMenu *frmChat::presetMenu() const
@@ -229,41 +217,9 @@ bool frmChat::editBoxKey(QKeyEvent *event)
 
 bool frmChat::dropEvent(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
     if (!rtfMesreceive ||
         (watched != rtfmesSend->viewport() && watched != rtfMesreceive->viewport()))
         return false;
-    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-        auto *drag = static_cast<QDropEvent *>(event);
-        if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText())
-            drag->acceptProposedAction();
-        return true;
-    }
-    if (type != QEvent::Drop)
-        return false;
-    auto *drop = static_cast<QDropEvent *>(event);
-    drop->acceptProposedAction();
-    if (!mbolConnect)
-        return true;
-    const QMimeData *data = drop->mimeData();
-    if (data->hasUrls()) {
-        QStringList paths;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-        }
-        SendFiles(paths);
-        return true;
-    }
-    const QString text = data->text();
-    if (!text.isEmpty()) {
-        // Wherever it was dropped, text joins what is being typed.
-        QTextCursor end = rtfmesSend->textCursor();
-        end.movePosition(QTextCursor::End);
-        rtfmesSend->setTextCursor(end);
-        rtfmesSend->setSelText(text);
-    }
-    return true;
+    return HandleBoxDrop(
+        event, *rtfmesSend, [this](const QStringList &paths) { SendFiles(paths); }, mbolConnect);
 }

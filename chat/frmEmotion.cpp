@@ -107,6 +107,17 @@ void frmEmotion::ShowEmotion(RichTextBox *lshowrtf)
     txtfocustemp->setFocus();
 }
 
+void frmEmotion::ToggleAbove(QWidget *tool, QWidget *bar, RichTextBox *target, int dx)
+{
+    if (isVisible()) {
+        HideEmotion();
+        return;
+    }
+    const QPoint left = tool->mapToGlobal(QPoint(dx, 0));
+    move(left.x(), bar->mapToGlobal(QPoint(0, 0)).y() - height());
+    ShowEmotion(target);
+}
+
 void frmEmotion::HideEmotion()
 {
     hide();

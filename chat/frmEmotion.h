@@ -26,6 +26,10 @@ public:
     // Shows the picker where the caller has placed it, for the given box.
     void ShowEmotion(RichTextBox *lshowrtf);
     void HideEmotion();
+    // The emoticon tool of a tool bar: hides the picker when it shows, else
+    // shows it for target with its left edge dx pixels right of the tool and
+    // its bottom edge on the bar's top.
+    void ToggleAbove(QWidget *tool, QWidget *bar, RichTextBox *target, int dx = 0);
     void ReplaceRTFPictures(RichTextBox &rtfReplace);
 
     // The box a click inserts into; null while the picker is hidden.

@@ -1,5 +1,6 @@
 #include "core/AppContext.h"
 
+#include "core/GroupMenuLink.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/NotesRemindersLink.h"
@@ -29,6 +30,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     , mNotesReminders(mNullNotesReminders.get())
     , mNullWindows(std::make_unique<WindowFactory>())
     , mWindows(mNullWindows.get())
+    , mNullGroupMenu(std::make_unique<GroupMenuLink>())
+    , mGroupMenu(mNullGroupMenu.get())
 {
     if (!mServices.prompt)
         mServices.prompt = std::make_unique<MessageBoxPrompt>();
@@ -79,4 +82,9 @@ void AppContext::setNotesReminders(NotesRemindersLink *link)
 void AppContext::setWindowFactory(WindowFactory *factory)
 {
     mWindows = factory ? factory : mNullWindows.get();
+}
+
+void AppContext::setGroupMenu(GroupMenuLink *link)
+{
+    mGroupMenu = link ? link : mNullGroupMenu.get();
 }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class GroupMenuLink;
 class MainWindowLink;
 class NotesRemindersLink;
 class ReceivedItemStore;
@@ -98,6 +99,9 @@ public:
     void setNotesReminders(NotesRemindersLink *link);
     WindowFactory &windows() { return *mWindows; }
     void setWindowFactory(WindowFactory *factory);
+    // The invitation menus of the group chat; null restores the stand-in.
+    GroupMenuLink &groupMenu() { return *mGroupMenu; }
+    void setGroupMenu(GroupMenuLink *link);
 
     // Connections to this copy's state use it as their context, so they end with the copy.
     QObject &lifetime() { return mLifetime; }
@@ -170,4 +174,6 @@ private:
     NotesRemindersLink *mNotesReminders;
     std::unique_ptr<WindowFactory> mNullWindows;
     WindowFactory *mWindows;
+    std::unique_ptr<GroupMenuLink> mNullGroupMenu;
+    GroupMenuLink *mGroupMenu;
 };

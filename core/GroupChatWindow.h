@@ -24,6 +24,8 @@ public:
         (void)key;
         return false;
     }
+    // True when the member tree shows key: invitations skip such users.
+    virtual bool HasMemberNode(const QString &key) const { return IsMember(key); }
     virtual void AddGroupUser(const QString &lhost) = 0;
     virtual void RemoveGroupUser(const QString &lhost) = 0;
     // The whole text of a received message piece; shown once its last piece is in.

@@ -1,8 +1,11 @@
 #include "core/frmStart.h"
 
+#include "core/GroupMenuLink.h"
+
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/GroupCommands.h"
+#include "core/GroupMenuLink.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
@@ -88,6 +91,7 @@ frmStart::LoadResult frmStart::Form_Load()
         ModPlugin::StartPlugin(
             mCtx, mCtx.commandLine.compare(QLatin1String("/outlook"), Qt::CaseInsensitive) != 0);
         completeCurrentUser();
+        mCtx.groupMenu().Form_Load();
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
@@ -233,6 +237,8 @@ void frmStart::mnuRefresh_Click()
     const QString ownGroup = me.GroupName.toUpper();
     for (const QString &group : mCtx.GroupCounts.keys())
         mCtx.GroupCounts.set(group, group.toUpper() == ownGroup ? 1 : 0);
+    mCtx.groupMenu().ClearMenus();
+    mCtx.groupMenu().InitData();
     MessageRecord refresh;
     refresh.f0 = QStringLiteral("REF");
     ModPlugin::SendPluginMsg(mCtx, refresh);

@@ -38,6 +38,9 @@ public:
     void mnuRefresh_Click();
 
     QString GetCurrentUserName() const;
+
+    // True while a window shows a common dialog: the tray menu waits meanwhile.
+    bool mbolModalForm = false;
     void DeleteTempFile(const QString &pStrfilename);
 
     UdpTransport *wnsTransfer() const { return mTransfer; }

@@ -7,6 +7,7 @@
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupRecords.h"
 #include "groupchat/frmGroupChat.h"
+#include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QGuiApplication>
@@ -48,14 +49,18 @@ QPoint cascade(const AppContext &ctx, const QSize &windowTwips, int fallback, bo
 
 GroupChatSubsystem::GroupChatSubsystem(AppContext &ctx)
     : mCtx(ctx)
+    , mMenus(std::make_unique<frmGroupMenu>(ctx))
 {
     GroupCommands::Register(ctx);
+    ctx.setGroupMenu(mMenus.get());
 }
 
 GroupChatSubsystem::~GroupChatSubsystem()
 {
     for (const QPointer<QWidget> &w : mWindows)
         delete w.data();
+    if (&mCtx.groupMenu() == mMenus.get())
+        mCtx.setGroupMenu(nullptr);
 }
 
 int GroupChatSubsystem::invitedWindows()

@@ -3,23 +3,24 @@
 
 #include "chat/ChatFont.h"
 #include "chat/ChatLogFile.h"
+#include "chat/ChatPictures.h"
 #include "chat/EditMenu.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
+#include "groupchat/GroupDialogs.h"
+#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 
 using GroupCloseSettings::kTwipsPerPixel;
@@ -27,17 +28,22 @@ using GroupCloseSettings::kTwipsPerPixel;
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-constexpr int kMinTwips = 5000;
-constexpr int kSendAreaTwips = 1800;
+constexpr int kMinTwips = GroupFrameLayout::MinWidth;
+constexpr int kSendAreaTwips = GroupFrameLayout::SendAreaLimit;
+// The frame counts a sizing border of this many pixels right and below.
+constexpr int kEdgePixels = 5;
 
 } // namespace
 
 frmGroupChat::frmGroupChat(AppContext &ctx)
-    : mCtx(ctx)
+    : QWidget(nullptr, Qt::Window)
+    , mCtx(ctx)
 {
     mRemovemethod = QStringLiteral("Self");
     setAttribute(Qt::WA_DeleteOnClose);
+    createFrame();
     createControls();
+    createTools();
     Form_Load();
 }
 
@@ -48,47 +54,40 @@ frmGroupChat::~frmGroupChat()
 
 void frmGroupChat::createControls()
 {
+    mPictures = std::make_unique<SkinPictures>();
+    rtfMesreceive = new RichTextBox(this);
+    rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
+    // The conversation is written only by the window.
+    rtfMesreceive->setLocked(true);
     tvwGroupUsers = new QTreeWidget(this);
     tvwGroupUsers->setHeaderHidden(true);
-    tvwGroupUsers->setMinimumWidth(130);
     tvwGroupUsers->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    rtfMesreceive = new RichTextBox(this);
-    rtfMesreceive->setReadOnly(true);
+    tvwGroupUsers->setIconSize(QSize(16, 16));
     rtfmesSend = new RichTextBox(this);
+    rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
-    auto *editMenu = new EditMenu(mCtx, rtfmesSend, this);
+    editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
     editMenu->ProcessPresetMsg = [this](const QString &key, const QString &message) {
         ProcessPresetMsg(key, message);
     };
-    cmdSend = new QPushButton(tr("&Send"), this);
-    ChkAllowEnter = new QCheckBox(QStringLiteral("&Allow Enter"), this);
+    cmdSend = new QPushButton(this);
+    cmdSend->setIconSize(QSize(40, 40));
+    QFont small = cmdSend->font();
+    small.setPointSize(7);
+    cmdSend->setFont(small);
+    ChkAllowEnter = new QCheckBox(this);
     lblstatus = new QLabel(this);
     lblstatus->setTextFormat(Qt::PlainText);
+    lblstatus->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblstatus->setStyleSheet(QStringLiteral("color: white;"));
     tmrWatch = new QTimer(this);
     tmrWatch->setInterval(1000);
-
-    auto *sendArea = new QWidget(this);
-    auto *sendLayout = new QVBoxLayout(sendArea);
-    sendLayout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(lblstatus, 1);
-    bar->addWidget(ChkAllowEnter);
-    sendLayout->addLayout(bar);
-    auto *typing = new QHBoxLayout;
-    typing->addWidget(rtfmesSend, 1);
-    typing->addWidget(cmdSend);
-    sendLayout->addLayout(typing, 1);
-
-    splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(rtfMesreceive);
-    splitter->addWidget(sendArea);
-    splitter->setChildrenCollapsible(false);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(splitter, 3);
-    layout->addWidget(tvwGroupUsers, 1);
+    // The split line's grip lies over the pieces around it.
+    imgmdResize->raise();
+    imgCtResize->raise();
 
     connect(cmdSend, &QPushButton::clicked, this, &frmGroupChat::cmdSend_Click);
     connect(tmrWatch, &QTimer::timeout, this, &frmGroupChat::tmrWatch_Timer);
@@ -104,34 +103,55 @@ void frmGroupChat::createControls()
         w->installEventFilter(this);
 }
 
-void frmGroupChat::Form_Load()
+void frmGroupChat::SetGroupCaption()
 {
     setWindowTitle(QStringLiteral("Group Chat"));
+    lblTitle->setText(QStringLiteral("Group Chat"));
+}
+
+void frmGroupChat::Form_Load()
+{
+    SetGroupCaption();
+    AttachFormBorder();
+    mbolLoading = true;
     SettingsStore &s = mCtx.settings();
-    const int width =
-        std::max(kMinTwips, int(s.GetSetting(kSettings, "ChatWidthGroup", "5000").toFloat()));
-    const int height =
-        std::max(kMinTwips, int(s.GetSetting(kSettings, "ChatHeightGroup", "5000").toFloat()));
-    resize(width / kTwipsPerPixel, height / kTwipsPerPixel);
-    // The split line stays at least kSendAreaTwips from the top and the bottom.
     bool ok = false;
-    int limit = s.GetSetting(kSettings, "ChatHlimitGroup", QString()).toInt(&ok);
+    int width = qRound(s.GetSetting(kSettings, "ChatWidthGroup", "5000").toDouble(&ok));
     if (!ok)
-        limit = height - kSendAreaTwips;
-    limit = std::clamp(limit, kSendAreaTwips, std::max(kSendAreaTwips, height - kSendAreaTwips));
-    splitter->setSizes({limit / kTwipsPerPixel, (height - limit) / kTwipsPerPixel});
+        width = 6645;
+    int height = qRound(s.GetSetting(kSettings, "ChatHeightGroup", "5000").toDouble(&ok));
+    if (!ok)
+        height = 7380;
+    const int limit =
+        s.GetSetting(kSettings, "ChatHlimitGroup", QString::number(height - kSendAreaTwips))
+            .toInt();
+    width = std::max(width, kMinTwips);
+    height = std::max(height, kMinTwips);
+    resize(qCeil(width / double(kTwipsPerPixel)) - kEdgePixels,
+           qCeil(height / double(kTwipsPerPixel)) - kEdgePixels);
+    mLayout.PlaceSplitter(boundsTwips().H, limit);
 
     connect(mCtx.gEvent.get(), &clsEvent::Usermodify, this, &frmGroupChat::mEvent_Usermodify);
     connect(mCtx.gEvent.get(), &clsEvent::Groupmodify, this, &frmGroupChat::RefreshGroupUsers);
 
     gInviteList.add(mCtx.CurrentUser->HostIp, mCtx.CurrentUser->HostIp);
+    LoadSkinImages();
     rtfMesreceive->clear();
     rtfMesreceive->setSelColor(Qt::black);
     rtfMesreceive->setSelFontName(QStringLiteral("Verdana"));
+    rtfMesreceive->setSelUnderline(false);
     rtfMesreceive->setSelFontSize(9);
+    rtfMesreceive->setSelBold(false);
+    rtfMesreceive->setSelItalic(false);
     SetFontDetails();
     RefreshGroupUsers();
-    ChkAllowEnter->setChecked(s.GetSetting(kSettings, "AllowEnter", "0").toInt() == 1);
+    mLayout.SizeTag = QStringLiteral("Normal");
+    mLayout.RecordTag = QStringLiteral("Normal");
+    mbolLoading = false;
+    const QString allow = s.GetSetting(kSettings, "AllowEnter", "0");
+    ChkAllowEnter->setChecked(!allow.isEmpty() && allow.toInt() != 0);
+    cmdSend->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SENDBUTTON"), QSize(40, 40))));
+    Form_Resize();
 }
 
 void frmGroupChat::SetFontDetails()
@@ -172,16 +192,14 @@ void frmGroupChat::SaveMeasures()
 {
     SettingsStore &s = mCtx.settings();
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize(1024, 768);
-    const int width = this->width() * kTwipsPerPixel;
-    const int height = this->height() * kTwipsPerPixel;
+    const int width = boundsTwips().W;
+    const int height = boundsTwips().H;
     if (GroupCloseSettings::SavesWidth(width, screenSize.width()))
         s.SaveSetting(kSettings, "ChatWidthGroup", QString::number(width));
     if (GroupCloseSettings::SavesHeight(height, screenSize.height()))
         s.SaveSetting(kSettings, "ChatHeightGroup", QString::number(height));
-    const QList<int> sizes = splitter->sizes();
-    if (!sizes.isEmpty())
-        s.SaveSetting(kSettings, "ChatHlimitGroup",
-                      QString::number(sizes.first() * kTwipsPerPixel));
+    s.SaveSetting(kSettings, "ChatHlimitGroup",
+                  QString::number(mLayout[GroupFrameLayout::imgmdResize].T));
     s.SaveSetting(kSettings, "AllowEnter", ChkAllowEnter->isChecked() ? "1" : "0");
 }
 

@@ -5,12 +5,11 @@
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
 #include "groupchat/GroupRecords.h"
+#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -18,12 +17,10 @@ using ModCommon::ProperCase;
 
 namespace {
 
-void setPicture(QTreeWidgetItem *node, const QString &picture)
+void setPicture(const SkinPictures &pictures, QTreeWidgetItem *node, const QString &picture)
 {
     node->setData(0, frmGroupChat::PictureRole, picture);
-    const bool group = picture.startsWith(QLatin1String("USERS"));
-    node->setIcon(
-        0, QApplication::style()->standardIcon(group ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    node->setIcon(0, pictures.icon(picture));
 }
 
 } // namespace
@@ -136,7 +133,7 @@ void frmGroupChat::AddGroupUserNode(const clsUser &u)
         groupNode = new QTreeWidgetItem(tvwGroupUsers);
         groupNode->setData(0, KeyRole, group);
         groupNode->setData(0, TagRole, QStringLiteral("G"));
-        setPicture(groupNode, QStringLiteral("USERSDOWN"));
+        setPicture(*mPictures, groupNode, QStringLiteral("USERSDOWN"));
         QFont bold = groupNode->font(0);
         bold.setBold(true);
         groupNode->setFont(0, bold);
@@ -147,7 +144,7 @@ void frmGroupChat::AddGroupUserNode(const clsUser &u)
         node->setData(0, KeyRole, u.HostIp);
         node->setData(0, TagRole, QStringLiteral("U"));
         node->setText(0, ProperCase(UserDirectory::GetUserDisplayName(mCtx, u.HostIp)));
-        setPicture(node, u.UserGender.toUpper());
+        setPicture(*mPictures, node, u.UserGender.toUpper());
     }
     countGroupNode(groupNode);
 }
@@ -209,7 +206,7 @@ void frmGroupChat::mEvent_Usermodify(const UserPtr &luser, int lmode)
         return;
     case clsEvent::GenderChanged:
         if (node)
-            setPicture(node, luser->UserGender.toUpper());
+            setPicture(*mPictures, node, luser->UserGender.toUpper());
         return;
     default:
         return;
@@ -219,5 +216,6 @@ void frmGroupChat::mEvent_Usermodify(const UserPtr &luser, int lmode)
 void frmGroupChat::tvwGroupUsers_Expanded(QTreeWidgetItem *item, bool expanded)
 {
     if (item->data(0, TagRole).toString() == QLatin1String("G"))
-        setPicture(item, expanded ? QStringLiteral("USERSDOWN") : QStringLiteral("USERSUP"));
+        setPicture(*mPictures, item,
+                   expanded ? QStringLiteral("USERSDOWN") : QStringLiteral("USERSUP"));
 }

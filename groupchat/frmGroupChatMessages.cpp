@@ -212,10 +212,17 @@ void frmGroupChat::tmrWatch_Timer()
 
 bool frmGroupChat::eventFilter(QObject *watched, QEvent *event)
 {
+    // Pieces made first may see events before the boxes and the tree exist.
+    if (!rtfmesSend || !tvwGroupUsers || !picChatbar)
+        return QWidget::eventFilter(watched, event);
+    if (frameEvent(watched, event) || toolEvent(watched, event) || dropOnBox(watched, event))
+        return true;
+    if (watched == tvwGroupUsers->viewport() && treeEvent(event))
+        return true;
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (Form_KeyDown(key))
+    if (Form_KeyDown(key) || boxKey(watched, key))
         return true;
     if (watched == rtfmesSend)
         return rtfmesSend_KeyPress(key);

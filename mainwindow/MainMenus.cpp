@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/GroupChatWindow.h"
+#include "core/GroupMenuLink.h"
 #include "core/ModCommon.h"
 #include "core/ModOffline.h"
 #include "core/NotesRemindersLink.h"
@@ -260,45 +261,20 @@ GroupChatWindow *MainMenus::newGroupChat()
     return mCtx.windows().OpenGroupChat(QString());
 }
 
-bool MainMenus::isFilteredUser(const QString &ip) const
-{
-    const UserPtr user = mCtx.Users.value(ip);
-    if (!user)
-        return true;
-    return mCtx.UserOpt && mCtx.UserOpt->IsFilterUser(user->userKey(), user->GroupName);
-}
-
 void MainMenus::InviteGroup(GroupChatWindow &window, const QString &group)
 {
-    const QString name = group.toUpper();
-    if (!mCtx.GroupCounts.contains(name))
-        return;
-    if (mCtx.UserOpt && mCtx.UserOpt->IsFilterGroup(name))
-        return;
-    const QString own = mCtx.CurrentUser ? mCtx.CurrentUser->HostIp : QString();
-    for (const UserPtr &user : mCtx.Users.values()) {
-        if (user->Active && user->HostIp != own && user->GroupName.toUpper() == name &&
-            !isFilteredUser(user->HostIp))
-            window.InviteUser(user->HostIp);
-    }
+    mCtx.groupMenu().InviteGroup(&window, group);
 }
 
 void MainMenus::InviteSelectedUser(GroupChatWindow &window, const QString &ip)
 {
-    if (!isFilteredUser(ip))
-        window.InviteUser(ip);
+    mCtx.groupMenu().InviteSelectedUser(&window, ip);
 }
 
 void MainMenus::InviteAllGroupUsers()
 {
-    GroupChatWindow *window = newGroupChat();
-    if (!window)
-        return;
-    const QString own = mCtx.CurrentUser ? mCtx.CurrentUser->HostIp : QString();
-    for (const UserPtr &user : mCtx.Users.values()) {
-        if (user->Active && user->HostIp != own && !isFilteredUser(user->HostIp))
-            window->InviteUser(user->HostIp);
-    }
+    GroupChatWindow *window = nullptr;
+    mCtx.groupMenu().InviteAllGroupUsers(window);
 }
 
 void MainMenus::mnuOpen_Click()
@@ -333,9 +309,9 @@ void MainMenus::mnuGroupChat_Click()
     // The node reads " SALES (3)": the name stands before the count.
     const QString text = node->text(0);
     const qsizetype count = text.lastIndexOf(QLatin1String(" ("));
-    const QString group = count < 0 ? QString() : text.left(count).trimmed();
+    QString group = count < 0 ? QString() : text.left(count).trimmed();
     if (!group.isEmpty())
-        InviteGroup(*window, group);
+        mCtx.groupMenu().InviteSelectedGroup(window, group);
 }
 
 void MainMenus::mnuRefresh_Click()

@@ -82,8 +82,8 @@ public:
     void mnuSupport_Click();
     void mnuArrangeNotes_Click();
 
-    // Invitations into a group conversation, skipping filtered users: the
-    // active members of a department, one user, or every user but this copy.
+    // Invitations into a group conversation, through the invitation menus:
+    // the active members of a department, one user, or every user but this copy.
     void InviteGroup(GroupChatWindow &window, const QString &group);
     void InviteSelectedUser(GroupChatWindow &window, const QString &ip);
     void InviteAllGroupUsers();
@@ -107,7 +107,6 @@ private:
     // Opens the chat window of the selected user on line; false when none.
     bool openSelectedChat();
     GroupChatWindow *newGroupChat();
-    bool isFilteredUser(const QString &ip) const;
     void openFilterDialog(const QString &mode, const QString &key);
 
     AppContext &mCtx;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/MessageRecord.h"
+#include "core/Presence.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
@@ -52,6 +54,18 @@ public:
     frmGroupChat *window(const QString &key)
     {
         return qobject_cast<frmGroupChat *>(WindowRegistry::Find(ctx().GroupChats, key));
+    }
+    // A user at another host number announces himself; his address.
+    QString announce(int host, const QString &name, const QString &group)
+    {
+        MessageRecord r;
+        r.f0 = QStringLiteral("USR");
+        r.f1 = QStringLiteral("PC%1").arg(host);
+        r.f2 = TestNetwork::address(host);
+        r.f3 = name;
+        r.f5 = group;
+        ctx().startForm->presence().AddUserFromRecord(r);
+        return r.f2;
     }
     frmGroupChat *open()
     {

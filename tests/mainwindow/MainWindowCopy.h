@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
+#include "groupchat/frmGroupMenu.h"
 #include "mainwindow/MainWindowSubsystem.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/frmUsers.h"
@@ -20,8 +21,10 @@ public:
                             const std::function<void(AppContext &)> &beforeStart = {})
         : mCopy(std::make_unique<TestCopy>(options))
         , mMain(std::make_unique<MainWindowSubsystem>(mCopy->ctx()))
+        , mGroupMenu(std::make_unique<frmGroupMenu>(mCopy->ctx()))
     {
         ctx().setMainWindow(mMain.get());
+        ctx().setGroupMenu(mGroupMenu.get());
         if (beforeStart)
             beforeStart(ctx());
         mStarted = ModCommon::Main(ctx());
@@ -32,6 +35,7 @@ public:
         if (ctx().startForm)
             ctx().startForm->Form_Unload();
         ctx().setMainWindow(nullptr);
+        ctx().setGroupMenu(nullptr);
         mMain.reset();
         mCopy.reset();
     }
@@ -50,5 +54,6 @@ public:
 private:
     std::unique_ptr<TestCopy> mCopy;
     std::unique_ptr<MainWindowSubsystem> mMain;
+    std::unique_ptr<frmGroupMenu> mGroupMenu;
     bool mStarted = false;
 };

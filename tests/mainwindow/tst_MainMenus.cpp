@@ -330,6 +330,8 @@ void tst_MainMenus::groupInvitationsSkipFilteredAndInactive()
     ctx.Users.value(dave)->Active = false;
     ctx.UserOpt->lsvFilterUsers.Add("CAROL@PC6", "False");
     copy.tree().FillUserlist();
+    // As the core marks a filtered user when he announces himself.
+    ctx.Users.value(carol)->setFilterUser(true);
 
     // The title picture invites every active, unfiltered user but this copy.
     copy.main().menus().InviteAllGroupUsers();

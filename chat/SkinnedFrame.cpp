@@ -1,0 +1,63 @@
+#include "chat/SkinnedFrame.h"
+
+#include "chat/ChatPictures.h"
+#include "platform/WindowEdges.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace SkinnedFrame {
+
+QRect Pixels(const TwipRect &r)
+{
+    return QRect(qRound(r.L / double(kTwips)), qRound(r.T / double(kTwips)),
+                 qRound(r.W / double(kTwips)), qRound(r.H / double(kTwips)));
+}
+
+QLabel *Picture(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setScaledContents(true);
+    return label;
+}
+
+QLabel *Piece(QWidget *window, const char *art, const TwipRect &at)
+{
+    QLabel *label = Picture(window);
+    label->setProperty("art", QString::fromLatin1(art));
+    label->setGeometry(Pixels(at));
+    label->installEventFilter(window);
+    label->setMouseTracking(true);
+    return label;
+}
+
+void RedrawPieces(QWidget *window)
+{
+    // The pictures are drawn for the size they are shown at.
+    for (QLabel *p : window->findChildren<QLabel *>()) {
+        const QString art = p->property("art").toString();
+        if (!art.isEmpty() && p->pixmap().size() != p->size())
+            p->setPixmap(ChatPictures::FramePiece(art, p->size()));
+    }
+}
+
+void ShowCaptionButton(QLabel *button, const QString &key, bool hover)
+{
+    button->setPixmap(
+        ChatPictures::GetPicture(hover ? key + QStringLiteral("OVER") : key, button->size()));
+}
+
+bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event)
+{
+    // The window has no border of the desktop's: its own edges resize it.
+    const QPoint at = piece->mapTo(window, event->position().toPoint());
+    const Qt::Edges edges = WindowEdges::At(window->size(), at);
+    if (!edges || !window->windowHandle())
+        return false;
+    window->windowHandle()->startSystemResize(edges);
+    return true;
+}
+
+} // namespace SkinnedFrame

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "chat/ChatFrameLayout.h"
+
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QMouseEvent;
+class QWidget;
+
+// The pieces that the conversation windows drawing their own frame share:
+// twips to pixels, the skin's picture labels, the caption buttons' pictures
+// and the edges that stand in for the desktop's sizing border.
+namespace SkinnedFrame {
+
+// Twips a pixel.
+inline constexpr int kTwips = 15;
+
+QRect Pixels(const TwipRect &r);
+
+// A label that scales its picture to its size.
+QLabel *Picture(QWidget *parent);
+
+// A frame piece of the window drawn with the skin's art ("TOP", "SIDE", ...);
+// the window sees its mouse events.
+QLabel *Piece(QWidget *window, const char *art, const TwipRect &at);
+
+// Draws every frame piece of the window anew whose size changed.
+void RedrawPieces(QWidget *window);
+
+// The caption button's picture under key ("CLOSE", "MIN"), or its hover
+// picture (key + "OVER").
+void ShowCaptionButton(QLabel *button, const QString &key, bool hover);
+
+// A press on the window's outermost pixels resizes it; true when it did.
+bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event);
+
+} // namespace SkinnedFrame
