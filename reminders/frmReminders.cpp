@@ -168,7 +168,7 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
         layout->addWidget(w);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(325, 220);
+    setFixedSize(370, 220);
 
     // Load: no earlier day can be picked; the time starts at this minute.
     const QDateTime now = mCtx.clock().now();
