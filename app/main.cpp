@@ -7,7 +7,8 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
-#include "reminders/NotesSubsystem.h"
+#include "platform/SessionControl.h"
+#include "reminders/ReminderSubsystem.h"
 #include "voice/VelvoxClient.h"
 
 #include <QApplication>
@@ -22,7 +23,9 @@ int main(int argc, char *argv[])
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
-    NotesSubsystem notes(*ctx);
+    // The one place that ends the real session (or, in a dry run, only says so).
+    const std::unique_ptr<SessionControl> session = MakeSessionControl();
+    ReminderSubsystem notes(*ctx, *session);
     ctx->setNotesReminders(&notes);
     ChatSubsystem chat(*ctx);
     TransferSubsystem transfer(*ctx);

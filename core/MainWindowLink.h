@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 
 // What the core asks of the main window subsystem: the visible user list, the
@@ -55,6 +56,15 @@ public:
     // Pops the notes menu up at the pointer; Open and Delete are enabled only
     // while a note is selected.
     virtual void PopupNotesMenu(bool noteSelected) { (void)noteSelected; }
+    // Pops the reminders menu up at a point of the screen with New, Open and
+    // Delete enabled as given; Refresh stays enabled.
+    virtual void PopupRemindersMenu(bool newOk, bool openOk, bool deleteOk, const QPoint &at)
+    {
+        (void)newOk;
+        (void)openOk;
+        (void)deleteOk;
+        (void)at;
+    }
 
     virtual void LoadShortcuts() {}
     virtual void RemoveShortcut(const QString &key) { (void)key; }

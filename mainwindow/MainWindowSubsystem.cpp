@@ -133,3 +133,12 @@ void MainWindowSubsystem::PopupNotesMenu(bool noteSelected)
         item->setEnabled(noteSelected);
     mMenus->mnuNotes->popup(QCursor::pos());
 }
+
+void MainWindowSubsystem::PopupRemindersMenu(bool newOk, bool openOk, bool deleteOk,
+                                             const QPoint &at)
+{
+    mMenus->mnuNewReminder->setEnabled(newOk);
+    mMenus->mnuOpenReminder->setEnabled(openOk);
+    mMenus->mnuDeleteReminder->setEnabled(deleteOk);
+    mMenus->mnuReminders->popup(at);
+}

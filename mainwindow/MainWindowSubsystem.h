@@ -34,6 +34,7 @@ public:
     QList<TreeNode> UserTreeNodes() const override;
     void SetStatusLabel(const QString &text) override;
     void PopupNotesMenu(bool noteSelected) override;
+    void PopupRemindersMenu(bool newOk, bool openOk, bool deleteOk, const QPoint &at) override;
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }

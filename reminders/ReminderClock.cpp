@@ -1,0 +1,122 @@
+#include "reminders/ReminderClock.h"
+
+#include "core/AppContext.h"
+#include "reminders/ReminderActions.h"
+#include "reminders/ReminderList.h"
+#include "reminders/ReminderWindows.h"
+#include "reminders/frmRmdDisplay.h"
+
+namespace {
+
+// Minutes missed beyond a day are not caught up.
+constexpr int kCatchUpMinutes = 24 * 60;
+
+} // namespace
+
+ReminderClock::ReminderClock(AppContext &ctx, ReminderList &list, ReminderWindows &windows,
+                             std::function<void()> afterCheck)
+    : mCtx(ctx)
+    , lsvRmd(list)
+    , mWindows(windows)
+    , mAfterCheck(std::move(afterCheck))
+{
+    tmrRmd.setSingleShot(true);
+    tmrRmd.setTimerType(Qt::PreciseTimer);
+    connect(&tmrRmd, &QTimer::timeout, this, &ReminderClock::tmrRmd_Timer);
+}
+
+void ReminderClock::Start()
+{
+    mLast = ReminderDates::Minute(mCtx.clock().now());
+    Arm();
+}
+
+int ReminderClock::msToNextMinute() const
+{
+    const QTime t = mCtx.clock().now().time();
+    return 60000 - (t.second() * 1000 + t.msec());
+}
+
+void ReminderClock::Arm()
+{
+    tmrRmd.start(msToNextMinute());
+}
+
+void ReminderClock::tmrRmd_Timer()
+{
+    const QDateTime current = ReminderDates::Minute(mCtx.clock().now());
+    if (!mLast.isValid() || current <= mLast) {
+        // Early, or the clock went back: the rows' last days keep them from
+        // running again when their minute comes round.
+        if (!mLast.isValid() || current < mLast)
+            mLast = current;
+        Arm();
+        return;
+    }
+    QDateTime t = qMax(mLast.addSecs(60), current.addSecs(-60 * (kCatchUpMinutes - 1)));
+    mLast = current;
+    for (; t <= current; t = t.addSecs(60))
+        CheckDueReminders(t, t != current);
+    Arm();
+    if (mAfterCheck)
+        mAfterCheck();
+}
+
+void ReminderClock::CheckDueReminders(const QDateTime &minute, bool missed)
+{
+    const QString key = ReminderDates::Key(minute);
+    const QList<ReminderRow> rows = lsvRmd.rows();
+    for (const ReminderRow &row : rows) {
+        const QDateTime due = ReminderDates::Parse(row.Date);
+        const bool dueNow =
+            row.Date == key || (row.repeats() && due.isValid() && due.time() == minute.time() &&
+                                due.date() <= minute.date());
+        if (!dueNow || mLastRun.value(row.Date) == minute.date())
+            continue;
+        mLastRun.insert(row.Date, minute.date());
+        Carry(row, key, missed);
+        const int i = lsvRmd.find(row.Date);
+        if (i >= 0 && lsvRmd.at(i).Clear != QLatin1String("1")) {
+            ReminderRow done = lsvRmd.at(i);
+            done.Clear = QStringLiteral("1");
+            lsvRmd.replace(i, done);
+        }
+    }
+}
+
+void ReminderClock::Carry(const ReminderRow &row, const QString &key, bool missed)
+{
+    const int kind = row.kind();
+    switch (kind) {
+    case 0: {
+        frmRmdDisplay *w = mWindows.Take();
+        w->LoadSettings(0, &row, key);
+        mWindows.Present(w);
+        break;
+    }
+    case 1:
+        ReminderActions::SendToAll(mCtx, row.Details, row.HostIP);
+        break;
+    case 2:
+        ReminderActions::OpenApplication(mCtx, row.Application);
+        break;
+    case 3:
+        ReminderActions::OpenWebsite(mCtx, row.Application);
+        break;
+    case 4:
+    case 5:
+    case 6: {
+        frmRmdDisplay *w = mWindows.Take();
+        if (missed) {
+            w->LoadMissed(kind, key);
+        } else {
+            w->LoadSettings(kind, nullptr, key);
+            w->tmrDelay.start();
+        }
+        mWindows.Present(w);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class AppContext;
+class ReminderList;
+class ReminderWindows;
+struct ReminderRow;
+
+// Carries out each reminder when its minute comes, on the copy's clock. The
+// timer is armed for the start of the next minute each time. It keeps the last
+// minute it checked and the day each reminder last ran, so after a sleep or a
+// jump forward the missed minutes (a day at most) are caught up once each, and
+// after a jump back nothing runs twice.
+class ReminderClock : public QObject
+{
+    Q_OBJECT
+public:
+    ReminderClock(AppContext &ctx, ReminderList &list, ReminderWindows &windows,
+                  std::function<void()> afterCheck);
+
+    void Start();
+    bool isRunning() const { return mLast.isValid(); }
+    QDateTime lastChecked() const { return mLast; }
+    // Milliseconds from now to the start of the next minute.
+    int msToNextMinute() const;
+
+    QTimer tmrRmd;
+
+public slots:
+    void tmrRmd_Timer();
+
+private:
+    void CheckDueReminders(const QDateTime &minute, bool missed);
+    void Carry(const ReminderRow &row, const QString &key, bool missed);
+    void Arm();
+
+    AppContext &mCtx;
+    ReminderList &lsvRmd;
+    ReminderWindows &mWindows;
+    std::function<void()> mAfterCheck;
+    QDateTime mLast;
+    QHash<QString, QDate> mLastRun;
+};

@@ -1,0 +1,52 @@
+#include "reminders/ReminderWindows.h"
+
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "reminders/frmRmdDisplay.h"
+
+ReminderWindows::ReminderWindows(AppContext &ctx, SessionControl &session)
+    : mCtx(ctx)
+    , mSession(session)
+{}
+
+ReminderWindows::~ReminderWindows()
+{
+    for (const QPointer<frmRmdDisplay> &w : std::as_const(mOthers))
+        delete w.data();
+    delete mShared.data();
+}
+
+frmRmdDisplay *ReminderWindows::Take()
+{
+    if (!mShared)
+        mShared = new frmRmdDisplay(mSession);
+    if (!mShared->busy())
+        return mShared;
+    mOthers.removeAll(nullptr);
+    auto *other = new frmRmdDisplay(mSession);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    mOthers.append(other);
+    return other;
+}
+
+void ReminderWindows::Present(frmRmdDisplay *window)
+{
+    if (!window)
+        return;
+    mCtx.sound().play(ModCommon::JoinPath(mCtx.paths.shippedFolder, QStringLiteral("Beep.wav")));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QList<frmRmdDisplay *> ReminderWindows::all() const
+{
+    QList<frmRmdDisplay *> windows;
+    if (mShared && mShared->isVisible())
+        windows.append(mShared);
+    for (const QPointer<frmRmdDisplay> &w : mOthers) {
+        if (w && w->isVisible())
+            windows.append(w);
+    }
+    return windows;
+}

@@ -1,0 +1,37 @@
+#include "reminders/RemoteReminder.h"
+
+#include "core/AppContext.h"
+#include "core/MessageRecord.h"
+#include "core/ModCommon.h"
+#include "core/UserDirectory.h"
+#include "reminders/ReminderRow.h"
+#include "reminders/ReminderWindows.h"
+#include "reminders/frmRmdDisplay.h"
+#include "settings/frmUserOpt.h"
+
+namespace RemoteReminder {
+
+void Register(AppContext &ctx, ReminderWindows &windows)
+{
+    AppContext *c = &ctx;
+    ReminderWindows *w = &windows;
+    ctx.CommandHandlers.insert(
+        QStringLiteral("RMD"), [c, w](MessageRecord &r, const QString &, const QString &source) {
+            // The core has matched the record to the user known at its source
+            // address; he is named from what the copy knows of him.
+            const UserPtr sender = c->Users.value(source);
+            if (!sender)
+                return;
+            if (c->UserOpt && !c->UserOpt->AllowIncomingMsg(sender->userKey(), sender->GroupName))
+                return;
+            frmRmdDisplay *display = w->Take();
+            display->mSender = UserDirectory::GetUserDisplayName(*c, source);
+            display->mSenderData = ModCommon::ProperCase(sender->Username()) + QLatin1Char('@') +
+                                   ModCommon::ProperCase(sender->Hostname());
+            display->mdetails = r.f1;
+            display->LoadSettings(1, nullptr, ReminderDates::Key(c->clock().now()));
+            w->Present(display);
+        });
+}
+
+} // namespace RemoteReminder

@@ -1,0 +1,209 @@
+#include "support/TestRegistry.h"
+
+#include "ReminderFixture.h"
+
+#include "reminders/DayPlan.h"
+
+#include <QTableWidget>
+#include <QtTest>
+
+// The day plan: where reminders go, which rows have passed, what its menu offers.
+class tst_DayPlan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data();
+    void placement();
+    void menuRule_data();
+    void menuRule();
+    void rowKeyAndCurrentText_data();
+    void rowKeyAndCurrentText();
+    void minuteRowsStayInOrder();
+    void whatEachDayShows();
+    void todayGreysThePassedRows();
+    void overlaysFollowTheTopRow();
+};
+
+namespace {
+
+QString rowsOf(RemindersPane &pane)
+{
+    QStringList rows;
+    for (int i = 0; i < pane.grid()->rowCount(); ++i) {
+        if (!pane.cellText(i).isEmpty())
+            rows << QString::number(pane.rowTag(i)) + ":" + pane.cellText(i).trimmed();
+    }
+    return rows.join(' ');
+}
+
+} // namespace
+
+void tst_DayPlan::placement_data()
+{
+    QTest::addColumn<QList<int>>("tags");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("inserted");
+    const QList<int> base = DayPlan::BaseTags();
+    QList<int> with10 = base;
+    with10.insert(19, 550); // 09:10 after the 09:00 row
+    QTest::newRow("09:00 hour row") << base << 540 << 18 << false;
+    QTest::newRow("09:30 half-hour row") << base << 570 << 19 << false;
+    QTest::newRow("09:15 between") << base << 555 << 19 << true;
+    QTest::newRow("09:45 after half") << base << 585 << 20 << true;
+    QTest::newRow("23:30 last base row") << base << 1410 << 47 << false;
+    QTest::newRow("23:45 appended") << base << 1425 << 48 << true;
+    QTest::newRow("00:00") << base << 0 << 0 << false;
+    QTest::newRow("09:20 after 09:10") << with10 << 560 << 20 << true;
+    QTest::newRow("09:05 before 09:10") << with10 << 545 << 19 << true;
+    QTest::newRow("09:10 found") << with10 << 550 << 19 << false;
+    QTest::newRow("09:00 with minute rows") << with10 << 540 << 18 << false;
+}
+
+void tst_DayPlan::placement()
+{
+    QFETCH(QList<int>, tags);
+    QFETCH(int, minute);
+    QFETCH(int, row);
+    QFETCH(bool, inserted);
+    const DayPlan::Placement p = DayPlan::Place(tags, minute);
+    QCOMPARE(p.row, row);
+    QCOMPARE(p.inserted, inserted);
+}
+
+void tst_DayPlan::menuRule_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("empty passed") << false << true << "---";
+    QTest::newRow("filled") << true << false << "-OD";
+    QTest::newRow("filled passed") << true << true << "-OD";
+    QTest::newRow("empty to come") << false << false << "N--";
+}
+
+void tst_DayPlan::menuRule()
+{
+    QFETCH(bool, filled);
+    QFETCH(bool, passed);
+    QFETCH(QString, enabled);
+    const DayPlan::MenuState m = DayPlan::MenuRule(filled, passed);
+    QCOMPARE(QString(m.newOk ? "N" : "-") + (m.openOk ? "O" : "-") + (m.deleteOk ? "D" : "-"),
+             enabled);
+}
+
+void tst_DayPlan::rowKeyAndCurrentText_data()
+{
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("midnight") << 0 << "03/02/2026 12:00:00 AM"
+                              << "Mar 02,2026 0:0 AM";
+    QTest::newRow("00:05") << 5 << "03/02/2026 12:05:00 AM"
+                           << "Mar 02,2026 0:5 AM";
+    QTest::newRow("01:05") << 65 << "03/02/2026 01:05:00 AM"
+                           << "Mar 02,2026 1:5 AM";
+    QTest::newRow("12:30") << 750 << "03/02/2026 12:30:00 PM"
+                           << "Mar 02,2026 12:30 PM";
+    QTest::newRow("14:07") << 847 << "03/02/2026 02:07:00 PM"
+                           << "Mar 02,2026 2:7 PM";
+    QTest::newRow("23:45") << 1425 << "03/02/2026 11:45:00 PM"
+                           << "Mar 02,2026 11:45 PM";
+}
+
+void tst_DayPlan::rowKeyAndCurrentText()
+{
+    QFETCH(int, minute);
+    QFETCH(QString, key);
+    QFETCH(QString, current);
+    const QDate day(2026, 3, 2);
+    QCOMPARE(DayPlan::RowKey(day, minute), key);
+    const QDateTime now(day, QTime(minute / 60, minute % 60));
+    QCOMPARE(DayPlan::CurrentDateText(now), current);
+    QCOMPARE(DayPlan::ReadDateText(current), now);
+    QCOMPARE(DayPlan::ReadDateText(key), now);
+}
+
+void tst_DayPlan::minuteRowsStayInOrder()
+{
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    f.list().add(ReminderFixture::row("03/02/2026 09:20:00 AM", 0, "twenty"));
+    f.list().add(ReminderFixture::row("03/02/2026 09:10:00 AM", 0, "ten"));
+    f.list().add(ReminderFixture::row("03/02/2026 11:45:00 PM", 5));
+    f.list().add(ReminderFixture::row("03/02/2026 09:30:00 AM", 1, "a\r\nb"));
+    f.pane().LoadSpcReminders(QDate(2026, 3, 2));
+    QCOMPARE(rowsOf(f.pane()),
+             QStringLiteral("550:ten 560:twenty 570:a  b 1425:Shut down Computer"));
+    QTableWidget *g = f.pane().grid();
+    QCOMPARE(g->rowCount(), 51);
+    QCOMPARE(g->item(19, 1)->text(), QStringLiteral("10"));
+    QCOMPARE(g->item(0, 0)->text(), QStringLiteral("12"));
+    QCOMPARE(g->item(26, 0)->text(), QStringLiteral("12")); // noon, two minute rows above
+    QCOMPARE(g->item(28, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(g->item(48, 1)->text(), QStringLiteral("PM"));
+    QCOMPARE(f.pane().cellPicture(50), QStringLiteral("SHUTDOWN"));
+    QCOMPARE(f.pane().cellKey(50), QStringLiteral("03/02/2026 11:45:00 PM"));
+}
+
+void tst_DayPlan::whatEachDayShows()
+{
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+    ReminderRow repeating = ReminderFixture::row("03/09/2026 08:00:00 AM", 0, "weekly", true);
+    f.list().add(repeating);
+    f.list().add(ReminderFixture::row("03/09/2026 02:00:00 PM", 0, "once"));
+    f.list().add(ReminderFixture::row("03/02/2026 09:00:00 AM", 0, "past today"));
+    // Today: the repeating one is shown until it has passed (Clear), the passed one stays.
+    f.pane().LoadSpcReminders(QDate(2026, 3, 2));
+    QCOMPARE(rowsOf(f.pane()), QStringLiteral("480:weekly 540:past today"));
+    repeating.Clear = "1";
+    f.list().replace(f.list().find(repeating.Date), repeating);
+    f.pane().LoadSpcReminders(QDate(2026, 3, 2));
+    QCOMPARE(rowsOf(f.pane()), QStringLiteral("540:past today"));
+    f.pane().LoadSpcReminders(QDate(2026, 3, 5));
+    QCOMPARE(rowsOf(f.pane()), QStringLiteral("480:weekly"));
+    f.pane().LoadSpcReminders(QDate(2026, 3, 9));
+    QCOMPARE(rowsOf(f.pane()), QStringLiteral("480:weekly 840:once"));
+}
+
+void tst_DayPlan::todayGreysThePassedRows()
+{
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(10, 15)));
+    f.pane().setShownDate(QDate(2026, 3, 3));
+    f.pane().LoadSpcReminders(QDate(2026, 3, 3));
+    for (int i = 0; i < f.pane().grid()->rowCount(); ++i)
+        QVERIFY(!f.pane().isPassed(i));
+    f.pane().setShownDate(QDate(2026, 3, 2));
+    QCOMPARE(f.pane().grid()->currentRow(), 21); // 10:30, the first row to come
+    QVERIFY(f.pane().isPassed(20));
+    QVERIFY(!f.pane().isPassed(21));
+    // The minute tick keeps the user's row and greys what has passed since.
+    f.pane().grid()->setCurrentCell(30, 2);
+    f.clock().set(QDateTime(QDate(2026, 3, 2), QTime(23, 45)));
+    f.pane().MarkCurrentTimeRow(true);
+    QCOMPARE(f.pane().grid()->currentRow(), 30);
+    QVERIFY(f.pane().isPassed(47));
+    f.pane().MarkCurrentTimeRow(false);
+    QCOMPARE(f.pane().grid()->currentRow(), 47);
+    // "Previous date" does nothing on today's plan.
+    f.pane().setShownDate(QDate(2026, 3, 1));
+    QCOMPARE(f.pane().shownDate(), QDate(2026, 3, 2));
+}
+
+void tst_DayPlan::overlaysFollowTheTopRow()
+{
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    RemindersPane &pane = f.pane();
+    pane.resize(300, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.LoadSpcReminders(QDate(2026, 3, 2));
+    pane.grid()->scrollToTop();
+    QCOMPARE(pane.overlayText(), QStringLiteral("AM"));
+    QVERIFY(pane.firstRowOverlayShown());
+    pane.grid()->scrollToItem(pane.grid()->item(30, 2), QAbstractItemView::PositionAtTop);
+    QTRY_COMPARE(pane.overlayText(), QStringLiteral("PM"));
+    QVERIFY(!pane.firstRowOverlayShown());
+}
+
+VELMORA_TEST(tst_DayPlan)
+#include "tst_DayPlan.moc"

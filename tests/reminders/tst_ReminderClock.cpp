@@ -1,0 +1,247 @@
+#include "support/TestRegistry.h"
+
+#include "ReminderFixture.h"
+
+#include "support/FakeSound.h"
+#include "support/RecordSink.h"
+#include "support/RecordingLauncher.h"
+#include "support/TestNetwork.h"
+
+#include "core/ProgramStart.h"
+#include "core/UserDirectory.h"
+#include "core/frmStart.h"
+#include "reminders/ReminderActions.h"
+#include "reminders/frmRmdDisplay.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The reminder clock on a fake clock, its timer slot driven by hand.
+class tst_ReminderClock : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstCheckIsAtTheNextWholeMinute();
+    void dueKeysOnTheTwelveHourClock_data();
+    void dueKeysOnTheTwelveHourClock();
+    void sleepCatchesUpOnceAndSessionEndsAreOnlyShown();
+    void jumpsForwardAndBackRunNothingTwice();
+    void repeatingReminderRunsDailyFromItsOwnDate();
+    void kindsReachTheLauncher_data();
+    void kindsReachTheLauncher();
+    void remindUserSendsOneDatagramPerAddress();
+};
+
+namespace {
+
+QDateTime at(int h, int m, int s = 0, int day = 2)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(h, m, s));
+}
+
+// Moves the clock and lets the timer's slot run, as its timeout would.
+void tick(ReminderFixture &f, const QDateTime &t)
+{
+    f.clock().set(t);
+    f.reminders->clock().tmrRmd_Timer();
+}
+
+QStringList shownTitles(ReminderFixture &f)
+{
+    QStringList titles;
+    for (frmRmdDisplay *w : f.reminders->windows().all())
+        titles << (w->fraShutdown->isVisible() ? w->lblShutDown->text() : w->txtmeTitle->text());
+    return titles;
+}
+
+} // namespace
+
+void tst_ReminderClock::firstCheckIsAtTheNextWholeMinute()
+{
+    ReminderFixture f(at(10, 15, 27));
+    f.list().add(ReminderFixture::row("03/02/2026 10:15:00 AM", 0, "started in"));
+    f.list().add(ReminderFixture::row("03/02/2026 10:16:00 AM", 0, "first"));
+    f.reminders->StartReminderClock();
+    QVERIFY(f.reminders->clock().tmrRmd.isActive());
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 33000);
+    QCOMPARE(f.reminders->clock().tmrRmd.timerType(), Qt::PreciseTimer);
+    tick(f, at(10, 15, 59, 2).addMSecs(990)); // a timer a little early does nothing
+    QCOMPARE(shownTitles(f), QStringList());
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 10);
+    tick(f, at(10, 16, 0));
+    QCOMPARE(shownTitles(f), QStringList{"first"});
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 60000);
+    QCOMPARE(f.list().at(f.list().find("03/02/2026 10:16:00 AM")).Clear, QStringLiteral("1"));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+    QVERIFY(f.copy.sound().played.first().endsWith("Beep.wav"));
+}
+
+void tst_ReminderClock::dueKeysOnTheTwelveHourClock_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QTime>("due");
+    QTest::newRow("00:30") << "03/02/2026 12:30:00 AM" << QTime(0, 30);
+    QTest::newRow("12:30") << "03/02/2026 12:30:00 PM" << QTime(12, 30);
+    QTest::newRow("13:05") << "03/02/2026 01:05:00 PM" << QTime(13, 5);
+}
+
+void tst_ReminderClock::dueKeysOnTheTwelveHourClock()
+{
+    QFETCH(QString, date);
+    QFETCH(QTime, due);
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), due.addSecs(-120)));
+    f.list().add(ReminderFixture::row(date, 0, "due"));
+    f.reminders->StartReminderClock();
+    tick(f, QDateTime(QDate(2026, 3, 2), due.addSecs(-60)));
+    QCOMPARE(shownTitles(f), QStringList());
+    tick(f, QDateTime(QDate(2026, 3, 2), due));
+    QCOMPARE(shownTitles(f), QStringList{"due"});
+}
+
+void tst_ReminderClock::sleepCatchesUpOnceAndSessionEndsAreOnlyShown()
+{
+    ReminderFixture f(at(9, 0, 30));
+    f.list().add(ReminderFixture::row("03/02/2026 09:10:00 AM", 0, "missed"));
+    f.list().add(ReminderFixture::row("03/02/2026 09:20:00 AM", 5));
+    f.list().add(ReminderFixture::row("03/02/2026 10:00:00 AM", 0, "later"));
+    f.reminders->StartReminderClock();
+    tick(f, at(9, 45, 3)); // woke from sleep
+    QCOMPARE(shownTitles(f), QStringList{"Shut down Computer (missed)"});
+    frmRmdDisplay *w = f.reminders->windows().all().first();
+    QVERIFY(!w->tmrDelay.isActive());
+    QVERIFY(w->cmdOK->isVisible());
+    QCOMPARE(f.session.modes, QList<int>());
+    QCOMPARE(f.copy.sound().played.size(), 2); // the missed one and the session end, once each
+    tick(f, at(9, 46));
+    QCOMPARE(f.copy.sound().played.size(), 2);
+}
+
+void tst_ReminderClock::jumpsForwardAndBackRunNothingTwice()
+{
+    ReminderFixture f(at(10, 0, 10));
+    f.list().add(ReminderFixture::row("03/02/2026 10:30:00 AM", 0, "once"));
+    f.reminders->StartReminderClock();
+    tick(f, at(10, 31));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+    tick(f, at(10, 5)); // clock set back
+    for (int m = 6; m <= 35; ++m)
+        tick(f, at(10, m));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+    // More than a day forward: only the last day is caught up.
+    f.list().add(ReminderFixture::row("03/03/2026 10:00:00 AM", 0, "too long ago"));
+    f.list().add(ReminderFixture::row("03/04/2026 09:00:00 AM", 0, "within the day"));
+    tick(f, at(10, 30, 0, 4));
+    QCOMPARE(f.copy.sound().played.size(), 2);
+    QCOMPARE(shownTitles(f), QStringList{"within the day"});
+}
+
+void tst_ReminderClock::repeatingReminderRunsDailyFromItsOwnDate()
+{
+    ReminderFixture f(at(7, 58, 0, 1));
+    f.list().add(ReminderFixture::row("03/02/2026 08:00:00 AM", 0, "daily", true));
+    f.reminders->StartReminderClock();
+    tick(f, at(8, 0, 0, 1)); // the day before its date
+    QCOMPARE(f.copy.sound().played.size(), 0);
+    int runs = 0;
+    for (int day = 2; day <= 4; ++day) {
+        tick(f, at(7, 59, 0, day));
+        tick(f, at(8, 0, 0, day));
+        tick(f, at(8, 0, 30, day));
+        QCOMPARE(f.copy.sound().played.size(), ++runs);
+    }
+    QCOMPARE(shownTitles(f), QStringList{"daily"});
+}
+
+void tst_ReminderClock::kindsReachTheLauncher_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("web without scheme") << 3 << "example.org/a"
+                                        << "http://example.org/a" << false;
+    QTest::newRow("web https") << 3 << "HTTPS://example.org"
+                               << "https://example.org" << false;
+    QTest::newRow("web ftp") << 3 << "ftp://example.org"
+                             << "" << true;
+    QTest::newRow("web javascript") << 3 << "javascript://x"
+                                    << "" << true;
+    QTest::newRow("document") << 2 << "doc.txt"
+                              << "file:doc.txt" << false;
+    QTest::newRow("program") << 2 << "run.sh"
+                             << "start:run.sh" << false;
+    QTest::newRow("missing file") << 2 << "nothing.txt"
+                                  << "" << true;
+    QTest::newRow("command line") << 2 << "run.sh --all"
+                                  << "" << true;
+}
+
+void tst_ReminderClock::kindsReachTheLauncher()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, application);
+    QFETCH(QString, opened);
+    QFETCH(bool, refused);
+    ReminderFixture f(at(10, 0, 5));
+    QTemporaryDir dir;
+    QFile doc(dir.filePath("doc.txt"));
+    QVERIFY(doc.open(QIODevice::WriteOnly));
+    doc.close();
+    QFile run(dir.filePath("run.sh"));
+    QVERIFY(run.open(QIODevice::WriteOnly));
+    run.close();
+    run.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString target = application;
+    if (kind == 2)
+        target = dir.filePath(application);
+    f.list().add(ReminderFixture::row("03/02/2026 10:01:00 AM", kind, target));
+    f.reminders->StartReminderClock();
+    tick(f, at(10, 1));
+    RecordingLauncher &l = f.copy.launcher();
+    QStringList got;
+    for (const QUrl &u : l.opened)
+        got << (u.isLocalFile() ? "file:" + QFileInfo(u.toLocalFile()).fileName() : u.toString());
+    for (const RecordingLauncher::Started &s : l.started)
+        got << "start:" + QFileInfo(s.program).fileName() + s.arguments.join(' ');
+    QCOMPARE(got, opened.isEmpty() ? QStringList() : QStringList{opened});
+    QCOMPARE(f.copy.prompt().shown().size(), refused ? 1 : 0);
+    QCOMPARE(f.list().at(0).Clear, QStringLiteral("1"));
+}
+
+void tst_ReminderClock::remindUserSendsOneDatagramPerAddress()
+{
+    TestCopy::Options o;
+    o.hostNumber = 2;
+    ReminderFixture f(at(10, 0, 5), o);
+    f.ctx().settings().SaveSetting("Options", "DisplayName", "Alice");
+    QVERIFY(ModCommon::Main(f.ctx()));
+    std::vector<std::unique_ptr<RecordSink>> sinks;
+    for (int n = 3; n <= 5; ++n) {
+        sinks.push_back(std::make_unique<RecordSink>(TestNetwork::hostAddress(n)));
+        QVERIFY(sinks.back()->isBound());
+    }
+    const QString hosts = TestNetwork::address(3) + ";;" + TestNetwork::address(4) +
+                          ";not-an-address;" + TestNetwork::address(5);
+    ReminderRow r = ReminderFixture::row("03/02/2026 10:01:00 AM", 1, "Call the bank");
+    r.HostIP = hosts;
+    f.list().add(r);
+    f.reminders->StartReminderClock();
+    tick(f, at(10, 1));
+    for (auto &sink : sinks) {
+        const int i = sink->waitForCommand("RMD");
+        QVERIFY(i >= 0);
+        const MessageRecord &rec = sink->received.at(i).record;
+        QCOMPARE(
+            QStringList({rec.f1, rec.f2, rec.f3, rec.f4}),
+            QStringList({"Call the bank", "ALICE", "PC2",
+                         UserDirectory::GetUserDisplayName(f.ctx(), f.ctx().CurrentUser->HostIp)}));
+    }
+    QVERIFY(f.reminders->windows().all().isEmpty());
+    f.ctx().startForm->Form_Unload();
+}
+
+VELMORA_TEST(tst_ReminderClock)
+#include "tst_ReminderClock.moc"
