@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Velmora");
 const QLatin1String kGroupTag("G");
 const QLatin1String kUserTag("U");
 const QLatin1String kOfflineTag("O");
@@ -467,10 +466,12 @@ void MainMenus::mnuUsrRemFrmOffUsr_Click()
 
 void MainMenus::mnuUsrProperties_Click()
 {
-    // The user properties dialog is still to come; say so rather than do nothing.
-    if (selectedTag() == kUserTag || selectedTag() == kOfflineTag)
-        mCtx.prompt().notify(QStringLiteral("The user properties window is not available yet."),
-                             kTitle, PromptService::Icon::Information);
+    if (!ShowProperties)
+        return;
+    if (selectedTag() == kUserTag)
+        ShowProperties(selectedKey(), QString());
+    else if (selectedTag() == kOfflineTag)
+        ShowProperties(QString(), selectedKey().toUpper());
 }
 
 void MainMenus::mnHelpAboutus_Click()

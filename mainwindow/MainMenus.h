@@ -88,6 +88,9 @@ public:
     void InviteSelectedUser(GroupChatWindow &window, const QString &ip);
     void InviteAllGroupUsers();
 
+    // Opens the user properties dialog: a user on line by his address, an
+    // offline user by his key (the address then "").
+    std::function<void(const QString &ip, const QString &offlineKey)> ShowProperties;
     // The files to send to a user on line; by default a file dialog.
     std::function<QStringList()> ChooseFiles;
     // The address the Support command writes to.

@@ -2,8 +2,10 @@
 
 #include "core/AppContext.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/ShortcutKeys.h"
 #include "mainwindow/TrayIcon.h"
 #include "mainwindow/UserTree.h"
+#include "mainwindow/frmProperties.h"
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
 
@@ -16,19 +18,23 @@ MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     , mTray(std::make_unique<TrayIcon>(mPictures))
     , mSettingsWindows(ctx)
     , mMenus(std::make_unique<MainMenus>(ctx, mSettingsWindows))
+    , mShortcutKeys(std::make_unique<ShortcutKeys>(ctx))
 {
     mSettingsWindows.SetHelpPicture(mPictures.GetPicture(QStringLiteral("HELP")));
     mTray->LButtonDblClick = [this] {
-        ActivateUsersWindow();
+        mTray_LButtonDblClick();
     };
-    mTray->ExitCommand = [this] {
-        if (mUsers)
-            mUsers->CloseProgram();
+    mTray->RButtonDown = [this] {
+        mTray_RButtonDown();
+    };
+    mMenus->ShowProperties = [this](const QString &ip, const QString &offlineKey) {
+        ShowProperties(ip, offlineKey);
     };
 }
 
 MainWindowSubsystem::~MainWindowSubsystem()
 {
+    delete mProperties.data();
     delete mUsers.data();
 }
 

@@ -10,7 +10,9 @@
 
 class AppContext;
 class MainMenus;
+class ShortcutKeys;
 class TrayIcon;
+class frmProperties;
 class frmUsers;
 
 // The main window subsystem as the core sees it: the user list window, the
@@ -35,6 +37,20 @@ public:
     void SetStatusLabel(const QString &text) override;
     void PopupNotesMenu(bool noteSelected) override;
     void PopupRemindersMenu(bool newOk, bool openOk, bool deleteOk, const QPoint &at) override;
+    void LoadShortcuts() override;
+    void RemoveShortcut(const QString &key) override;
+
+    // The tray icon's two mouse commands: the double-click brings the item
+    // transfer windows (in a column at the left edge) and the main window
+    // forward; the right click pops up the main menu unless a dialog is modal.
+    void mTray_LButtonDblClick();
+    void mTray_RButtonDown();
+
+    // The user properties dialog, for a user on line by his address or for an
+    // offline user by his key.
+    void ShowProperties(const QString &ip, const QString &offlineKey);
+    frmProperties *propertiesWindow() const;
+    ShortcutKeys &shortcutKeys() { return *mShortcutKeys; }
 
     frmUsers *usersWindow() const;
     const SkinPictures &skin() const { return mPictures; }
@@ -51,4 +67,6 @@ private:
     QPointer<frmUsers> mUsers;
     SettingsWindows mSettingsWindows;
     std::unique_ptr<MainMenus> mMenus;
+    std::unique_ptr<ShortcutKeys> mShortcutKeys;
+    QPointer<frmProperties> mProperties;
 };

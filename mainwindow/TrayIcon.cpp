@@ -2,7 +2,7 @@
 
 #include "mainwindow/SkinPictures.h"
 
-#include <QMenu>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 TrayIcon::TrayIcon(const SkinPictures &pictures, QObject *parent)
@@ -23,29 +23,21 @@ TrayIcon::~TrayIcon()
 
 void TrayIcon::ShowIcon(const QString &tipText)
 {
-    mShown = Available();
-    if (mTray || !QSystemTrayIcon::isSystemTrayAvailable())
+    mShown = true;
+    // On X11 the icon also comes up when a notification area starts after
+    // this program; the offscreen platform never has one.
+    if (mTray || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
     mTray = new QSystemTrayIcon(mPictures.icon(PictureKey), this);
     mTray->setToolTip(tipText);
-    // Until the menus come, the icon's menu offers the two things a user must
-    // always be able to do from here.
-    mMenu = new QMenu;
-    QAction *open = mMenu->addAction(QStringLiteral("&Open"));
-    mMenu->setDefaultAction(open);
-    connect(open, &QAction::triggered, this, [this] {
-        if (LButtonDblClick)
-            LButtonDblClick();
-    });
-    connect(mMenu->addAction(QStringLiteral("&Exit")), &QAction::triggered, this, [this] {
-        if (ExitCommand)
-            ExitCommand();
-    });
-    mTray->setContextMenu(mMenu);
+    // No menu of the icon's own: the right click asks for the main menu, which
+    // is prepared afresh each time and refused while a dialog is modal.
     connect(mTray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick && LButtonDblClick)
                     LButtonDblClick();
+                else if (reason == QSystemTrayIcon::Context && RButtonDown)
+                    RButtonDown();
             });
     mTray->show();
 }
@@ -55,8 +47,6 @@ void TrayIcon::DeleteIcon()
     mShown = false;
     delete mTray;
     mTray = nullptr;
-    delete mMenu;
-    mMenu = nullptr;
 }
 
 bool TrayIcon::isShown() const

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class QMenu;
 class QSystemTrayIcon;
 class SkinPictures;
 
@@ -37,9 +36,10 @@ public:
     // Whether the desktop has a notification area.
     std::function<bool()> Available;
 
-    // A double-click on the icon, and the stand-in menu's two commands.
+    // A left double-click on the icon, and a right click (the desktop's
+    // request for the icon's menu).
     std::function<void()> LButtonDblClick;
-    std::function<void()> ExitCommand;
+    std::function<void()> RButtonDown;
 
 private:
     void setPicture(const QString &key);
@@ -47,6 +47,5 @@ private:
     const SkinPictures &mPictures;
     QTimer tmrTray;
     QSystemTrayIcon *mTray = nullptr;
-    QMenu *mMenu = nullptr;
     bool mShown = false;
 };

@@ -86,10 +86,9 @@ void frmUsers::Form_Load()
     RestoreWindowPosition();
 
     mbolLoading = true;
-    if (!startsHidden(mCtx.commandLine))
+    // Without a notification area a hidden start would leave nothing to click.
+    if (!startsHidden(mCtx.commandLine) || !TrayReachable())
         show();
-    else if (!TrayReachable())
-        showMinimized();
     mbolLoading = false;
 
     imgTitle->setPixmap(mPictures.GetPicture(QStringLiteral("LOGO")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
@@ -10,6 +11,7 @@
 #include "mainwindow/tvwUsers.h"
 
 #include "support/TestCopy.h"
+#include "support/TestNetwork.h"
 
 #include <memory>
 
@@ -47,6 +49,20 @@ public:
     frmUsers &window() { return *mMain->usersWindow(); }
     UserTree &tree() { return window().Tree(); }
     QString ownIp() const { return mCopy->ctx().CurrentUser->HostIp; }
+
+    // A user of SALES on PC<host> logs in and gets his node; answers his address.
+    QString logsIn(int host, const QString &name, const QString &nick = QString())
+    {
+        MessageRecord r;
+        r.f0 = QStringLiteral("USR");
+        r.f1 = QStringLiteral("PC%1").arg(host);
+        r.f2 = TestNetwork::address(host);
+        r.f3 = name;
+        r.f4 = nick;
+        r.f5 = QStringLiteral("SALES");
+        ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
+        return r.f2;
+    }
 
     // The tree as text, with this copy's own address written "ME".
     QString dump() { return tree().Dump().replace(ownIp(), QStringLiteral("ME")); }

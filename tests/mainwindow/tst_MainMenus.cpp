@@ -8,6 +8,7 @@
 #include "core/UserDirectory.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/StatusMenuView.h"
+#include "mainwindow/frmProperties.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/RecordingLauncher.h"
@@ -66,14 +67,7 @@ public:
 // A user of SALES logs in to the copy and gets his node.
 QString logsIn(MainWindowCopy &copy, int host, const QString &name)
 {
-    MessageRecord r;
-    r.f0 = "USR";
-    r.f1 = QString("PC%1").arg(host);
-    r.f2 = TestNetwork::address(host);
-    r.f3 = name;
-    r.f5 = "SALES";
-    copy.ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
-    return r.f2;
+    return copy.logsIn(host, name);
 }
 
 QHash<QString, QAction *> itemsOf(MainMenus &m)
@@ -289,8 +283,10 @@ void tst_MainMenus::commandsReachTheirProcedures()
     menus.mnuUsrLog->trigger();
     QCOMPARE(windows.histories, 2);
 
+    select(bob);
     menus.mnuUsrProperties->trigger();
-    QVERIFY(copy.copy().prompt().texts().join("\n").contains("not available yet"));
+    QVERIFY(copy.main().propertiesWindow()->isVisible());
+    QCOMPARE(copy.main().propertiesWindow()->lblHostIp->text(), bob);
 
     RecordingLauncher &launcher = copy.copy().launcher();
     menus.mnuSupport->trigger();
