@@ -2,6 +2,7 @@
 
 #include "mainwindow/FrameLayout.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QTimer>

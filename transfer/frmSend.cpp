@@ -9,6 +9,7 @@
 #include "transfer/TransferSocket.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>

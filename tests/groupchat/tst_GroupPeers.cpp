@@ -6,6 +6,7 @@
 #include "support/RecordSink.h"
 #include "support/TestRegistry.h"
 
+#include <QLabel>
 #include <QtTest>
 
 // Alice's copy in a group chat with bare peers on raw sockets: what goes on the
