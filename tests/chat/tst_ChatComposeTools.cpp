@@ -40,7 +40,7 @@ private slots:
     void fileChoices();
     void chosenFilesGoToSendWindows();
     void droppedFilesAndTextGoWhereTheyBelong();
-    void notesAreShownAndSentOnlyToAPeerOnLine();
+    void notesAreShownAndSentWhateverThePeersState();
 
 private:
     frmChat *openBob();
@@ -371,7 +371,7 @@ void tst_ChatComposeTools::droppedFilesAndTextGoWhereTheyBelong()
     QCOMPARE(mWindows->requests().size(), 2);
 }
 
-void tst_ChatComposeTools::notesAreShownAndSentOnlyToAPeerOnLine()
+void tst_ChatComposeTools::notesAreShownAndSentWhateverThePeersState()
 {
     frmChat *w = openBob();
     ChatWindow *chat = w;
@@ -379,16 +379,14 @@ void tst_ChatComposeTools::notesAreShownAndSentOnlyToAPeerOnLine()
     QVERIFY(w->rtfMesreceive->Text().startsWith(QStringLiteral("Alice says\r\nbuy milk")));
     QTRY_COMPARE_WITH_TIMEOUT(bobTexts(), QStringList{"buy milk"}, 5000);
 
+    // With the window marked off line the note still shows and goes out.
     auto &prompt = mA->copy->prompt();
     prompt.clear();
     w->MakeOnline(false);
-    const QString before = w->rtfMesreceive->Text();
     chat->AssignNotes("call back");
-    QCOMPARE(w->rtfMesreceive->Text(), before);
-    QCOMPARE(prompt.shown().size(), 1);
-    QVERIFY(prompt.shown().first().text.contains("not sent"));
-    QVERIFY(mBob->flush(*mA));
-    QCOMPARE(bobTexts(), QStringList{"buy milk"});
+    QVERIFY(w->rtfMesreceive->Text().contains(QStringLiteral("Alice says\r\ncall back")));
+    QVERIFY(prompt.shown().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(bobTexts(), (QStringList{"buy milk", "call back"}), 5000);
 }
 
 VELMORA_TEST(tst_ChatComposeTools)
