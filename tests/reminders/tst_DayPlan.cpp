@@ -213,7 +213,7 @@ void tst_DayPlan::overlaysFollowTheTopRow()
                grid->viewport()->mapTo(grid, QPoint(0, 0));
     };
     const QPoint atTop = corner();
-    QCOMPARE(pane.fraFirstRow->mapTo(grid, QPoint(0, 0)), grid->viewport()->mapTo(grid, {}));
+    QCOMPARE(pane.fraFirstRow->mapTo(grid, QPoint(0, 0)), grid->viewport()->mapTo(grid, QPoint(0, 0)));
     for (QLabel *label : pane.fraFirstRow->findChildren<QLabel *>())
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
     QVERIFY(pane.lblMoon->sizeHint().width() <= pane.fraMoon->width() + 1);
