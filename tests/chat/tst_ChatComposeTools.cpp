@@ -33,6 +33,7 @@ private slots:
     void toolsAndPresetsDoNothingOffline();
     void boldTogglesTheWholeBoxAndIsRemembered();
     void fontChoiceSurvivesANewWindow();
+    void emptyBoxOffersTheKeptFont();
     void cancelledFontChangesNothing();
     void emoticonToolOpensAndClosesThePicker();
     void presetMenuPicksAPreset();
@@ -246,6 +247,21 @@ void tst_ChatComposeTools::fontChoiceSurvivesANewWindow()
     QCOMPARE(again->rtfmesSend->SelFontSize(), 10.5);
     QVERIFY(again->rtfmesSend->SelItalic());
     QCOMPARE(again->rtfmesSend->SelColor(), QColor(0, 128, 255));
+}
+
+void tst_ChatComposeTools::emptyBoxOffersTheKeptFont()
+{
+    // Bold on an empty box, then the font tool: the dialog starts from the
+    // kept font, not from the desktop's default family.
+    mA->ctx().settings().SaveSetting("ChatFont", "Name", "Tahoma");
+    auto *dialogs = new ScriptedDialogs;
+    frmChat *w = openBob();
+    w->setDialogs(std::unique_ptr<ChatDialogs>(dialogs));
+    w->rtfmesSend->clear();
+    w->imgChatTools_Click(0);
+    w->imgChatTools_Click(6);
+    QCOMPARE(dialogs->offered.name, QStringLiteral("Tahoma"));
+    QVERIFY(dialogs->offered.bold);
 }
 
 void tst_ChatComposeTools::cancelledFontChangesNothing()
