@@ -98,7 +98,9 @@ QString frmChatOffline::senderText() const
 void frmChatOffline::SetChatMsg(const QString &StrDispName)
 {
     const QString sender = senderText();
-    lblUserName->setText(StrDispName.isEmpty() ? sender : StrDispName);
+    // The sender's program sends his display name in capitals; every other
+    // window shows a user's name with only its first letter in capitals.
+    lblUserName->setText(StrDispName.isEmpty() ? sender : ProperCase(StrDispName));
     lblUserName->setToolTip(sender);
     if (!isVisible()) {
         // In the middle of the screen, clear of the file windows that a log-in
