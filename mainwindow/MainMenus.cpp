@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
 #include <QUrlQuery>
@@ -50,9 +48,6 @@ MainMenus::MainMenus(AppContext &ctx, SettingsWindows &settings, QObject *parent
     , mCtx(ctx)
     , mSettings(settings)
 {
-    ChooseFiles = [] {
-        return QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Select files"));
-    };
     build();
 }
 
@@ -192,7 +187,10 @@ QMenu *MainMenus::PrepareTreeMenu(const QTreeWidgetItem *node)
 {
     if (!node) {
         show({mnuMakeWinToTop, mnuSep1, mnuSep7}, true);
-        show({mnuExit, mnuFilterGroups}, false);
+        mnuFilterGroups->setVisible(false);
+        // Exit lives in the icon's menu; with no notification area to hold
+        // the icon, this is the only menu left that can offer it.
+        mnuExit->setVisible(mUsers && mUsers->TrayReachable && !mUsers->TrayReachable());
         mnuOpenTag = QStringLiteral("1");
         mnuOlMsg->setDefaultAction(mnuOpen);
         return mnuOlMsg;
@@ -405,9 +403,14 @@ void MainMenus::mnuExit_Click()
         mUsers->CloseProgram();
 }
 
-bool MainMenus::openSelectedChat()
+ChatWindow *MainMenus::openSelectedChat()
 {
-    return selectedTag() == kUserTag && mUsers && mUsers->ShowUserChat(selectedKey());
+    if (selectedTag() != kUserTag || !mUsers)
+        return nullptr;
+    ChatWindow *chat = mUsers->ShowUserChat(selectedKey());
+    if (chat)
+        chat->clearStatusLine();
+    return chat;
 }
 
 void MainMenus::mnuUsrChat_Click()
@@ -428,19 +431,10 @@ void MainMenus::mnuUsrFileTransfer_Click()
         WindowRegistry::ShowInstantMessageWindow(mCtx, selectedKey(), true);
         return;
     }
-    const UserPtr user = mCtx.Users.value(selectedKey());
-    if (tag != kUserTag || !user || !openSelectedChat() || !ChooseFiles)
-        return;
-    // One send window per file, as the chat window's own file dialog does.
-    for (const QString &path : ChooseFiles()) {
-        const QFileInfo file(path);
-        if (path.isEmpty() || !file.isFile())
-            continue;
-        WindowRegistry::ShowSendWindow(mCtx, user->Username(), user->HostIp,
-                                       QStringLiteral("File^") + file.fileName() +
-                                           QLatin1Char('^') + file.absolutePath(),
-                                       QStringLiteral("File"));
-    }
+    // The chat window's own "Send file" tool: its dialog, its limit, and one
+    // send window per file.
+    if (ChatWindow *chat = openSelectedChat())
+        chat->DoFileTransfer();
 }
 
 void MainMenus::mnuUsrGrpChat_Click()
