@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatFrameLayout.h"
 #include "core/ChatWindow.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <QPointer>
 #include <QRect>

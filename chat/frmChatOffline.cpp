@@ -1,8 +1,6 @@
 #include "chat/frmChatOffline.h"
 
-#include "chat/ChatPictures.h"
 #include "chat/ConversationLog.h"
-#include "chat/EditMenu.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
@@ -14,6 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -4,7 +4,6 @@
 
 #include "chat/BoxDrop.h"
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
 #include "chat/FileSendChoice.h"
 #include "chat/PresetKeys.h"
 #include "chat/frmEmotion.h"
@@ -13,6 +12,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

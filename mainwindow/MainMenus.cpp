@@ -29,6 +29,7 @@ namespace {
 const QLatin1String kGroupTag("G");
 const QLatin1String kUserTag("U");
 const QLatin1String kOfflineTag("O");
+const QString kTitle = QStringLiteral("Velmora");
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -479,7 +480,15 @@ void MainMenus::mnHelpAboutus_Click()
 
 void MainMenus::mnuShowHelp_Click()
 {
-    ModCommon::ShellOpen(mCtx.launcher(), mCtx.HelpFile);
+    if (ModCommon::ShellOpen(mCtx.launcher(), mCtx.HelpFile))
+        return;
+    // Silence here would look like a menu that does nothing.
+    const QString text =
+        QFileInfo::exists(mCtx.HelpFile)
+            ? QStringLiteral("No program could open the help file %1.").arg(mCtx.HelpFile)
+            : QStringLiteral("There is no help to open: the help file %1 is not installed.")
+                  .arg(mCtx.HelpFile);
+    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
 }
 
 QString MainMenus::SupportAddress()
@@ -496,7 +505,12 @@ void MainMenus::mnuSupport_Click()
     query.addQueryItem(QStringLiteral("subject"),
                        QStringLiteral("Velmora - Bug report / Suggestions"));
     mail.setQuery(query);
-    mCtx.launcher().openUrl(mail);
+    if (!mCtx.launcher().openUrl(mail))
+        mCtx.prompt().notify(
+            QStringLiteral("No mail program could be started. Please write to "
+                           "%1 with the subject \"%2\".")
+                .arg(SupportAddress(), query.queryItemValue(QStringLiteral("subject"))),
+            kTitle, PromptService::Icon::Information);
 }
 
 void MainMenus::mnuArrangeNotes_Click()

@@ -2,12 +2,12 @@
 #include "ComposeWindows.h"
 
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
 #include "chat/FileSendChoice.h"
 #include "chat/PresetKeys.h"
 #include "chat/frmEmotion.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
+#include "widgets/ChatFont.h"
 
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"

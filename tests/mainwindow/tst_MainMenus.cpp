@@ -104,6 +104,7 @@ private slots:
     void fileTransferSendsTheChosenFiles();
     void statusMenuMarksAndAnnounces();
     void outboxGetsItsFieldsAsOneArgument();
+    void helpAndSupportSayWhenNothingOpens();
     void flyOverFollowsThePointer();
     void tabsAndPanes();
     // Pictures of the main window with each menu open, for a person to look
@@ -433,6 +434,44 @@ void tst_MainMenus::outboxGetsItsFieldsAsOneArgument()
              QStringList{"Velmo||" + ctx.CurrentUser->DocumentsFolder + "||" +
                          ModCommon::ProperCase(
                              UserDirectory::GetUserDisplayName(ctx, ctx.CurrentUser->HostIp))});
+}
+
+void tst_MainMenus::helpAndSupportSayWhenNothingOpens()
+{
+    MainWindowCopy copy;
+    AppContext &ctx = copy.ctx();
+    RecordingLauncher &launcher = copy.copy().launcher();
+    ScriptedPrompt &prompt = copy.copy().prompt();
+    MainMenus &menus = copy.main().menus();
+    ctx.HelpFile = ctx.paths.shippedFolder + "/VelmoraHelp.chm";
+    QFile::remove(ctx.HelpFile);
+
+    // No help file shipped: nothing to open, and the user is told so.
+    prompt.clear();
+    menus.mnuShowHelp->trigger();
+    QVERIFY(launcher.opened.isEmpty());
+    QCOMPARE(prompt.shown().size(), 1);
+    QVERIFY(prompt.texts().last().contains("is not installed"));
+
+    // The file is there but nothing on the desktop opens it; nor a mail program.
+    QDir().mkpath(ctx.paths.shippedFolder);
+    QFile help(ctx.HelpFile);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    launcher.opens = false;
+    menus.mnuShowHelp->trigger();
+    QCOMPARE(launcher.opened.size(), 1);
+    QVERIFY(prompt.texts().last().startsWith("No program could open the help file"));
+    menus.mnuSupport->trigger();
+    QCOMPARE(launcher.opened.size(), 2);
+    QVERIFY(prompt.texts().last().contains(MainMenus::SupportAddress()));
+    QCOMPARE(prompt.shown().size(), 3);
+
+    // Opened: no message.
+    launcher.opens = true;
+    menus.mnuShowHelp->trigger();
+    menus.mnuSupport->trigger();
+    QCOMPARE(prompt.shown().size(), 3);
 }
 
 void tst_MainMenus::flyOverFollowsThePointer()
