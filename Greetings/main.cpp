@@ -1,5 +1,6 @@
 #include "Greetings/GreetingCommandLine.h"
 #include "Greetings/frmGreeting.h"
+#include "platform/DesignFont.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shimra"));
+    DesignFont::Install();
 
     // The notice is one argument as the main program passes it; should a
     // caller split it, the parts are joined back as a command line would be.

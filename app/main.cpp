@@ -7,6 +7,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "platform/DesignFont.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
 #include "voice/VelvoxClient.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     TerminationSignals::block();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    DesignFont::Install();
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());

@@ -11,6 +11,7 @@
 #include "core/WindowRegistry.h"
 #include "core/clsUser.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
@@ -30,7 +31,7 @@ constexpr int kMinHeight = 3500;
 
 QRect pixels(int left, int top, int width, int height)
 {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+    return Twips::ToPixels(left, top, width, height);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Offline Message - Velmora"));
-    resize(7005 / kTwips, 4275 / kTwips);
+    resize(Twips::ToPixels(7005), Twips::ToPixels(4275));
 
     frBorder = new QFrame(this);
     frBorder->setFrameShape(QFrame::StyledPanel);
@@ -177,16 +178,17 @@ void frmChatOffline::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const int pixel = 1;
     if (height() * kTwips < kMinHeight) {
-        resize(width(), kMinHeight / kTwips);
+        resize(width(), Twips::ToPixels(kMinHeight));
         return;
     }
     if (width() * kTwips < kMinWidth) {
-        resize(kMinWidth / kTwips, height());
+        resize(Twips::ToPixels(kMinWidth), height());
         return;
     }
     const int SW = width();
     const int SH = height();
-    frBorder->setGeometry(40 / kTwips, 0, SW - 80 / kTwips, SH - (12 * pixel + cmdReply->height()));
+    frBorder->setGeometry(Twips::ToPixels(40), 0, SW - Twips::ToPixels(80),
+                          SH - (12 * pixel + cmdReply->height()));
     picHold->resize(frBorder->width() - 8 * pixel,
                     frBorder->height() - (4 * pixel + lblTitle->y()) - picHold->y());
     cmdReply->move(SW - (cmdCancel->width() + cmdReply->width() + 10 * pixel),

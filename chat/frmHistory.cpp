@@ -9,6 +9,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
@@ -32,7 +33,7 @@ constexpr int kStatusHeight = 19; // pixels
 
 int px(int twips)
 {
-    return twips / kTwips;
+    return Twips::ToPixels(twips);
 }
 
 QLabel *commandLabel(const QString &text, QWidget *parent)
@@ -157,8 +158,11 @@ void frmHistory::RestoreHistoryPosition()
     SettingsStore &s = mCtx.settings();
     const int top = s.GetSetting(kSection, QStringLiteral("Top"), QStringLiteral("0")).toInt();
     const int left = s.GetSetting(kSection, QStringLiteral("Left"), QStringLiteral("0")).toInt();
-    const int width = qMax(
-        kMinWidth, s.GetSetting(kSection, QStringLiteral("Width"), QStringLiteral("7000")).toInt());
+    // Never so narrow that the period list runs into Search: the window is
+    // widened where the captions are wider than designed.
+    const int width =
+        qMax(qMax(kMinWidth, leastWidth() * kTwips),
+             s.GetSetting(kSection, QStringLiteral("Width"), QStringLiteral("7000")).toInt());
     const int height =
         qMax(kMinHeight,
              s.GetSetting(kSection, QStringLiteral("Height"), QStringLiteral("3500")).toInt());
@@ -166,6 +170,16 @@ void frmHistory::RestoreHistoryPosition()
     setGeometry(px(left), px(top), px(width), px(height));
     mRestoring = false;
     resizeEvent(nullptr);
+}
+
+int frmHistory::leastWidth() const
+{
+    // The layout lines the Search and Clear History commands up from the
+    // right of the frame, which is 12 pixels narrower than the window; the
+    // period list is in the same panel's coordinates.
+    const int commands = imgSearch->width() + 4 + lblSearch->width() + 20 + imgClrHistory->width() +
+                         2 + lblClrHistory->width() + 10;
+    return cboDate->geometry().right() + 1 + 8 + commands + 12;
 }
 
 void frmHistory::ChoosePeriod(int index)
