@@ -30,12 +30,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -185,7 +187,9 @@ QStringList captions(const QWidget *w)
         // A push button's size hint has the style's least width; its text is what must fit.
         if (!whole(w, button->text(), textWidth(w, button->text()) + 6, button->width()))
             faults << QStringLiteral("cut: ") + name(w);
-    } else if (auto *tree = qobject_cast<const QTreeWidget *>(w)) {
+    } else if (auto *tree = qobject_cast<const QTreeWidget *>(w);
+               tree && !tree->inherits("tvwUsers")) {
+        // (The user tree tells about the node under the pointer as its own tip.)
         for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
             const QRect at = tree->visualItemRect(*it);
             const int room = tree->viewport()->width() - at.left() - tree->iconSize().width() - 8;
@@ -363,19 +367,33 @@ void tst_ScreenCheck::initTestCase()
 void tst_ScreenCheck::windows_data()
 {
     QTest::addColumn<Opener>("open");
-    QTest::newRow("Velmora main window") << Opener(mainWindow);
-    QTest::newRow("Velmora chat, voice on") << Opener(chatWindow);
-    QTest::newRow("Velmora message history") << Opener(historyWindow);
-    QTest::newRow("Velmora offline message") << Opener(offlineViewer);
-    QTest::newRow("Velmora user properties") << Opener(properties);
-    QTest::newRow("Velmora note") << Opener(note);
-    QTest::newRow("Outbox") << Opener(outbox);
-    QTest::newRow("Shimra greeting") << Opener(greeting);
+    QTest::addColumn<qreal>("points");
+    const std::pair<const char *, Opener> rows[] = {
+        {"Velmora main window", mainWindow},
+        {"Velmora chat, voice on", chatWindow},
+        {"Velmora message history", historyWindow},
+        {"Velmora offline message", offlineViewer},
+        {"Velmora user properties", properties},
+        {"Velmora note", note},
+        {"Outbox", outbox},
+        {"Shimra greeting", greeting},
+    };
+    // The design font, and a larger one as a desktop with a larger font or
+    // more dots an inch gives: there captions must still show whole.
+    for (const qreal points : {8.25, 11.0})
+        for (const auto &[row, open] : rows)
+            QTest::addRow("%s, %g pt", row, points) << open << points;
 }
 
 void tst_ScreenCheck::windows()
 {
     QFETCH(Opener, open);
+    QFETCH(qreal, points);
+    const QFont design = QApplication::font();
+    QFont font = design;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&design] { QApplication::setFont(design); });
     std::shared_ptr<void> holder;
     const Opened o = open(holder);
     QVERIFY(o.window);
