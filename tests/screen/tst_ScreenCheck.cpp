@@ -11,6 +11,7 @@
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
+#include "groupchat/frmGroupChat.h"
 #include "groupchat/frmGroupMenu.h"
 #include "mainwindow/MainWindowSubsystem.h"
 #include "mainwindow/frmProperties.h"
@@ -19,7 +20,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 #include "reminders/NotesPane.h"
+#include "reminders/frmList.h"
 #include "reminders/frmNote.h"
+#include "settings/frmFirstEntry.h"
+#include "settings/frmUserOptDialog.h"
 
 #include "outbox/OutboxFixture.h"
 #include "support/RecordingLauncher.h"
@@ -35,9 +39,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -136,11 +140,19 @@ QRect inWindow(const QWidget *w, const QWidget *window)
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
-// Shown, and inside the window: a control parked out of sight is no one's view.
+// The part of a control that its parents leave in view, in window coordinates.
+QRect inView(const QWidget *w, const QWidget *window)
+{
+    QRect r = inWindow(w, window);
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= inWindow(p, window);
+    return r & window->rect();
+}
+
+// Shown, and in view: a control parked out of sight is no one's view.
 bool seen(const QWidget *w, const QWidget *window)
 {
-    return w->isVisibleTo(window) && w->width() > 0 && w->height() > 0 &&
-           window->rect().intersects(inWindow(w, window));
+    return w->isVisibleTo(window) && !inView(w, window).isEmpty();
 }
 
 QString name(const QWidget *w)
@@ -229,7 +241,7 @@ QStringList look(const Opened &o)
                 continue;
             if (o.stacked.contains({a, b}) || o.stacked.contains({b, a}))
                 continue;
-            if (inWindow(a, window).intersects(inWindow(b, window)))
+            if (inView(a, window).intersects(inView(b, window)))
                 faults << QStringLiteral("overlap: ") + name(a) + QStringLiteral(" / ") + name(b);
         }
     }
@@ -322,6 +334,44 @@ Opened note(std::shared_ptr<void> &holder)
     return {w, {}, {}};
 }
 
+Opened options(std::shared_ptr<void> &holder)
+{
+    auto copy = std::make_shared<Copy>();
+    holder = copy;
+    copy->main->settingsWindows().mnuSettings_Click();
+    return {copy->main->settingsWindows().OptionsDialog(), {}, {}, {}};
+}
+
+Opened profile(std::shared_ptr<void> &holder)
+{
+    auto copy = std::make_shared<Copy>();
+    holder = copy;
+    copy->main->settingsWindows().ShowProfileDialog(0);
+    return {copy->main->settingsWindows().ProfileDialog(), {}, {}, {}};
+}
+
+Opened groupChat(std::shared_ptr<void> &holder)
+{
+    auto copy = std::make_shared<Copy>();
+    auto *w = new frmGroupChat(copy->ctx());
+    holder = std::make_shared<std::pair<std::shared_ptr<Copy>, std::unique_ptr<QWidget>>>(
+        copy, std::unique_ptr<QWidget>(w));
+    w->show();
+    return {w, {}, {w->lblstatus}, {}};
+}
+
+Opened noteList(std::shared_ptr<void> &holder)
+{
+    auto copy = std::make_shared<Copy>();
+    auto pane = std::make_shared<NotesPane>(copy->ctx());
+    auto *w = new frmList(copy->ctx(), pane.get());
+    holder = std::make_shared<
+        std::tuple<std::shared_ptr<Copy>, std::shared_ptr<NotesPane>, std::unique_ptr<QWidget>>>(
+        copy, pane, std::unique_ptr<QWidget>(w));
+    w->show();
+    return {w, {}, {}, {}};
+}
+
 struct Outbox
 {
     OutboxFixture f;
@@ -375,6 +425,10 @@ void tst_ScreenCheck::windows_data()
         {"Velmora offline message", offlineViewer},
         {"Velmora user properties", properties},
         {"Velmora note", note},
+        {"Velmora note list", noteList},
+        {"Velmora preferences", options},
+        {"Velmora profile", profile},
+        {"Velmora group chat", groupChat},
         {"Outbox", outbox},
         {"Shimra greeting", greeting},
     };
