@@ -25,7 +25,6 @@ using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kTwips = 15;
 constexpr int kMinWidth = 6000;
 constexpr int kMinHeight = 3500;
 
@@ -177,11 +176,13 @@ void frmChatOffline::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int pixel = 1;
-    if (height() * kTwips < kMinHeight) {
+    // Compared in whole pixels, as the least size is set: 3500 twips are 233
+    // pixels, which are 3495 twips again.
+    if (height() < Twips::ToPixels(kMinHeight)) {
         resize(width(), Twips::ToPixels(kMinHeight));
         return;
     }
-    if (width() * kTwips < kMinWidth) {
+    if (width() < Twips::ToPixels(kMinWidth)) {
         resize(Twips::ToPixels(kMinWidth), height());
         return;
     }

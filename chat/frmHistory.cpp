@@ -337,7 +337,9 @@ void frmHistory::resizeEvent(QResizeEvent *event)
     const int pixel = 1;
     const int W = width();
     const int H = height();
-    if (W * kTwips >= kMinWidth) {
+    // Compared in whole pixels, as the window was sized: 3500 twips are 233
+    // pixels, which are 3495 twips again.
+    if (W >= px(kMinWidth)) {
         frBorder->resize(W - 12 * pixel, frBorder->height());
         lblClrHistory->move(frBorder->width() - 10 - lblClrHistory->width(), px(270));
         imgClrHistory->move(lblClrHistory->x() - 2 - imgClrHistory->width(), px(255));
@@ -348,7 +350,7 @@ void frmHistory::resizeEvent(QResizeEvent *event)
                                 rtfHistory->height());
         txtNoHistory->resize(rtfHistory->width() - 4, txtNoHistory->height());
     }
-    if (H * kTwips >= kMinHeight) {
+    if (H >= px(kMinHeight)) {
         frBorder->setGeometry(6, 0, frBorder->width(), H - 3 - kStatusHeight);
         picHold->setGeometry(px(40), px(40), picHold->width(), frBorder->height() - px(80));
         rtfHistory->resize(rtfHistory->width(), frBorder->height() - rtfHistory->y() - px(200));

@@ -118,9 +118,11 @@ struct Copy
 struct Opened
 {
     QWidget *window = nullptr;
-    QList<QPair<const QWidget *, const QWidget *>> stacked;
-    QList<const QWidget *> blank;
-    QStringList pictures;
+    QList<QPair<const QWidget *, const QWidget *>> stacked = {};
+    QList<const QWidget *> blank = {};
+    QStringList pictures = {};
+    // Controls the layout must have given at least this size.
+    QList<QPair<const QWidget *, QSize>> laidOut = {};
 };
 
 // Opens a window in its default state; the holder keeps what it needs alive.
@@ -245,6 +247,9 @@ QStringList look(const Opened &o)
                 faults << QStringLiteral("overlap: ") + name(a) + QStringLiteral(" / ") + name(b);
         }
     }
+    for (const auto &[w, least] : o.laidOut)
+        if (w->width() < least.width() || w->height() < least.height())
+            faults << QStringLiteral("not laid out: ") + name(w);
     for (const QString &key : o.pictures)
         if (ChatPictures::GetPicture(key, QSize(16, 16)).isNull())
             faults << QStringLiteral("no picture for key ") + key;
@@ -274,12 +279,12 @@ Opened chatWindow(std::shared_ptr<void> &holder)
     w->setChatToolVisible(8, true);
     w->setChatToolVisible(9, true);
     w->show();
-    return {w,
-            {},
-            {w->lblstatus, w->lblTitle},
-            {"BOLD",     "ITALIC",   "UNDERLINE", "COLOR",     "EMOTION",  "PRESETMSG", "FONT",
-             "VOICEON",  "VOICEOFF", "VOICEDIS",  "HANDSON",   "HANDSOFF", "SPEAKON",   "SPEAKOFF",
-             "SPEAKDIS", "SENDFILE", "CLOSE",     "CLOSEOVER", "MIN",      "MINOVER",   "SEAL"}};
+    return {.window = w,
+            .blank = {w->lblstatus, w->lblTitle},
+            .pictures = {"BOLD",    "ITALIC",   "UNDERLINE", "COLOR",    "EMOTION", "PRESETMSG",
+                         "FONT",    "VOICEON",  "VOICEOFF",  "VOICEDIS", "HANDSON", "HANDSOFF",
+                         "SPEAKON", "SPEAKOFF", "SPEAKDIS",  "SENDFILE", "CLOSE",   "CLOSEOVER",
+                         "MIN",     "MINOVER",  "SEAL"}};
 }
 
 Opened historyWindow(std::shared_ptr<void> &holder)
@@ -291,7 +296,10 @@ Opened historyWindow(std::shared_ptr<void> &holder)
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
     // The notice line lies over the top of the history box.
-    return {w, {{w->rtfHistory, w->txtNoHistory}}, {}, {"HISTORY", "FIND", "CLEARHISTORY"}};
+    return {.window = w,
+            .stacked = {{w->rtfHistory, w->txtNoHistory}},
+            .pictures = {"HISTORY", "FIND", "CLEARHISTORY"},
+            .laidOut = {{w->rtfHistory, QSize(400, 120)}}};
 }
 
 Opened offlineViewer(std::shared_ptr<void> &holder)
@@ -301,7 +309,7 @@ Opened offlineViewer(std::shared_ptr<void> &holder)
     holder = std::make_shared<std::pair<std::shared_ptr<Copy>, std::unique_ptr<QWidget>>>(
         copy, std::unique_ptr<QWidget>(w));
     w->show();
-    return {w, {}, {w->lblUserName}, {"OFFLINEMSG", "HELP"}};
+    return {.window = w, .blank = {w->lblUserName}, .pictures = {"OFFLINEMSG", "HELP"}};
 }
 
 Opened properties(std::shared_ptr<void> &holder)
@@ -309,7 +317,7 @@ Opened properties(std::shared_ptr<void> &holder)
     auto copy = std::make_shared<Copy>();
     holder = copy;
     copy->main->ShowProperties(copy->logsIn(), QString());
-    return {copy->main->propertiesWindow(), {}, {}};
+    return {.window = copy->main->propertiesWindow()};
 }
 
 Opened mainWindow(std::shared_ptr<void> &holder)
@@ -319,7 +327,7 @@ Opened mainWindow(std::shared_ptr<void> &holder)
     copy->logsIn();
     frmUsers *w = copy->main->usersWindow();
     w->show();
-    return {w, {}, {}};
+    return {.window = w};
 }
 
 Opened note(std::shared_ptr<void> &holder)
@@ -331,7 +339,7 @@ Opened note(std::shared_ptr<void> &holder)
         std::tuple<std::shared_ptr<Copy>, std::shared_ptr<NotesPane>, std::unique_ptr<QWidget>>>(
         copy, pane, std::unique_ptr<QWidget>(w));
     w->show();
-    return {w, {}, {}};
+    return {.window = w};
 }
 
 Opened options(std::shared_ptr<void> &holder)
@@ -339,7 +347,7 @@ Opened options(std::shared_ptr<void> &holder)
     auto copy = std::make_shared<Copy>();
     holder = copy;
     copy->main->settingsWindows().mnuSettings_Click();
-    return {copy->main->settingsWindows().OptionsDialog(), {}, {}, {}};
+    return {.window = copy->main->settingsWindows().OptionsDialog()};
 }
 
 Opened profile(std::shared_ptr<void> &holder)
@@ -347,7 +355,7 @@ Opened profile(std::shared_ptr<void> &holder)
     auto copy = std::make_shared<Copy>();
     holder = copy;
     copy->main->settingsWindows().ShowProfileDialog(0);
-    return {copy->main->settingsWindows().ProfileDialog(), {}, {}, {}};
+    return {.window = copy->main->settingsWindows().ProfileDialog()};
 }
 
 Opened groupChat(std::shared_ptr<void> &holder)
@@ -357,7 +365,7 @@ Opened groupChat(std::shared_ptr<void> &holder)
     holder = std::make_shared<std::pair<std::shared_ptr<Copy>, std::unique_ptr<QWidget>>>(
         copy, std::unique_ptr<QWidget>(w));
     w->show();
-    return {w, {}, {w->lblstatus}, {}};
+    return {.window = w, .blank = {w->lblstatus}};
 }
 
 Opened noteList(std::shared_ptr<void> &holder)
@@ -369,7 +377,7 @@ Opened noteList(std::shared_ptr<void> &holder)
         std::tuple<std::shared_ptr<Copy>, std::shared_ptr<NotesPane>, std::unique_ptr<QWidget>>>(
         copy, pane, std::unique_ptr<QWidget>(w));
     w->show();
-    return {w, {}, {}, {}};
+    return {.window = w};
 }
 
 struct Outbox
@@ -393,7 +401,7 @@ Opened outbox(std::shared_ptr<void> &holder)
     o->form->show();
     // The notice of an empty view lies over the item list.
     const QWidget *none = labelled(o->form.get(), QStringLiteral("There are no items"));
-    return {o->form.get(), {{o->form->lvwItems, none}}, {}, {}};
+    return {.window = o->form.get(), .stacked = {{o->form->lvwItems, none}}};
 }
 
 Opened greeting(std::shared_ptr<void> &holder)
@@ -401,7 +409,7 @@ Opened greeting(std::shared_ptr<void> &holder)
     auto w = std::make_shared<frmGreeting>(QStringLiteral("Alice Cooper\n logged in."));
     holder = w;
     w->show();
-    return {w.get(), {}, {}};
+    return {.window = w.get()};
 }
 
 } // namespace
