@@ -1,7 +1,7 @@
 #include "Greetings/frmGreeting.h"
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/frmOutbox.h"
-#include "chat/ChatPictures.h"
+#include "widgets/ChatPictures.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "chat/frmChatOffline.h"
