@@ -125,11 +125,8 @@ void frmChat::showPresetMenu()
 
 void frmChat::chooseFont()
 {
-    const ChatFont current{rtfmesSend->SelFontName(),  rtfmesSend->SelFontSize(),
-                           rtfmesSend->SelBold(),      rtfmesSend->SelItalic(),
-                           rtfmesSend->SelUnderline(), rtfmesSend->SelStrikeThru(),
-                           rtfmesSend->SelColor()};
-    const std::optional<ChatFont> chosen = mDialogs->chooseFont(current, this);
+    const std::optional<ChatFont> chosen =
+        mDialogs->chooseFont(ChatFont::AtSelection(*rtfmesSend), this);
     if (!chosen)
         return;
     rtfmesSend->selectAll();

@@ -21,11 +21,6 @@ namespace P = ItemTransferProtocol;
 
 namespace {
 
-// Blocks queued on the socket at most: the file is read only as fast as the
-// network takes it, so memory stays flat whatever the file's size.
-constexpr qint64 kHighWater = 256 * 1024;
-constexpr qint64 kBlocksPerWrite = 16;
-
 const QString kFileTitle = QStringLiteral("File Transfer");
 const QString kMessageTitle = QStringLiteral("Message Transfer");
 
@@ -287,20 +282,28 @@ void frmSend::wnsFtpSend_BytesWritten()
 
 void frmSend::sendBlocks()
 {
-    while (mItemBytesSent < mItemSize && wnsFtpSend->bytesToWrite() < kHighWater) {
-        // Whole blocks go to the socket several at a time, each batch read in
-        // one go into a buffer of its own that the socket takes without a
-        // copy; a cancel still follows the last whole block.
-        const qint64 batch = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
-        QByteArray blocks(batch, Qt::Uninitialized);
-        if (mFile.read(blocks.data(), batch) != batch) {
+    // Flushing reports the bytes written from inside this loop.
+    if (mWritingBlocks)
+        return;
+    mWritingBlocks = true;
+    // A block goes to the socket only once the system has taken the one
+    // before it whole: what waits in the program is never more than the block
+    // in progress, so a cancel follows it and no further block. The file is
+    // read only as fast as the network takes it.
+    while (mItemBytesSent < mItemSize && wnsFtpSend && wnsFtpSend->bytesToWrite() == 0) {
+        const qint64 size = std::min(P::kBlockSize, mItemSize - mItemBytesSent);
+        QByteArray block(size, Qt::Uninitialized);
+        if (mFile.read(block.data(), size) != size) {
+            mWritingBlocks = false;
             unreadable();
             return;
         }
-        wnsFtpSend->write(blocks);
-        mItemBytesSent += batch;
-        mBytesSent += batch;
+        wnsFtpSend->write(block);
+        mItemBytesSent += size;
+        mBytesSent += size;
+        wnsFtpSend->flush();
     }
+    mWritingBlocks = false;
     UpdateProgress(mBytesSent);
     if (mItemBytesSent < mItemSize)
         return;
@@ -352,7 +355,7 @@ void frmSend::cmdCancel_Click()
     if (mEnded)
         return;
     if (mSendingBlocks) {
-        // The blocks already queued go out whole; the cancel follows them.
+        // The block in progress goes out whole; the cancel follows it.
         mstop = true;
         SendSockdata(P::kBreak);
         endTransfer();

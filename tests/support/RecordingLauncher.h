@@ -22,8 +22,10 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
+    // False: the desktop has no program that opens what is asked.
+    bool opens = true;
 
     QList<Started> started;
     QList<QUrl> opened;
