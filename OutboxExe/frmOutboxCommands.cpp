@@ -105,7 +105,7 @@ void frmOutbox::OpenSelected()
     // like a fault of the file: the user is told instead.
     if (!mCtx.launcher.openUrl(target))
         mCtx.prompt.notify(QStringLiteral("There is no program on this computer to open ") +
-                               (folder ? file.absolutePath() : row->text(0)) + QLatin1Char('.'),
+                               (folder ? file.absolutePath() : row->text(1)) + QLatin1Char('.'),
                            kTitle, PromptService::Icon::Information);
 }
 

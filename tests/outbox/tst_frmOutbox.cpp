@@ -355,7 +355,7 @@ void tst_frmOutbox::openOnlyQueuedCopiesInsideTheirFolder()
     form.lvwItems->setCurrentItem(form.lvwItems->topLevelItem(0));
     form.OpenSelected();
     QCOMPARE(o.prompt.texts(), QStringList{"There is no program on this computer to open " +
-                                           form.lvwItems->topLevelItem(0)->text(0) + "."});
+                                           form.lvwItems->topLevelItem(0)->text(1) + "."});
     o.launcher.opens = true;
 
     QVERIFY(QFile::remove(folder + "/n.Note"));
