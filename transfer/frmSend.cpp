@@ -21,6 +21,10 @@ namespace P = ItemTransferProtocol;
 
 namespace {
 
+// Blocks handed to the socket in one write: few enough that a cancel is not
+// kept waiting, enough that the program is not woken for every block.
+constexpr qint64 kBlocksPerWrite = 16;
+
 const QString kFileTitle = QStringLiteral("File Transfer");
 const QString kMessageTitle = QStringLiteral("Message Transfer");
 
@@ -286,19 +290,19 @@ void frmSend::sendBlocks()
     if (mWritingBlocks)
         return;
     mWritingBlocks = true;
-    // A block goes to the socket only once the system has taken the one
-    // before it whole: what waits in the program is never more than the block
-    // in progress, so a cancel follows it and no further block. The file is
-    // read only as fast as the network takes it.
+    // Whole blocks go to the socket a few at a time, and the next few only
+    // once the system has taken the last whole: what waits in the program is
+    // never more than the batch in progress, which a cancel follows. The file
+    // is read only as fast as the network takes it.
     while (mItemBytesSent < mItemSize && wnsFtpSend && wnsFtpSend->bytesToWrite() == 0) {
-        const qint64 size = std::min(P::kBlockSize, mItemSize - mItemBytesSent);
-        QByteArray block(size, Qt::Uninitialized);
-        if (mFile.read(block.data(), size) != size) {
+        const qint64 size = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
+        QByteArray blocks(size, Qt::Uninitialized);
+        if (mFile.read(blocks.data(), size) != size) {
             mWritingBlocks = false;
             unreadable();
             return;
         }
-        wnsFtpSend->write(block);
+        wnsFtpSend->write(blocks);
         mItemBytesSent += size;
         mBytesSent += size;
         wnsFtpSend->flush();
@@ -355,7 +359,7 @@ void frmSend::cmdCancel_Click()
     if (mEnded)
         return;
     if (mSendingBlocks) {
-        // The block in progress goes out whole; the cancel follows it.
+        // The batch in progress goes out whole; the cancel follows it.
         mstop = true;
         SendSockdata(P::kBreak);
         endTransfer();
