@@ -1,13 +1,17 @@
 #include "Greetings/GreetingCommandLine.h"
+#include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
+#include "platform/DesignFont.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shimra"));
+    DesignFont::Install();
 
     // The notice is one argument as the main program passes it; should a
     // caller split it, the parts are joined back as a command line would be.
@@ -21,6 +25,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form, &frmGreeting::Unloaded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    form.Load(screen->availableGeometry());
+    const GreetingSlot place(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    form.Load(screen->availableGeometry(), place.index());
     return QApplication::exec();
 }

@@ -2,8 +2,6 @@
 
 #include "chat/ChatClosePolicy.h"
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
-#include "chat/ChatPictures.h"
 #include "chat/ConversationLog.h"
 #include "chat/SystemTimeText.h"
 #include "chat/frmEmotion.h"
@@ -12,6 +10,8 @@
 #include "core/UserDirectory.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
+#include "widgets/ChatPictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -85,14 +85,8 @@ void frmChat::SetWindowTitle(const QString &lcaption)
 {
     lblChatUser->clear();
     setWindowTitle(lcaption + QStringLiteral(" - Chat"));
-    // One letter a line down the narrow right panel: a blank after every
-    // character lets the label wrap between all of them.
-    QString spaced;
-    for (QChar c : lcaption) {
-        spaced.append(c);
-        spaced.append(QLatin1Char(' '));
-    }
-    lblChatUser->setText(spaced);
+    mChatUserCaption = lcaption;
+    fitChatUser();
 }
 
 void frmChat::SetFontDetails()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatFrameLayout.h"
 #include "core/ChatWindow.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <QPointer>
 #include <QRect>
@@ -80,7 +80,7 @@ public:
     // puts it into the edit box.
     void ProcessPresetMsg(const QString &pKey, const QString &pMessage);
     // Opens the file dialog a moment after the window shows.
-    void DoFileTransfer();
+    void DoFileTransfer() override;
     // Sends each file to the peer through a send window of its own.
     void SendFiles(const QStringList &paths);
     // The dialogs of the font and send-file tools; the window owns them.
@@ -187,6 +187,8 @@ private:
     void imgClose_Click();
     void imgMinimize_Click();
     void setCaptionHover(QLabel *button, bool hover);
+    // The peer's name down the right side, as many letters as the side holds.
+    void fitChatUser();
     QRect maximizedBounds() const;
 
     AppContext &mCtx;
@@ -200,6 +202,7 @@ private:
     QWidget *imgmdResize = nullptr;
     QWidget *picVSplit = nullptr;
     std::array<QString, 11> mToolTags;
+    QString mChatUserCaption;
     std::unique_ptr<ChatDialogs> mDialogs;
     QPointer<QMenu> mPresetMenu;
 

@@ -3,9 +3,6 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/BoxDrop.h"
-#include "chat/ChatFont.h"
-#include "chat/ChatPictures.h"
-#include "chat/EditMenu.h"
 #include "chat/FileSendChoice.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
@@ -15,8 +12,12 @@
 #include "groupchat/GroupDialogs.h"
 #include "groupchat/GroupDrop.h"
 #include "groupchat/frmGroupMenu.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -62,7 +63,7 @@ constexpr int kToolHeight = 315;
 
 QRect pixels(int l, int t, int w, int h)
 {
-    return QRect(l / kTwips, t / kTwips, w / kTwips, h / kTwips);
+    return Twips::ToPixels(l, t, w, h);
 }
 
 } // namespace
@@ -161,7 +162,7 @@ void frmGroupChat::showEmoticons()
 {
     // 50 twips right of the tool.
     if (mCtx.EmotionForm)
-        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, 50 / kTwips);
+        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, Twips::ToPixels(50));
 }
 
 void frmGroupChat::modalDialog(bool open)

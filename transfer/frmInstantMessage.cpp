@@ -1,8 +1,6 @@
 #include "transfer/frmInstantMessage.h"
 
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
-#include "chat/EditMenu.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
 #include "core/MainWindowLink.h"
@@ -11,6 +9,8 @@
 #include "settings/frmUserOpt.h"
 #include "transfer/InstantMessageText.h"
 #include "transfer/TransferProtocol.h"
+#include "widgets/ChatFont.h"
+#include "widgets/EditMenu.h"
 
 #include <QAction>
 #include <QComboBox>

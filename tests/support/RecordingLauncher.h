@@ -24,9 +24,9 @@ public:
         opened.append(url);
         return opens;
     }
-    // False: the desktop has no program that opens what is asked.
-    bool opens = true;
 
     QList<Started> started;
     QList<QUrl> opened;
+    // False stands for a desktop with nothing that opens the address.
+    bool opens = true;
 };

@@ -1,6 +1,5 @@
 #include "chat/ChatDialogs.h"
 #include "chat/ChatLogFile.h"
-#include "chat/EditMenu.h"
 #include "core/MainWindowLink.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
@@ -9,6 +8,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "transfer/InstantMessageText.h"
 #include "transfer/frmInstantMessage.h"
+#include "widgets/EditMenu.h"
 
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"

@@ -1,4 +1,4 @@
-#include "transfer/records/RecordDate.h"
+#include "platform/RecordDate.h"
 
 #include <QRegularExpression>
 

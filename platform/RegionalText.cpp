@@ -1,6 +1,6 @@
-#include "transfer/records/RegionalText.h"
+#include "platform/RegionalText.h"
 
-#include "transfer/records/RecordDate.h"
+#include "platform/RecordDate.h"
 
 #include <QLocale>
 
