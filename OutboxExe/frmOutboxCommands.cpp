@@ -99,10 +99,14 @@ void frmOutbox::OpenSelected()
     // Only a real file inside its recipient folder; a link is never followed.
     if (path.isEmpty() || file.isSymLink() || !file.isFile())
         return;
-    if (runsAsProgram(file))
-        mCtx.launcher.openUrl(QUrl::fromLocalFile(file.absolutePath()));
-    else
-        mCtx.launcher.openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    const bool folder = runsAsProgram(file);
+    const QUrl target = QUrl::fromLocalFile(folder ? file.absolutePath() : file.absoluteFilePath());
+    // Without a desktop program for it, a click that did nothing would look
+    // like a fault of the file: the user is told instead.
+    if (!mCtx.launcher.openUrl(target))
+        mCtx.prompt.notify(QStringLiteral("There is no program on this computer to open ") +
+                               (folder ? file.absolutePath() : row->text(1)) + QLatin1Char('.'),
+                           kTitle, PromptService::Icon::Information);
 }
 
 void frmOutbox::SelectAll()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 
@@ -64,6 +65,13 @@ public:
         (void)openOk;
         (void)deleteOk;
         (void)at;
+    }
+
+    // A named picture of the skin ("HELP", ...); empty while there is no main window.
+    virtual QPixmap GetPicture(const QString &key) const
+    {
+        (void)key;
+        return {};
     }
 
     virtual void LoadShortcuts() {}

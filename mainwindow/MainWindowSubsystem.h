@@ -26,6 +26,7 @@ public:
     void ShowTrayIcon(const QString &tipText) override;
     void DeleteTrayIcon() override;
     void SetTrayBlink(bool on) override;
+    QPixmap GetPicture(const QString &key) const override { return mPictures.GetPicture(key); }
     void LoadUsersWindow() override;
     void ActivateUsersWindow() override;
     void UnloadUsersWindow() override;

@@ -1,5 +1,7 @@
 #include "platform/RegionalText.h"
 
+#include "platform/RecordDate.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -11,6 +13,10 @@ std::optional<QDateTime> toDateTime(const QString &text)
     const QString s = text.trimmed();
     if (s.isEmpty() || s.size() > 64)
         return std::nullopt;
+    // The forms the add-in writes mean the same on every computer; the
+    // regional forms are only a fall-back for anything else.
+    if (const std::optional<QDateTime> fixed = RecordDate::parse(s))
+        return fixed;
     const QLocale locale = QLocale::system();
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
         QDateTime dt = locale.toDateTime(s, format);

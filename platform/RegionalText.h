@@ -6,9 +6,10 @@
 
 #include <optional>
 
-// Turns the texts the add-in writes into dates, Booleans and numbers the way
-// the receiving computer reads them: its regional settings first, then the
-// ISO 8601 forms, which every writer of ours uses.
+// Turns the texts the add-in writes into dates, Booleans and numbers. Dates
+// in the record forms (RecordDate) read the same under every locale; other
+// texts the way the receiving computer reads them: its regional settings
+// first, then the ISO 8601 forms, which every writer of ours uses.
 namespace RegionalText {
 
 std::optional<QDateTime> toDateTime(const QString &text);

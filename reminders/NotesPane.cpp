@@ -158,9 +158,9 @@ QString NotesPane::SelectedNotePath() const
 
 void NotesPane::OpenShared(const QString &path)
 {
-    if (mNote)
-        mNote->SaveIfChanged(); // a changed note is kept before the window is reused
-    else
+    // A changed note is kept before the window is reused; one that could not
+    // be written keeps its window, and the other note gets a new one.
+    if (!mNote || !mNote->SaveIfChanged())
         mNote = new frmNote(mCtx, this);
     mNote->mFilename = path;
     mNote->LoadNote();

@@ -202,14 +202,16 @@ void frmNote::LoadNote()
     mChanged = false;
 }
 
-void frmNote::SaveIfChanged()
+bool frmNote::SaveIfChanged()
 {
-    if (mChanged)
-        SaveNote();
+    // A note that could not be written stays changed, so the next close tries again.
+    if (mChanged && !SaveNote())
+        return false;
     mChanged = false;
+    return true;
 }
 
-void frmNote::SaveNote()
+bool frmNote::SaveNote()
 {
     const QString title = txtTitle->text();
     // The text box gives bare line feeds; a note keeps CR LF line breaks.
@@ -224,7 +226,7 @@ void frmNote::SaveNote()
     if (newPath.isEmpty()) {
         mCtx.prompt().notify(QStringLiteral("The note could not be saved: %1").arg(error),
                              QStringLiteral("Velmora"), PromptService::Icon::Critical);
-        return;
+        return false;
     }
     if (!oldPath.isEmpty())
         QFile::remove(oldPath);
@@ -232,11 +234,17 @@ void frmNote::SaveNote()
         mPane->NoteSaved(oldPath, newPath, listTitle);
     NoteStartup::ModifyNoteSettings(mCtx, newPath, oldPath, chkRmdLogin->isChecked());
     mFilename.clear();
+    return true;
 }
 
 void frmNote::closeEvent(QCloseEvent *event)
 {
-    SaveIfChanged();
+    // The text of a note that could not be written exists only here: the
+    // window stays open, so the user can try again or copy it elsewhere.
+    if (!SaveIfChanged()) {
+        event->ignore();
+        return;
+    }
     WindowPlace::Write(mCtx.settings(), kSection, *this);
     event->accept();
 }

@@ -28,8 +28,9 @@ public:
     // Fills the window from mFilename, or empties it for a new note.
     void LoadNote();
     bool isChanged() const { return mChanged; }
-    // Saves the note now when it changed (closing does the same).
-    void SaveIfChanged();
+    // Saves the note now when it changed (closing does the same); false when
+    // it changed and could not be written, and stays changed.
+    bool SaveIfChanged();
 
     QLineEdit *titleBox() const { return txtTitle; }
     QPlainTextEdit *noteBox() const { return txtNote; }
@@ -46,7 +47,7 @@ protected:
 
 private:
     void Form_Load();
-    void SaveNote();
+    bool SaveNote();
     void Layout();
     void SetCaption(const QString &name);
     void SetCloseUnderline(bool on);

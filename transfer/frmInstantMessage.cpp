@@ -1,7 +1,9 @@
 #include "transfer/frmInstantMessage.h"
 
+#include "chat/ChatDialogs.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
+#include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
@@ -14,7 +16,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +37,7 @@ constexpr int kMaxNamesLength = 16000;
 frmInstantMessage::frmInstantMessage(AppContext &ctx)
     : QWidget(nullptr, Qt::Window)
     , mCtx(ctx)
+    , mDialogs(std::make_unique<ChatDialogs>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Velmora - Offline Message"));
@@ -46,6 +48,11 @@ frmInstantMessage::~frmInstantMessage()
 {
     if (mCtx.EmotionForm)
         mCtx.EmotionForm->HideEmotion();
+}
+
+void frmInstantMessage::setDialogs(std::unique_ptr<ChatDialogs> dialogs)
+{
+    mDialogs = std::move(dialogs);
 }
 
 void frmInstantMessage::createControls()
@@ -106,6 +113,19 @@ void frmInstantMessage::createControls()
     escape->setShortcut(Qt::Key_Escape);
     connect(escape, &QAction::triggered, this, &QWidget::close);
     addAction(escape);
+    ImgHelp = new QLabel;
+    ImgHelp->setObjectName(QStringLiteral("ImgHelp"));
+    ImgHelp->setFixedSize(19, 20);
+    ImgHelp->setAlignment(Qt::AlignCenter);
+    ImgHelp->setPixmap(mCtx.mainWindow().GetPicture(QStringLiteral("HELP")));
+    ImgHelp->setCursor(Qt::WhatsThisCursor);
+    ImgHelp->setToolTip(QStringLiteral("Help"));
+    ImgHelp->installEventFilter(this);
+    auto *help = new QAction(this);
+    help->setShortcut(Qt::Key_F1);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, &frmInstantMessage::showHelp);
+    addAction(help);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(lblDescription, 0, 0, 1, 2);
@@ -116,6 +136,7 @@ void frmInstantMessage::createControls()
     grid->addWidget(txtFiles, 5, 0);
     grid->addWidget(cmdOffline, 5, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ImgHelp);
     buttons->addStretch();
     buttons->addWidget(cmdSend);
     buttons->addWidget(cmdCancel);
@@ -199,28 +220,17 @@ void frmInstantMessage::toggleWholeMessage(const QString &key)
 
 void frmInstantMessage::chooseFont()
 {
-    QFont current(rtfmesSend->SelFontName());
-    current.setPointSizeF(rtfmesSend->SelFontSize());
-    current.setBold(rtfmesSend->SelBold());
-    current.setItalic(rtfmesSend->SelItalic());
-    current.setUnderline(rtfmesSend->SelUnderline());
-    current.setStrikeOut(rtfmesSend->SelStrikeThru());
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, current, this);
-    if (!ok)
+    // The dialog starts from the message's own look, its colour included, and
+    // what the user confirms there is the whole message's look and the next one's.
+    const std::optional<ChatFont> chosen =
+        mDialogs->chooseFont(ChatFont::AtSelection(*rtfmesSend), this);
+    if (!chosen)
         return;
-    ChatFont font = ChatFont::Read(mCtx.settings());
-    font.name = chosen.family();
-    font.size = chosen.pointSizeF();
-    font.bold = chosen.bold();
-    font.italic = chosen.italic();
-    font.underline = chosen.underline();
-    font.strikeThru = chosen.strikeOut();
     rtfmesSend->setSelStart(0);
     rtfmesSend->setSelLength(rtfmesSend->Text().size());
-    font.ApplyTo(*rtfmesSend);
+    chosen->ApplyTo(*rtfmesSend);
     rtfmesSend->setSelLength(0);
-    font.Write(mCtx.settings());
+    chosen->Write(mCtx.settings());
 }
 
 void frmInstantMessage::toggleEmotions()
@@ -279,8 +289,18 @@ void frmInstantMessage::SetAttachedFiles(const QStringList &paths)
     txtFiles->setText(InstantMessageText::FormatFileList(mAttachedFiles));
 }
 
+void frmInstantMessage::showHelp()
+{
+    if (!mCtx.HelpFile.isEmpty())
+        ModCommon::ShellOpen(mCtx.launcher(), mCtx.HelpFile);
+}
+
 bool frmInstantMessage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ImgHelp && event->type() == QEvent::MouseButtonRelease) {
+        showHelp();
+        return true;
+    }
     if (watched == cboUser->lineEdit() && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent *>(event)->text();
         if (typed.size() == 1 && typed[0].unicode() >= 33 && typed[0].unicode() <= 126) {

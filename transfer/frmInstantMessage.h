@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class AppContext;
+class ChatDialogs;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -41,6 +44,8 @@ public:
     QStringList attachedFiles() const { return mAttachedFiles; }
 
     void cmdSend_Click();
+    // The font dialog; tests hand the window one that answers at once.
+    void setDialogs(std::unique_ptr<ChatDialogs> dialogs);
 
     QLabel *lblDescription;
     QComboBox *cboUser;
@@ -52,6 +57,7 @@ public:
     QPushButton *cmdSend;
     QPushButton *cmdCancel;
     QTimer *tmrFileTransfer;
+    QLabel *ImgHelp;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -66,6 +72,7 @@ private:
     void toggleWholeMessage(const QString &key);
     void chooseFont();
     void toggleEmotions();
+    void showHelp();
 
     // Sending, in frmInstantMessageSend.cpp.
     bool resolveRecipient(QString &user, QString &host);
@@ -76,6 +83,7 @@ private:
     QByteArray uniformMessage() const;
 
     AppContext &mCtx;
+    std::unique_ptr<ChatDialogs> mDialogs;
     QStringList mAttachedFiles;
     bool mLoaded = false;
 };

@@ -158,15 +158,13 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
                              kOfflineTitle, PromptService::Icon::Information);
         return false;
     }
-    // The copies first: sending again after a failure replaces them, where a
-    // message already queued would go twice.
+    // A file that cannot be copied is left out; the message and the other
+    // files are queued all the same, and the user hears which file stayed behind.
     const QStringList failed = OfflineQueue::CopyFilesToOffline(folder, mAttachedFiles);
-    if (!failed.isEmpty()) {
+    if (!failed.isEmpty())
         mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
                                  failed.join(QStringLiteral("\r\n")),
                              kOfflineTitle, PromptService::Icon::Information);
-        return false;
-    }
     QString error;
     if (!OfflineQueue::WriteOfflineInstantMessage(folder, rtfmesSend->Text(),
                                                   wholeMessageFormat(*rtfmesSend),

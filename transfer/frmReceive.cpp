@@ -11,6 +11,7 @@
 #include "platform/Cp1252.h"
 #include "platform/pim/PrivateFile.h"
 #include "settings/frmUserOpt.h"
+#include "transfer/ItemDataRead.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferSocket.h"
 
@@ -205,17 +206,20 @@ void frmReceive::wnsFtpClient_DataArrival()
 {
     while (!mEnded && wnsFtpClient) {
         if (receivingData()) {
-            // The item's bytes are counted off the stream: whatever they hold,
-            // codes included, is data.
-            const qint64 outstanding = mItemSize - mBytesReceived;
-            QByteArray bytes;
-            if (!mBuffer.isEmpty()) {
-                bytes = mBuffer.left(outstanding);
-                mBuffer.remove(0, bytes.size());
-            } else {
-                bytes = wnsFtpClient->read(std::min(outstanding, wnsFtpClient->bytesAvailable()));
+            const QByteArray read = mBuffer + wnsFtpClient->readAll();
+            mBuffer.clear();
+            if (read.isEmpty())
+                return;
+            const ItemDataRead::Split split =
+                ItemDataRead::SplitRead(read, mBytesReceived, mItemSize);
+            if (split.data > 0 && !takeData(read.left(split.data)))
+                return;
+            if (split.cancel) {
+                fail();
+                return;
             }
-            if (bytes.isEmpty() || !takeData(bytes))
+            mBuffer = read.mid(split.data);
+            if (split.wait)
                 return;
             continue;
         }

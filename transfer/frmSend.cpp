@@ -21,9 +21,8 @@ namespace P = ItemTransferProtocol;
 
 namespace {
 
-// Blocks queued on the socket at most: the file is read only as fast as the
-// network takes it, so memory stays flat whatever the file's size.
-constexpr qint64 kHighWater = 256 * 1024;
+// Blocks handed to the socket in one write: few enough that a cancel is not
+// kept waiting, enough that the program is not woken for every block.
 constexpr qint64 kBlocksPerWrite = 16;
 
 const QString kFileTitle = QStringLiteral("File Transfer");
@@ -287,20 +286,28 @@ void frmSend::wnsFtpSend_BytesWritten()
 
 void frmSend::sendBlocks()
 {
-    while (mItemBytesSent < mItemSize && wnsFtpSend->bytesToWrite() < kHighWater) {
-        // Whole blocks go to the socket several at a time, each batch read in
-        // one go into a buffer of its own that the socket takes without a
-        // copy; a cancel still follows the last whole block.
-        const qint64 batch = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
-        QByteArray blocks(batch, Qt::Uninitialized);
-        if (mFile.read(blocks.data(), batch) != batch) {
+    // Flushing reports the bytes written from inside this loop.
+    if (mWritingBlocks)
+        return;
+    mWritingBlocks = true;
+    // Whole blocks go to the socket a few at a time, and the next few only
+    // once the system has taken the last whole: what waits in the program is
+    // never more than the batch in progress, which a cancel follows. The file
+    // is read only as fast as the network takes it.
+    while (mItemBytesSent < mItemSize && wnsFtpSend && wnsFtpSend->bytesToWrite() == 0) {
+        const qint64 size = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
+        QByteArray blocks(size, Qt::Uninitialized);
+        if (mFile.read(blocks.data(), size) != size) {
+            mWritingBlocks = false;
             unreadable();
             return;
         }
         wnsFtpSend->write(blocks);
-        mItemBytesSent += batch;
-        mBytesSent += batch;
+        mItemBytesSent += size;
+        mBytesSent += size;
+        wnsFtpSend->flush();
     }
+    mWritingBlocks = false;
     UpdateProgress(mBytesSent);
     if (mItemBytesSent < mItemSize)
         return;
@@ -352,7 +359,7 @@ void frmSend::cmdCancel_Click()
     if (mEnded)
         return;
     if (mSendingBlocks) {
-        // The blocks already queued go out whole; the cancel follows them.
+        // The batch in progress goes out whole; the cancel follows it.
         mstop = true;
         SendSockdata(P::kBreak);
         endTransfer();

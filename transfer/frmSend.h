@@ -77,6 +77,7 @@ private:
     qint64 mItemBytesSent = 0;
     qint64 mTotalBytes = 0;
     qint64 mBytesSent = 0;
+    bool mWritingBlocks = false;
     QFile mFile;
     bool mSendingBlocks = false;
     bool mEnded = false;

@@ -63,6 +63,12 @@ void ChatFont::Write(SettingsStore &s) const
     s.SaveSetting(kSection, "Color", colourSetting(color));
 }
 
+ChatFont ChatFont::AtSelection(const RichTextBox &box)
+{
+    return ChatFont{box.SelFontName(),  box.SelFontSize(),   box.SelBold(), box.SelItalic(),
+                    box.SelUnderline(), box.SelStrikeThru(), box.SelColor()};
+}
+
 void ChatFont::ApplyTo(RichTextBox &box) const
 {
     box.setSelColor(color);

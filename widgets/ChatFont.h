@@ -23,6 +23,8 @@ struct ChatFont
     void Write(SettingsStore &settings) const;
     // Makes this font the box's insertion format.
     void ApplyTo(RichTextBox &box) const;
+    // The font and colour of the box's selection, or at its caret.
+    static ChatFont AtSelection(const RichTextBox &box);
 
     enum class Style { Bold, Italic, Underline };
     // The style of tool bar button 0 (bold), 1 (italic) or 2 (underline).

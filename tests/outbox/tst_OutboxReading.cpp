@@ -35,6 +35,7 @@ void tst_OutboxReading::commandLine_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("whole") << "Velmo||%1||Anna Berg" << true << "Anna Berg";
     QTest::newRow("no display name") << "Velmo||%1" << true << "";
+    QTest::newRow("empty display name") << "Velmo||%1||" << true << "";
     QTest::newRow("fourth token ignored") << "Velmo||%1||Anna||extra" << true << "Anna";
     QTest::newRow("trailing separator") << "Velmo||%1/||Anna" << true << "Anna";
     QTest::newRow("empty") << "" << false << "";

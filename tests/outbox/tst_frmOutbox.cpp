@@ -347,6 +347,16 @@ void tst_frmOutbox::openOnlyQueuedCopiesInsideTheirFolder()
     // The script opens its folder; the link is not followed.
     QCOMPARE(opened, (QStringList{folder + "/File@D@report.doc", folder}));
     QVERIFY(o.launcher.started.isEmpty());
+    QVERIFY(o.prompt.shown().isEmpty());
+
+    // A desktop without a program for the file: the user hears of it.
+    o.launcher.opens = false;
+    form.lvwItems->clearSelection();
+    form.lvwItems->setCurrentItem(form.lvwItems->topLevelItem(0));
+    form.OpenSelected();
+    QCOMPARE(o.prompt.texts(), QStringList{"There is no program on this computer to open " +
+                                           form.lvwItems->topLevelItem(0)->text(1) + "."});
+    o.launcher.opens = true;
 
     QVERIFY(QFile::remove(folder + "/n.Note"));
     o.show("Notes");

@@ -1,5 +1,9 @@
 #include "transfer/records/NumericPrefix.h"
 #include "transfer/records/OutlookItemRecord.h"
+#include "transfer/records/RegionalText.h"
+
+#include "platform/pim/CalendarFile.h"
+#include "platform/pim/PimItem.h"
 
 #include "support/TestRegistry.h"
 
@@ -46,6 +50,8 @@ private slots:
     void shortLongAndShiftedRecords();
     void contactTextsSplitAtTheSeparator();
     void contactDatesAndBooleansFollowTheRegionalSettings();
+    void recordDatesReadAlikeInEveryLocale_data();
+    void recordDatesReadAlikeInEveryLocale();
     void writtenRecordsReadBackTheSame_data();
     void writtenRecordsReadBackTheSame();
 };
@@ -238,6 +244,52 @@ void tst_OutlookItemRecord::contactDatesAndBooleansFollowTheRegionalSettings()
     got = asMap(R::Read(QStringLiteral("Contact"), elements.join('|'), kNow));
     QVERIFY(!got.contains("Birthday"));
     QCOMPARE(got.value("FullName"), QVariant("Ann Lee"));
+}
+
+// CTest runs this program under C.UTF-8 and under de_DE.UTF-8.
+void tst_OutlookItemRecord::recordDatesReadAlikeInEveryLocale_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: no date
+    const QDateTime morning(QDate(2026, 12, 20), QTime(10, 0));
+    const QDateTime evening(QDate(2026, 12, 20), QTime(22, 5, 30));
+    const QDateTime midnight(QDate(2026, 12, 20), QTime(0, 0));
+    QTest::newRow("month first, AM") << "12/20/2026 10:00:00 AM" << morning;
+    QTest::newRow("month first, PM") << "12/20/2026 10:05:30 PM" << evening;
+    QTest::newRow("twelve AM is midnight") << "12/20/2026 12:00:00 AM" << midnight;
+    QTest::newRow("twelve PM is noon") << "12/20/2026 12:00 pm" << morning.addSecs(7200);
+    QTest::newRow("24 hours, no seconds") << "12/20/2026 22:05" << evening.addSecs(-30);
+    QTest::newRow("date alone") << "12/20/2026" << midnight;
+    QTest::newRow("one-digit month and day")
+        << "1/5/2026 9:07:00 AM" << QDateTime(QDate(2026, 1, 5), QTime(9, 7));
+    QTest::newRow("day first when it cannot be a month") << "20/12/2026" << midnight;
+    QTest::newRow("dotted, day first") << "20.12.2026 22:05:30" << evening;
+    QTest::newRow("ISO") << "2026-12-20T22:05:30" << evening;
+    QTest::newRow("ISO with a blank") << "2026-12-20 10:00" << morning;
+    QTest::newRow("no such day") << "2/30/2026" << QDateTime();
+    QTest::newRow("hour 13 with PM") << "12/20/2026 13:00 PM" << QDateTime();
+    QTest::newRow("no date at all") << "someday" << QDateTime();
+}
+
+void tst_OutlookItemRecord::recordDatesReadAlikeInEveryLocale()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const std::optional<QDateTime> got = RegionalText::toDateTime(text);
+    QCOMPARE(got.value_or(QDateTime()), expected);
+    if (!expected.isValid())
+        return;
+
+    // The appointment keeps its time in the calendar file it is stored as.
+    QStringList elements(33);
+    elements[9] = text;
+    PimItem item;
+    item.kind = PimItemKind::Appointment;
+    for (const R::Value &v : R::Read(QStringLiteral("Calendar"), elements.join('|'), kNow))
+        item.set(v.property, v.value);
+    const QByteArray ics = CalendarFile::Write(item.kind, item.properties, QStringLiteral("u1"));
+    QVERIFY2(ics.contains("DTSTART:" + expected.toString("yyyyMMddTHHmmss").toLatin1()), ics);
+    QVERIFY(ics.contains("DTEND:"));
 }
 
 void tst_OutlookItemRecord::writtenRecordsReadBackTheSame_data()

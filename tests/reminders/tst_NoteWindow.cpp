@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList itemKeys(const NotesPane &pane)
@@ -52,6 +54,8 @@ private slots:
     void twoNotesSavedInOneSecondBothSurvive();
     void resaveWithinTheSecondKeepsItsFile();
     void newOverAChangedNoteSavesItFirst();
+    void unsavableNoteKeepsItsWindowAndText_data();
+    void unsavableNoteKeepsItsWindowAndText();
     void escAndAltF4Close_data();
     void escAndAltF4Close();
     void startupNotesCascadeAndSkipStrangePaths();
@@ -158,6 +162,62 @@ void tst_NoteWindow::newOverAChangedNoteSavesItFirst()
     QCOMPARE(f.files(), QStringList{f.nowName()});
     QVERIFY(pane.sharedNote()->noteBox()->toPlainText().isEmpty());
     QVERIFY(!pane.sharedNote()->isChanged());
+}
+
+void tst_NoteWindow::unsavableNoteKeepsItsWindowAndText_data()
+{
+    QTest::addColumn<bool>("fileInPlaceOfFolder");
+    QTest::newRow("read-only folder") << false;
+    // Root writes into a read-only folder all the same.
+    QTest::newRow("a file where the folder should be") << true;
+}
+
+void tst_NoteWindow::unsavableNoteKeepsItsWindowAndText()
+{
+    QFETCH(bool, fileInPlaceOfFolder);
+    if (!fileInPlaceOfFolder && geteuid() == 0)
+        QSKIP("root is not stopped by a read-only folder");
+    NotesFixture f;
+    const QString path = f.note("1.nte", "Plan", "old");
+    NotesPane pane(f.ctx());
+    QPointer<frmNote> note = openListed(pane, path);
+    note->noteBox()->setPlainText(QStringLiteral("precious"));
+
+    const QString folder = f.folder();
+    const QString aside = folder + QStringLiteral(".aside");
+    if (fileInPlaceOfFolder) {
+        QVERIFY(QDir().rename(folder, aside));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    auto mend = [&] {
+        if (fileInPlaceOfFolder)
+            return QFile::remove(folder) && QDir().rename(aside, folder);
+        return QFile::setPermissions(folder,
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+
+    // Closing, and New that would reuse the window: the note stays on screen.
+    note->close();
+    pane.DoNoteOperations(0);
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->isChanged());
+    QCOMPARE(note->noteBox()->toPlainText(), QStringLiteral("precious"));
+    QVERIFY(pane.sharedNote() != note.data());
+    QCOMPARE(f.copy.prompt().shown().size(), 2);
+    QVERIFY(f.copy.prompt().shown().first().text.startsWith(
+        QStringLiteral("The note could not be saved: ")));
+
+    // Once the folder can be written, closing keeps the note in a new file.
+    QVERIFY(mend());
+    QCOMPARE(f.files(), QStringList{"1.nte"});
+    note->close();
+    QTRY_VERIFY(!note);
+    QCOMPARE(f.files(), QStringList{f.nowName()});
+    QCOMPARE(f.read(f.path(f.nowName())), "Plan" + QString(NoteFile::kSeparator) + "precious");
 }
 
 void tst_NoteWindow::escAndAltF4Close_data()

@@ -138,8 +138,8 @@ void tst_FileTransfer::cancelMidTransferLeavesNoFile()
                                   QStringList{"Bob@pc3 has canceled receiving of file : big.bin"},
                                   5000);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
-                                  QStringList{"File : big.bin was not received completely!"}, 5000);
+        // The sender's cancel ends the receiving side without a word.
+        QVERIFY(mB->copy->prompt().texts().isEmpty());
         QVERIFY(mA->copy->prompt().texts().isEmpty());
     }
 }

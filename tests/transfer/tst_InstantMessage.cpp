@@ -1,6 +1,9 @@
+#include "chat/ChatDialogs.h"
 #include "chat/ChatLogFile.h"
+#include "core/MainWindowLink.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
+#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "transfer/InstantMessageText.h"
@@ -10,10 +13,12 @@
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"
 #include "support/RecordSink.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,6 +46,9 @@ private slots:
     void editMenuLeavesOutConversationItems();
     void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
     void onLineMessageGoesOutAsChatText();
+    void fileThatCannotBeCopiedIsLeftOut();
+    void helpPictureAndF1OpenTheHelp();
+    void chosenFontKeepsItsColour();
 };
 
 namespace {
@@ -66,6 +74,27 @@ QString readQueue(const QString &folder, QTextDocument *into = nullptr)
     RtfReader::read(target, readFile(folder + "/instant.mes"));
     return target.toPlainText();
 }
+
+// The main window's part that serves the skin's pictures.
+class SkinLink : public MainWindowLink
+{
+public:
+    QPixmap GetPicture(const QString &key) const override { return skin.GetPicture(key); }
+    SkinPictures skin;
+};
+
+// Answers the font dialog at once.
+class ScriptedFont : public ChatDialogs
+{
+public:
+    std::optional<ChatFont> chooseFont(const ChatFont &current, QWidget *) override
+    {
+        offered = current;
+        return font;
+    }
+    std::optional<ChatFont> font;
+    ChatFont offered;
+};
 
 // A copy whose offline viewers are fakes and whose transfer windows are real.
 class ViewerAndTransfer : public FakeWindowFactory
@@ -364,6 +393,109 @@ void tst_InstantMessage::onLineMessageGoesOutAsChatText()
     QCOMPARE(doc.toPlainText(), QStringLiteral("hi dave"));
     // Nothing was queued for him.
     QVERIFY(!QFile::exists(alice.ctx().paths.dataFolder + "/DAVE@PC4"));
+}
+
+void tst_InstantMessage::fileThatCannotBeCopiedIsLeftOut()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    alice.ctx().lvwLastUsers.set("BOB@PC3", LastUserEntry{"MALE", "", "Sales"});
+    QTemporaryDir source;
+    const QString a = source.path() + "/a.txt";
+    const QString gone = source.path() + "/gone.txt";
+    const QString c = source.path() + "/c.txt";
+    for (const QString &path : {a, gone, c})
+        QVERIFY(writeFile(path, path.toUtf8()));
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    type(*w, "bob@pc3", "three files");
+    w->SetAttachedFiles({a, gone, c});
+    QVERIFY(QFile::remove(gone));
+    w->cmdSend_Click();
+
+    QTRY_VERIFY(!w);
+    const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"File@D@a.txt", "File@D@c.txt", "instant.mes"}));
+    QCOMPARE(readFile(folder + "/File@D@c.txt"), c.toUtf8());
+    QVERIFY(readQueue(folder).contains("three files"));
+    QCOMPARE(alice.copy->prompt().texts(),
+             QStringList{"These files could not be queued:\r\n" + gone});
+}
+
+void tst_InstantMessage::helpPictureAndF1OpenTheHelp()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    alice.ctx().HelpFile = alice.copy->root() + "/velmora-help.html";
+    QVERIFY(writeFile(alice.ctx().HelpFile, "<html>help</html>"));
+    SkinLink skin;
+    alice.ctx().setMainWindow(&skin);
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // The picture is drawn: not all of it one colour.
+    const QImage picture = w->ImgHelp->grab().toImage();
+    QVERIFY(!picture.isNull());
+    const QRgb corner = picture.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = picture.pixel(x, y) != corner;
+    QVERIFY(drawn);
+
+    const QUrl help = QUrl::fromLocalFile(alice.ctx().HelpFile);
+    QTest::mouseClick(w->ImgHelp, Qt::LeftButton);
+    QCOMPARE(alice.copy->launcher().opened, QList<QUrl>{help});
+    w->rtfmesSend->setFocus();
+    QTest::keyClick(w->rtfmesSend, Qt::Key_F1);
+    QCOMPARE(alice.copy->launcher().opened, (QList<QUrl>{help, help}));
+    QVERIFY(w->isVisible());
+    delete w;
+    alice.ctx().setMainWindow(nullptr);
+}
+
+void tst_InstantMessage::chosenFontKeepsItsColour()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    auto dialogs = std::make_unique<ScriptedFont>();
+    ScriptedFont &font = *dialogs;
+    w->setDialogs(std::move(dialogs));
+    type(*w, "bob@pc3", "in red");
+
+    ChatFont red;
+    red.name = QStringLiteral("Courier New");
+    red.size = 12;
+    red.color = QColor(200, 0, 0);
+    font.font = red;
+    w->tbrChatbar_ButtonClick("FONT");
+    w->rtfmesSend->setSelStart(0);
+    w->rtfmesSend->setSelLength(w->rtfmesSend->Text().size());
+    QCOMPARE(w->rtfmesSend->SelColor(), red.color);
+    QCOMPARE(ChatFont::Read(alice.ctx().settings()).color, red.color);
+
+    // The next choice starts from it, and a cancel changes nothing.
+    font.font.reset();
+    w->tbrChatbar_ButtonClick("FONT");
+    QCOMPARE(font.offered.color, red.color);
+    QCOMPARE(w->rtfmesSend->SelColor(), red.color);
+
+    // The queued message carries the colour.
+    alice.copy->prompt().script(PromptService::Answer::Yes);
+    w->cmdSend_Click();
+    QTRY_VERIFY(!w);
+    QTextDocument queued;
+    readQueue(alice.ctx().paths.dataFolder + "/BOB@PC3", &queued);
+    bool redText = false;
+    for (QTextBlock b = queued.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains("in red"))
+                redText = it.fragment().charFormat().foreground().color() == red.color;
+    QVERIFY(redText);
 }
 
 VELMORA_TEST(tst_InstantMessage)

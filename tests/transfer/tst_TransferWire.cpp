@@ -20,6 +20,8 @@ private slots:
     void receivedNameStaysInItsFolder();
     void dataIsCountedNeverTakenForACode_data();
     void dataIsCountedNeverTakenForACode();
+    void cancelAmongDataEndsAtOnce_data();
+    void cancelAmongDataEndsAtOnce();
     void shortStreamIsReportedIncomplete();
     void badHeadersCloseTheWindow_data();
     void badHeadersCloseTheWindow();
@@ -100,7 +102,8 @@ void tst_TransferWire::dataIsCountedNeverTakenForACode_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("QUT") << QByteArray("QUT and more");
-    QTest::newRow("BRK") << QByteArray("BRK");
+    // Nothing follows a cancel: these letters with more behind them are data.
+    QTest::newRow("BRK") << QByteArray("BRK and more");
     QTest::newRow("TBT") << QByteArray("TBT^File^x^1");
     QTest::newRow("UDT") << QByteArray("UDT^A^B^C^D^E^");
 }
@@ -118,6 +121,47 @@ void tst_TransferWire::dataIsCountedNeverTakenForACode()
     QTRY_COMPARE_WITH_TIMEOUT(window->lblTransferMsg->text(),
                               QStringLiteral("File : codes.txt received successfully!"), 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/codes.txt")), data);
+}
+
+void tst_TransferWire::cancelAmongDataEndsAtOnce_data()
+{
+    // The sender's bytes in two writes; the second ends in "BRK". The
+    // receiver has taken the first write before the second is sent.
+    QTest::addColumn<int>("firstWrite");
+    QTest::addColumn<int>("dataBeforeBreak"); // in the second write
+    QTest::addColumn<bool>("senderCloses");
+    QTest::newRow("before the first block") << 0 << 0 << false;
+    QTest::newRow("after two whole blocks") << 8000 << 0 << false;
+    QTest::newRow("two whole blocks in the same read") << 0 << 8000 << false;
+    QTest::newRow("tail of a block in the same read") << 6000 << 2000 << false;
+    QTest::newRow("three bytes short of the end") << 39997 << 0 << false;
+    QTest::newRow("after a block, then the sender goes") << 4000 << 0 << true;
+}
+
+void tst_TransferWire::cancelAmongDataEndsAtOnce()
+{
+    QFETCH(int, firstWrite);
+    QFETCH(int, dataBeforeBreak);
+    QFETCH(bool, senderCloses);
+    const QByteArray bytes = patternBytes(40000);
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "cancelled.bin", bytes.size()));
+    QPointer<frmReceive> window = mB->windows<frmReceive>().value(0);
+    QVERIFY(window);
+    if (firstWrite > 0) {
+        sender.send(bytes.left(firstWrite));
+        const QString part = mB->receivedFolder() + QStringLiteral("/cancelled.bin.part");
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), qint64(firstWrite), 5000);
+    }
+    sender.send(bytes.mid(firstWrite, dataBeforeBreak) + "BRK");
+    if (senderCloses)
+        sender.socket->disconnectFromHost();
+    // The receiver ends without waiting for the sender to go, and says nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QVERIFY(sender.closed());
+    QVERIFY(!sender.received.contains("CSE"));
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    QVERIFY(mB->copy->prompt().shown().isEmpty());
 }
 
 void tst_TransferWire::shortStreamIsReportedIncomplete()
@@ -332,9 +376,23 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
     peer.received.clear();
     peer.send("RQD");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
-    mB->windows<frmSend>().first()->cmdCancel->click();
-    QVERIFY(peer.closed());
-    const QByteArray all = peer.received + peer.socket->readAll();
+    // The receiver stops reading: the system's buffers fill and blocks back up
+    // in the sender, where only the batch in progress (16 blocks) may wait
+    // before the cancel.
+    peer.socket->setReadBufferSize(64 * 1024);
+    QObject::disconnect(peer.socket, &QTcpSocket::readyRead, &peer, nullptr);
+    QPointer<frmSend> sender = mB->windows<frmSend>().first();
+    QVERIFY(QTest::qWaitFor([&] { return sender->wnsFtpSend->bytesToWrite() > 0; }, 10000));
+    QVERIFY(sender->wnsFtpSend->bytesToWrite() <= 16 * 4000);
+    sender->cmdCancel->click();
+    QByteArray all = peer.received;
+    peer.socket->setReadBufferSize(0);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            all += peer.socket->readAll();
+            return all.endsWith("BRK") && peer.socket->state() != QAbstractSocket::ConnectedState;
+        },
+        10000));
     QVERIFY(all.endsWith("BRK"));
     QVERIFY(all.size() < 10 * 1000 * 1000);
     QCOMPARE((all.size() - 3) % 4000, 0);
