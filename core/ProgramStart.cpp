@@ -75,18 +75,20 @@ bool Main(AppContext &ctx)
         ctx.notices().setExiting(false);
         InitGlobals(ctx);
         ctx.gEvent = std::make_unique<clsEvent>();
-        // "Settings"/"FirstRun" is marked by the first-run profile once the
-        // user has completed it; a start that shows no profile leaves it alone.
         ctx.startForm = std::make_unique<frmStart>(ctx);
         ctx.startForm->Form_Initialize();
         if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
             return false;
-        // Until then every start asks for the profile; the options it fills
-        // in have loaded by now.
+        // The profile is offered on the very first start only, whatever the
+        // user then does with it: the run is marked done as it is shown. The
+        // options it fills in have loaded by now.
         if (ctx.settings()
                 .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString())
-                .isEmpty())
+                .isEmpty()) {
             ctx.mainWindow().ShowProfileDialog(0);
+            ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
+                                       QStringLiteral("Ok"));
+        }
         // Only a copy that runs on takes the notices; one that ends here leaves
         // them for the next.
         ShowStartNotices(ctx);
