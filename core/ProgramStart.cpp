@@ -75,20 +75,27 @@ bool Main(AppContext &ctx)
         ctx.notices().setExiting(false);
         InitGlobals(ctx);
         ctx.gEvent = std::make_unique<clsEvent>();
-        ctx.startForm = std::make_unique<frmStart>(ctx);
-        ctx.startForm->Form_Initialize();
-        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
-            return false;
         // The profile is offered on the very first start only, whatever the
-        // user then does with it: the run is marked done as it is shown. The
-        // options it fills in have loaded by now.
-        if (ctx.settings()
+        // user then does with it: the run is marked done before it is shown.
+        const bool firstRun =
+            ctx.settings()
                 .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString())
-                .isEmpty()) {
-            ctx.mainWindow().ShowProfileDialog(0);
+                .isEmpty();
+        if (firstRun)
             ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
                                        QStringLiteral("Ok"));
+        ctx.startForm = std::make_unique<frmStart>(ctx);
+        ctx.startForm->Form_Initialize();
+        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently) {
+            // Not shown after all: the next start offers it.
+            if (firstRun)
+                ctx.settings().DeleteSetting(QStringLiteral("Settings"),
+                                             QStringLiteral("FirstRun"));
+            return false;
         }
+        // Shown once the options it fills in have loaded.
+        if (firstRun)
+            ctx.mainWindow().ShowProfileDialog(0);
         // Only a copy that runs on takes the notices; one that ends here leaves
         // them for the next.
         ShowStartNotices(ctx);
