@@ -6,9 +6,9 @@
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupRecords.h"
-#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/SkinPictures.h"
 
 #include <QPushButton>
 #include <QTreeWidget>

@@ -38,10 +38,12 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
 
     QList<Started> started;
     QList<QUrl> opened;
     QList<std::function<void()>> running;
+    // False stands for a desktop with nothing that opens the address.
+    bool opens = true;
 };
