@@ -1,5 +1,6 @@
 #include "core/AppContext.h"
 
+#include "core/GreetingBound.h"
 #include "core/GroupMenuLink.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
@@ -48,6 +49,7 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
             std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
+    Greetings = std::make_unique<GreetingBound>(*mServices.clock);
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);

@@ -45,7 +45,13 @@ void IdleDetector::tmrIdle_Timer()
         mIdleStart = now;
         mbolIdleInit = true;
     }
-    const bool noInput = !mCtx.inputProbe().inputSinceLastCall();
+    bool noInput = !mCtx.inputProbe().inputSinceLastCall();
+    // "Idle" chosen by hand: the click or key that chose it is the newest
+    // input the poll after the choice sees, and it must not undo the choice.
+    const bool idle = statusIsIdle();
+    if (idle && !mSawIdle && !mbolIdleSet)
+        noInput = true;
+    mSawIdle = idle;
     if (!noInput && statusIsIdle())
         mCtx.mnuStatus->SelectStatusEntry(kOnlineEntry);
 

@@ -210,13 +210,14 @@ void LanDispatcher::onLogIn(MessageRecord &r)
 {
     if (isOwnBroadcast(r))
         return;
-    if (option(kPopupOption)) {
-        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
-                                  QStringLiteral("logged in."), 1);
-        if (option(kSoundOption))
+    const QString holder = UserDirectory::HostIpByNickName(mCtx, r.f4);
+    // A user on line who announces himself again under the same names is no news.
+    if (option(kPopupOption) && !isRepeatLogIn(r, holder)) {
+        if (ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
+                                      QStringLiteral("logged in."), 1) &&
+            option(kSoundOption))
             ModNotices::PlayWav(mCtx, mCtx.SoundFiles[0]);
     }
-    const QString holder = UserDirectory::HostIpByNickName(mCtx, r.f4);
     if (!holder.isEmpty()) {
         if (holder == mCtx.CurrentUser->HostIp)
             ModSend::SendNameExistsMsg(mCtx, r.f2);
@@ -225,6 +226,20 @@ void LanDispatcher::onLogIn(MessageRecord &r)
     const QString newcomer = r.f2;
     mPresence.AddUserFromRecord(r);
     ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
+}
+
+bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const
+{
+    const UserPtr known = mCtx.Users.value(r.f2);
+    if (!known || !known->Active)
+        return false;
+    if (known->Username().compare(r.f3, Qt::CaseInsensitive) != 0 ||
+        known->Hostname().compare(r.f1, Qt::CaseInsensitive) != 0)
+        return false;
+    // A display name another user held was not kept for him, so he is listed without one.
+    if (known->NickName().isEmpty())
+        return r.f4.trimmed().isEmpty() || (!nameHolder.isEmpty() && nameHolder != r.f2);
+    return known->NickName().trimmed().compare(r.f4.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 void LanDispatcher::onNameExists()
@@ -329,10 +344,12 @@ void LanDispatcher::onOffline(const MessageRecord &r)
 void LanDispatcher::onQuit(const MessageRecord &r)
 {
     const QString name = noticeName(r.f4, r.f3, r.f1, r.f2);
+    // Nobody to say goodbye for: an address no user is known at shows nothing.
+    const bool known = mCtx.Users.contains(r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
-    if (option(kPopupOption)) {
-        ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1);
-        if (option(kSoundOption))
+    if (known && option(kPopupOption)) {
+        if (ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1) &&
+            option(kSoundOption))
             ModNotices::PlayWav(mCtx, mCtx.SoundFiles[1]);
     }
 }

@@ -57,6 +57,8 @@ private:
     void onBlink(const MessageRecord &r, const QString &source);
 
     bool isOwnBroadcast(const MessageRecord &r) const;
+    // An LGN from a user on line at that address under the names he is known by.
+    bool isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const;
     bool option(int index) const;
     // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
     bool notice(const QString &sender, const QString &kind, const QString &text);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QUrl>
 #include <QWidget>
@@ -155,6 +156,17 @@ void AutoCompleteCombo(QComboBox *cbo, QChar typed)
     }
     edit->setText(prefix);
     edit->setCursorPosition(prefix.size());
+}
+
+bool TypeAhead(QComboBox *cbo, const QKeyEvent *key)
+{
+    // Printable characters from "!" to "~" complete from the list; the blank,
+    // Backspace, Enter and the rest reach the box as usual.
+    const QString text = key->text();
+    if (text.size() != 1 || text.at(0).unicode() < 33 || text.at(0).unicode() > 126)
+        return false;
+    AutoCompleteCombo(cbo, text.at(0));
+    return true;
 }
 
 } // namespace ModCommon

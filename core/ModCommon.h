@@ -9,6 +9,7 @@
 class Launcher;
 class PimStore;
 class QComboBox;
+class QKeyEvent;
 class QWidget;
 
 // Small helpers the whole program shares. They keep no state.
@@ -44,5 +45,7 @@ void SetWindowZOrder(QWidget *form);
 bool ShellOpen(Launcher &launcher, const QString &path);
 // Type-ahead completion of an editable combo box for one typed character.
 void AutoCompleteCombo(QComboBox *cbo, QChar typed);
+// Runs AutoCompleteCombo for a printable key ("!" to "~"); true when the key was used.
+bool TypeAhead(QComboBox *cbo, const QKeyEvent *key);
 
 } // namespace ModCommon

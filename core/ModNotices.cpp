@@ -1,6 +1,7 @@
 #include "core/ModNotices.h"
 
 #include "core/AppContext.h"
+#include "core/GreetingBound.h"
 #include "core/ModCommon.h"
 
 #include <QFileInfo>
@@ -31,16 +32,22 @@ QString GreetingCommandLine(const QString &pUserName, const QString &pData, int 
     return {};
 }
 
-void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode)
+bool ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode)
 {
     const QString program = ModCommon::JoinPath(ctx.paths.shippedFolder, kGreetingProgram);
     if (!QFileInfo(program).isExecutable())
-        return;
+        return true;
     const QString commandLine = GreetingCommandLine(pUserName, pData, pMode);
     if (commandLine.isEmpty())
-        return;
-    // The pop-up ends by itself; nothing is waited for and nothing comes back.
-    ctx.launcher().startProgram(program, {commandLine});
+        return true;
+    GreetingBound *bound = ctx.Greetings.get();
+    if (!bound->mayStart(pUserName, pData))
+        return false;
+    // The pop-up ends by itself; nothing is waited for and nothing comes back
+    // but its end, which frees its place.
+    if (ctx.launcher().startWatched(program, {commandLine}, [bound] { bound->ended(); }))
+        bound->started();
+    return true;
 }
 
 void PlayWav(AppContext &ctx, const QString &lfilename)

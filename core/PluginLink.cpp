@@ -53,13 +53,20 @@ bool PluginLink::isListening() const
 
 void PluginLink::StartPlugin(bool checkOutlook)
 {
-    (void)checkOutlook;
     if (!mCtx.UserOpt || mCtx.UserOpt->chkPlugIn.Value != 1)
         return;
+    // The add-in lives inside the mail program: one that is connected shows
+    // that program runs, and it loads a newly registered add-in only when it
+    // starts again.
+    const bool outlookRuns = mCtx.PluginConnected;
     StopPlugin();
     // The add-in runs beside the program on this computer: nobody else may
     // reach the port. A port already taken leaves the link off.
     mListener->listen(mCtx.endpoints.pluginListenAddress(), kPort);
+    if (checkOutlook && outlookRuns)
+        mCtx.prompt().notify(
+            QStringLiteral("Please restart Microsoft Outlook for Velmora plugin functioning!"),
+            QStringLiteral("Velmora"), PromptService::Icon::Information);
 }
 
 void PluginLink::StopPlugin()
@@ -104,14 +111,15 @@ void PluginLink::wnsPlugIn_DataArrival()
     if (!mConnection)
         return;
     mPending += mConnection->readAll();
-    // The stream has no framing of its own: a record ends at its ninth
-    // separator, so one read may hold several records or part of one.
-    for (qsizetype end = RecordEnd(mPending); end > 0; end = RecordEnd(mPending)) {
+    // The stream has no framing of its own: what one read brings is taken as
+    // one record, ending at its ninth separator; the rest of that read is
+    // not used. A record not yet whole waits for the next read.
+    const qsizetype end = RecordEnd(mPending);
+    if (end > 0) {
         const QString text = Cp1252::toUnicode(QByteArrayView(mPending).first(end));
-        mPending.remove(0, end);
+        mPending.clear();
         HandlePluginMessage(text);
-        if (!mConnection)
-            return;
+        return;
     }
     if (mPending.size() > kMaxPending)
         releaseConnection();
@@ -122,10 +130,16 @@ void PluginLink::wnsPlugIn_Close()
     releaseConnection();
 }
 
-void PluginLink::wnsPlugIn_Error()
+void PluginLink::wnsPlugIn_Error(QAbstractSocket::SocketError error)
 {
-    // Whatever went wrong, the link is free for the add-in's next connection.
-    releaseConnection();
+    // The add-in closing its end is a close, not an error.
+    if (error == QAbstractSocket::RemoteHostClosedError || !mConnection)
+        return;
+    // The connection is closed but keeps its place: no other add-in is
+    // taken until the link is started again or stopped.
+    mConnection->disconnect(this);
+    mConnection->abort();
+    mPending.clear();
 }
 
 void PluginLink::HandlePluginMessage(const QString &text)
@@ -158,7 +172,8 @@ QString PluginLink::BuildPluginUserList() const
 
 void PluginLink::SendPluginMsg(const MessageRecord &record)
 {
-    if (!mCtx.PluginConnected || !mConnection)
+    if (!mCtx.PluginConnected || !mConnection ||
+        mConnection->state() != QAbstractSocket::ConnectedState)
         return;
     mConnection->write(Cp1252::fromUnicode(BuildMessage(record)));
 }

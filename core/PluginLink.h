@@ -45,7 +45,7 @@ private:
     void wnsPlugIn_ConnectionRequest();
     void wnsPlugIn_DataArrival();
     void wnsPlugIn_Close();
-    void wnsPlugIn_Error();
+    void wnsPlugIn_Error(QAbstractSocket::SocketError error);
     void releaseConnection();
     void HandlePluginMessage(const QString &text);
     QString BuildPluginUserList() const;

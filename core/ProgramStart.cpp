@@ -75,17 +75,26 @@ bool Main(AppContext &ctx)
         ctx.notices().setExiting(false);
         InitGlobals(ctx);
         ctx.gEvent = std::make_unique<clsEvent>();
-        // "Settings"/"FirstRun" is marked by the first-run profile once the
-        // user has completed it; a start that shows no profile leaves it alone.
+        // The profile is offered on the very first start only, whatever the
+        // user then does with it: the run is marked done before it is shown.
+        const bool firstRun =
+            ctx.settings()
+                .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString())
+                .isEmpty();
+        if (firstRun)
+            ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
+                                       QStringLiteral("Ok"));
         ctx.startForm = std::make_unique<frmStart>(ctx);
         ctx.startForm->Form_Initialize();
-        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently)
+        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently) {
+            // Not shown after all: the next start offers it.
+            if (firstRun)
+                ctx.settings().DeleteSetting(QStringLiteral("Settings"),
+                                             QStringLiteral("FirstRun"));
             return false;
-        // Until then every start asks for the profile; the options it fills
-        // in have loaded by now.
-        if (ctx.settings()
-                .GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"), QString())
-                .isEmpty())
+        }
+        // Shown once the options it fills in have loaded.
+        if (firstRun)
             ctx.mainWindow().ShowProfileDialog(0);
         // Only a copy that runs on takes the notices; one that ends here leaves
         // them for the next.

@@ -181,6 +181,8 @@ private:
     // Member tree.
     void AddGroupUserNode(const clsUser &u);
     void RemoveGroupUserNode(const QString &key, const QString &group);
+    // Releases a never-shown window whose other members have all gone.
+    void ReleaseIfEnded();
     QTreeWidgetItem *findNode(const QString &key) const;
     void countGroupNode(QTreeWidgetItem *group);
     QStringList recipients() const;

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "core/WindowRegistry.h"
 #include "groupchat/GroupRecords.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
@@ -48,6 +49,26 @@ void frmGroupChat::RemoveGroupUser(const QString &lhost)
     mOversized.remove(u->HostIp);
     SetTyping(u->HostIp, false);
     RemoveGroupUserNode(u->HostIp, u->GroupName);
+    ReleaseIfEnded();
+}
+
+void frmGroupChat::ReleaseIfEnded()
+{
+    // A joined conversation stays hidden until its first message. Once every
+    // other member has left it, none can come, so the window goes rather
+    // than hold its place for good.
+    if (mClosed || isVisible() || !mCtx.CurrentUser)
+        return;
+    for (const QString &key : gInviteList.keys()) {
+        if (key != mCtx.CurrentUser->HostIp)
+            return;
+    }
+    // Nobody is left to be told of the leaving.
+    mRemovemethod = QStringLiteral("Remote");
+    if (WindowRegistry::Find(mCtx.GroupChats, mGroupkey) == this)
+        mCtx.GroupChats.remove(mGroupkey);
+    Form_Unload();
+    deleteLater();
 }
 
 void frmGroupChat::InviteUser(const QString &key)
@@ -199,6 +220,7 @@ void frmGroupChat::mEvent_Usermodify(const UserPtr &luser, int lmode)
             return;
         gInviteList.remove(luser->HostIp);
         RemoveGroupUserNode(luser->HostIp, luser->GroupName);
+        ReleaseIfEnded();
         return;
     case clsEvent::NameChanged:
         if (node)

@@ -18,6 +18,7 @@
 #include "settings/frmFilterUpdate.h"
 #include "settings/frmUserOpt.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>

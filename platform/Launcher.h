@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 // Starts programs and opens documents and web pages. Arguments always travel as
 // a list; nothing is ever handed to a shell.
 class Launcher
@@ -11,12 +15,27 @@ class Launcher
 public:
     virtual ~Launcher() = default;
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    // Starts a program that runs on its own and calls ended once it has ended
+    // (not at all when it could not be started). Ended is never called after
+    // the launcher is gone.
+    virtual bool startWatched(const QString &program, const QStringList &arguments,
+                              std::function<void()> ended) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 };
+
+class ProcessEndWatch;
 
 class DesktopLauncher : public Launcher
 {
 public:
+    DesktopLauncher();
+    ~DesktopLauncher() override;
+
     bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool startWatched(const QString &program, const QStringList &arguments,
+                      std::function<void()> ended) override;
     bool openUrl(const QUrl &url) override;
+
+private:
+    std::vector<std::unique_ptr<ProcessEndWatch>> mWatches;
 };

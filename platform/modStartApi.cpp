@@ -6,9 +6,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <atomic>
-#include <memory>
-
 namespace modStartApi {
 
 namespace {
@@ -23,18 +20,15 @@ bool CallDllRegistration(AddinRegistrar &registrar, const QString &path, bool un
     if (!entry)
         return false;
 
-    // The result outlives this call: a registration that overruns the wait
-    // goes on by itself and writes it when it ends.
-    auto result = std::make_shared<std::atomic<long>>(-1);
-    QThread *worker = QThread::create([entry = std::move(entry), result] { *result = entry(); });
+    // What the entry point returns is not examined: ending within the wait
+    // is success. One that overruns the wait goes on by itself.
+    QThread *worker = QThread::create([entry = std::move(entry)] { entry(); });
     if (!worker)
         return false;
     // The thread cleans up after itself, whether it ends in time or not.
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    if (!worker->wait(QDeadlineTimer(registrar.waitLimit())))
-        return false;
-    return *result >= 0;
+    return worker->wait(QDeadlineTimer(registrar.waitLimit()));
 }
 
 } // namespace

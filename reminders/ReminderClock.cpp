@@ -6,13 +6,6 @@
 #include "reminders/ReminderWindows.h"
 #include "reminders/frmRmdDisplay.h"
 
-namespace {
-
-// Minutes missed beyond a day are not caught up.
-constexpr int kCatchUpMinutes = 24 * 60;
-
-} // namespace
-
 ReminderClock::ReminderClock(AppContext &ctx, ReminderList &list, ReminderWindows &windows,
                              std::function<void()> afterCheck)
     : mCtx(ctx)
@@ -53,16 +46,18 @@ void ReminderClock::tmrRmd_Timer()
         Arm();
         return;
     }
-    QDateTime t = qMax(mLast.addSecs(60), current.addSecs(-60 * (kCatchUpMinutes - 1)));
+    // Only the minute that has come counts: a reminder whose minute passed
+    // while the computer slept, was busy or had its clock set forward is not
+    // carried out late (a log-off or shut-down hours after its time would
+    // surprise the user). It stays in the list, not marked done.
     mLast = current;
-    for (; t <= current; t = t.addSecs(60))
-        CheckDueReminders(t, t != current);
+    CheckDueReminders(current);
     Arm();
     if (mAfterCheck)
         mAfterCheck();
 }
 
-void ReminderClock::CheckDueReminders(const QDateTime &minute, bool missed)
+void ReminderClock::CheckDueReminders(const QDateTime &minute)
 {
     const QString key = ReminderDates::Key(minute);
     const QList<ReminderRow> rows = lsvRmd.rows();
@@ -74,7 +69,7 @@ void ReminderClock::CheckDueReminders(const QDateTime &minute, bool missed)
         if (!dueNow || mLastRun.value(row.Date) == minute.date())
             continue;
         mLastRun.insert(row.Date, minute.date());
-        Carry(row, key, missed);
+        Carry(row, key);
         const int i = lsvRmd.find(row.Date);
         if (i >= 0 && lsvRmd.at(i).Clear != QLatin1String("1")) {
             ReminderRow done = lsvRmd.at(i);
@@ -84,7 +79,7 @@ void ReminderClock::CheckDueReminders(const QDateTime &minute, bool missed)
     }
 }
 
-void ReminderClock::Carry(const ReminderRow &row, const QString &key, bool missed)
+void ReminderClock::Carry(const ReminderRow &row, const QString &key)
 {
     const int kind = row.kind();
     switch (kind) {
@@ -107,12 +102,8 @@ void ReminderClock::Carry(const ReminderRow &row, const QString &key, bool misse
     case 5:
     case 6: {
         frmRmdDisplay *w = mWindows.Take();
-        if (missed) {
-            w->LoadMissed(kind, key);
-        } else {
-            w->LoadSettings(kind, nullptr, key);
-            w->tmrDelay.start();
-        }
+        w->LoadSettings(kind, nullptr, key);
+        w->tmrDelay.start();
         mWindows.Present(w);
         break;
     }

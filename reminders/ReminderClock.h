@@ -14,9 +14,9 @@ struct ReminderRow;
 
 // Carries out each reminder when its minute comes, on the copy's clock. The
 // timer is armed for the start of the next minute each time. It keeps the last
-// minute it checked and the day each reminder last ran, so after a sleep or a
-// jump forward the missed minutes (a day at most) are caught up once each, and
-// after a jump back nothing runs twice.
+// minute it checked and the day each reminder last ran: after a sleep or a
+// jump forward only the minute that has come is checked (what fell due in
+// between is never carried out), and after a jump back nothing runs twice.
 class ReminderClock : public QObject
 {
     Q_OBJECT
@@ -36,8 +36,8 @@ public slots:
     void tmrRmd_Timer();
 
 private:
-    void CheckDueReminders(const QDateTime &minute, bool missed);
-    void Carry(const ReminderRow &row, const QString &key, bool missed);
+    void CheckDueReminders(const QDateTime &minute);
+    void Carry(const ReminderRow &row, const QString &key);
     void Arm();
 
     AppContext &mCtx;

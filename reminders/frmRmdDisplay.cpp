@@ -166,15 +166,6 @@ void frmRmdDisplay::LoadSettings(int pType, const ReminderRow *row, const QStrin
     }
 }
 
-void frmRmdDisplay::LoadMissed(int kind, const QString &ltime)
-{
-    LoadSettings(0, nullptr, ltime);
-    txtmeTitle->setText(ReminderKinds::SessionText(kind) + QStringLiteral(" (missed)"));
-    txtmeDetails->setPlainText(
-        QStringLiteral("This reminder fell due while the computer was asleep or its clock was "
-                       "set forward. The session was left as it is."));
-}
-
 void frmRmdDisplay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -30,9 +30,6 @@ public:
     {
         LoadSettings(pType, nullptr, ltime);
     }
-    // A session-ending reminder whose minute passed while the computer slept:
-    // shown, never counted down.
-    void LoadMissed(int kind, const QString &ltime);
 
     // Counting down, or waiting for the session to end: the question must stay.
     bool busy() const { return tmrDelay.isActive() || mEnding; }

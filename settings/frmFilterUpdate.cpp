@@ -71,8 +71,12 @@ frmFilterUpdate::frmFilterUpdate(AppContext &ctx, QWidget *owner)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmFilterUpdate::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmFilterUpdate::cmdCancel_Click);
-    cboUsers->lineEdit()->installEventFilter(this);
-    cboGroups->lineEdit()->installEventFilter(this);
+    // The boxes hand their keys to their line edits directly, past any
+    // filter there, so the type-ahead hook sits on the boxes too.
+    for (QComboBox *combo : {cboUsers, cboGroups}) {
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+    }
     FillFilterCombos();
 }
 
@@ -162,16 +166,14 @@ bool frmFilterUpdate::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    QComboBox *combo = watched == cboUsers->lineEdit()    ? cboUsers
-                       : watched == cboGroups->lineEdit() ? cboGroups
-                                                          : nullptr;
-    const QString text = static_cast<QKeyEvent *>(event)->text();
-    // Printable characters from "!" to "~" complete from the list; the blank,
-    // Backspace, Enter and the rest reach the box as usual.
-    if (!combo || text.size() != 1 || text.at(0).unicode() < 33 || text.at(0).unicode() > 126)
-        return QDialog::eventFilter(watched, event);
-    ModCommon::AutoCompleteCombo(combo, text.at(0));
-    return true;
+    QComboBox *combo = nullptr;
+    for (QComboBox *box : {cboUsers, cboGroups}) {
+        if (watched == box || watched == box->lineEdit())
+            combo = box;
+    }
+    if (combo && ModCommon::TypeAhead(combo, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmFilterUpdate::ShowInputMessage(const QString &pMessage, const QString &pTitle)

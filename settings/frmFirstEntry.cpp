@@ -49,6 +49,9 @@ frmFirstEntry::frmFirstEntry(AppContext &ctx, int mode, QWidget *parent)
     cboGroups->setInsertPolicy(QComboBox::NoInsert);
     // Completion is ours (type-ahead from the list), not the box's own.
     cboGroups->setCompleter(nullptr);
+    // The box hands its keys to its line edit directly, past any filter
+    // there, so the type-ahead hook sits on the box itself.
+    cboGroups->installEventFilter(this);
     cboGroups->lineEdit()->installEventFilter(this);
     cboGender = new QComboBox(this);
 
@@ -158,9 +161,6 @@ void frmFirstEntry::cmdOK_Click()
         options->PickToolbar(optPlugin[1]->isChecked() ? 1 : 0);
         options->cmdOk_Click();
     }
-    // The first run counts as done once the profile has been given.
-    mCtx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
-                                QStringLiteral("Ok"));
     close();
 }
 
@@ -184,13 +184,9 @@ bool frmFirstEntry::eventFilter(QObject *watched, QEvent *event)
         OpenWebPage();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && watched == cboGroups->lineEdit()) {
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        if (typed.size() == 1 && typed.at(0) > QLatin1Char(' ') &&
-            typed.at(0) <= QLatin1Char('~')) {
-            ModCommon::AutoCompleteCombo(cboGroups, typed.at(0));
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress &&
+        (watched == cboGroups || watched == cboGroups->lineEdit()) &&
+        ModCommon::TypeAhead(cboGroups, static_cast<QKeyEvent *>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -74,6 +74,7 @@ public:
     void lblIdle_Click();
     void Label32_Click();
     void PickIdle(int index);
+    void TypeLogFolder(const QString &text);
     // As TempFolderChosen, for the log folder.
     void LogFolderChosen(const QString &path);
 

@@ -195,6 +195,8 @@ void frmUserOptDialog::ConnectEdits()
             [this](bool on) { Edit([&](frmUserOpt &o) { o.SetIdle(on ? 1 : 0); }); });
     connect(cboIdle, &QComboBox::activated, this,
             [this](int i) { Edit([&](frmUserOpt &o) { o.PickIdle(i); }); });
+    connect(txtLogPath, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Edit([&](frmUserOpt &o) { o.TypeLogFolder(text); }); });
     connect(cmdBrwLog, &QPushButton::clicked, this, [this] {
         const QString path =
             mdlGetFolder::BrowseForFolder(this, QStringLiteral("Select a Folder :"));

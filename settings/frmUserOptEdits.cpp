@@ -165,6 +165,12 @@ void frmUserOpt::PickIdle(int index)
     MarkPage(fraOtherOpt);
 }
 
+void frmUserOpt::TypeLogFolder(const QString &text)
+{
+    txtLogPath.Text = text;
+    MarkPage(fraOtherOpt);
+}
+
 void frmUserOpt::LogFolderChosen(const QString &path)
 {
     if (path.isEmpty())

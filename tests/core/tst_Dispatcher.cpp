@@ -1,3 +1,5 @@
+#include "core/GreetingBound.h"
+#include "core/ModNotices.h"
 #include "core/ModSend.h"
 #include "core/NoticeLimiter.h"
 #include "core/PeerWindowBudget.h"
@@ -7,8 +9,10 @@
 #include "settings/frmUserOpt.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeSound.h"
 #include "support/FakeWindowFactory.h"
 #include "support/RecordSink.h"
+#include "support/RecordingLauncher.h"
 #include "support/RecordingMainWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -55,6 +59,8 @@ private slots:
     void noticeFloodsAreBounded();
     void onePeerOpensOnlyTheWindowOfItsOwnUser();
     void windowsOpenedByPeersAreBoundedInTotal();
+    void greetingPopUpsAreBounded();
+    void greetingsOnlyForNews();
 
 private:
     // A record as the user `user` on `pc` at host `host` sends it, with every
@@ -72,6 +78,10 @@ private:
     void makeKnown();
     // What a user or a peer could see of A.
     QStringList observable();
+    // Puts a pop-up program in place and switches pop-ups and sounds on.
+    void allowGreetings();
+    // The record of user n at 127.99.x.y, as its copy announces or leaves.
+    static MessageRecord announcement(const QString &command, int n);
 
     std::unique_ptr<TestCopy> mA;
     std::unique_ptr<RecordSink> mPeer;
@@ -497,6 +507,117 @@ void tst_Dispatcher::noticeFloodsAreBounded()
     QCOMPARE(mA->prompt().shown().size(), notices);
     QCOMPARE(main.calls.count("ShowProfileDialog 2"), profileDialogs);
     QCOMPARE(mA->ctx().startForm->dispatcher().refusedNotices(), records - notices);
+}
+
+void tst_Dispatcher::allowGreetings()
+{
+    AppContext &ctx = mA->ctx();
+    QFile program(ctx.paths.shippedFolder + "/" + ModNotices::kGreetingProgram);
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.close();
+    QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
+    for (const QString &sound : {ctx.SoundFiles[0], ctx.SoundFiles[1]}) {
+        QFile file(sound);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ctx.UserOpt->ChkGenOpt[1].Value = 1;
+    ctx.UserOpt->ChkGenOpt[4].Value = 1;
+}
+
+MessageRecord tst_Dispatcher::announcement(const QString &command, int n)
+{
+    MessageRecord r;
+    r.f0 = command;
+    r.f1 = QStringLiteral("PC%1").arg(n);
+    r.f2 = QStringLiteral("127.99.%1.%2").arg(n / 200).arg(n % 200 + 1);
+    r.f3 = QStringLiteral("USER%1").arg(n);
+    r.f4 = QStringLiteral("User%1").arg(n);
+    if (command == "LGN") {
+        r.f5 = "SALES";
+        r.f7 = "Male";
+    }
+    return r;
+}
+
+void tst_Dispatcher::greetingPopUpsAreBounded()
+{
+    allowGreetings();
+    RecordingLauncher &launcher = mA->launcher();
+    int next = 0;
+    const auto logIns = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next)
+            dispatch(announcement("LGN", next), announcement("LGN", next).f2);
+    };
+
+    // A burst: five pop-ups, each with its sound, and no more.
+    logIns(200);
+    QCOMPARE(launcher.started.size(), 5);
+    QCOMPARE(mA->sound().played.size(), 5);
+    QCOMPARE(launcher.started.first().arguments,
+             QStringList{"Velmo<DE>User<DE>User0<DE>logged in."});
+    // Gone from the screen, but the ten seconds are not over.
+    for (int i = 0; i < 5; ++i)
+        launcher.endWatched();
+    logIns(1);
+    QCOMPARE(launcher.started.size(), 5);
+
+    // Ten seconds on: five more, which stay on screen ...
+    mA->clock().advanceSeconds(10);
+    logIns(20);
+    QCOMPARE(launcher.started.size(), 10);
+    // ... so none comes in the next ten seconds until one of them has gone.
+    mA->clock().advanceSeconds(10);
+    logIns(3);
+    QCOMPARE(launcher.started.size(), 10);
+    launcher.endWatched();
+    logIns(3);
+    QCOMPARE(launcher.started.size(), 11);
+    QCOMPARE(mA->sound().played.size(), 11);
+    QCOMPARE(mA->ctx().Greetings->alive(), 5);
+    // Every one of them was still taken in.
+    QCOMPARE(mA->ctx().Users.count(), 1 + next);
+}
+
+void tst_Dispatcher::greetingsOnlyForNews()
+{
+    allowGreetings();
+    RecordingLauncher &launcher = mA->launcher();
+    const auto shown = [&] {
+        QStringList lines;
+        for (const RecordingLauncher::Started &s : std::as_const(launcher.started))
+            lines << s.arguments.join(' ');
+        while (!launcher.running.isEmpty())
+            launcher.endWatched();
+        launcher.started.clear();
+        mA->clock().advanceSeconds(10);
+        return lines;
+    };
+    MessageRecord login = announcement("LGN", 1);
+    dispatch(login, login.f2);
+    QCOMPARE(shown(), QStringList{"Velmo<DE>User<DE>User1<DE>logged in."});
+
+    // The same user on line announcing himself again is no news, whatever
+    // the case of his names.
+    MessageRecord again = login;
+    again.f3 = again.f3.toLower();
+    again.f4 = again.f4.toUpper();
+    dispatch(again, again.f2);
+    QCOMPARE(shown(), QStringList());
+    // Another display name is.
+    again.f4 = QStringLiteral("Renamed");
+    dispatch(again, again.f2);
+    QCOMPARE(shown(), QStringList{"Velmo<DE>User<DE>Renamed<DE>logged in."});
+
+    // A log-out from an address nobody is known at shows nothing; the
+    // user's own does, once.
+    MessageRecord stranger = announcement("QUT", 2);
+    dispatch(stranger, stranger.f2);
+    QCOMPARE(shown(), QStringList());
+    MessageRecord quit = announcement("QUT", 1);
+    dispatch(quit, quit.f2);
+    dispatch(quit, quit.f2);
+    QCOMPARE(shown(), QStringList{"Velmo<DE>User<DE>User1<DE>logged out."});
+    QCOMPARE(mA->sound().played.size(), 3);
 }
 
 void tst_Dispatcher::onePeerOpensOnlyTheWindowOfItsOwnUser()

@@ -107,9 +107,12 @@ void tst_IdleDetector::chosenStatusIsLeftAlone()
     poll();
     QCOMPARE(ctx.mnuStatus->checkedIndex(), 7);
 
-    // "Idle" chosen by hand ends at the next input.
+    // "Idle" chosen by hand ends at the next input, but not at the click
+    // that chose it, which the first poll after the choice still sees.
+    mCopy->input().input();
     ctx.mnuStatus->SelectStatusEntry(3);
     QTRY_COMPARE_WITH_TIMEOUT(ctx.CurrentUser->UserStatus, QStringLiteral("Idle"), 5000);
+    poll();
     poll();
     QCOMPARE(ctx.mnuStatus->checkedIndex(), 3);
     mCopy->input().input();

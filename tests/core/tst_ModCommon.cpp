@@ -1,4 +1,6 @@
 #include "core/ModCommon.h"
+#include "core/mdlGetFolder.h"
+#include "platform/AppPaths.h"
 #include "support/TestRegistry.h"
 
 #include "support/RecordingLauncher.h"
@@ -26,6 +28,7 @@ private slots:
     void shellOpenNeverUsesAShell();
     void autoComplete_data();
     void autoComplete();
+    void folderOfEveryKind();
 };
 
 void tst_ModCommon::joinPath_data()
@@ -222,6 +225,21 @@ void tst_ModCommon::autoComplete()
         ModCommon::AutoCompleteCombo(&box, key);
     QCOMPARE(box.lineEdit()->text(), text);
     QCOMPARE(box.lineEdit()->selectedText(), selected);
+}
+
+void tst_ModCommon::folderOfEveryKind()
+{
+    AppPaths paths;
+    paths.documents = QStringLiteral("/home/ann/Documents");
+    paths.autostartFolder = QStringLiteral("/home/ann/.config/autostart");
+    for (int kind = 0; kind <= 29; ++kind) {
+        const QString folder = mdlGetFolder::GetFolderPath(paths, kind);
+        QVERIFY2(QDir::isAbsolutePath(folder), qPrintable(QString::number(kind)));
+    }
+    QCOMPARE(mdlGetFolder::GetFolderPath(paths, 3), paths.documents);
+    QCOMPARE(mdlGetFolder::GetFolderPath(paths, 5), paths.autostartFolder);
+    QCOMPARE(mdlGetFolder::GetFolderPath(paths, 30), QString());
+    QCOMPARE(mdlGetFolder::GetFolderPath(paths, -1), QString());
 }
 
 VELMORA_TEST(tst_ModCommon)

@@ -5,6 +5,7 @@
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 
+#include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
@@ -24,8 +25,10 @@ private slots:
     void cleanup();
     void greetsAndAnswersUserList();
     void oneConnectionAtATime();
-    void recordsAreCutAtTheirSeparators();
-    void socketErrorFreesTheLink();
+    void onlyTheFirstRecordOfAReadIsAnswered();
+    void resetConnectionFreesTheLink();
+    void socketErrorHoldsTheLinkUntilRestart();
+    void restartNoticeWhenAnAddinWasConnected();
     void changesGoOnlyToAConnectedAddin();
 
 private:
@@ -154,9 +157,11 @@ void tst_PluginLink::greetsAndAnswersUserList()
     // Anything else the add-in sends is ignored.
     MessageRecord other;
     other.f0 = "XYZ";
-    addin.send(Cp1252::fromUnicode(BuildMessage(other)) + ult());
-    QVERIFY(addin.waitRecords(2));
-    QCOMPARE(addin.records().size(), 2);
+    addin.send(Cp1252::fromUnicode(BuildMessage(other)));
+    // The link reads everything before it sees the end of the connection.
+    addin.socket().disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(!ctx.PluginConnected, 5000);
+    QCOMPARE(addin.records().size(), 1);
 }
 
 void tst_PluginLink::oneConnectionAtATime()
@@ -175,31 +180,31 @@ void tst_PluginLink::oneConnectionAtATime()
     QVERIFY(mCopy->ctx().PluginConnected);
 }
 
-void tst_PluginLink::recordsAreCutAtTheirSeparators()
+void tst_PluginLink::onlyTheFirstRecordOfAReadIsAnswered()
 {
     AddinClient addin(mCopy->address());
     QVERIFY(addin.waitGreeted());
 
-    // Two whole records in one piece: both are answered.
+    // Two whole records in one piece: the second is not used.
     addin.send(ult("one") + ult("two"));
-    QVERIFY(addin.waitRecords(2));
+    QVERIFY(addin.waitRecords(1));
 
-    // A record and the first half of another: only the whole one is answered
-    // until the rest arrives in a later piece.
+    // A record split over two pieces is answered once it is whole.
     const QByteArray split = ult("split");
     const qsizetype half = split.indexOf(char(0x81), split.indexOf(char(0x81)) + 1) + 3;
-    addin.send(ult("three") + split.left(half));
-    QVERIFY(addin.waitRecords(3));
+    addin.send(split.left(half));
     addin.send(split.mid(half));
-    QVERIFY(addin.waitRecords(4));
+    QVERIFY(addin.waitRecords(2));
+    addin.send(ult("three"));
+    QVERIFY(addin.waitRecords(3));
 
     QStringList echoed;
     for (const MessageRecord &r : addin.records())
         echoed << r.f2;
-    QCOMPARE(echoed, (QStringList{"one", "two", "three", "split"}));
+    QCOMPARE(echoed, (QStringList{"one", "split", "three"}));
 }
 
-void tst_PluginLink::socketErrorFreesTheLink()
+void tst_PluginLink::resetConnectionFreesTheLink()
 {
     {
         AddinClient broken(mCopy->address());
@@ -212,6 +217,45 @@ void tst_PluginLink::socketErrorFreesTheLink()
     QVERIFY(next.waitGreeted());
     next.send(ult());
     QVERIFY(next.waitRecords(1));
+}
+
+void tst_PluginLink::socketErrorHoldsTheLinkUntilRestart()
+{
+    AppContext &ctx = mCopy->ctx();
+    AddinClient first(mCopy->address());
+    QVERIFY(first.waitGreeted());
+    QTRY_VERIFY_WITH_TIMEOUT(ctx.wnsPlugIn->connection(), 5000);
+    emit ctx.wnsPlugIn->connection()->errorOccurred(QAbstractSocket::NetworkError);
+    // The connection is closed, but its place stays taken.
+    QVERIFY(first.waitClosed());
+    QVERIFY(ctx.PluginConnected);
+    AddinClient refused(mCopy->address());
+    QVERIFY(refused.waitClosed());
+    QVERIFY(refused.mReceived.isEmpty());
+
+    ctx.wnsPlugIn->StartPlugin(false);
+    AddinClient next(mCopy->address());
+    QVERIFY(next.waitGreeted());
+    next.send(ult());
+    QVERIFY(next.waitRecords(1));
+    QVERIFY(mCopy->prompt().texts().isEmpty());
+}
+
+void tst_PluginLink::restartNoticeWhenAnAddinWasConnected()
+{
+    AppContext &ctx = mCopy->ctx();
+    // No add-in, so no sign of a running mail program: no notice.
+    ctx.wnsPlugIn->StartPlugin(true);
+    QVERIFY(mCopy->prompt().texts().isEmpty());
+
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+    QTRY_VERIFY_WITH_TIMEOUT(ctx.PluginConnected, 5000);
+    ctx.wnsPlugIn->StartPlugin(true);
+    QVERIFY(addin.waitClosed());
+    QCOMPARE(mCopy->prompt().texts(),
+             QStringList{"Please restart Microsoft Outlook for Velmora plugin functioning!"});
+    QVERIFY(ctx.wnsPlugIn->isListening());
 }
 
 void tst_PluginLink::changesGoOnlyToAConnectedAddin()

@@ -22,7 +22,7 @@ private slots:
     void themeManifestIsNeverRewritten();
     void autoStartAddIsCaseSensitive_data();
     void autoStartAddIsCaseSensitive();
-    void firstStartSetsAutostartOnceAndLeavesFirstRun();
+    void firstStartSetsAutostartAndFirstRunOnce();
     void unreadableSettingsAreReportedAndLeftAlone();
     void exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart();
     void startupFillsTheLocalUser();
@@ -92,13 +92,13 @@ void tst_ProgramStart::autoStartAddIsCaseSensitive()
     }
 }
 
-void tst_ProgramStart::firstStartSetsAutostartOnceAndLeavesFirstRun()
+void tst_ProgramStart::firstStartSetsAutostartAndFirstRunOnce()
 {
     TestCopy copy;
     AppContext &ctx = copy.ctx();
     QVERIFY(ModCommon::Main(ctx));
-    // Only a completed first-run profile marks the first run done.
-    QVERIFY(!ctx.settings().find("Settings", "FirstRun"));
+    // Showing the first-run profile marks the first run done.
+    QCOMPARE(ctx.settings().GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
     QCOMPARE(ctx.settings().GetSetting("Installation", "Started"), QStringLiteral("1"));
     const QString entry = Autostart::entryPath(ctx.paths.autostartFolder);
     QFile f(entry);
@@ -115,7 +115,8 @@ void tst_ProgramStart::firstStartSetsAutostartOnceAndLeavesFirstRun()
     QVERIFY(ModCommon::Main(ctx));
     QVERIFY(!QFile::exists(entry));
     ctx.startForm->Form_Unload();
-    QVERIFY(!SettingsStore(ctx.paths.configFile).find("Settings", "FirstRun"));
+    QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("Settings", "FirstRun"),
+             QStringLiteral("Ok"));
 }
 
 namespace {

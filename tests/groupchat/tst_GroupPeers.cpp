@@ -24,6 +24,7 @@ private slots:
     void hostileRecordsChangeNothing_data();
     void hostileRecordsChangeNothing();
     void exitTellsTheMembersBeforeLoggingOut();
+    void hiddenWindowGoesWhenItsConversationEnds();
 
 private:
     // Peer n (host number 5, 6, 7, 8) is user Un on host PCn of SALES.
@@ -372,6 +373,64 @@ void tst_GroupPeers::exitTellsTheMembersBeforeLoggingOut()
         seen << r.record.f0 + " " + r.record.f1 + " " + r.record.f4;
     QCOMPARE(seen.first(), "GRV " + mA->ip() + " " + key);
     QVERIFY(!mA->ctx().GroupChats.contains(key));
+}
+
+void tst_GroupPeers::hiddenWindowGoesWhenItsConversationEnds()
+{
+    AppContext &ctx = mA->ctx();
+    const auto invite = [&](int from, const QString &key, const QStringList &members) {
+        MessageRecord giv = record("GIV", from, key);
+        giv.f1 = members.join(';');
+        peer(from).sendRecord(giv, mA->copy->address());
+    };
+    const auto quit = [&](int n) {
+        MessageRecord qut;
+        qut.f0 = "QUT";
+        qut.f1 = QStringLiteral("PC%1").arg(n);
+        qut.f2 = ip(n);
+        qut.f3 = QStringLiteral("U%1").arg(n);
+        peer(n).sendRecord(qut, mA->copy->address());
+    };
+    const QString left = ip(5) + "-1";
+    const QString shown = ip(5) + "-2";
+    invite(5, left, {ip(5), ip(6)});
+    invite(5, shown, {ip(5), ip(6)});
+    QVERIFY(fence(5));
+    QPointer<frmGroupChat> hidden = mA->window(left);
+    QPointer<frmGroupChat> visible = mA->window(shown);
+    QVERIFY(hidden && visible);
+    MessageRecord gct = record("GCT", 5, shown);
+    gct.f1 = "Hello";
+    gct.f6 = "end";
+    peer(5).sendRecord(gct, mA->copy->address());
+    QTRY_VERIFY_WITH_TIMEOUT(visible->isVisible(), 10000);
+
+    // One member leaves: the conversation goes on.
+    for (const QString &key : {left, shown}) {
+        MessageRecord grv = record("GRV", 6, key);
+        grv.f1 = ip(6);
+        peer(6).sendRecord(grv, mA->copy->address());
+    }
+    QVERIFY(fence(6));
+    QVERIFY(hidden);
+    // The last one logs out: the hidden window goes, the one the user sees stays.
+    quit(5);
+    QTRY_VERIFY_WITH_TIMEOUT(!hidden, 10000);
+    QVERIFY(!ctx.GroupChats.contains(left));
+    QVERIFY(visible && ctx.GroupChats.contains(shown));
+
+    // Ended conversations never fill the bound: a full set whose inviter
+    // logs out leaves room for the next invitation.
+    for (int i = 0; i < GroupChatSubsystem::kMaxInvitedWindows; ++i)
+        invite(7, ip(7) + "-x" + QString::number(i), {ip(7)});
+    QVERIFY(fence(7));
+    // The window on screen counts as invited too.
+    QCOMPARE(int(ctx.GroupChats.count()), GroupChatSubsystem::kMaxInvitedWindows);
+    quit(7);
+    QTRY_COMPARE_WITH_TIMEOUT(int(ctx.GroupChats.count()), 1, 10000);
+    QVERIFY(logIn(5));
+    invite(5, ip(5) + "-3", {ip(5)});
+    QTRY_VERIFY_WITH_TIMEOUT(mA->window(ip(5) + "-3"), 10000);
 }
 
 VELMORA_TEST(tst_GroupPeers)

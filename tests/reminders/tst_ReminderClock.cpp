@@ -27,7 +27,7 @@ private slots:
     void firstCheckIsAtTheNextWholeMinute();
     void dueKeysOnTheTwelveHourClock_data();
     void dueKeysOnTheTwelveHourClock();
-    void sleepCatchesUpOnceAndSessionEndsAreOnlyShown();
+    void missedMinutesAreNeverCarriedOut();
     void jumpsForwardAndBackRunNothingTwice();
     void repeatingReminderRunsDailyFromItsOwnDate();
     void kindsReachTheLauncher_data();
@@ -101,22 +101,29 @@ void tst_ReminderClock::dueKeysOnTheTwelveHourClock()
     QCOMPARE(shownTitles(f), QStringList{"due"});
 }
 
-void tst_ReminderClock::sleepCatchesUpOnceAndSessionEndsAreOnlyShown()
+void tst_ReminderClock::missedMinutesAreNeverCarriedOut()
 {
     ReminderFixture f(at(9, 0, 30));
     f.list().add(ReminderFixture::row("03/02/2026 09:10:00 AM", 0, "missed"));
     f.list().add(ReminderFixture::row("03/02/2026 09:20:00 AM", 5));
+    f.list().add(ReminderFixture::row("03/02/2026 09:45:00 AM", 0, "on waking"));
     f.list().add(ReminderFixture::row("03/02/2026 10:00:00 AM", 0, "later"));
     f.reminders->StartReminderClock();
     tick(f, at(9, 45, 3)); // woke from sleep
-    QCOMPARE(shownTitles(f), QStringList{"Shut down Computer (missed)"});
-    frmRmdDisplay *w = f.reminders->windows().all().first();
-    QVERIFY(!w->tmrDelay.isActive());
-    QVERIFY(w->cmdOK->isVisible());
+    // Only the minute of waking runs; what fell due while asleep stays undone.
+    QCOMPARE(shownTitles(f), QStringList{"on waking"});
     QCOMPARE(f.session.modes, QList<int>());
-    QCOMPARE(f.copy.sound().played.size(), 2); // the missed one and the session end, once each
-    tick(f, at(9, 46));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+    for (const char *date : {"03/02/2026 09:10:00 AM", "03/02/2026 09:20:00 AM"})
+        QVERIFY(f.list().at(f.list().find(date)).Clear != QStringLiteral("1"));
+    for (int m = 46; m <= 59; ++m)
+        tick(f, at(9, m));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+    tick(f, at(10, 0));
     QCOMPARE(f.copy.sound().played.size(), 2);
+    QVERIFY(shownTitles(f).contains("later"));
+    QVERIFY(!shownTitles(f).contains("missed"));
+    QCOMPARE(f.session.modes, QList<int>());
 }
 
 void tst_ReminderClock::jumpsForwardAndBackRunNothingTwice()
@@ -124,18 +131,21 @@ void tst_ReminderClock::jumpsForwardAndBackRunNothingTwice()
     ReminderFixture f(at(10, 0, 10));
     f.list().add(ReminderFixture::row("03/02/2026 10:30:00 AM", 0, "once"));
     f.reminders->StartReminderClock();
-    tick(f, at(10, 31));
+    tick(f, at(10, 30));
     QCOMPARE(f.copy.sound().played.size(), 1);
     tick(f, at(10, 5)); // clock set back
     for (int m = 6; m <= 35; ++m)
         tick(f, at(10, m));
     QCOMPARE(f.copy.sound().played.size(), 1);
-    // More than a day forward: only the last day is caught up.
-    f.list().add(ReminderFixture::row("03/03/2026 10:00:00 AM", 0, "too long ago"));
-    f.list().add(ReminderFixture::row("03/04/2026 09:00:00 AM", 0, "within the day"));
+    // Days forward: only the minute now runs.
+    f.list().add(ReminderFixture::row("03/03/2026 10:00:00 AM", 0, "a day ago"));
+    f.list().add(ReminderFixture::row("03/04/2026 09:00:00 AM", 0, "an hour ago"));
+    f.list().add(ReminderFixture::row("03/04/2026 10:30:00 AM", 0, "now"));
     tick(f, at(10, 30, 0, 4));
     QCOMPARE(f.copy.sound().played.size(), 2);
-    QCOMPARE(shownTitles(f), QStringList{"within the day"});
+    QVERIFY(shownTitles(f).contains("now"));
+    QVERIFY(!shownTitles(f).contains("a day ago"));
+    QVERIFY(!shownTitles(f).contains("an hour ago"));
 }
 
 void tst_ReminderClock::repeatingReminderRunsDailyFromItsOwnDate()

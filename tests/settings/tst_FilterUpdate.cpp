@@ -188,10 +188,11 @@ void tst_FilterUpdate::typingCompletesFromTheList()
     ctx.lvwLastUsers.set(QStringLiteral("ANTON@PC4"), LastUserEntry{});
     frmFilterUpdate *dialog = frmFilterUpdate::OpenToAdd(ctx, QStringLiteral("User"));
     QLineEdit *edit = dialog->cboUsers->lineEdit();
-    QTest::keyClicks(edit, QStringLiteral("ant"));
+    // Keys reach the box that has the focus, which hands them to its line edit.
+    QTest::keyClicks(dialog->cboUsers, QStringLiteral("ant"));
     QCOMPARE(edit->text(), QStringLiteral("Anton@pc4"));
     QCOMPARE(edit->selectedText(), QStringLiteral("on@pc4"));
-    QTest::keyClick(edit, Qt::Key_Space);
+    QTest::keyClick(dialog->cboUsers, Qt::Key_Space);
     QCOMPARE(edit->text(), QStringLiteral("Ant "));
     dialog->close();
 }

@@ -1,5 +1,6 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
+#include "platform/SingleInstance.h"
 #include "settings/SettingsWindows.h"
 #include "settings/frmFirstEntry.h"
 #include "settings/frmUserOpt.h"
@@ -18,7 +19,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-// The profile dialog: shown until the first run is done, its own checks of
+// The profile dialog: shown on the first start only, its own checks of
 // the display name, and OK as the options' own OK.
 class tst_FirstEntry : public QObject
 {
@@ -26,8 +27,10 @@ class tst_FirstEntry : public QObject
 private slots:
     void init();
     void cleanup();
-    void shownUntilTheFirstRunIsDone_data();
-    void shownUntilTheFirstRunIsDone();
+    void shownOnTheFirstStartOnly_data();
+    void shownOnTheFirstStartOnly();
+    void groupBoxCompletesTypedText_data();
+    void groupBoxCompletesTypedText();
     void okAppliesAsTheOptionsWould();
     void nameChecks_data();
     void nameChecks();
@@ -66,29 +69,77 @@ frmFirstEntry *tst_FirstEntry::showProfile(int mode)
     return mWindows->ProfileDialog();
 }
 
-void tst_FirstEntry::shownUntilTheFirstRunIsDone_data()
+void tst_FirstEntry::shownOnTheFirstStartOnly_data()
 {
     QTest::addColumn<QString>("firstRun");
     QTest::addColumn<bool>("shown");
     QTest::newRow("first start") << "" << true;
-    QTest::newRow("profile given") << "Ok" << false;
+    QTest::newRow("later start") << "Ok" << false;
 }
 
-void tst_FirstEntry::shownUntilTheFirstRunIsDone()
+void tst_FirstEntry::shownOnTheFirstStartOnly()
 {
     QFETCH(QString, firstRun);
     QFETCH(bool, shown);
     TestCopy::Options own;
     own.hostNumber = 4;
     TestCopy copy(own);
+    AppContext &ctx = copy.ctx();
     RecordingMainWindow main;
-    copy.ctx().setMainWindow(&main);
+    ctx.setMainWindow(&main);
     if (!firstRun.isEmpty())
-        copy.ctx().settings().SaveSetting("Settings", "FirstRun", firstRun);
-    QVERIFY(ModCommon::Main(copy.ctx()));
+        ctx.settings().SaveSetting("Settings", "FirstRun", firstRun);
+    QVERIFY(ModCommon::Main(ctx));
     QCOMPARE(main.calls.contains("ShowProfileDialog 0"), shown);
-    copy.ctx().startForm->Form_Unload();
-    copy.ctx().setMainWindow(nullptr);
+    // Done as soon as it is shown, whatever the user then does with it.
+    QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("Settings", "FirstRun", "(none)"),
+             QStringLiteral("Ok"));
+    ctx.startForm->Form_Unload();
+
+    main.calls.clear();
+    ctx.startForm.reset();
+    ctx.singleInstance.reset();
+    QVERIFY(ModCommon::Main(ctx));
+    QVERIFY(!main.calls.contains("ShowProfileDialog 0"));
+    ctx.startForm->Form_Unload();
+    ctx.setMainWindow(nullptr);
+}
+
+void tst_FirstEntry::groupBoxCompletesTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("one letter") << "m"
+                                << "Marketing"
+                                << "arketing";
+    QTest::newRow("word") << "mark"
+                          << "Marketing"
+                          << "eting";
+    QTest::newRow("second letter picks another") << "st"
+                                                 << "Stores"
+                                                 << "ores";
+    QTest::newRow("no entry") << "mx"
+                              << "Mx"
+                              << "";
+    QTest::newRow("blank is typed") << "m "
+                                    << "M "
+                                    << "";
+}
+
+void tst_FirstEntry::groupBoxCompletesTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    frmFirstEntry *profile = showProfile(0);
+    QVERIFY(profile);
+    profile->cboGroups->lineEdit()->clear();
+    // Keys reach the box that has the focus, which hands them to its line edit.
+    QTest::keyClicks(profile->cboGroups, typed);
+    QCOMPARE(profile->cboGroups->currentText(), text);
+    QCOMPARE(profile->cboGroups->lineEdit()->selectedText(), selected);
+    profile->close();
 }
 
 void tst_FirstEntry::okAppliesAsTheOptionsWould()
@@ -162,7 +213,6 @@ void tst_FirstEntry::nameChecks()
         return;
     }
     QVERIFY(profile->isVisible());
-    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("(none)"));
     QTRY_VERIFY(profile->txtNickName->hasFocus());
 }
 
@@ -212,7 +262,8 @@ void tst_FirstEntry::cancelStoresNothing()
     // The dialog is gone: the next showing starts afresh.
     QTRY_VERIFY(!profile);
     QCOMPARE(setting("Options", "DisplayName"), QStringLiteral("(none)"));
-    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("(none)"));
+    // The first run was done when the profile was first shown; Cancel keeps it so.
+    QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("Ok"));
     QCOMPARE(mCopy->ctx().UserOpt->txtDispName.Text, QString());
 }
 

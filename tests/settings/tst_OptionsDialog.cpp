@@ -34,6 +34,7 @@ private slots:
     void buttonsApplyCancelAndHide();
     void refusedNameKeepsWindowOpenOnApply();
     void captionClickTogglesItsBox();
+    void typedLogFolderIsKept();
     void filterButtonsCallTheEntryDialog_data();
     void filterButtonsCallTheEntryDialog();
     void filterDeleteAsksAndRewritesTheFile();
@@ -207,6 +208,22 @@ void tst_OptionsDialog::refusedNameKeepsWindowOpenOnApply()
     QTest::mouseClick(mDialog->cmdOk, Qt::LeftButton);
     QVERIFY(!mDialog->isVisible());
     QCOMPARE(option("DisplayName"), QStringLiteral("Alice"));
+}
+
+void tst_OptionsDialog::typedLogFolderIsKept()
+{
+    open();
+    mDialog->SelectTab(frmUserOptDialog::Other);
+    const QString folder = mCopy->ctx().paths.dataFolder + "/typed logs";
+    mDialog->txtLogPath->selectAll();
+    QTest::keyClicks(mDialog->txtLogPath, folder);
+    QVERIFY(mDialog->cmdApply->isEnabled());
+    // A later edit on the same page redraws it from the options; the typed text stays.
+    QTest::mouseClick(mDialog->lblGenOpt[4], Qt::LeftButton);
+    QCOMPARE(mDialog->txtLogPath->text(), folder);
+    QTest::mouseClick(mDialog->cmdOk, Qt::LeftButton);
+    QCOMPARE(option("LogPath"), folder);
+    QCOMPARE(mOpt->txtLogPath.Text, folder);
 }
 
 void tst_OptionsDialog::captionClickTogglesItsBox()

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Remembers what would have been started or opened.
 class RecordingLauncher : public Launcher
 {
@@ -19,6 +21,20 @@ public:
         started.append({program, arguments});
         return true;
     }
+    // A watched program runs until the test ends it with endWatched().
+    bool startWatched(const QString &program, const QStringList &arguments,
+                      std::function<void()> ended) override
+    {
+        started.append({program, arguments});
+        running.append(std::move(ended));
+        return true;
+    }
+    // Ends the oldest watched program still running.
+    void endWatched()
+    {
+        if (!running.isEmpty())
+            running.takeFirst()();
+    }
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
@@ -27,6 +43,7 @@ public:
 
     QList<Started> started;
     QList<QUrl> opened;
+    QList<std::function<void()>> running;
     // False stands for a desktop with nothing that opens the address.
     bool opens = true;
 };
