@@ -42,6 +42,7 @@ class WaveStream;
 class PluginLink;
 class StatusMenu;
 class IdleDetector;
+class NoticeLimiter;
 
 // The services a copy talks to the desktop through; tests hand in fakes,
 // naming the ones they replace. A service left empty gets the real one.
@@ -160,6 +161,8 @@ public:
     std::unique_ptr<PluginLink> wnsPlugIn;
     std::unique_ptr<StatusMenu> mnuStatus;
     std::unique_ptr<IdleDetector> tmrIdle;
+    // Every notice other copies can cause passes here first, whichever part shows it.
+    std::unique_ptr<NoticeLimiter> PeerNotices;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "transfer/frmInstantMessage.h"
 #include "transfer/frmReceive.h"
+#include "transfer/ReceivedFile.h"
 #include "transfer/frmSend.h"
 
 TransferSubsystem::TransferSubsystem(AppContext &ctx)
@@ -43,4 +44,10 @@ InstantMessageWindow *TransferSubsystem::CreateInstantMessageWindow()
     auto *window = new frmInstantMessage(mCtx);
     mWindows.append(window);
     return window;
+}
+
+void TransferSubsystem::RemoveStaleParts()
+{
+    ReceivedFile::RemoveStaleParts(frmReceive::ReceivedFolder(mCtx));
+    ReceivedFile::RemoveStaleParts(mCtx.MailItemFolder);
 }
