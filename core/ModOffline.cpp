@@ -10,8 +10,8 @@
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
 #include "core/NoticeLimiter.h"
-#include "core/RecordCheck.h"
 #include "core/OfflineQueue.h"
+#include "core/RecordCheck.h"
 #include "core/SendWindow.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
@@ -75,8 +75,7 @@ void LoadLastUsers(AppContext &ctx)
         if (fields.size() == 4) {
             if (!fields.at(1).isEmpty())
                 entry.gender = fields.at(1).toString().toUpper();
-            entry.displayName =
-                fields.at(2).left(RecordCheck::kMaxTextLength).toString().toUpper();
+            entry.displayName = fields.at(2).left(RecordCheck::kMaxTextLength).toString().toUpper();
             entry.group = fields.at(3).toString().toUpper();
         }
         ctx.lvwLastUsers.add(key, entry);

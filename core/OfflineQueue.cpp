@@ -210,4 +210,14 @@ void SetQueuedFilesAddress(const QString &folder, const QString &address)
         DataFile::WriteText(QDir(folder).filePath(kAddressFile), address);
 }
 
+void ForgetAddressWhenNoCopies(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files)) {
+        if (SplitCopyName(file))
+            return;
+    }
+    QFile::remove(dir.filePath(kAddressFile));
+}
+
 } // namespace OfflineQueue

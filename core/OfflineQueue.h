@@ -63,6 +63,8 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
 QString QueuedFilesAddress(const QString &folder);
 // Notes that address; an empty address leaves the note as it is.
 void SetQueuedFilesAddress(const QString &folder, const QString &address);
+// Removes the note once no file copy waits in the folder.
+void ForgetAddressWhenNoCopies(const QString &folder);
 
 // Copies each file into the folder under its queued name, replacing an older
 // copy of that name. Returns the files that could not be copied (missing,

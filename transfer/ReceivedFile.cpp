@@ -97,7 +97,7 @@ QString cutName(const QString &name)
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString extension =
         dot > 0 && encodedSize(QStringView(name).mid(dot)) <= kMaxKeptExtension ? name.mid(dot)
-                                                                                 : QString();
+                                                                                : QString();
     const QString base = name.left(name.size() - extension.size());
     return cutToBytes(base, ReceivedFile::kMaxNameBytes - encodedSize(extension)) + extension;
 }

@@ -1,9 +1,9 @@
 #include "transfer/TransferSubsystem.h"
 
 #include "core/AppContext.h"
+#include "transfer/ReceivedFile.h"
 #include "transfer/frmInstantMessage.h"
 #include "transfer/frmReceive.h"
-#include "transfer/ReceivedFile.h"
 #include "transfer/frmSend.h"
 
 TransferSubsystem::TransferSubsystem(AppContext &ctx)

@@ -649,7 +649,8 @@ void frmReceive::wnsFtpClient_Error()
     const QString sender = ModCommon::ProperCase(UserDirectory::UserNameByHost(mCtx, mPeer)) +
                            QLatin1Char('@') + ModCommon::ProperCase(mPeer);
     finish();
-    notifyOnce(QStringLiteral("socket error"), QStringLiteral("Socket Error Receiving from ") + sender,
+    notifyOnce(QStringLiteral("socket error"),
+               QStringLiteral("Socket Error Receiving from ") + sender,
                PromptService::Icon::Critical);
 }
 

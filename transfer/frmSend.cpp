@@ -338,6 +338,7 @@ void frmSend::DeleteOfflineFile()
     QFile copy(path);
     copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
     copy.remove();
+    OfflineQueue::ForgetAddressWhenNoCopies(folder);
 }
 
 void frmSend::tellTooLarge()

@@ -36,14 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const Kind &kind = kKinds[data[0] % kKinds.size()];
-    const QString text =
-        Cp1252::toUnicode(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
+    const QString text = Cp1252::toUnicode(
+        QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
     const QString kindText = QString::fromLatin1(kind.text);
-    QStringList records = kind.kind == PimItemKind::Contact
-                              ? OutlookItemRecord::SplitContacts(text)
-                              : QStringList{text};
-    records = records.first(std::min<qsizetype>(records.size(),
-                                                OutlookItemRecord::kMaxContactsPerItem));
+    QStringList records = kind.kind == PimItemKind::Contact ? OutlookItemRecord::SplitContacts(text)
+                                                            : QStringList{text};
+    records =
+        records.first(std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem));
     const QDateTime now(QDate(2026, 12, 15), QTime(9, 0));
     for (const QString &record : std::as_const(records)) {
         PimItem item;
@@ -53,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)OutlookItemRecord::Write(kindText, item.properties);
         if (kind.kind == PimItemKind::Contact)
             continue;
-        const QByteArray file = CalendarFile::Write(kind.kind, item.properties, QStringLiteral("u"));
+        const QByteArray file =
+            CalendarFile::Write(kind.kind, item.properties, QStringLiteral("u"));
         (void)CalendarFile::Read(file);
     }
     return 0;

@@ -280,8 +280,9 @@ std::optional<Item> Read(const QByteArray &bytes)
         if (ical == ICAL_X_PROPERTY) {
             const QByteArray name = icalproperty_get_x_name(p);
             if (name.startsWith(kExtension) && name != kKindProperty)
-                item.properties.insert(QString::fromUtf8(name.mid(kExtension.size())),
-                                       unescapedExtension(QString::fromUtf8(icalproperty_get_x(p))));
+                item.properties.insert(
+                    QString::fromUtf8(name.mid(kExtension.size())),
+                    unescapedExtension(QString::fromUtf8(icalproperty_get_x(p))));
             continue;
         }
         for (const Mapping &m : kMappings) {

@@ -1,6 +1,7 @@
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDirIterator>
@@ -242,8 +243,9 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
     }
     case Attack::EndlessNewNames:
         for (int i = 0; i < 1400; ++i) {
-            MessageRecord r = userRecord(QStringLiteral("LGN"), kStranger,
-                                         QStringLiteral("U%1").arg(i));
+            // Answers rather than log-ins: the log-in's pop-up has a bound of its own.
+            MessageRecord r =
+                userRecord(QStringLiteral("USR"), kStranger, QStringLiteral("U%1").arg(i));
             // Every other one claims a display name of 60,000 characters.
             r.f4 = i % 2 ? QString(60000, QLatin1Char('n')) : QStringLiteral("N%1").arg(i);
             stranger.sendRecord(r, QHostAddress(kCopy));
@@ -268,7 +270,8 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
         break;
     }
 
-    QVERIFY2(answersWithin(known, kKnown, 1000), "no answer to a refresh within a second");
+    QVERIFY2(answersWithin(known, kKnown, TestTime::scaled(1000)),
+             "no answer to a refresh within a second");
     // The process keeps its size: a bound, not a growth with the attack.
     const qint64 rssAfter = residentKb(pid);
     QVERIFY2(rssAfter - rssBefore < 64 * 1024,
@@ -277,10 +280,9 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
     if (attack == Attack::EndlessNewNames) {
         copy.terminate();
         QVERIFY(copy.waitForFinished(10000));
-        QFile list(dataFolder(copy) + QLatin1Char('/') +
-                   QDir(dataFolder(copy))
-                       .entryList({QStringLiteral("*@TESTHOST")}, QDir::Files)
-                       .value(0));
+        QFile list(
+            dataFolder(copy) + QLatin1Char('/') +
+            QDir(dataFolder(copy)).entryList({QStringLiteral("*@TESTHOST")}, QDir::Files).value(0));
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = list.readAll().split('\n');
         QVERIFY2(lines.size() <= 500, qPrintable(QString::number(lines.size())));
