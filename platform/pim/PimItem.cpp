@@ -1,7 +1,7 @@
 #include "platform/pim/PimItem.h"
 
+#include "platform/RegionalText.h"
 #include "platform/pim/PimMinutes.h"
-#include "transfer/records/RegionalText.h"
 
 #include <QDateTime>
 
