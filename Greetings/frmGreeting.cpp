@@ -1,6 +1,7 @@
 #include "Greetings/frmGreeting.h"
 
 #include "Greetings/GreetingCard.h"
+#include "platform/Twips.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -9,11 +10,9 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-
-constexpr int Px(int twips)
+int Px(int twips)
 {
-    return twips / TwipsPerPixel;
+    return Twips::ToPixels(twips);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Greetings/GreetingCommandLine.h"
 #include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
+#include "platform/DesignFont.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shimra"));
+    DesignFont::Install();
 
     // The notice is one argument as the main program passes it; should a
     // caller split it, the parts are joined back as a command line would be.

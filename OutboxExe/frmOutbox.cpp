@@ -6,6 +6,7 @@
 #include "OutboxExe/OutboxKind.h"
 #include "OutboxExe/OutboxSettings.h"
 #include "OutboxExe/SplitterGrip.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QApplication>
@@ -54,8 +55,9 @@ frmOutbox::frmOutbox(OutboxContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("frmOutbox"));
     buildControls();
     buildMenus();
-    setMinimumWidth((OutboxLayout::kMinWidth - OutboxLayout::kFrameWidth) / kTwips);
-    resize(OutboxLayout::kDesignClientWidth / kTwips, OutboxLayout::kDesignClientHeight / kTwips);
+    setMinimumWidth(Twips::ToPixels(OutboxLayout::kMinWidth - OutboxLayout::kFrameWidth));
+    resize(Twips::ToPixels(
+        QSize(OutboxLayout::kDesignClientWidth, OutboxLayout::kDesignClientHeight)));
 }
 
 void frmOutbox::buildControls()
@@ -66,6 +68,8 @@ void frmOutbox::buildControls()
     tvwOutbox = new QTreeWidget(this);
     tvwOutbox->setObjectName(QStringLiteral("tvwOutbox"));
     tvwOutbox->setHeaderHidden(true);
+    // A kind's name gives way before its count does; the whole text is the tip.
+    tvwOutbox->setTextElideMode(Qt::ElideMiddle);
     tvwOutbox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvwOutbox, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { NodeClick(node); });
@@ -149,13 +153,13 @@ void frmOutbox::Load()
     const OutboxSettings saved = OutboxSettings::Read(mCtx.settings);
     QRect frame = geometry();
     if (saved.left)
-        frame.moveLeft(*saved.left / kTwips);
+        frame.moveLeft(Twips::ToPixels(*saved.left));
     if (saved.top)
-        frame.moveTop(*saved.top / kTwips);
+        frame.moveTop(Twips::ToPixels(*saved.top));
     if (saved.width)
-        frame.setWidth((*saved.width - OutboxLayout::kFrameWidth) / kTwips);
+        frame.setWidth(Twips::ToPixels(*saved.width - OutboxLayout::kFrameWidth));
     if (saved.height)
-        frame.setHeight((*saved.height - OutboxLayout::kFrameHeight) / kTwips);
+        frame.setHeight(Twips::ToPixels(*saved.height - OutboxLayout::kFrameHeight));
     setGeometry(frame);
     mLayout.restore(saved.vSplit, saved.hSplit);
     setWindowTitle(QStringLiteral("Outbox of user ") + mCtx.displayName +
@@ -178,7 +182,9 @@ void frmOutbox::LoadOutboxTree()
     const QList<qint64> counts = OutboxFolder::CountItemFiles(mCtx.dataFolder, patterns);
     for (qsizetype i = 0; i < OutboxKinds::All().size(); ++i) {
         const OutboxKind &kind = OutboxKinds::All().at(i);
-        auto *node = new QTreeWidgetItem(root, {OutboxKinds::NodeText(kind, counts.at(i))});
+        const QString text = OutboxKinds::NodeText(kind, counts.at(i));
+        auto *node = new QTreeWidgetItem(root, {text});
+        node->setToolTip(0, text);
         node->setData(0, KeyRole, kind.key);
         node->setData(0, TagRole, kind.text);
         node->setIcon(0, icon(kind.image));
@@ -223,8 +229,10 @@ void frmOutbox::LoadOutboxItems(const QString &kindKey)
     if (!items.isEmpty())
         txtNoItems->hide();
 
-    if (QTreeWidgetItem *node = selectedKindNode())
+    if (QTreeWidgetItem *node = selectedKindNode()) {
         node->setText(0, UpdateKindNodeText());
+        node->setToolTip(0, node->text(0));
+    }
     const OutboxLayout::Mode mode =
         kindKey == OutboxKinds::kFiles ? OutboxLayout::Mode::Files : OutboxLayout::Mode::Normal;
     if (!items.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "OutboxExe/MailView.h"
 #include "OutboxExe/SplitterGrip.h"
 #include "OutboxExe/frmOutbox.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QFrame>
@@ -13,8 +14,7 @@ constexpr int kTwips = OutboxLayout::kTwipsPerPixel;
 
 QRect pixels(const QRect &twips)
 {
-    return QRect(twips.x() / kTwips, twips.y() / kTwips, twips.width() / kTwips,
-                 twips.height() / kTwips);
+    return Twips::ToPixels(twips);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ void frmOutbox::splitterMoved(QPoint at)
     if (!mMoving)
         return;
     mSplitterBar = mLayout.MoveSplitterBar(imgSplitter->x() * kTwips + at.x() * kTwips);
-    picSplitter->move(mSplitterBar / kTwips, picSplitter->y());
+    picSplitter->move(Twips::ToPixels(mSplitterBar), picSplitter->y());
 }
 
 void frmOutbox::splitterReleased()
@@ -106,7 +106,7 @@ void frmOutbox::listGripMoved(QPoint at)
     if (const std::optional<int> bar =
             mLayout.MoveListBar(imgSpltList->y() * kTwips + at.y() * kTwips, mListBar)) {
         mListBar = *bar;
-        picSpltList->move(picSpltList->x(), mListBar / kTwips);
+        picSpltList->move(picSpltList->x(), Twips::ToPixels(mListBar));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/frmOutbox.h"
 #include "platform/AppPaths.h"
+#include "platform/DesignFont.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SettingsStore.h"
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Outbox"));
+    DesignFont::Install();
 
     // The fields travel as one argument; should a caller split them, they are
     // joined back as a command line would be. A bad one ends Outbox silently.

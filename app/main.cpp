@@ -8,6 +8,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "platform/DesignFont.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
 #include "voice/VelvoxClient.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     TerminationSignals::block();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    DesignFont::Install();
     QApplication::setQuitOnLastWindowClosed(false);
     // Listening starts before anything can show a box: a request that comes
     // during the start-up ends it, whatever the start-up is waiting for.

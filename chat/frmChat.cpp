@@ -85,14 +85,8 @@ void frmChat::SetWindowTitle(const QString &lcaption)
 {
     lblChatUser->clear();
     setWindowTitle(lcaption + QStringLiteral(" - Chat"));
-    // One letter a line down the narrow right panel: a blank after every
-    // character lets the label wrap between all of them.
-    QString spaced;
-    for (QChar c : lcaption) {
-        spaced.append(c);
-        spaced.append(QLatin1Char(' '));
-    }
-    lblChatUser->setText(spaced);
+    mChatUserCaption = lcaption;
+    fitChatUser();
 }
 
 void frmChat::SetFontDetails()

@@ -187,6 +187,8 @@ private:
     void imgClose_Click();
     void imgMinimize_Click();
     void setCaptionHover(QLabel *button, bool hover);
+    // The peer's name down the right side, as many letters as the side holds.
+    void fitChatUser();
     QRect maximizedBounds() const;
 
     AppContext &mCtx;
@@ -200,6 +202,7 @@ private:
     QWidget *imgmdResize = nullptr;
     QWidget *picVSplit = nullptr;
     std::array<QString, 11> mToolTags;
+    QString mChatUserCaption;
     std::unique_ptr<ChatDialogs> mDialogs;
     QPointer<QMenu> mPresetMenu;
 

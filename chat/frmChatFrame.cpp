@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "platform/CaptionFit.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 #include "widgets/ChatPictures.h"
@@ -123,11 +124,11 @@ void frmChat::createControls()
     lblSeal->setBuddy(chkSeal);
     // The captions keep their design width unless the desktop's font needs
     // more; the layout places the check boxes from these widths.
-    for (auto [label, c] : {std::pair{lblAllowEnter, ChatFrameLayout::lblAllowEnter},
-                            std::pair{lblSeal, ChatFrameLayout::lblSeal}}) {
-        label->installEventFilter(this);
-        mLayout[c].W = qMax(mLayout[c].W, label->sizeHint().width() * kTwips);
-    }
+    lblAllowEnter->installEventFilter(this);
+    lblSeal->installEventFilter(this);
+    mLayout.AllowEnterCaption =
+        qMax(mLayout.AllowEnterCaption, lblAllowEnter->sizeHint().width() * kTwips);
+    mLayout.SealCaption = qMax(mLayout.SealCaption, lblSeal->sizeHint().width() * kTwips);
     connect(ChkAllowEnter, &QCheckBox::clicked, this, &frmChat::ChkAllowEnter_Click);
 
     imgmdResize = new QWidget(this);
@@ -274,11 +275,33 @@ void frmChat::ApplyLayout()
     place(chkSeal, L::chkSeal);
     place(lblAllowEnter, L::lblAllowEnter);
     place(lblSeal, L::lblSeal);
+    CaptionFit::Fit(lblAllowEnter, QStringLiteral("&Allow Enter"));
+    fitChatUser();
     SkinnedFrame::RedrawPieces(this);
     cmdSeal->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SEAL"), cmdSeal->size())));
     cmdSeal->setIconSize(cmdSeal->size());
     if (mRememberBounds)
         mRestoreBounds = geometry();
+}
+
+void frmChat::fitChatUser()
+{
+    // One letter a line down the narrow right panel: a blank after every
+    // character lets the label wrap between all of them. A name longer than
+    // the panel ends in "…" and shows whole as the tool tip.
+    lblChatUser->ensurePolished();
+    const int lines = lblChatUser->height() / qMax(1, lblChatUser->fontMetrics().lineSpacing());
+    QString shown = mChatUserCaption;
+    const bool cut = shown.size() > lines;
+    if (cut)
+        shown = shown.left(qMax(0, lines - 1)) + QChar(0x2026);
+    QString spaced;
+    for (QChar c : shown) {
+        spaced.append(c);
+        spaced.append(QLatin1Char(' '));
+    }
+    lblChatUser->setText(spaced);
+    lblChatUser->setToolTip(cut ? mChatUserCaption : QString());
 }
 
 void frmChat::mousePressEvent(QMouseEvent *event)

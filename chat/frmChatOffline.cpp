@@ -10,6 +10,7 @@
 #include "core/WindowRegistry.h"
 #include "core/clsUser.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatPictures.h"
@@ -25,13 +26,12 @@ using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kTwips = 15;
 constexpr int kMinWidth = 6000;
 constexpr int kMinHeight = 3500;
 
 QRect pixels(int left, int top, int width, int height)
 {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+    return Twips::ToPixels(left, top, width, height);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Offline Message - Velmora"));
-    resize(7005 / kTwips, 4275 / kTwips);
+    resize(Twips::ToPixels(7005), Twips::ToPixels(4275));
 
     frBorder = new QFrame(this);
     frBorder->setFrameShape(QFrame::StyledPanel);
@@ -186,17 +186,20 @@ void frmChatOffline::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int pixel = 1;
-    if (height() * kTwips < kMinHeight) {
-        resize(width(), kMinHeight / kTwips);
+    // Compared in whole pixels, as the least size is set: 3500 twips are 233
+    // pixels, which are 3495 twips again.
+    if (height() < Twips::ToPixels(kMinHeight)) {
+        resize(width(), Twips::ToPixels(kMinHeight));
         return;
     }
-    if (width() * kTwips < kMinWidth) {
-        resize(kMinWidth / kTwips, height());
+    if (width() < Twips::ToPixels(kMinWidth)) {
+        resize(Twips::ToPixels(kMinWidth), height());
         return;
     }
     const int SW = width();
     const int SH = height();
-    frBorder->setGeometry(40 / kTwips, 0, SW - 80 / kTwips, SH - (12 * pixel + cmdReply->height()));
+    frBorder->setGeometry(Twips::ToPixels(40), 0, SW - Twips::ToPixels(80),
+                          SH - (12 * pixel + cmdReply->height()));
     picHold->resize(frBorder->width() - 8 * pixel,
                     frBorder->height() - (4 * pixel + lblTitle->y()) - picHold->y());
     cmdReply->move(SW - (cmdCancel->width() + cmdReply->width() + 10 * pixel),

@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatPictures.h"
@@ -32,7 +33,7 @@ constexpr int kStatusHeight = 19; // pixels
 
 int px(int twips)
 {
-    return twips / kTwips;
+    return Twips::ToPixels(twips);
 }
 
 QLabel *commandLabel(const QString &text, QWidget *parent)
@@ -157,8 +158,11 @@ void frmHistory::RestoreHistoryPosition()
     SettingsStore &s = mCtx.settings();
     const int top = s.GetSetting(kSection, QStringLiteral("Top"), QStringLiteral("0")).toInt();
     const int left = s.GetSetting(kSection, QStringLiteral("Left"), QStringLiteral("0")).toInt();
-    const int width = qMax(
-        kMinWidth, s.GetSetting(kSection, QStringLiteral("Width"), QStringLiteral("7000")).toInt());
+    // Never so narrow that the period list runs into Search: the window is
+    // widened where the captions are wider than designed.
+    const int width =
+        qMax(qMax(kMinWidth, leastWidth() * kTwips),
+             s.GetSetting(kSection, QStringLiteral("Width"), QStringLiteral("7000")).toInt());
     const int height =
         qMax(kMinHeight,
              s.GetSetting(kSection, QStringLiteral("Height"), QStringLiteral("3500")).toInt());
@@ -166,6 +170,16 @@ void frmHistory::RestoreHistoryPosition()
     setGeometry(px(left), px(top), px(width), px(height));
     mRestoring = false;
     resizeEvent(nullptr);
+}
+
+int frmHistory::leastWidth() const
+{
+    // The layout lines the Search and Clear History commands up from the
+    // right of the frame, which is 12 pixels narrower than the window; the
+    // period list is in the same panel's coordinates.
+    const int commands = imgSearch->width() + 4 + lblSearch->width() + 20 + imgClrHistory->width() +
+                         2 + lblClrHistory->width() + 10;
+    return cboDate->geometry().right() + 1 + 8 + commands + 12;
 }
 
 void frmHistory::ChoosePeriod(int index)
@@ -323,7 +337,9 @@ void frmHistory::resizeEvent(QResizeEvent *event)
     const int pixel = 1;
     const int W = width();
     const int H = height();
-    if (W * kTwips >= kMinWidth) {
+    // Compared in whole pixels, as the window was sized: 3500 twips are 233
+    // pixels, which are 3495 twips again.
+    if (W >= px(kMinWidth)) {
         frBorder->resize(W - 12 * pixel, frBorder->height());
         lblClrHistory->move(frBorder->width() - 10 - lblClrHistory->width(), px(270));
         imgClrHistory->move(lblClrHistory->x() - 2 - imgClrHistory->width(), px(255));
@@ -334,7 +350,7 @@ void frmHistory::resizeEvent(QResizeEvent *event)
                                 rtfHistory->height());
         txtNoHistory->resize(rtfHistory->width() - 4, txtNoHistory->height());
     }
-    if (H * kTwips >= kMinHeight) {
+    if (H >= px(kMinHeight)) {
         frBorder->setGeometry(6, 0, frBorder->width(), H - 3 - kStatusHeight);
         picHold->setGeometry(px(40), px(40), picHold->width(), frBorder->height() - px(80));
         rtfHistory->resize(rtfHistory->width(), frBorder->height() - rtfHistory->y() - px(200));

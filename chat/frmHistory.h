@@ -67,6 +67,8 @@ private:
     void createControls();
     void RestoreHistoryPosition();
     void cboDate_Click(int index);
+    // The narrowest window, in pixels, whose top row shows without overlaps.
+    int leastWidth() const;
     void LoadHistory();
     void loadFinished();
     void showLoading(bool on);

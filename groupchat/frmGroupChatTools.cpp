@@ -12,6 +12,7 @@
 #include "groupchat/GroupDialogs.h"
 #include "groupchat/GroupDrop.h"
 #include "groupchat/frmGroupMenu.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
@@ -62,7 +63,7 @@ constexpr int kToolHeight = 315;
 
 QRect pixels(int l, int t, int w, int h)
 {
-    return QRect(l / kTwips, t / kTwips, w / kTwips, h / kTwips);
+    return Twips::ToPixels(l, t, w, h);
 }
 
 } // namespace
@@ -161,7 +162,7 @@ void frmGroupChat::showEmoticons()
 {
     // 50 twips right of the tool.
     if (mCtx.EmotionForm)
-        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, 50 / kTwips);
+        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, Twips::ToPixels(50));
 }
 
 void frmGroupChat::modalDialog(bool open)

@@ -4,6 +4,8 @@
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
 #include "mainwindow/ShortcutKeys.h"
+#include "platform/CaptionFit.h"
+#include "platform/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -21,14 +23,15 @@ constexpr int kTwips = 15;
 
 QRect twips(int left, int top, int width, int height)
 {
-    return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+    return Twips::ToPixels(left, top, width, height);
 }
 
 QLabel *label(QWidget *parent, const QString &text, const QRect &at)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setGeometry(at);
+    CaptionFit::Fit(l, text);
     return l;
 }
 
@@ -51,7 +54,7 @@ frmProperties::frmProperties(AppContext &ctx, ShortcutKeys &keys, const QPixmap 
 {
     setWindowTitle(QStringLiteral("User Properties - Velmora"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(4575 / kTwips, 4365 / kTwips);
+    setFixedSize(Twips::ToPixels(QSize(4575, 4365)));
 
     auto *tbsUser = new QTabBar(this);
     tbsUser->addTab(QStringLiteral("General"));
@@ -91,6 +94,7 @@ frmProperties::frmProperties(AppContext &ctx, ShortcutKeys &keys, const QPixmap 
     txtKeys = new QLineEdit(frUser);
     txtKeys->setGeometry(twips(2760, 3075, 510, 285));
     lblShort->setBuddy(txtKeys);
+    CaptionFit::Fit(lblShort, lblShort->text());
     connect(txtKeys, &QLineEdit::textEdited, this, &frmProperties::ValidateShortcutKey);
 
     cmdOk = new QPushButton(QStringLiteral("OK"), this);

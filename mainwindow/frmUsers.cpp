@@ -9,6 +9,7 @@
 #include "mainwindow/StoredPosition.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/tvwUsers.h"
+#include "platform/Twips.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/CFormBorder.h"
 #include "widgets/SkinPictures.h"
@@ -49,7 +50,7 @@ frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *paren
     , mUserTree(new UserTree(ctx, *mTvwUsers, pictures, this))
 {
     setWindowTitle(QStringLiteral("Users List - Velmora"));
-    setMinimumSize(FrameLayout::kMinWidth / kTwips, FrameLayout::kMinHeight / kTwips);
+    setMinimumSize(Twips::ToPixels(QSize(FrameLayout::kMinWidth, FrameLayout::kMinHeight)));
     TrayReachable = [] {
         return QSystemTrayIcon::isSystemTrayAvailable();
     };

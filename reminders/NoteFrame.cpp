@@ -1,5 +1,6 @@
 #include "reminders/NoteFrame.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace NoteFrame {
@@ -30,7 +31,9 @@ Layout Compute(int W, int H, int px, int py, const TextSizes &text)
                        text.lblClose.width(), text.lblClose.height());
     const int statusLineY = statusTop - l * py;
     f.lnStatus = QLine(0, statusLineY, f.picStatus.width() + kCloseBgWidth + 5 * px, statusLineY);
-    f.chkRmdLogin = QRect(QPoint(5 * px, kStatusHeight / 2 - kCheckBox.height() / 3), kCheckBox);
+    f.chkRmdLogin =
+        QRect(QPoint(5 * px, kStatusHeight / 2 - kCheckBox.height() / 3),
+              QSize(std::max(kCheckBox.width(), text.chkRmdLogin.width()), kCheckBox.height()));
 
     const int titleLeft = f.picTitle.left() + text.lblTitle.width() + 7 * px;
     const int titleTop = f.picTitle.top() + kTitleHeight + 2 * py;

@@ -24,11 +24,13 @@ inline constexpr QSize kCloseImage{225, 210};
 inline constexpr QSize kCheckBox{1560, 195};
 inline constexpr QRect kIcon{45, 0, 240, 255};
 
-// Sizes that follow the fonts: the "Title :" label and the "Close" label.
+// Sizes that follow the fonts: the "Title :" label, the "Close" label and
+// the start-up check box, which is widened to its caption where that is longer.
 struct TextSizes
 {
     QSize lblTitle{465, 195};
     QSize lblClose{390, 195};
+    QSize chkRmdLogin = kCheckBox;
 };
 
 struct Layout

@@ -1,6 +1,7 @@
 #include "reminders/WindowPlace.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@ QRect Read(const SettingsStore &settings, const QString &section, const QRect &d
     const auto read = [&](const char *key, int fallback) {
         bool ok = false;
         const int v = settings.GetSetting(section, QLatin1String(key)).toInt(&ok);
-        return (ok ? v : fallback) / kTwipsPerPixel;
+        return Twips::ToPixels(ok ? v : fallback);
     };
     return QRect(read("Left", defaults.x()), read("Top", defaults.y()),
                  qMax(1, read("Width", defaults.width())),

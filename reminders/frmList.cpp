@@ -4,6 +4,7 @@
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/Twips.h"
 #include "reminders/NoteArt.h"
 #include "reminders/NoteSender.h"
 #include "reminders/NotesPane.h"
@@ -49,7 +50,7 @@ frmList::frmList(AppContext &ctx, NotesPane *pane, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Select users - Send Notes"));
-    setMinimumSize(3200 / kTwips, 3000 / kTwips);
+    setMinimumSize(Twips::ToPixels(QSize(3200, 3000)));
 
     tvwRmdUsers = new QTreeWidget(this);
     tvwRmdUsers->setHeaderHidden(true);

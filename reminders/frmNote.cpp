@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "platform/Twips.h"
 #include "reminders/NoteArt.h"
 #include "reminders/NoteFile.h"
 #include "reminders/NoteStartup.h"
@@ -63,8 +64,7 @@ QLabel *label(QWidget *parent, const QString &text, const QColor &colour, bool b
 
 QRect toPixels(const QRect &twips)
 {
-    return QRect(twips.x() / frmNote::kTwips, twips.y() / frmNote::kTwips,
-                 twips.width() / frmNote::kTwips, twips.height() / frmNote::kTwips);
+    return Twips::ToPixels(twips);
 }
 
 // A placement that comes out negative leaves the control where it was.
@@ -252,6 +252,7 @@ void frmNote::Layout()
     NoteFrame::TextSizes text;
     text.lblTitle = textTwips(lblTitle);
     text.lblClose = textTwips(lblClose);
+    text.chkRmdLogin = chkRmdLogin->sizeHint() * kTwips;
     const NoteFrame::Layout f =
         NoteFrame::Compute(width() * kTwips, height() * kTwips, kTwips, kTwips, text);
     if (!mbolResizing) {

@@ -1,6 +1,7 @@
 #include "settings/PresetMessagesPage.h"
 
 #include "core/AppContext.h"
+#include "platform/Twips.h"
 #include "settings/frmUserOpt.h"
 
 #include <QComboBox>
@@ -167,7 +168,7 @@ void PresetMessagesPage::ResizePresetColumns()
 {
     const std::array<int, 3> widths = PresetList::ColumnWidths(mOpt.lsvPreMsg.count());
     for (int i = 0; i < 3; ++i)
-        lsvPreMsg->setColumnWidth(i, widths[i] / kTwipsPerPixel);
+        lsvPreMsg->setColumnWidth(i, Twips::ToPixels(widths[i]));
     lsvPreMsg->setColumnWidth(3, 0);
     lsvPreMsg->setColumnHidden(3, true);
 }

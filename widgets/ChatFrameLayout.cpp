@@ -1,5 +1,6 @@
 #include "widgets/ChatFrameLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,10 +96,18 @@ void ChatFrameLayout::horizontal(int W, int px)
     r[lblChatUser].L = r[imgRight1].L + 300;
     r[rtfMesreceive].L = r[rtfmesSend].L;
     r[rtfMesreceive].W = W - r[imgRight1].W - r[rtfmesSend].L + 150 - 6 * px;
+    r[lblSeal].W = SealCaption;
+    r[lblAllowEnter].W = AllowEnterCaption;
     r[chkSeal].L = r[imgback].W - (r[chkSeal].W + r[lblSeal].W + 100);
     r[lblSeal].L = r[chkSeal].L + r[chkSeal].W + 50;
     r[lblSeal].T = r[chkSeal].T;
     r[ChkAllowEnter].L = r[chkSeal].L - (22 * px + r[lblAllowEnter].W);
+    // "Allow Enter" never covers the voice tools: its caption gives way.
+    const int shortBy = ToolsRight + 2 * px - r[ChkAllowEnter].L;
+    if (shortBy > 0) {
+        r[ChkAllowEnter].L += shortBy;
+        r[lblAllowEnter].W = std::max(0, r[lblAllowEnter].W - shortBy);
+    }
     r[lblAllowEnter].L = r[ChkAllowEnter].L + r[ChkAllowEnter].W + 50;
     r[lblAllowEnter].T = r[ChkAllowEnter].T;
     r[lblTitle].L = (W - r[lblTitle].W) / 2;

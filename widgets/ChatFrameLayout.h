@@ -66,6 +66,14 @@ public:
     TwipRect &operator[](Control c) { return mRects[c]; }
     const TwipRect &operator[](Control c) const { return mRects[c]; }
 
+    // The whole widths of the two check boxes' captions in the window's font.
+    // A caption that would run into the tools on its left gets less room
+    // (the window then shortens its text).
+    int AllowEnterCaption = 810;
+    int SealCaption = 360;
+    // The right edge of the tool bar's last tool (Speak, once voice is on).
+    static constexpr int ToolsRight = 3195 + 345;
+
     // The splitter's distance from the window's bottom edge, as text.
     QString SplitterTag;
 

@@ -60,7 +60,7 @@ QPixmap tool(const QSize &size, bool on, const Glyph &glyph)
     });
 }
 
-void microphone(QPainter &p, const QRectF &r, const QColor &ink, bool crossed)
+void microphone(QPainter &p, const QRectF &r, const QColor &ink)
 {
     const double w = r.width() * 0.36;
     const QRectF head(r.center().x() - w / 2, r.top(), w, r.height() * 0.62);
@@ -73,10 +73,6 @@ void microphone(QPainter &p, const QRectF &r, const QColor &ink, bool crossed)
                      head.height() * 0.8);
     p.drawArc(cup, 180 * 16, 180 * 16);
     p.drawLine(QPointF(r.center().x(), cup.bottom()), QPointF(r.center().x(), r.bottom()));
-    if (crossed) {
-        p.setPen(QPen(QColor(200, 40, 40), 1.6));
-        p.drawLine(r.topLeft(), r.bottomRight());
-    }
 }
 
 void speaker(QPainter &p, const QRectF &r, const QColor &ink, bool waves)
@@ -101,20 +97,6 @@ void speaker(QPainter &p, const QRectF &r, const QColor &ink, bool waves)
         const double d = r.width() * 0.2 * i;
         p.drawArc(QRectF(r.left() + r.width() * 0.5 - d, cy - d, 2 * d, 2 * d), -50 * 16, 100 * 16);
     }
-}
-
-void hands(QPainter &p, const QRectF &r, const QColor &ink)
-{
-    // A headset: the hands stay free.
-    p.setPen(QPen(ink, 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(r.adjusted(1, 0, -1, r.height() * 0.2), 0, 180 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawRoundedRect(QRectF(r.left(), r.center().y(), r.width() * 0.25, r.height() * 0.45), 2, 2);
-    p.drawRoundedRect(
-        QRectF(r.right() - r.width() * 0.25, r.center().y(), r.width() * 0.25, r.height() * 0.45),
-        2, 2);
 }
 
 void smiley(QPainter &p, const QRectF &r)
@@ -163,6 +145,113 @@ void document(QPainter &p, const QRectF &r, const QColor &ink)
     p.drawLine(a, b);
     p.drawLine(b, b + QPointF(-3, -3));
     p.drawLine(b, b + QPointF(-3, 3));
+}
+
+void hand(QPainter &p, const QRectF &r, const QColor &ink)
+{
+    // An open hand, fingers up: the hands stay free.
+    const double fw = r.width() / 5.5;
+    p.setPen(QPen(ink.darker(170), 0.8));
+    p.setBrush(QColor(246, 207, 160));
+    for (int i = 0; i < 4; ++i) {
+        const double top = r.top() + (i == 1 || i == 2 ? 0 : r.height() * 0.12);
+        p.drawRoundedRect(QRectF(r.left() + fw * 0.6 + i * fw, top, fw * 0.95, r.height() * 0.6),
+                          fw / 2, fw / 2);
+    }
+    p.drawRoundedRect(
+        QRectF(r.left() + fw * 0.6, r.top() + r.height() * 0.4, fw * 4, r.height() * 0.58), 3, 3);
+    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, fw * 1.2, r.height() * 0.35),
+                      fw / 2, fw / 2);
+}
+
+void magnifier(QPainter &p, const QRectF &r)
+{
+    const double d = qMin(r.width(), r.height()) * 0.62;
+    const QRectF glass(r.left(), r.top(), d, d);
+    p.setPen(QPen(QColor(90, 90, 100), 1.6));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawEllipse(glass);
+    p.setPen(QPen(QColor(120, 70, 20), 2.4, Qt::SolidLine, Qt::RoundCap));
+    const QPointF from = glass.center() + QPointF(d * 0.36, d * 0.36);
+    p.drawLine(from, r.bottomRight() - QPointF(1, 1));
+}
+
+// A page of conversation, drawn as a note with lines.
+void page(QPainter &p, const QRectF &r)
+{
+    p.setPen(QPen(QColor(120, 120, 130), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    lines(p, r.adjusted(r.width() * 0.15, r.height() * 0.15, -r.width() * 0.15, -r.height() * 0.3),
+          kInk);
+}
+
+void clock(QPainter &p, const QRectF &r)
+{
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(QColor(255, 248, 220));
+    p.drawEllipse(r);
+    p.setPen(QPen(kInk, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(r.center(), r.center() - QPointF(0, r.height() * 0.32));
+    p.drawLine(r.center(), r.center() + QPointF(r.width() * 0.25, 0));
+}
+
+void envelope(QPainter &p, const QRectF &r)
+{
+    const QRectF env = r.adjusted(0, r.height() * 0.2, 0, -r.height() * 0.2);
+    p.setPen(QPen(QColor(120, 140, 180), 1.2));
+    p.setBrush(QColor(250, 246, 232));
+    p.drawRect(env);
+    p.drawLine(env.topLeft(), env.center());
+    p.drawLine(env.topRight(), env.center());
+}
+
+QPixmap history(const QSize &size)
+{
+    return canvas(size, [&](QPainter &p) {
+        const QRectF r(QPointF(0, 0), QSizeF(size));
+        page(p, r.adjusted(1, 1, -r.width() * 0.3, -1));
+        clock(p, QRectF(r.width() * 0.42, r.height() * 0.42, r.width() * 0.56, r.height() * 0.56));
+    });
+}
+
+QPixmap clearHistory(const QSize &size)
+{
+    return canvas(size, [&](QPainter &p) {
+        const QRectF r(QPointF(0, 0), QSizeF(size));
+        page(p, r.adjusted(1, 1, -r.width() * 0.25, -1));
+        p.setPen(QPen(QColor(210, 30, 30), 2, Qt::SolidLine, Qt::RoundCap));
+        const QRectF x(r.width() * 0.5, r.height() * 0.5, r.width() * 0.45, r.height() * 0.45);
+        p.drawLine(x.topLeft(), x.bottomRight());
+        p.drawLine(x.topRight(), x.bottomLeft());
+    });
+}
+
+QPixmap offlineMessage(const QSize &size)
+{
+    return canvas(size, [&](QPainter &p) {
+        const QRectF r(QPointF(0, 0), QSizeF(size));
+        envelope(p, r.adjusted(1, 1, -1, -1));
+        // A small grey face: the sender was off line.
+        const double d = r.width() * 0.4;
+        p.setPen(QPen(QColor(110, 110, 110), 1));
+        p.setBrush(QColor(190, 190, 190));
+        p.drawEllipse(QRectF(r.right() - d - 1, r.bottom() - d - 1, d, d));
+    });
+}
+
+QPixmap help(const QSize &size)
+{
+    return canvas(size, [&](QPainter &p) {
+        const QRectF r(QPointF(0, 0), QSizeF(size));
+        p.setPen(QPen(QColor(160, 136, 32), 0.8));
+        p.setBrush(QColor(255, 232, 80));
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPixelSize(qMax(6, int(r.height() * 0.75)));
+        f.setBold(true);
+        letter(p, r, QStringLiteral("?"), f, QColor(30, 79, 192));
+    });
 }
 
 QPixmap captionButton(const QSize &size, bool close, bool hover)
@@ -268,24 +357,25 @@ QPixmap GetPicture(const QString &key, const QSize &size)
             f.setBold(true);
             letter(p, r, QStringLiteral("A"), f, QColor(180, 40, 40));
         });
+    // Voice chat is the loudspeaker, Speak the microphone, HandsFree the open hand.
     if (key == QLatin1String("VOICEON") || key == QLatin1String("VOICEOFF") ||
         key == QLatin1String("VOICEDIS")) {
         const bool on = key == QLatin1String("VOICEON");
         const bool dis = key == QLatin1String("VOICEDIS");
         return tool(size, on, [=](QPainter &p, const QRectF &r) {
-            microphone(p, r, dis ? kDisabledInk : ink, !on && !dis);
+            speaker(p, r, dis ? kDisabledInk : QColor(210, 40, 40), !dis);
         });
     }
     if (key == QLatin1String("HANDSON") || key == QLatin1String("HANDSOFF")) {
         const bool on = key == QLatin1String("HANDSON");
-        return tool(size, on, [=](QPainter &p, const QRectF &r) { hands(p, r, ink); });
+        return tool(size, on, [=](QPainter &p, const QRectF &r) { hand(p, r, ink); });
     }
     if (key == QLatin1String("SPEAKON") || key == QLatin1String("SPEAKOFF") ||
         key == QLatin1String("SPEAKDIS")) {
         const bool on = key == QLatin1String("SPEAKON");
         const bool dis = key == QLatin1String("SPEAKDIS");
         return tool(size, on, [=](QPainter &p, const QRectF &r) {
-            speaker(p, r, dis ? kDisabledInk : ink, on);
+            microphone(p, r, dis ? kDisabledInk : ink);
         });
     }
     if (key == QLatin1String("SENDFILE"))
@@ -298,6 +388,18 @@ QPixmap GetPicture(const QString &key, const QSize &size)
         return sendButton(size);
     if (key == QLatin1String("SEAL"))
         return seal(size);
+    if (key == QLatin1String("HISTORY"))
+        return history(size);
+    if (key == QLatin1String("FIND"))
+        return canvas(size, [&](QPainter &p) {
+            magnifier(p, QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1));
+        });
+    if (key == QLatin1String("CLEARHISTORY"))
+        return clearHistory(size);
+    if (key == QLatin1String("OFFLINEMSG"))
+        return offlineMessage(size);
+    if (key == QLatin1String("HELP"))
+        return help(size);
     return {};
 }
 

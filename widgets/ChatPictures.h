@@ -9,7 +9,9 @@
 // "PRESETMSG", "FONT", "VOICEON", "VOICEOFF", "VOICEDIS", "HANDSON",
 // "HANDSOFF", "SPEAKON", "SPEAKOFF", "SPEAKDIS", "SENDFILE"), the caption
 // buttons ("CLOSE", "CLOSEOVER", "MIN", "MINOVER"), the send button
-// ("SENDBUTTON") and the cover of a sealed message ("SEAL").
+// ("SENDBUTTON"), the cover of a sealed message ("SEAL"), the history
+// viewer's pictures ("HISTORY", "FIND", "CLEARHISTORY") and the offline
+// viewer's ("OFFLINEMSG", "HELP").
 namespace ChatPictures {
 
 // The picture under key at the given size; an empty picture for an unknown key.

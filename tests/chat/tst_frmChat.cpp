@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
@@ -257,13 +258,33 @@ void tst_frmChat::typingNoticeGoesOncePerBurst()
 void tst_frmChat::peerTypingNoticeNamesHim()
 {
     frmChat *w = openBob();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // What the user sees where the notice goes: the pixels the screen shows.
+    const auto notice = [w] {
+        const QRect at = w->lblstatus->geometry();
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), at.width(), at.height())
+            .toImage();
+    };
+    QTRY_VERIFY(!notice().isNull());
+    const QImage quiet = notice();
+    // The white letters that stand out of the strip under them.
+    const auto letters = [&quiet](const QImage &now) {
+        int n = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                n += now.pixel(x, y) != quiet.pixel(x, y) && qGray(now.pixel(x, y)) > 200;
+        return n;
+    };
     MessageRecord r = mBob->record("STA");
     r.f1 = "1";
     mBob->sendRecord(r, mA->copy->address());
     QTRY_COMPARE(w->lblstatus->text(), QStringLiteral("Bob is typing Messsage"));
+    QTRY_VERIFY2(letters(notice()) > 50, qPrintable(QString::number(letters(notice()))));
     r.f1 = "0";
     mBob->sendRecord(r, mA->copy->address());
     QTRY_VERIFY(w->lblstatus->text().isEmpty());
+    QTRY_COMPARE(letters(notice()), 0);
 }
 
 void tst_frmChat::receivedMessagesShowUnderHeaderWithPictures()

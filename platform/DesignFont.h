@@ -1,0 +1,12 @@
+#pragma once
+
+// The windows are laid out for Tahoma 8. Debian ships a Tahoma in fonts-wine,
+// but in wine's own folder where fontconfig does not look, so each program
+// loads it itself before it opens a window.
+namespace DesignFont {
+
+// Loads the Tahoma files and, when the family is then available, makes
+// Tahoma 8.25 point the application's font. True when Tahoma is in use.
+bool Install();
+
+} // namespace DesignFont
