@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
 
     if (!ModCommon::Main(*ctx))
         return 0;
+    transfer.RemoveStaleParts();
 
     frmStart &core = *ctx->startForm;
     QObject::connect(&core, &frmStart::programEnded, &app, &QCoreApplication::quit,

@@ -5,6 +5,7 @@
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/NotesRemindersLink.h"
+#include "core/NoticeLimiter.h"
 #include "core/PluginLink.h"
 #include "core/StatusMenu.h"
 #include "core/VoiceEngine.h"
@@ -53,6 +54,7 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);
+    PeerNotices = std::make_unique<NoticeLimiter>(*mServices.clock);
 }
 
 AppContext::~AppContext() = default;

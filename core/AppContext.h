@@ -43,6 +43,7 @@ class PluginLink;
 class StatusMenu;
 class IdleDetector;
 class GreetingBound;
+class NoticeLimiter;
 
 // The services a copy talks to the desktop through; tests hand in fakes,
 // naming the ones they replace. A service left empty gets the real one.
@@ -163,6 +164,8 @@ public:
     std::unique_ptr<IdleDetector> tmrIdle;
     // How many greeting pop-ups may start now.
     std::unique_ptr<GreetingBound> Greetings;
+    // Every notice other copies can cause passes here first, whichever part shows it.
+    std::unique_ptr<NoticeLimiter> PeerNotices;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

@@ -1,6 +1,7 @@
 #include "core/LanDispatcher.h"
 
 #include "core/AppContext.h"
+#include "core/ChatMessageCap.h"
 #include "core/ChatWindow.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
@@ -46,7 +47,7 @@ bool is(const QString &a, const char *b)
 LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     : mCtx(ctx)
     , mPresence(presence)
-    , mNotices(ctx.clock())
+    , mNotices(*ctx.PeerNotices)
     , mVoice(ctx, *this)
 {}
 
@@ -185,7 +186,7 @@ QString LanDispatcher::noticeName(const QString &nick, const QString &user, cons
 }
 
 bool LanDispatcher::appendPiece(const QString &stream, QString &collected, const QString &piece,
-                                bool last)
+                                bool last, qsizetype cap, bool keepHead)
 {
     // Once a message outgrows the cap, the rest of it is dropped too, up to
     // its last piece or the start of the next message.
@@ -196,8 +197,11 @@ bool LanDispatcher::appendPiece(const QString &stream, QString &collected, const
             mOversized.remove(stream);
         return false;
     }
-    if (collected.size() + piece.size() > kMaxMessageChars) {
-        collected.clear();
+    if (collected.size() + piece.size() > cap) {
+        if (keepHead)
+            collected += piece.left(cap - collected.size());
+        else
+            collected.clear();
         if (!last)
             mOversized.insert(stream);
         return false;
@@ -279,14 +283,26 @@ void LanDispatcher::onChat(const MessageRecord &r)
     // A new rich-text stream means the last piece of the previous message was
     // lost; that message is shown as it stands and this one starts afresh.
     if (r.f1.startsWith(kRtfStart) && !chat->mMsgData.isEmpty())
-        chat->SetChatMsg();
-    if (!appendPiece(r.f2, chat->mMsgData, r.f1, is(r.f6, "end")))
-        return;
-    if (!is(r.f6, "end"))
+        showChat(*chat, r.f2);
+    const bool last = is(r.f6, "end");
+    appendPiece(r.f2, chat->mMsgData, r.f1, last, ChatMessageCap::kMaxRichText, true);
+    if (!last)
         return;
     if (r.f5.toInt() == 1)
         chat->showSeal();
-    chat->SetChatMsg();
+    showChat(*chat, r.f2);
+}
+
+void LanDispatcher::showChat(ChatWindow &chat, const QString &source)
+{
+    const bool cut = chat.mMsgData.size() >= ChatMessageCap::kMaxRichText;
+    if (ChatMessageCap::Cut(chat.mMsgData) || cut)
+        notice(source, QStringLiteral("long chat"),
+               QStringLiteral("A message from %1 was longer than a chat message can be; only "
+                              "its first %2 characters are shown.")
+                   .arg(ProperCase(UserDirectory::GetUserDisplayName(mCtx, source)))
+                   .arg(ChatMessageCap::kMaxCharacters));
+    chat.SetChatMsg();
 }
 
 void LanDispatcher::onBlocked(const MessageRecord &r)

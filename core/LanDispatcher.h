@@ -17,7 +17,7 @@ struct MessageRecord;
 class LanDispatcher
 {
 public:
-    // A message collected from pieces larger than this is dropped.
+    // An offline message collected from pieces larger than this is dropped.
     static constexpr qsizetype kMaxMessageChars = 512 * 1024;
 
     LanDispatcher(AppContext &ctx, Presence &presence);
@@ -62,15 +62,21 @@ private:
     bool option(int index) const;
     // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
     bool notice(const QString &sender, const QString &kind, const QString &text);
-    // Adds a piece to a message under way; false when the message grew too large.
-    bool appendPiece(const QString &stream, QString &collected, const QString &piece, bool last);
+    // Adds a piece to a message under way; false when the message grew larger
+    // than cap. Past the cap the message is dropped, or with keepHead kept as
+    // far as the cap, and the rest of it is dropped up to its last piece.
+    bool appendPiece(const QString &stream, QString &collected, const QString &piece, bool last,
+                     qsizetype cap = kMaxMessageChars, bool keepHead = false);
+    // Shows the chat message collected in the window, cut to what a copy can
+    // send; the sender's notice says when it was cut.
+    void showChat(ChatWindow &chat, const QString &source);
     void handOn(MessageRecord &r, const QString &text, const QString &source);
     static QString noticeName(const QString &nick, const QString &user, const QString &host,
                               const QString &ip);
 
     AppContext &mCtx;
     Presence &mPresence;
-    NoticeLimiter mNotices;
+    NoticeLimiter &mNotices;
     PeerWindowBudget mWindows;
     VoiceCommands mVoice;
     // Senders whose message under way was dropped for its size.

@@ -8,4 +8,6 @@ struct LastUserEntry
     QString gender; // "MALE" or "FEMALE"
     QString displayName;
     QString group;
+    // Saved by the user: never dropped to make room for users met since.
+    bool saved = false;
 };

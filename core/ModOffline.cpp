@@ -3,12 +3,15 @@
 #include "core/SendWindow.h"
 
 #include "core/AppContext.h"
+#include "core/LastUsersBound.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
+#include "core/NoticeLimiter.h"
 #include "core/OfflineQueue.h"
+#include "core/RecordCheck.h"
 #include "core/SendWindow.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
@@ -72,11 +75,13 @@ void LoadLastUsers(AppContext &ctx)
         if (fields.size() == 4) {
             if (!fields.at(1).isEmpty())
                 entry.gender = fields.at(1).toString().toUpper();
-            entry.displayName = fields.at(2).toString().toUpper();
+            entry.displayName = fields.at(2).left(RecordCheck::kMaxTextLength).toString().toUpper();
             entry.group = fields.at(3).toString().toUpper();
         }
         ctx.lvwLastUsers.add(key, entry);
     }
+    LastUsersBound::LoadSaved(ctx, path);
+    LastUsersBound::Trim(ctx);
 }
 
 void SaveLastUsers(AppContext &ctx)
@@ -89,6 +94,7 @@ void SaveLastUsers(AppContext &ctx)
     for (const auto &e : ctx.lvwLastUsers)
         lines << e.key + kTab + e.value.gender + kTab + e.value.displayName + kTab + e.value.group;
     QString error;
+    LastUsersBound::SaveSaved(ctx, path);
     if (DataFile::WriteText(path, lines.join(kCrLf), &error))
         return;
     ctx.notices().ReportError(QStringLiteral("The list of offline users could not be saved: ") +
@@ -104,6 +110,7 @@ void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
     if (LastUserEntry *entry = GetOfflineUser(ctx, key)) {
         entry->gender = user->UserGender;
         entry->displayName = user->NickName();
+        LastUsersBound::Seen(ctx, key);
         return;
     }
     if (!AddOfflineUser(ctx, lhostip))
@@ -112,6 +119,13 @@ void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
     aof.f0 = QStringLiteral("AOF");
     aof.f1 = key;
     tellAddIn(ctx, aof);
+    for (const QString &dropped : LastUsersBound::Trim(ctx)) {
+        MessageRecord rof;
+        rof.f0 = QStringLiteral("ROF");
+        rof.f1 = dropped.toUpper();
+        tellAddIn(ctx, rof);
+        ctx.mainWindow().RemoveOfflineUserNode(dropped);
+    }
 }
 
 LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey)
@@ -155,7 +169,7 @@ void mnuUsrSaveToOffline(AppContext &ctx, const QString &nodeKey)
     if (!user)
         return;
     const QString key = upperKey(*user);
-    const LastUserEntry entry{user->UserGender, user->NickName(), user->GroupName.toUpper()};
+    const LastUserEntry entry{user->UserGender, user->NickName(), user->GroupName.toUpper(), true};
     if (!ctx.lvwLastUsers.add(key, entry))
         return;
     MessageRecord aof;
@@ -216,13 +230,17 @@ bool alreadySending(AppContext &ctx, const QString &host, const QString &details
     return false;
 }
 
-} // namespace
-
-void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
+bool hasQueuedFiles(const QString &folder)
 {
-    const QString folder = UserDirectory::GetContactFolder(ctx, record.f3, record.f2);
-    if (folder.isEmpty())
-        return;
+    for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (OfflineQueue::SplitCopyName(file))
+            return true;
+    }
+    return false;
+}
+
+void offerQueuedFiles(AppContext &ctx, const MessageRecord &record, const QString &folder)
+{
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const std::optional<QString> name = OfflineQueue::SplitCopyName(file);
@@ -233,6 +251,43 @@ void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
             WindowRegistry::ShowSendWindow(ctx, record.f3, record.f2, details,
                                            QStringLiteral("Offline"));
     }
+}
+
+} // namespace
+
+void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
+{
+    const QString folder = UserDirectory::GetContactFolder(ctx, record.f3, record.f2);
+    if (folder.isEmpty() || !hasQueuedFiles(folder))
+        return;
+    // Anybody can announce himself under a user's names: the files go unasked
+    // only to the address the user had when they were queued.
+    if (OfflineQueue::QueuedFilesAddress(folder) == record.f2) {
+        offerQueuedFiles(ctx, record, folder);
+        return;
+    }
+    if (!ctx.PeerNotices->allow(record.f2, QStringLiteral("queued files")))
+        return;
+    const QString key = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
+    const QString address = record.f2;
+    QObject *lifetime = &ctx.lifetime();
+    ctx.prompt().askLater(
+        QStringLiteral("Files are queued for %1, who now announces himself from %2, not from "
+                       "where he was when they were queued. Send them to %2?")
+            .arg(key, address),
+        QStringLiteral("Velmora"), PromptService::Buttons::YesNo, PromptService::Icon::Question,
+        [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder,
+         address](PromptService::Answer answer) {
+            if (!lifetime || answer != PromptService::Answer::Yes)
+                return;
+            // Still him, still there: otherwise the files keep waiting.
+            const UserPtr user = ctx.Users.value(address);
+            if (!user || !user->Active ||
+                user->Username().compare(record.f3, Qt::CaseInsensitive) != 0)
+                return;
+            OfflineQueue::SetQueuedFilesAddress(folder, address);
+            offerQueuedFiles(ctx, record, folder);
+        });
 }
 
 } // namespace ModOffline

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/Cp1252.h"
+#include "platform/DataFile.h"
 #include "platform/SafeName.h"
 
 #include "platform/richtext/RtfFileAppender.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextCursor>
@@ -18,6 +20,9 @@
 namespace OfflineQueue {
 
 namespace {
+
+// Beside the queue, under a name no queued item can have.
+const QString kAddressFile = QStringLiteral("last address");
 
 // A dot-name, so whoever lists the queue does not show a message twice while
 // it is on its way; it stays behind only when a delivery broke off.
@@ -191,6 +196,28 @@ QStringList CopyFilesToOffline(const QString &folder, const QStringList &files)
             QFile::remove(older);
     }
     return failed;
+}
+
+QString QueuedFilesAddress(const QString &folder)
+{
+    const QString text = ModCommon::ReadFileText(QDir(folder).filePath(kAddressFile)).trimmed();
+    return QHostAddress(text).isNull() ? QString() : text;
+}
+
+void SetQueuedFilesAddress(const QString &folder, const QString &address)
+{
+    if (!address.isEmpty())
+        DataFile::WriteText(QDir(folder).filePath(kAddressFile), address);
+}
+
+void ForgetAddressWhenNoCopies(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files)) {
+        if (SplitCopyName(file))
+            return;
+    }
+    QFile::remove(dir.filePath(kAddressFile));
 }
 
 } // namespace OfflineQueue

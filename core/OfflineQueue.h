@@ -58,6 +58,14 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
                                 const QTextCharFormat &format, const QDateTime &posted,
                                 QString *error = nullptr);
 
+// The address the recipient was last known at when files were queued for
+// him: they go to him unasked only there. "" when none was known.
+QString QueuedFilesAddress(const QString &folder);
+// Notes that address; an empty address leaves the note as it is.
+void SetQueuedFilesAddress(const QString &folder, const QString &address);
+// Removes the note once no file copy waits in the folder.
+void ForgetAddressWhenNoCopies(const QString &folder);
+
 // Copies each file into the folder under its queued name, replacing an older
 // copy of that name. Returns the files that could not be copied (missing,
 // unreadable, a folder, no room); the others are copied all the same.

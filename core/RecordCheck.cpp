@@ -51,6 +51,23 @@ const QHash<QString, Layout> &layouts()
     return table;
 }
 
+// The other short fields of each command: display names, status and gender
+// texts, times, kinds and flags. What is not listed is a message body.
+const QHash<QString, QList<int>> &textFields()
+{
+    static const QHash<QString, QList<int>> table = {
+        {QStringLiteral("LGN"), {4, 6, 7, 8}}, {QStringLiteral("USR"), {4, 6, 7, 8}},
+        {QStringLiteral("POG"), {4, 6, 7, 8}}, {QStringLiteral("STA"), {1, 5}},
+        {QStringLiteral("CHT"), {4, 5, 6}},    {QStringLiteral("BLO"), {5, 6}},
+        {QStringLiteral("CHF"), {5, 6}},       {QStringLiteral("VCT"), {1}},
+        {QStringLiteral("QUT"), {4}},          {QStringLiteral("CST"), {1}},
+        {QStringLiteral("NCH"), {3}},          {QStringLiteral("GEN"), {3}},
+        {QStringLiteral("MOP"), {1}},          {QStringLiteral("RMD"), {4}},
+        {QStringLiteral("BLK"), {1}},
+    };
+    return table;
+}
+
 const Layout *layoutOf(const MessageRecord &record)
 {
     const auto it = layouts().constFind(record.f0.toUpper());
@@ -83,6 +100,10 @@ int senderAddressField(const QString &command)
 
 bool namesAreSane(const MessageRecord &record)
 {
+    for (int field : textFields().value(record.f0.toUpper())) {
+        if (record.field(field).size() > kMaxTextLength)
+            return false;
+    }
     const Layout *layout = layoutOf(record);
     if (!layout)
         return true;

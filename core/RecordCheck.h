@@ -10,11 +10,14 @@ namespace RecordCheck {
 
 // The longest user, host or department name accepted from the network.
 inline constexpr int kMaxNameLength = 64;
+// The longest short text a peer names: a display name, a status, a gender, a
+// time, a kind. Message bodies are bounded where they are collected.
+inline constexpr int kMaxTextLength = 256;
 
 // The field that carries the sender's own address, or -1 for commands without one.
 int senderAddressField(const QString &command);
 // False when a user, host or department field of the record is too long or
-// holds a control character.
+// holds a control character, or another short field of it is too long.
 bool namesAreSane(const MessageRecord &record);
 // False when the record names its sender and the user known at its source
 // address (atSource, null when nobody is known there) has other names: a

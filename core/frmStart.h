@@ -9,6 +9,7 @@
 
 #include "core/LanDispatcher.h"
 #include "core/Presence.h"
+#include "core/ReceiveSlots.h"
 
 class AppContext;
 class QTcpServer;
@@ -79,5 +80,6 @@ private:
     QTcpServer *mVoice;
     Presence mPresence;
     LanDispatcher mDispatcher;
+    ReceiveSlots mReceiveSlots;
     bool mUnloaded = false;
 };

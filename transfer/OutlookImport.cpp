@@ -3,9 +3,9 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "settings/frmUserOpt.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
-#include "settings/frmUserOpt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,8 +92,11 @@ bool OutlookImport::ImportContacts(const QString &text)
     if (records.isEmpty())
         return true;
     const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
-    bool stored = true;
-    for (const QString &record : records)
+    // Past the bound nothing more is stored, and the item counts as not
+    // stored, so the caller keeps all of it as it came.
+    bool stored = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
+    for (const QString &record :
+         records.first(std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem)))
         stored = importRecord(QStringLiteral("Contact"), folder, record, false) && stored;
     return stored;
 }

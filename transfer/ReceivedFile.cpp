@@ -9,8 +9,10 @@
 namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
-// A part file keeps room for its suffix within the file system's name limit.
-constexpr int kMaxNameLength = 200;
+// Names are cut by bytes; this only keeps absurd input from being looked at.
+constexpr int kMaxNameLength = 4096;
+// An extension longer than this is cut with the rest of the name.
+constexpr int kMaxKeptExtension = 32;
 constexpr int kMaxTries = 1000;
 
 // Types that run something when opened: a file of these is shown in its folder.
@@ -65,6 +67,41 @@ bool taken(const QDir &dir, const QString &name)
            QFileInfo::exists(dir.filePath(name + kPartSuffix));
 }
 
+qsizetype encodedSize(QStringView text)
+{
+    return QFile::encodeName(text.toString()).size();
+}
+
+// The longest start of text that encodes in at most bytes, never splitting a
+// surrogate pair.
+QString cutToBytes(const QString &text, qsizetype bytes)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (encodedSize(QStringView(text).left(mid)) <= bytes)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && low < text.size() && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low);
+}
+
+QString cutName(const QString &name)
+{
+    if (encodedSize(name) <= ReceivedFile::kMaxNameBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension =
+        dot > 0 && encodedSize(QStringView(name).mid(dot)) <= kMaxKeptExtension ? name.mid(dot)
+                                                                                : QString();
+    const QString base = name.left(name.size() - extension.size());
+    return cutToBytes(base, ReceivedFile::kMaxNameBytes - encodedSize(extension)) + extension;
+}
+
 } // namespace
 
 ReceivedFile::~ReceivedFile()
@@ -79,6 +116,9 @@ QString ReceivedFile::PlainName(const QString &wireName)
     const qsizetype cut =
         std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     name = name.mid(cut + 1);
+    if (!SafeName::isSafe(name, kMaxNameLength))
+        return {};
+    name = cutName(name);
     return SafeName::isSafe(name, kMaxNameLength) ? name : QString();
 }
 
@@ -91,6 +131,15 @@ QString ReceivedFile::FreeName(const QString &folder, const QString &name)
             return candidate;
     }
     return {};
+}
+
+void ReceivedFile::RemoveStaleParts(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QLatin1Char('*') + kPartSuffix}, QDir::Files))
+        QFile::remove(dir.filePath(name));
 }
 
 bool ReceivedFile::IsProgram(const QString &path)

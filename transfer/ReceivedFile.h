@@ -13,11 +13,18 @@ class ReceivedFile
 public:
     ~ReceivedFile();
 
-    // The name a peer sent, reduced to its last part (split at "/" and "\");
-    // "" when that is empty, "." or "..", too long, or holds control characters.
+    // The longest name, in bytes of the file system's encoding, that leaves
+    // room for a number and the part suffix within the file system's limit.
+    static constexpr int kMaxNameBytes = 255 - 7 - 5; // " (1000)" and ".part"
+
+    // The name a peer sent, reduced to its last part (split at "/" and "\") and
+    // cut to kMaxNameBytes, its extension kept; "" when that is empty, "." or
+    // "..", or holds control characters.
     static QString PlainName(const QString &wireName);
     // The first name that no file in folder has yet, from name onwards.
     static QString FreeName(const QString &folder, const QString &name);
+    // Removes the part files a copy that ended abruptly left in folder.
+    static void RemoveStaleParts(const QString &folder);
     // True for a program or script, which is shown in its folder rather than run.
     static bool IsProgram(const QString &path);
 

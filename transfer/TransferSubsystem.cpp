@@ -1,6 +1,7 @@
 #include "transfer/TransferSubsystem.h"
 
 #include "core/AppContext.h"
+#include "transfer/ReceivedFile.h"
 #include "transfer/frmInstantMessage.h"
 #include "transfer/frmReceive.h"
 #include "transfer/frmSend.h"
@@ -43,4 +44,10 @@ InstantMessageWindow *TransferSubsystem::CreateInstantMessageWindow()
     auto *window = new frmInstantMessage(mCtx);
     mWindows.append(window);
     return window;
+}
+
+void TransferSubsystem::RemoveStaleParts()
+{
+    ReceivedFile::RemoveStaleParts(frmReceive::ReceivedFolder(mCtx));
+    ReceivedFile::RemoveStaleParts(mCtx.MailItemFolder);
 }

@@ -23,6 +23,10 @@ public:
     ReceiveWindow *CreateReceiveWindow() override;
     InstantMessageWindow *CreateInstantMessageWindow() override;
 
+    // Removes what transfers cut off by an abrupt end of the program left
+    // behind; called once the copy knows its folders and runs alone.
+    void RemoveStaleParts();
+
 private:
     AppContext &mCtx;
     OutlookImport mImport;

@@ -54,6 +54,16 @@ bool isKnownKey(const AppContext &ctx, const QString &user, const QString &host)
     return false;
 }
 
+// Where the user with this key was last known to be; "" when nowhere.
+QString lastAddressOf(const AppContext &ctx, const QString &key)
+{
+    for (const auto &entry : ctx.Users) {
+        if (entry.value->userKey().compare(key, Qt::CaseInsensitive) == 0)
+            return entry.value->HostIp;
+    }
+    return {};
+}
+
 } // namespace
 
 void frmInstantMessage::cmdSend_Click()
@@ -161,6 +171,8 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
     // A file that cannot be copied is left out; the message and the other
     // files are queued all the same, and the user hears which file stayed behind.
     const QStringList failed = OfflineQueue::CopyFilesToOffline(folder, mAttachedFiles);
+    if (!mAttachedFiles.isEmpty())
+        OfflineQueue::SetQueuedFilesAddress(folder, lastAddressOf(mCtx, key));
     if (!failed.isEmpty())
         mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
                                  failed.join(QStringLiteral("\r\n")),

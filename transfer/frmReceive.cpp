@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/ModNotices.h"
+#include "core/NoticeLimiter.h"
 #include "core/ReceivedItemStore.h"
 #include "core/UserDirectory.h"
 #include "core/WindowCascade.h"
@@ -12,6 +13,7 @@
 #include "platform/pim/PrivateFile.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/ItemDataRead.h"
+#include "transfer/ReceiveIdleWatch.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferSocket.h"
 
@@ -48,6 +50,9 @@ constexpr qint64 kReadBuffer = 1024 * 1024;
 constexpr qint64 kMaxTextItem = 8 * 1024 * 1024;
 constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
 constexpr int kTwipsPerPixel = WindowRegistry::kTwipsPerPixel;
+// Far more items than anyone sends at once; a connection that carries more
+// is broken off rather than filling the store.
+constexpr int kMaxItemsPerConnection = 100;
 
 bool isTextKind(const QString &kind)
 {
@@ -126,6 +131,7 @@ frmReceive::frmReceive(AppContext &ctx)
         dialog->open();
     };
 
+    mIdle = new ReceiveIdleWatch(this, [this] { senderIdle(); });
     mPopKey = WindowRegistry::AddPopWindow(mCtx, this);
     QDir().mkpath(ReceivedFolder(mCtx));
 }
@@ -179,6 +185,25 @@ void frmReceive::acceptConnection(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this, &frmReceive::wnsFtpClient_DataArrival);
     connect(socket, &QTcpSocket::errorOccurred, this, &frmReceive::wnsFtpClient_Error);
     connect(socket, &QTcpSocket::disconnected, this, &frmReceive::wnsFtpClient_Closed);
+    mIdle->arm();
+}
+
+void frmReceive::notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon)
+{
+    // A peer can make these as fast as it can connect: they are bounded like
+    // every other notice a peer can cause.
+    if (mCtx.PeerNotices->allow(mPeer, kind))
+        mCtx.prompt().notify(text, kTitle, icon);
+}
+
+void frmReceive::senderIdle()
+{
+    if (mEnded || mDone || mStage == Stage::Offered)
+        return;
+    if (mItemKind == P::kFileKind && mStage == Stage::Receiving)
+        tellIncomplete();
+    else
+        finish();
 }
 
 QString frmReceive::displayName() const
@@ -204,6 +229,7 @@ void frmReceive::SendReplyCode(const QByteArray &code)
 
 void frmReceive::wnsFtpClient_DataArrival()
 {
+    mIdle->arm();
     while (!mEnded && wnsFtpClient) {
         if (receivingData()) {
             const QByteArray read = mBuffer + wnsFtpClient->readAll();
@@ -301,8 +327,17 @@ void frmReceive::startTransfer(const QByteArray &message)
 void frmReceive::startItem(const QByteArray &message)
 {
     const std::optional<P::ItemHeaderFields> header = P::ParseItemHeader(message);
-    if (!header || mStage == Stage::Offered || mStage == Stage::Receiving) {
+    if (!header || mStage == Stage::Offered || mStage == Stage::Receiving ||
+        mItemNumber > kMaxItemsPerConnection) {
         fail();
+        return;
+    }
+    // Only files are offered to the user; everything else would be stored
+    // unasked, so it is taken only from a user this copy knows (and whom the
+    // filters let through when he said who he is).
+    if (header->kind != P::kFileKind && !header->kind.isEmpty() && !fromKnownUser()) {
+        SendReplyCode(P::kRefused);
+        finish();
         return;
     }
     const bool toFile = header->kind == P::kFileKind || header->kind == P::kMessageKind;
@@ -357,6 +392,7 @@ void frmReceive::startItem(const QByteArray &message)
 void frmReceive::offerFile()
 {
     mStage = Stage::Offered;
+    mIdle->pause();
     show();
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry().size()
@@ -434,14 +470,10 @@ void frmReceive::storeMail()
     ReceivedItemStore *store = mCtx.ItemStore;
     if (!store)
         return;
-    if (!fromKnownUser()) {
-        keepReceived(mFile->path(), QByteArray(), false);
-        return;
-    }
     // A mail that cannot be read or stored is kept as it came; the sender
     // still hears that it arrived whole.
     if (!store->ImportReceivedMail(mFile->path(), mPeer))
-        keepReceived(mFile->path(), QByteArray(), true);
+        keepReceived(mFile->path(), QByteArray());
 }
 
 void frmReceive::storeText()
@@ -451,10 +483,6 @@ void frmReceive::storeText()
     mItemText.clear();
     if (!store)
         return;
-    if (!fromKnownUser()) {
-        keepReceived(QString(), raw, false);
-        return;
-    }
     const QString text = Cp1252::toUnicode(raw);
     bool stored = true;
     if (mItemKind == QLatin1String("Contact"))
@@ -468,10 +496,10 @@ void frmReceive::storeText()
     else if (mItemKind == QLatin1String("Note"))
         stored = store->ImportNote(text);
     if (!stored)
-        keepReceived(QString(), raw, true);
+        keepReceived(QString(), raw);
 }
 
-void frmReceive::keepReceived(const QString &sourcePath, QByteArray bytes, bool storingFailed)
+void frmReceive::keepReceived(const QString &sourcePath, QByteArray bytes)
 {
     if (!sourcePath.isEmpty()) {
         QFile source(sourcePath);
@@ -488,14 +516,10 @@ void frmReceive::keepReceived(const QString &sourcePath, QByteArray bytes, bool 
     const bool kept =
         QDir().mkpath(folder.path()) && PrivateFile::write(folder.filePath(name), bytes);
     const QString sender = displayName().isEmpty() ? mPeer : displayName();
-    QString text =
-        storingFailed ? QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender)
-                      : QStringLiteral("The %1 item from %2, who is not a known user, was not "
-                                       "stored.")
-                            .arg(kind, sender);
+    QString text = QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender);
     text += kept ? QStringLiteral(" It was kept in Received files as ") + name + QLatin1Char('.')
                  : QStringLiteral(" It could not be kept either.");
-    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    notifyOnce(QStringLiteral("not stored"), text, PromptService::Icon::Information);
 }
 
 void frmReceive::endOfTransfer()
@@ -528,6 +552,7 @@ void frmReceive::showResult()
 {
     mDone = true;
     mStage = Stage::Done;
+    mIdle->pause();
     show();
     cmdHide->setText(kOpenFolder);
     cmdCancel->setText(QStringLiteral("&Close"));
@@ -542,9 +567,9 @@ void frmReceive::tellIncomplete()
 {
     const QString name = mItemName;
     finish();
-    mCtx.prompt().notify(QStringLiteral("File : ") + name +
-                             QStringLiteral(" was not received completely!"),
-                         kTitle, PromptService::Icon::Information);
+    notifyOnce(QStringLiteral("incomplete"),
+               QStringLiteral("File : ") + name + QStringLiteral(" was not received completely!"),
+               PromptService::Icon::Information);
 }
 
 void frmReceive::cmdHide_Click()
@@ -563,6 +588,7 @@ void frmReceive::cmdHide_Click()
         mStage = Stage::Receiving;
         mDataRequested = true;
         pbrProgress->setVisible(true);
+        mIdle->arm();
         SendReplyCode(P::kRequestData);
         // Data that came in while the user made up his mind waits in the buffer.
         wnsFtpClient_DataArrival();
@@ -629,8 +655,9 @@ void frmReceive::wnsFtpClient_Error()
     const QString sender = ModCommon::ProperCase(UserDirectory::UserNameByHost(mCtx, mPeer)) +
                            QLatin1Char('@') + ModCommon::ProperCase(mPeer);
     finish();
-    mCtx.prompt().notify(QStringLiteral("Socket Error Receiving from ") + sender, kTitle,
-                         PromptService::Icon::Critical);
+    notifyOnce(QStringLiteral("socket error"),
+               QStringLiteral("Socket Error Receiving from ") + sender,
+               PromptService::Icon::Critical);
 }
 
 void frmReceive::wnsFtpClient_Closed()

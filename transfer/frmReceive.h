@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ReceiveWindow.h"
+#include "platform/PromptService.h"
 #include "transfer/ReceivedFile.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTcpSocket;
+class ReceiveIdleWatch;
 
 // The receiving end of one item-transfer connection: checks the sender against
 // the filters, offers files to the user, stores the other kinds, and closes
@@ -39,6 +41,9 @@ public:
     static QString SizeText(qint64 bytes);
     // The description and extension of a file's type for the save dialog's filter.
     static QString MoveFilter(const QString &path);
+
+    // Closes the connection when the sender keeps silent on his turn.
+    ReceiveIdleWatch &idleWatch() { return *mIdle; }
 
     // The save dialog of "Move to..."; the program's own asks without blocking.
     SaveDialog saveDialog;
@@ -79,9 +84,14 @@ private:
     void storeText();
     void storeMail();
     bool fromKnownUser() const;
-    // Keeps an item that was not stored in the received folder as it came,
+    // Keeps an item that could not be stored in the received folder as it came,
     // under a name made of its kind and the time, and tells the user.
-    void keepReceived(const QString &sourcePath, QByteArray bytes, bool storingFailed);
+    void keepReceived(const QString &sourcePath, QByteArray bytes);
+    // Tells the user, unless this sender has caused this kind of notice lately
+    // or too many notices came from peers.
+    void notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon);
+    // The sender kept silent while it was his turn.
+    void senderIdle();
     void SendReplyCode(const QByteArray &code);
     void showResult();
     void tellIncomplete();
@@ -109,4 +119,5 @@ private:
     int mItemNumber = 0;
     bool mDone = false;
     bool mEnded = false;
+    ReceiveIdleWatch *mIdle = nullptr;
 };

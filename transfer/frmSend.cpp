@@ -345,6 +345,7 @@ void frmSend::DeleteOfflineFile()
     QFile copy(path);
     copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
     copy.remove();
+    OfflineQueue::ForgetAddressWhenNoCopies(folder);
 }
 
 void frmSend::tellTooLarge()

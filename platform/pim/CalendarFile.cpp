@@ -1,12 +1,15 @@
 #include "platform/pim/CalendarFile.h"
 
 #include "platform/pim/PimItem.h"
+#include "platform/pim/PimMinutes.h"
 
 #include <libical/ical.h>
 
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace CalendarFile {
@@ -163,9 +166,11 @@ void addAlarm(icalcomponent *c, PimItemKind kind, const QVariantMap &properties)
         return;
     icaltriggertype trigger = icaltriggertype_from_int(0);
     if (kind == PimItemKind::Appointment) {
-        const int minutes =
-            int(properties.value(QStringLiteral("ReminderMinutesBeforeStart")).toDouble());
-        trigger.duration = icaldurationtype_from_int(-minutes * 60);
+        const qint64 seconds = PimMinutes::ToSeconds(
+            properties.value(QStringLiteral("ReminderMinutesBeforeStart")).toDouble());
+        // The trigger holds seconds in an int: a lead beyond that is as far as it goes.
+        const qint64 lead = std::clamp<qint64>(-seconds, -INT_MAX, INT_MAX);
+        trigger.duration = icaldurationtype_from_int(int(lead));
     } else {
         const QDateTime when = properties.value(QStringLiteral("ReminderTime")).toDateTime();
         if (!when.isValid())
@@ -275,8 +280,9 @@ std::optional<Item> Read(const QByteArray &bytes)
         if (ical == ICAL_X_PROPERTY) {
             const QByteArray name = icalproperty_get_x_name(p);
             if (name.startsWith(kExtension) && name != kKindProperty)
-                item.properties.insert(QString::fromUtf8(name.mid(kExtension.size())),
-                                       unescapedExtension(QString::fromUtf8(icalproperty_get_x(p))));
+                item.properties.insert(
+                    QString::fromUtf8(name.mid(kExtension.size())),
+                    unescapedExtension(QString::fromUtf8(icalproperty_get_x(p))));
             continue;
         }
         for (const Mapping &m : kMappings) {

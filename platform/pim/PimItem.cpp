@@ -1,6 +1,7 @@
 #include "platform/pim/PimItem.h"
 
 #include "platform/RegionalText.h"
+#include "platform/pim/PimMinutes.h"
 
 #include <QDateTime>
 
@@ -151,11 +152,11 @@ bool PimItem::set(const QString &property, const QVariant &value)
     const QDateTime startTime = properties.value(start).toDateTime();
     if (property == start) {
         const double minutes = properties.value(duration, 0.0).toDouble();
-        properties.insert(end, startTime.addSecs(qint64(std::llround(minutes * 60))));
+        properties.insert(end, startTime.addSecs(PimMinutes::ToSeconds(minutes)));
     } else if (property == end && startTime.isValid()) {
         properties.insert(duration, double(startTime.secsTo(converted->toDateTime())) / 60.0);
     } else if (property == duration && startTime.isValid()) {
-        properties.insert(end, startTime.addSecs(qint64(std::llround(converted->toDouble() * 60))));
+        properties.insert(end, startTime.addSecs(PimMinutes::ToSeconds(converted->toDouble())));
     }
     return true;
 }

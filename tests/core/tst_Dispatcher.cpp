@@ -1,11 +1,13 @@
 #include "core/GreetingBound.h"
 #include "core/ModNotices.h"
+#include "core/ChatMessageCap.h"
 #include "core/ModSend.h"
 #include "core/NoticeLimiter.h"
 #include "core/PeerWindowBudget.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
+#include "platform/richtext/RtfReader.h"
 #include "settings/frmUserOpt.h"
 
 #include "support/FakeClock.h"
@@ -21,6 +23,7 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <algorithm>
@@ -372,7 +375,8 @@ void tst_Dispatcher::chatPiecesAreCappedAndRestartedByANewStream()
     QCOMPARE(mWindows->chats.first()->shownMessages,
              (QStringList{"{\\rtf1 lost end", "{\\rtf1 hello}"}));
 
-    // A stream that never ends is dropped once it outgrows the cap.
+    // A message longer than any copy sends is cut to what one can send, and
+    // the user is told; the pieces past the cap are not even kept.
     MessageRecord piece = peerRecord("CHT");
     piece.f5.clear();
     piece.f6.clear();
@@ -381,8 +385,18 @@ void tst_Dispatcher::chatPiecesAreCappedAndRestartedByANewStream()
     piece.f1 = QString(4000, 'y');
     for (int i = 0; i < 140; ++i)
         dispatch(piece, TestNetwork::address(kBobHost));
-    dispatch(peerRecord("CHT"), TestNetwork::address(kBobHost));
+    QVERIFY(mWindows->chats.first()->mMsgData.size() <= ChatMessageCap::kMaxRichText);
+    piece.f6 = "end";
+    QVERIFY(deliver(piece));
     QCOMPARE(mWindows->chats.first()->shownMessages.size(), 3);
+    QTextDocument shown;
+    RtfReader::read(shown, mWindows->chats.first()->shownMessages.last().toLatin1());
+    QCOMPARE(shown.toPlainText(), QString(3990, 'x') + QString(16384 - 3990, 'y'));
+    QCOMPARE(mA->prompt().texts(),
+             QStringList{"A message from Bob was longer than a chat message can be; only its "
+                         "first 16384 characters are shown."});
+    // The next message is whole again.
+    QVERIFY(deliver(peerRecord("CHT")));
     QCOMPARE(mWindows->chats.first()->shownMessages.last(), QStringLiteral("{\\rtf1 hello}"));
 }
 

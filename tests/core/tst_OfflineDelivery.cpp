@@ -159,6 +159,8 @@ void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
     QVERIFY(writeFile(folder + "/instant.mes", text.toLatin1()));
     for (const char *name : {"File@D@report.txt", "file@d@a@D@b.txt", "notes.txt", "FileX@D@y"})
         QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "data"));
+    // Alice was at her address when they were queued: they go to her unasked.
+    OfflineQueue::SetQueuedFilesAddress(folder, TestNetwork::address(2));
     // Somebody else has nothing queued, and gets no folder either.
     MessageRecord other;
     other.f2 = TestNetwork::address(9);
@@ -185,8 +187,8 @@ void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
     QCOMPARE(requests, (QStringList{to + "File^report.txt^" + folder + " Offline",
                                     to + "File^a@D@b.txt^" + folder + " Offline"}));
     // The message is gone once sent; the copies stay for their send windows.
-    QCOMPARE(everyFile(folder),
-             (QStringList{"File@D@report.txt", "FileX@D@y", "file@d@a@D@b.txt", "notes.txt"}));
+    QCOMPARE(everyFile(folder), (QStringList{"File@D@report.txt", "FileX@D@y", "file@d@a@D@b.txt",
+                                             "last address", "notes.txt"}));
     stop(*alice);
     stop(*bob);
 }

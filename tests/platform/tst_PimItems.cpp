@@ -1,3 +1,4 @@
+#include "platform/pim/CalendarFile.h"
 #include "platform/pim/LocalPimStore.h"
 #include "platform/pim/VCard.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -259,6 +260,17 @@ void tst_PimItems::appointmentTimesStayTogether()
     QCOMPARE(item.properties.value("Start").toDateTime(),
              QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
     QVERIFY(!item.properties.contains("AllDayEvent"));
+    // Durations and reminder leads from a peer's item that no date arithmetic
+    // can hold are held to a century, and the item is still written.
+    for (double extreme : {-9223372036854775808.0, 1e300}) {
+        QVERIFY(item.set("Duration", extreme));
+        const QDateTime end = item.properties.value("End").toDateTime();
+        QVERIFY(end.isValid());
+        QVERIFY(qAbs(item.properties.value("Start").toDateTime().daysTo(end)) <= 100 * 366);
+        item.properties.insert("ReminderSet", true);
+        item.properties.insert("ReminderMinutesBeforeStart", extreme);
+        QVERIFY(CalendarFile::Write(item.kind, item.properties, "u").contains("TRIGGER"));
+    }
 }
 
 void tst_PimItems::mailsLandUnreadInTheMaildir()

@@ -1,8 +1,9 @@
 #include "TransferTestCopy.h"
 
 #include "platform/Cp1252.h"
-#include "transfer/records/MailReader.h"
 #include "transfer/OutlookImport.h"
+#include "transfer/records/MailReader.h"
+#include "transfer/records/OutlookItemRecord.h"
 
 #include "support/FakeClock.h"
 #include "support/FakePimPicker.h"
@@ -157,6 +158,15 @@ void tst_OutlookImport::contactsAreStoredInTheirOrderAndNotesAreMoved()
     QVERIFY(mImport->ImportAppointment(QString()));
     mStore->fails = true;
     QVERIFY(!mImport->ImportNote(QStringLiteral("0|x")));
+
+    // One item stores a bounded number of contacts and says it did not store all.
+    mStore->fails = false;
+    mStore->items.clear();
+    QStringList many;
+    for (int i = 0; i <= OutlookItemRecord::kMaxContactsPerItem; ++i)
+        many << QStringLiteral("0|c%1").arg(i);
+    QVERIFY(!mImport->ImportContacts(many.join(sep)));
+    QCOMPARE(mStore->items.size(), OutlookItemRecord::kMaxContactsPerItem);
 }
 
 void tst_OutlookImport::aValueThatDoesNotConvertIsLostAlone()
@@ -313,24 +323,17 @@ void tst_OutlookImport::loopbackContactsAndMailAreStoredAndConfirmed()
 
 void tst_OutlookImport::unknownSenderAndFailedStoreKeepTheItem()
 {
-    // From an address no user holds: kept as it came, not stored, and said.
+    // From an address no user holds: refused at its header, nothing stored,
+    // kept or said.
     ScriptedSender stranger(6);
     QVERIFY(stranger.openTransfer(*mB));
-    const QByteArray record = "0|Sm\xe9th";
-    stranger.send("TBT^Contact^c^" + QByteArray::number(record.size()));
-    QVERIFY(stranger.expect("RQD"));
-    stranger.send(record);
-    QVERIFY(stranger.expect("CSE"));
-    stranger.send("QUT");
+    stranger.send("TBT^Contact^c^8");
+    QVERIFY(stranger.expect("RST"));
+    QVERIFY(stranger.closed());
     QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
     QVERIFY(mB->store.items.isEmpty());
-    const QString kept = QStringLiteral("Contact 20260302-093000.Contact");
-    QCOMPARE(mB->receivedFiles(), QStringList{kept});
-    QCOMPARE(readFile(mB->receivedFolder() + '/' + kept), record);
-    const int mode = int(QFile::permissions(mB->receivedFolder() + '/' + kept));
-    QCOMPARE(mode & 0x0077, 0); // neither group nor others may read it
-    QCOMPARE(mB->copy->prompt().texts().size(), 1);
-    QVERIFY(mB->copy->prompt().texts().first().contains(kept));
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    QVERIFY(mB->copy->prompt().texts().isEmpty());
 
     // A known sender whose item cannot be stored: confirmed, kept, said.
     const QString senderIp = TestNetwork::address(7);
@@ -344,13 +347,20 @@ void tst_OutlookImport::unknownSenderAndFailedStoreKeepTheItem()
     QVERIFY(known.expect("CSE"));
     known.send("QUT");
     QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
-    QCOMPARE(mB->receivedFiles().size(), 2);
+    QCOMPARE(mB->receivedFiles(), QStringList{"Message 20260302-093000.eml"});
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/Message 20260302-093000.eml")),
              kPlainMail);
-    QCOMPARE(mB->copy->prompt().texts().size(), 2);
+    const int mode = int(
+        QFile::permissions(mB->receivedFolder() + QStringLiteral("/Message 20260302-093000.eml")));
+    QCOMPARE(mode & 0x0077, 0); // neither group nor others may read it
+    QCOMPARE(mB->copy->prompt().texts().size(), 1);
     QVERIFY(mB->copy->prompt().texts().last().contains(QStringLiteral("could not be stored")));
 
     // Too large to hold: refused at its header.
+    for (int host : {8, 9}) {
+        const QString ip = TestNetwork::address(host);
+        mB->ctx().Users.add(ip, makeUser(ip, "ANN", QStringLiteral("PC%1").arg(host), "Ann"));
+    }
     ScriptedSender big(8);
     QVERIFY(big.openTransfer(*mB));
     big.send("TBT^Note^n^" + QByteArray::number(8 * 1024 * 1024 + 1));

@@ -16,6 +16,9 @@ private slots:
     void sizeText();
     void programsAreRecognised_data();
     void programsAreRecognised();
+    void longNamesAreCutToWhatTheFileSystemTakes_data();
+    void longNamesAreCutToWhatTheFileSystemTakes();
+    void partFilesOfAnEarlyEndAreRemoved();
 };
 
 void tst_TransferTexts::sizeText_data()
@@ -63,6 +66,50 @@ void tst_TransferTexts::programsAreRecognised()
     file.write(content);
     file.close();
     QCOMPARE(ReceivedFile::IsProgram(file.fileName()), program);
+}
+
+void tst_TransferTexts::longNamesAreCutToWhatTheFileSystemTakes_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("suffix"); // what the cut name still ends with
+    QTest::newRow("200 two-byte letters") << QString(200, QChar(0xe9)) + ".txt"
+                                          << ".txt";
+    QTest::newRow("100 four-byte letters")
+        << QString::fromStdU32String(std::u32string(100, U'\U0001F600')) << QString();
+    QTest::newRow("300 plain letters, an extension too long to keep")
+        << QString(300, QLatin1Char('a')) + "." + QString(40, QLatin1Char('x')) << QString();
+}
+
+void tst_TransferTexts::longNamesAreCutToWhatTheFileSystemTakes()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, suffix);
+    const QString name = ReceivedFile::PlainName(sent);
+    QVERIFY(!name.isEmpty());
+    QVERIFY(name.endsWith(suffix));
+    QVERIFY(QFile::encodeName(name).size() <= ReceivedFile::kMaxNameBytes);
+    QVERIFY(QFile::encodeName(name).size() > ReceivedFile::kMaxNameBytes - 4);
+    QCOMPARE(name.toUcs4().contains(0xfffd), false); // no letter cut in half
+    // The file system takes it, part file and numbering included.
+    QTemporaryDir dir;
+    for (int i = 0; i < 2; ++i) {
+        ReceivedFile file;
+        QVERIFY(file.open(dir.path(), name));
+        QVERIFY(file.write("x"));
+        QVERIFY(file.commit());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void tst_TransferTexts::partFilesOfAnEarlyEndAreRemoved()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"movie.iso.part", "notes.txt", "part"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    ReceivedFile::RemoveStaleParts(dir.path());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"notes.txt", "part"}));
 }
 
 VELMORA_TEST(tst_TransferTexts)

@@ -1,6 +1,7 @@
 #include "TransferTestCopy.h"
 
 #include "core/WindowRegistry.h"
+#include "transfer/ReceiveIdleWatch.h"
 
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
@@ -28,6 +29,7 @@ private slots:
     void knownAddressIsFilteredWhateverItDeclares();
     void severalItemsArriveOnOneConnection();
     void receiveWindowsAreBounded();
+    void silentSenderIsClosed();
     void senderSpeaksTheDialogue();
     void senderCancelFollowsWholeBlocks();
     void unreadableFileEndsWithBreak();
@@ -302,6 +304,27 @@ void tst_TransferWire::receiveWindowsAreBounded()
     QTRY_COMPARE_WITH_TIMEOUT(mB->windows<frmReceive>().size(), 31, 5000);
     ScriptedSender next(51);
     QVERIFY(next.connectTo(*mB));
+}
+
+void tst_TransferWire::silentSenderIsClosed()
+{
+    // Silent before saying who he is.
+    ScriptedSender silent(5);
+    QVERIFY(silent.connectTo(*mB));
+    QCOMPARE(mB->windows<frmReceive>().size(), 1);
+    mB->windows<frmReceive>().first()->idleWatch().setInterval(100);
+    QVERIFY(silent.closed());
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+
+    // Silent between the blocks of an accepted file: the user hears of it.
+    ScriptedSender stalled(6);
+    QVERIFY(offerAndAccept(stalled, "stalled.txt", 100));
+    mB->windows<frmReceive>().first()->idleWatch().setInterval(100);
+    stalled.send(QByteArray(50, 'x'));
+    QVERIFY(stalled.closed());
+    QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
+                              QStringList{"File : stalled.txt was not received completely!"}, 5000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
 }
 
 // A scripted receiver on the transfer port of an address of its own.
