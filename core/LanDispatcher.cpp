@@ -216,7 +216,7 @@ void LanDispatcher::onLogIn(MessageRecord &r)
         if (option(kSoundOption))
             ModNotices::PlayWav(mCtx, mCtx.SoundFiles[0]);
     }
-    const QString holder = UserDirectory::HostIpByNickName(mCtx, r.f4);
+    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
     if (!holder.isEmpty()) {
         if (holder == mCtx.CurrentUser->HostIp)
             ModSend::SendNameExistsMsg(mCtx, r.f2);
@@ -376,6 +376,7 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(const MessageRecord &r)
 {
     mPresence.ChangeNickName(r.f2, r.f3);
+    mNickNames.invalidate();
     mPresence.RefreshUserEntry(r.f2, 2, r.f3);
     ModPlugin::SendPluginMsg(mCtx, r);
 }
