@@ -248,10 +248,10 @@ int main(int argc, char *argv[])
         QString dir;
         ~Cleanup() { run(QStringLiteral(VELMORA_PULSE_NULL), {QStringLiteral("cleanup"), dir}); }
     } cleanup{pulse.path()};
-    if (!run(QStringLiteral("pactl"), {QStringLiteral("load-module"),
-                                        QStringLiteral("module-null-sink"),
-                                        QStringLiteral("sink_name=velmora_mic"),
-                                        QStringLiteral("rate=8000"), QStringLiteral("channels=1")}) ||
+    if (!run(QStringLiteral("pactl"),
+             {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+              QStringLiteral("sink_name=velmora_mic"), QStringLiteral("rate=8000"),
+              QStringLiteral("channels=1")}) ||
         // The tone source hands out sound in bursts of up to 2 s: it goes.
         !run(QStringLiteral("pactl"),
              {QStringLiteral("unload-module"), QStringLiteral("module-sine-source")}) ||
