@@ -40,14 +40,14 @@ frmGreeting::frmGreeting(const QString &notice, std::chrono::milliseconds showFo
     connect(&tmrShow, &QTimer::timeout, this, &frmGreeting::tmrShow_Timer);
 }
 
-void frmGreeting::Load(const QRect &available)
+void frmGreeting::Load(const QRect &available, int place)
 {
-    MakeLayered(available);
+    MakeLayered(available, place);
     tmrShow.start();
     show();
 }
 
-void frmGreeting::MakeLayered(const QRect &available)
+void frmGreeting::MakeLayered(const QRect &available, int place)
 {
     // Only pure white is cut away; the card's own light colours stay.
     const QPixmap picture = QPixmap::fromImage(mPicture);
@@ -55,7 +55,9 @@ void frmGreeting::MakeLayered(const QRect &available)
 
     const int left = available.x() + available.width() - width() - Px(150);
     const int top = available.y() + available.height() - (height() + Px(450));
-    move(left, top);
+    // Cards stacked upward stay on the screen: past its top they wrap round.
+    const int perColumn = qMax(1, (top - available.y()) / height() + 1);
+    move(left, top - (place % perColumn) * height());
 }
 
 void frmGreeting::paintEvent(QPaintEvent *event)

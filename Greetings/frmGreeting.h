@@ -18,9 +18,10 @@ public:
                          QWidget *parent = nullptr);
 
     // Cuts the white away and moves the card to the lower right corner of
-    // the screen's free area, then shows it until `tmrShow` runs out.
-    void Load(const QRect &available);
-    void MakeLayered(const QRect &available);
+    // the screen's free area, then shows it until `tmrShow` runs out. A card
+    // at place n of the stack stands n cards higher.
+    void Load(const QRect &available, int place = 0);
+    void MakeLayered(const QRect &available, int place = 0);
 
     QLabel *lblStatus = nullptr;
     QTimer tmrShow;

@@ -1,8 +1,10 @@
 #include "Greetings/GreetingCommandLine.h"
+#include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
@@ -21,6 +23,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&form, &frmGreeting::Unloaded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    form.Load(screen->availableGeometry());
+    const GreetingSlot place(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    form.Load(screen->availableGeometry(), place.index());
     return QApplication::exec();
 }

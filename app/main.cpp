@@ -1,4 +1,5 @@
 #include "ProgramWindows.h"
+#include "StartupTermination.h"
 #include "TerminationSignals.h"
 
 #include "chat/ChatSubsystem.h"
@@ -19,6 +20,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Listening starts before anything can show a box: a request that comes
+    // during the start-up ends it, whatever the start-up is waiting for.
+    TerminationSignals signals_;
+    StartupTermination startupEnding;
+    QObject::connect(&signals_, &TerminationSignals::terminationRequested, &startupEnding,
+                     &StartupTermination::request);
 
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
     MainWindowSubsystem mainWindow(*ctx);
@@ -44,9 +51,13 @@ int main(int argc, char *argv[])
     frmStart &core = *ctx->startForm;
     QObject::connect(&core, &frmStart::programEnded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    TerminationSignals signals_;
+    QObject::disconnect(&signals_, nullptr, &startupEnding, nullptr);
     QObject::connect(&signals_, &TerminationSignals::terminationRequested, &core,
                      &frmStart::Form_Unload);
+    // Asked to end while starting: the program has started all the same and
+    // now ends in the order of the Exit command.
+    if (startupEnding.requested())
+        QMetaObject::invokeMethod(&core, &frmStart::Form_Unload, Qt::QueuedConnection);
     // The session's end runs the same exit order.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &core, &frmStart::Form_Unload);
 

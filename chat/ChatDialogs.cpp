@@ -35,6 +35,11 @@ QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
     start.setUnderline(current.underline);
     start.setStrikeOut(current.strikeThru);
     fonts->setCurrentFont(start);
+    // The dialog only shows what this machine has: a family it lacks falls
+    // back to another, and a style it does not list to "Normal". What it
+    // shows now is the starting point; an attribute the user leaves as shown
+    // keeps its value in current, so OK without a change changes nothing.
+    const QFont shown = fonts->currentFont();
     auto *colourButton = new QPushButton(QStringLiteral("C&olor..."), dialog);
     colourButton->setProperty("colour", current.color);
     showColour(colourButton, current.color);
@@ -57,13 +62,19 @@ QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
     layout->addWidget(buttons);
     QObject::connect(dialog, &QDialog::accepted, dialog, [=] {
         const QFont font = fonts->currentFont();
-        ChatFont f;
-        f.name = font.family();
-        f.size = font.pointSizeF() > 0 ? font.pointSizeF() : current.size;
-        f.bold = font.bold();
-        f.italic = font.italic();
-        f.underline = font.underline();
-        f.strikeThru = font.strikeOut();
+        ChatFont f = current;
+        if (font.family() != shown.family())
+            f.name = font.family();
+        if (font.pointSizeF() > 0 && font.pointSizeF() != shown.pointSizeF())
+            f.size = font.pointSizeF();
+        if (font.bold() != shown.bold())
+            f.bold = font.bold();
+        if (font.italic() != shown.italic())
+            f.italic = font.italic();
+        if (font.underline() != shown.underline())
+            f.underline = font.underline();
+        if (font.strikeOut() != shown.strikeOut())
+            f.strikeThru = font.strikeOut();
         f.color = colourButton->property("colour").value<QColor>();
         if (chosen)
             chosen(f);

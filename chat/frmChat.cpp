@@ -2,8 +2,6 @@
 
 #include "chat/ChatClosePolicy.h"
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
-#include "chat/ChatPictures.h"
 #include "chat/ConversationLog.h"
 #include "chat/SystemTimeText.h"
 #include "chat/frmEmotion.h"
@@ -12,6 +10,8 @@
 #include "core/UserDirectory.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
+#include "widgets/ChatPictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

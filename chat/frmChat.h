@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ChatFrameLayout.h"
 #include "core/ChatWindow.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <QPointer>
 #include <QRect>
@@ -80,7 +80,7 @@ public:
     // puts it into the edit box.
     void ProcessPresetMsg(const QString &pKey, const QString &pMessage);
     // Opens the file dialog a moment after the window shows.
-    void DoFileTransfer();
+    void DoFileTransfer() override;
     // Sends each file to the peer through a send window of its own.
     void SendFiles(const QStringList &paths);
     // The dialogs of the font and send-file tools; the window owns them.

@@ -2,13 +2,13 @@
 // pictures, layout, maximise and restore, and the geometry kept between runs.
 #include "chat/frmChat.h"
 
-#include "chat/ChatPictures.h"
-#include "chat/EditMenu.h"
-#include "chat/SkinnedFrame.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
+#include "widgets/SkinnedFrame.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

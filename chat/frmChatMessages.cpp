@@ -287,13 +287,8 @@ void frmChat::clearStatusLine()
 
 void frmChat::AssignNotes(const QString &pNotes)
 {
-    // A note the peer cannot get must not look as if it went.
-    if (!mbolConnect || !canSend()) {
-        mCtx.prompt().notify(QStringLiteral("The note was not sent: ") + peerName() +
-                                 QStringLiteral(" is off line."),
-                             QStringLiteral("Send Notes"), PromptService::Icon::Information);
-        return;
-    }
+    // Whether the peer is on line is not asked: the note is shown as sent
+    // and goes to his address like any chat message.
     insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
                      QStringLiteral(" says"),
                  kOwnHeader, 9);

@@ -1,18 +1,19 @@
 #include "chat/frmChatOffline.h"
 
-#include "chat/ChatPictures.h"
 #include "chat/ConversationLog.h"
-#include "chat/EditMenu.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "core/WindowCascade.h"
 #include "core/WindowRegistry.h"
 #include "core/clsUser.h"
 #include "platform/Clock.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -100,8 +101,17 @@ QString frmChatOffline::senderText() const
 void frmChatOffline::SetChatMsg(const QString &StrDispName)
 {
     const QString sender = senderText();
-    lblUserName->setText(StrDispName.isEmpty() ? sender : StrDispName);
+    // The sender's program sends his display name in capitals; every other
+    // window shows a user's name with only its first letter in capitals.
+    lblUserName->setText(StrDispName.isEmpty() ? sender : ProperCase(StrDispName));
     lblUserName->setToolTip(sender);
+    if (!isVisible()) {
+        // In the middle of the screen, clear of the file windows that a log-in
+        // brings at the top left; a second sender's viewer steps aside.
+        if (mCtx.UserOpt)
+            mCtx.UserOpt->CenterForm(this);
+        move(WindowCascade::FreeSpot(*this, pos()));
+    }
     show();
 
     // The sender's text is shown only through our own RTF reader.

@@ -4,7 +4,6 @@
 
 #include "chat/BoxDrop.h"
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
 #include "chat/FileSendChoice.h"
 #include "chat/PresetKeys.h"
 #include "chat/frmEmotion.h"
@@ -13,6 +12,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -125,9 +125,17 @@ void frmChat::showPresetMenu()
 
 void frmChat::chooseFont()
 {
-    const ChatFont current{rtfmesSend->SelFontName(),  rtfmesSend->SelFontSize(),
-                           rtfmesSend->SelBold(),      rtfmesSend->SelItalic(),
-                           rtfmesSend->SelUnderline(), rtfmesSend->SelStrikeThru(),
+    // An empty box may hold no family of its own; it then writes in the
+    // chosen font, not in the desktop's default that the box would report.
+    const bool ownFamily = !rtfmesSend->currentCharFormat().fontFamilies().toStringList().isEmpty();
+    const QString name =
+        ownFamily ? rtfmesSend->SelFontName() : ChatFont::Read(mCtx.settings()).name;
+    const ChatFont current{name,
+                           rtfmesSend->SelFontSize(),
+                           rtfmesSend->SelBold(),
+                           rtfmesSend->SelItalic(),
+                           rtfmesSend->SelUnderline(),
+                           rtfmesSend->SelStrikeThru(),
                            rtfmesSend->SelColor()};
     const std::optional<ChatFont> chosen = mDialogs->chooseFont(current, this);
     if (!chosen)

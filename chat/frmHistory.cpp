@@ -1,7 +1,5 @@
 #include "chat/frmHistory.h"
 
-#include "chat/ChatPictures.h"
-#include "chat/EditMenu.h"
 #include "chat/HistoryLoader.h"
 #include "chat/HistoryLogs.h"
 #include "chat/HistorySearch.h"
@@ -11,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -36,6 +36,9 @@ public:
     virtual void AssignNotes(const QString &text) { (void)text; }
     // Empties the status line (the peer's typing notice).
     virtual void clearStatusLine() {}
+    // Opens the window's own dialog for sending files, a moment after the
+    // window has shown.
+    virtual void DoFileTransfer() {}
 
     // Voice chat. The window's number, given when it is opened, is the handle
     // by which it holds the voice engine; numbers are never reused in a run.

@@ -7,6 +7,7 @@
 #include "core/ModCommon.h"
 #include "core/SendWindow.h"
 #include "core/UserDirectory.h"
+#include "core/WindowCascade.h"
 #include "core/WindowFactory.h"
 
 #include <QGuiApplication>
@@ -155,6 +156,8 @@ void ShowSendWindow(AppContext &ctx, const QString &user, const QString &host,
     const int screenWidth = screenTwips().width() / kTwipsPerPixel;
     if (w->x() > screenWidth - w->width())
         w->move(toPixels(QPoint(kStart, kStart)));
+    // Several files of one choice each get a window; none hides another.
+    w->move(WindowCascade::FreeSpot(*w, w->pos()));
     window->Start();
     w->show();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatFont.h"
+#include "widgets/ChatFont.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ChatFrameLayout.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <QString>
 

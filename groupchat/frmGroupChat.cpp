@@ -1,17 +1,17 @@
 // Set-up and closing of the group window.
 #include "groupchat/frmGroupChat.h"
 
-#include "chat/ChatFont.h"
 #include "chat/ChatLogFile.h"
-#include "chat/ChatPictures.h"
-#include "chat/EditMenu.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
 #include "groupchat/GroupDialogs.h"
-#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
+#include "widgets/SkinPictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,13 +2,13 @@
 // layout, maximise and restore.
 #include "groupchat/frmGroupChat.h"
 
-#include "chat/ChatPictures.h"
-#include "chat/SkinnedFrame.h"
 #include "core/ModCommon.h"
-#include "mainwindow/CFormBorder.h"
-#include "mainwindow/SkinPictures.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
+#include "widgets/CFormBorder.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/SkinPictures.h"
+#include "widgets/SkinnedFrame.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

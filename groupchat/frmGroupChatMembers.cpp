@@ -5,9 +5,9 @@
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
 #include "groupchat/GroupRecords.h"
-#include "mainwindow/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/SkinPictures.h"
 
 #include <QPushButton>
 #include <QTreeWidget>

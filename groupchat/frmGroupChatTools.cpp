@@ -3,9 +3,6 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/BoxDrop.h"
-#include "chat/ChatFont.h"
-#include "chat/ChatPictures.h"
-#include "chat/EditMenu.h"
 #include "chat/FileSendChoice.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
@@ -17,6 +14,9 @@
 #include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/ChatFont.h"
+#include "widgets/ChatPictures.h"
+#include "widgets/EditMenu.h"
 
 #include <QCheckBox>
 #include <QCursor>

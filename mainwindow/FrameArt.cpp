@@ -1,7 +1,7 @@
 #include "mainwindow/FrameArt.h"
 
 #include "mainwindow/FrameLayout.h"
-#include "mainwindow/SkinArt.h"
+#include "widgets/SkinArt.h"
 
 #include <QFont>
 #include <QLinearGradient>

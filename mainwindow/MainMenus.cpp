@@ -20,8 +20,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
 #include <QUrlQuery>
@@ -31,6 +29,7 @@ namespace {
 const QLatin1String kGroupTag("G");
 const QLatin1String kUserTag("U");
 const QLatin1String kOfflineTag("O");
+const QString kTitle = QStringLiteral("Velmora");
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -50,9 +49,6 @@ MainMenus::MainMenus(AppContext &ctx, SettingsWindows &settings, QObject *parent
     , mCtx(ctx)
     , mSettings(settings)
 {
-    ChooseFiles = [] {
-        return QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Select files"));
-    };
     build();
 }
 
@@ -192,7 +188,10 @@ QMenu *MainMenus::PrepareTreeMenu(const QTreeWidgetItem *node)
 {
     if (!node) {
         show({mnuMakeWinToTop, mnuSep1, mnuSep7}, true);
-        show({mnuExit, mnuFilterGroups}, false);
+        mnuFilterGroups->setVisible(false);
+        // Exit lives in the icon's menu; with no notification area to hold
+        // the icon, this is the only menu left that can offer it.
+        mnuExit->setVisible(mUsers && mUsers->TrayReachable && !mUsers->TrayReachable());
         mnuOpenTag = QStringLiteral("1");
         mnuOlMsg->setDefaultAction(mnuOpen);
         return mnuOlMsg;
@@ -405,9 +404,14 @@ void MainMenus::mnuExit_Click()
         mUsers->CloseProgram();
 }
 
-bool MainMenus::openSelectedChat()
+ChatWindow *MainMenus::openSelectedChat()
 {
-    return selectedTag() == kUserTag && mUsers && mUsers->ShowUserChat(selectedKey());
+    if (selectedTag() != kUserTag || !mUsers)
+        return nullptr;
+    ChatWindow *chat = mUsers->ShowUserChat(selectedKey());
+    if (chat)
+        chat->clearStatusLine();
+    return chat;
 }
 
 void MainMenus::mnuUsrChat_Click()
@@ -428,19 +432,10 @@ void MainMenus::mnuUsrFileTransfer_Click()
         WindowRegistry::ShowInstantMessageWindow(mCtx, selectedKey(), true);
         return;
     }
-    const UserPtr user = mCtx.Users.value(selectedKey());
-    if (tag != kUserTag || !user || !openSelectedChat() || !ChooseFiles)
-        return;
-    // One send window per file, as the chat window's own file dialog does.
-    for (const QString &path : ChooseFiles()) {
-        const QFileInfo file(path);
-        if (path.isEmpty() || !file.isFile())
-            continue;
-        WindowRegistry::ShowSendWindow(mCtx, user->Username(), user->HostIp,
-                                       QStringLiteral("File^") + file.fileName() +
-                                           QLatin1Char('^') + file.absolutePath(),
-                                       QStringLiteral("File"));
-    }
+    // The chat window's own "Send file" tool: its dialog, its limit, and one
+    // send window per file.
+    if (ChatWindow *chat = openSelectedChat())
+        chat->DoFileTransfer();
 }
 
 void MainMenus::mnuUsrGrpChat_Click()
@@ -485,7 +480,15 @@ void MainMenus::mnHelpAboutus_Click()
 
 void MainMenus::mnuShowHelp_Click()
 {
-    ModCommon::ShellOpen(mCtx.launcher(), mCtx.HelpFile);
+    if (ModCommon::ShellOpen(mCtx.launcher(), mCtx.HelpFile))
+        return;
+    // Silence here would look like a menu that does nothing.
+    const QString text =
+        QFileInfo::exists(mCtx.HelpFile)
+            ? QStringLiteral("No program could open the help file %1.").arg(mCtx.HelpFile)
+            : QStringLiteral("There is no help to open: the help file %1 is not installed.")
+                  .arg(mCtx.HelpFile);
+    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
 }
 
 QString MainMenus::SupportAddress()
@@ -502,7 +505,12 @@ void MainMenus::mnuSupport_Click()
     query.addQueryItem(QStringLiteral("subject"),
                        QStringLiteral("Velmora - Bug report / Suggestions"));
     mail.setQuery(query);
-    mCtx.launcher().openUrl(mail);
+    if (!mCtx.launcher().openUrl(mail))
+        mCtx.prompt().notify(
+            QStringLiteral("No mail program could be started. Please write to "
+                           "%1 with the subject \"%2\".")
+                .arg(SupportAddress(), query.queryItemValue(QStringLiteral("subject"))),
+            kTitle, PromptService::Icon::Information);
 }
 
 void MainMenus::mnuArrangeNotes_Click()

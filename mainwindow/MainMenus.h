@@ -13,6 +13,7 @@ class GroupChatWindow;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
+class ChatWindow;
 class SettingsWindows;
 class frmAbout;
 class frmUsers;
@@ -91,8 +92,6 @@ public:
     // Opens the user properties dialog: a user on line by his address, an
     // offline user by his key (the address then "").
     std::function<void(const QString &ip, const QString &offlineKey)> ShowProperties;
-    // The files to send to a user on line; by default a file dialog.
-    std::function<QStringList()> ChooseFiles;
     // The address the Support command writes to.
     static QString SupportAddress();
 
@@ -107,8 +106,9 @@ private:
     const QTreeWidgetItem *selectedNode() const;
     QString selectedTag() const;
     QString selectedKey() const;
-    // Opens the chat window of the selected user on line; false when none.
-    bool openSelectedChat();
+    // Opens the chat window of the selected user on line, its typing notice
+    // cleared; null when none.
+    ChatWindow *openSelectedChat();
     GroupChatWindow *newGroupChat();
     void openFilterDialog(const QString &mode, const QString &key);
 

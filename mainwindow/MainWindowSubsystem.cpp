@@ -68,6 +68,7 @@ void MainWindowSubsystem::LoadUsersWindow()
     mUsers->TrayReachable = [this] {
         return mTray->isShown();
     };
+    mSettingsWindows.ConnectPresetSettings();
     mUsers->Form_Load();
 }
 

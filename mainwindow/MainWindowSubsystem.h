@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/MainWindowLink.h"
-#include "mainwindow/SkinPictures.h"
 #include "settings/SettingsWindows.h"
+#include "widgets/SkinPictures.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/TrayIcon.h"
 
-#include "mainwindow/SkinPictures.h"
+#include "widgets/SkinPictures.h"
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>

@@ -3,8 +3,8 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
-#include "mainwindow/SkinPictures.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/SkinPictures.h"
 
 #include <QTreeWidget>
 

@@ -5,13 +5,13 @@
 #include "core/NotesRemindersLink.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
-#include "mainwindow/CFormBorder.h"
-#include "mainwindow/SkinPictures.h"
 #include "mainwindow/StatusMenuView.h"
 #include "mainwindow/StoredPosition.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/tvwUsers.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/CFormBorder.h"
+#include "widgets/SkinPictures.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 
 #include "mainwindow/FrameArt.h"
 #include "mainwindow/MainMenus.h"
-#include "mainwindow/SkinPictures.h"
 #include "mainwindow/StatusMenuView.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
+#include "widgets/SkinPictures.h"
 
 #include "core/AppContext.h"
 #include "core/GroupChatWindow.h"

@@ -3,10 +3,10 @@
 
 #include "mainwindow/FrameArt.h"
 #include "mainwindow/MainMenus.h"
-#include "mainwindow/SkinArt.h"
-#include "mainwindow/SkinPictures.h"
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
+#include "widgets/SkinArt.h"
+#include "widgets/SkinPictures.h"
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"

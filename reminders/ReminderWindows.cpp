@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "core/WindowCascade.h"
 #include "reminders/frmRmdDisplay.h"
 
 ReminderWindows::ReminderWindows(AppContext &ctx, SessionControl &session)
@@ -34,6 +35,9 @@ void ReminderWindows::Present(frmRmdDisplay *window)
     if (!window)
         return;
     mCtx.sound().play(ModCommon::JoinPath(mCtx.paths.shippedFolder, QStringLiteral("Beep.wav")));
+    // A second due reminder while the first is still up opens beside it.
+    if (!window->isVisible())
+        window->move(WindowCascade::FreeSpot(*window, window->pos()));
     window->show();
     window->raise();
     window->activateWindow();

@@ -6,6 +6,7 @@
 #include "reminders/ReminderArt.h"
 #include "reminders/ReminderList.h"
 #include "reminders/frmReminders.h"
+#include "settings/frmUserOpt.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -13,8 +14,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,8 +90,8 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     picRmdTools->setFixedHeight(21);
     fillFixed(picRmdTools);
     auto *tools = new QHBoxLayout(picRmdTools);
-    tools->setContentsMargins(4, 1, 4, 1);
-    tools->setSpacing(4);
+    tools->setContentsMargins(4, 1, 2, 1);
+    tools->setSpacing(2);
     const struct
     {
         const char *tip;
@@ -109,8 +112,12 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     ImgDateSrl = {tool(picRmdTools, QStringLiteral("Previous date"), {}, Qt::LeftArrow),
                   tool(picRmdTools, QStringLiteral("Next date"), {}, Qt::RightArrow)};
     dtpDate = new QDateEdit(picRmdTools);
+    dtpDate->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblDate->setFont(dtpDate->font());
     dtpDate->setDisplayFormat(QStringLiteral("MMM dd,yyyy"));
     dtpDate->setCalendarPopup(true);
+    // The layout may squeeze everything else in the strip, never the date.
+    dtpDate->setMinimumWidth(dtpDate->sizeHint().width());
     const QDate today = mCtx.clock().now().date();
     dtpDate->setMinimumDate(today);
     dtpDate->setDate(today);
@@ -153,24 +160,28 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     connect(fgRemainders->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &RemindersPane::UpdateOverlays);
 
-    fraFirstRow = new QFrame(fgRemainders->viewport());
+    // The overlays stand on the grid itself, over the corner of its viewport:
+    // children of the viewport would be moved along when it scrolls.
+    fraFirstRow = new QFrame(fgRemainders);
     fillFixed(fraFirstRow);
-    auto *first = new QHBoxLayout(fraFirstRow);
-    first->setContentsMargins(1, 0, 0, 0);
-    first->setSpacing(2);
     auto *lblFirstRow = new QLabel(QStringLiteral("12"), fraFirstRow);
     QFont bold(QStringLiteral("Tahoma"), 8);
     bold.setBold(true);
     lblFirstRow->setFont(bold);
-    first->addWidget(lblFirstRow, 0, Qt::AlignTop);
-    first->addWidget(new QLabel(QStringLiteral("AM"), fraFirstRow), 0, Qt::AlignTop);
-    fraFirstRow->setGeometry(0, 0, kHourWidth + kMinuteWidth - 2, kRowHeight - 2);
-    fraMoon = new QFrame(fgRemainders->viewport());
+    lblFirstRow->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblFirstRow->setGeometry(0, 1, kHourWidth - 2, kRowHeight - 3);
+    auto *lblFirstAm = new QLabel(QStringLiteral("AM"), fraFirstRow);
+    lblFirstAm->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    lblFirstAm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFirstAm->setGeometry(kHourWidth, 1, kMinuteWidth - 1, kRowHeight - 3);
+    fraFirstRow->resize(kHourWidth + kMinuteWidth - 1, kRowHeight - 1);
+    fraMoon = new QFrame(fgRemainders);
     fillFixed(fraMoon);
     lblMoon = new QLabel(QStringLiteral("AM"), fraMoon);
     lblMoon->setFont(QFont(QStringLiteral("Tahoma"), 7));
-    lblMoon->move(0, 0);
-    fraMoon->setGeometry(kHourWidth, 0, kMinuteWidth - 1, 12);
+    lblMoon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMoon->setGeometry(0, 0, kMinuteWidth - 1, 12);
+    fraMoon->resize(kMinuteWidth - 1, 12);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -291,6 +302,13 @@ void RemindersPane::InitReminderGrid()
 
 void RemindersPane::resizeEvent(QResizeEvent *event)
 {
+    // Too narrow for the whole strip: the "Date:" caption goes before the
+    // date itself would be cut.
+    const QLayout *strip = picRmdTools->layout();
+    int withCaption = strip->minimumSize().width();
+    if (lblDate->isHidden())
+        withCaption += lblDate->sizeHint().width() + strip->spacing();
+    lblDate->setHidden(event->size().width() < withCaption);
     QWidget::resizeEvent(event);
     fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - kKeyMargin));
 }
@@ -453,7 +471,11 @@ void RemindersPane::UpdateOverlays()
 {
     const int top = fgRemainders->rowAt(0);
     lblMoon->setText(rowTag(top) >= 720 ? QStringLiteral("PM") : QStringLiteral("AM"));
+    const QPoint corner = fgRemainders->viewport()->geometry().topLeft();
+    fraFirstRow->move(corner);
+    fraMoon->move(corner + QPoint(kHourWidth, 0));
     fraFirstRow->setVisible(top == 0);
+    fraFirstRow->raise();
     fraMoon->raise();
 }
 
@@ -471,6 +493,9 @@ void RemindersPane::Popup(const QPoint &globalPos)
 
 bool RemindersPane::eventFilter(QObject *watched, QEvent *event)
 {
+    // The viewport's corner moves when the grid is laid out or resized.
+    if (watched == fgRemainders && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &RemindersPane::UpdateOverlays);
     if (watched == fgRemainders && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Delete) {
@@ -514,8 +539,13 @@ QString RemindersPane::GetGridRowKey(const QDate &date) const
 
 frmReminders *RemindersPane::Editor()
 {
-    if (!mEditor)
+    if (!mEditor) {
         mEditor = new frmReminders(mCtx, *this, lsvRmd, mPickUsers);
+        // The editor opens in the middle of the screen, clear of the corner
+        // where the user picker and the due reminders appear.
+        if (mCtx.UserOpt)
+            mCtx.UserOpt->CenterForm(mEditor);
+    }
     return mEditor;
 }
 

@@ -67,6 +67,17 @@ public:
     QString overlayText() const;
     bool firstRowOverlayShown() const;
 
+    // The tool strip with the day picker, and the grid with its AM/PM overlays.
+    QWidget *picRmdTools;
+    QList<QToolButton *> imgRmdTools;
+    QLabel *lblDate;
+    QList<QToolButton *> ImgDateSrl;
+    QDateEdit *dtpDate;
+    QTableWidget *fgRemainders;
+    QFrame *fraFirstRow;
+    QFrame *fraMoon;
+    QLabel *lblMoon;
+
 private:
     void InitReminderGrid();
     void PlaceReminderInGrid(const ReminderRow &row);
@@ -84,14 +95,5 @@ private:
     AppContext &mCtx;
     ReminderList &lsvRmd;
     PickUsers mPickUsers;
-    QWidget *picRmdTools;
-    QList<QToolButton *> imgRmdTools;
-    QLabel *lblDate;
-    QList<QToolButton *> ImgDateSrl;
-    QDateEdit *dtpDate;
-    QTableWidget *fgRemainders;
-    QFrame *fraFirstRow;
-    QFrame *fraMoon;
-    QLabel *lblMoon;
     QPointer<frmReminders> mEditor;
 };

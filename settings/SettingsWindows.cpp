@@ -22,12 +22,25 @@ SettingsWindows::SettingsWindows(AppContext &ctx)
         mCtx.mnuStatus->ShowCustomStatus = [this] {
             ShowCustomStatus();
         };
+    ConnectPresetSettings();
+}
+
+void SettingsWindows::ConnectPresetSettings()
+{
+    // "Settings" under the preset messages of every conversation window's
+    // menus opens the preferences window here, on its preset page.
+    if (mCtx.UserOpt)
+        mCtx.UserOpt->ShowPresetPage = [this] {
+            mnuPreSettings_Click();
+        };
 }
 
 SettingsWindows::~SettingsWindows()
 {
     if (mCtx.mnuStatus)
         mCtx.mnuStatus->ShowCustomStatus = nullptr;
+    if (mCtx.UserOpt)
+        mCtx.UserOpt->ShowPresetPage = nullptr;
     delete mProfile.data();
     delete mStatus.data();
     delete mOptions.data();

@@ -28,6 +28,8 @@ public:
     void mnuSettings_Click();
     // The "Settings" entry of the preset messages menu: the preset page.
     void mnuPreSettings_Click();
+    // Lets that entry reach this window; once the options have loaded.
+    void ConnectPresetSettings();
 
     // "Custom" in the status menu: the custom status dialog, empty, modal.
     void ShowCustomStatus();

@@ -1,7 +1,5 @@
 #include "transfer/frmInstantMessage.h"
 
-#include "chat/ChatFont.h"
-#include "chat/EditMenu.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
@@ -9,6 +7,8 @@
 #include "settings/frmUserOpt.h"
 #include "transfer/InstantMessageText.h"
 #include "transfer/TransferProtocol.h"
+#include "widgets/ChatFont.h"
+#include "widgets/EditMenu.h"
 
 #include <QAction>
 #include <QComboBox>

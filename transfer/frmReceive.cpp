@@ -5,6 +5,7 @@
 #include "core/ModNotices.h"
 #include "core/ReceivedItemStore.h"
 #include "core/UserDirectory.h"
+#include "core/WindowCascade.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
@@ -356,8 +357,9 @@ void frmReceive::offerFile()
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry().size()
                              : QSize(1024, 768);
-    move(offerCoordinate(x(), width(), screen.width()),
-         offerCoordinate(y(), height(), screen.height()));
+    // Two offers of one delivery would both start from the same corner.
+    move(WindowCascade::FreeSpot(*this, QPoint(offerCoordinate(x(), width(), screen.width()),
+                                               offerCoordinate(y(), height(), screen.height()))));
     lblSize->setText(SizeText(mItemSize));
     lblSize->setVisible(true);
     cmdHide->setText(kAccept);

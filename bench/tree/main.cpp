@@ -2,9 +2,9 @@
 // 500 remembered users off line. Prints the time of a whole rebuild, and of one
 // log-in and one log-out event with the tree full (median and 99th percentile).
 #include "core/AppContext.h"
-#include "mainwindow/SkinPictures.h"
 #include "mainwindow/UserTree.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/SkinPictures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

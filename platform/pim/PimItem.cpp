@@ -1,6 +1,6 @@
 #include "platform/pim/PimItem.h"
 
-#include "transfer/records/RegionalText.h"
+#include "platform/RegionalText.h"
 
 #include <QDateTime>
 

@@ -2,12 +2,12 @@
 #include "ComposeWindows.h"
 
 #include "chat/ChatDialogs.h"
-#include "chat/ChatFont.h"
 #include "chat/FileSendChoice.h"
 #include "chat/PresetKeys.h"
 #include "chat/frmEmotion.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
+#include "widgets/ChatFont.h"
 
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -33,6 +33,7 @@ private slots:
     void toolsAndPresetsDoNothingOffline();
     void boldTogglesTheWholeBoxAndIsRemembered();
     void fontChoiceSurvivesANewWindow();
+    void emptyBoxOffersTheKeptFont();
     void cancelledFontChangesNothing();
     void emoticonToolOpensAndClosesThePicker();
     void presetMenuPicksAPreset();
@@ -40,7 +41,7 @@ private slots:
     void fileChoices();
     void chosenFilesGoToSendWindows();
     void droppedFilesAndTextGoWhereTheyBelong();
-    void notesAreShownAndSentOnlyToAPeerOnLine();
+    void notesAreShownAndSentWhateverThePeersState();
 
 private:
     frmChat *openBob();
@@ -248,6 +249,21 @@ void tst_ChatComposeTools::fontChoiceSurvivesANewWindow()
     QCOMPARE(again->rtfmesSend->SelColor(), QColor(0, 128, 255));
 }
 
+void tst_ChatComposeTools::emptyBoxOffersTheKeptFont()
+{
+    // Bold on an empty box, then the font tool: the dialog starts from the
+    // kept font, not from the desktop's default family.
+    mA->ctx().settings().SaveSetting("ChatFont", "Name", "Tahoma");
+    auto *dialogs = new ScriptedDialogs;
+    frmChat *w = openBob();
+    w->setDialogs(std::unique_ptr<ChatDialogs>(dialogs));
+    w->rtfmesSend->clear();
+    w->imgChatTools_Click(0);
+    w->imgChatTools_Click(6);
+    QCOMPARE(dialogs->offered.name, QStringLiteral("Tahoma"));
+    QVERIFY(dialogs->offered.bold);
+}
+
 void tst_ChatComposeTools::cancelledFontChangesNothing()
 {
     auto *dialogs = new ScriptedDialogs;
@@ -371,7 +387,7 @@ void tst_ChatComposeTools::droppedFilesAndTextGoWhereTheyBelong()
     QCOMPARE(mWindows->requests().size(), 2);
 }
 
-void tst_ChatComposeTools::notesAreShownAndSentOnlyToAPeerOnLine()
+void tst_ChatComposeTools::notesAreShownAndSentWhateverThePeersState()
 {
     frmChat *w = openBob();
     ChatWindow *chat = w;
@@ -379,16 +395,14 @@ void tst_ChatComposeTools::notesAreShownAndSentOnlyToAPeerOnLine()
     QVERIFY(w->rtfMesreceive->Text().startsWith(QStringLiteral("Alice says\r\nbuy milk")));
     QTRY_COMPARE_WITH_TIMEOUT(bobTexts(), QStringList{"buy milk"}, 5000);
 
+    // With the window marked off line the note still shows and goes out.
     auto &prompt = mA->copy->prompt();
     prompt.clear();
     w->MakeOnline(false);
-    const QString before = w->rtfMesreceive->Text();
     chat->AssignNotes("call back");
-    QCOMPARE(w->rtfMesreceive->Text(), before);
-    QCOMPARE(prompt.shown().size(), 1);
-    QVERIFY(prompt.shown().first().text.contains("not sent"));
-    QVERIFY(mBob->flush(*mA));
-    QCOMPARE(bobTexts(), QStringList{"buy milk"});
+    QVERIFY(w->rtfMesreceive->Text().contains(QStringLiteral("Alice says\r\ncall back")));
+    QVERIFY(prompt.shown().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(bobTexts(), (QStringList{"buy milk", "call back"}), 5000);
 }
 
 VELMORA_TEST(tst_ChatComposeTools)

@@ -1,6 +1,6 @@
 #include "support/TestRegistry.h"
 
-#include "chat/ChatFrameLayout.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "chat/EditMenu.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
 #include "core/clsUser.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
+#include "widgets/EditMenu.h"
 
 #include "support/TestCopy.h"
 #include "support/TestRegistry.h"

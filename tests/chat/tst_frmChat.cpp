@@ -1,12 +1,12 @@
 #include "ChatTestCopy.h"
 
 #include "chat/ChatLogFile.h"
-#include "chat/ChatPictures.h"
 #include "chat/SystemTimeText.h"
 #include "core/UdpTransport.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
+#include "widgets/ChatPictures.h"
 
 #include "support/PictureCensus.h"
 

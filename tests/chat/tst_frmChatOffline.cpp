@@ -24,7 +24,7 @@ private slots:
     void replyGoesToChatOrInstantMessageAndEachCloseLogs();
 
 private:
-    void sendOffline(const QString &text);
+    void sendOffline(const QString &text, const QString &nick = QString());
     frmChatOffline *viewer();
 
     std::unique_ptr<ChatTestCopy> mA;
@@ -48,7 +48,7 @@ void tst_frmChatOffline::cleanup()
     mBob.reset();
 }
 
-void tst_frmChatOffline::sendOffline(const QString &text)
+void tst_frmChatOffline::sendOffline(const QString &text, const QString &nick)
 {
     MessageRecord r;
     r.f0 = QStringLiteral("CHF");
@@ -57,6 +57,7 @@ void tst_frmChatOffline::sendOffline(const QString &text)
     r.f2 = mBob->ip();
     r.f3 = QStringLiteral("BOB");
     r.f4 = QStringLiteral("PC1");
+    r.f5 = nick;
     r.f6 = QStringLiteral("end");
     r.f8 = QStringLiteral("SALES");
     mBob->sendRecord(r, mA->copy->address());
@@ -97,11 +98,13 @@ void tst_frmChatOffline::replyGoesToChatOrInstantMessageAndEachCloseLogs()
     QVERIFY(mWindows->instants.isEmpty());
     QCOMPARE(mA->logText().count("Offline Message from : Bob@Pc1"), 1);
 
-    // A new message of his opens a new viewer.
-    sendOffline("bye");
+    // A new message of his opens a new viewer, named by his display name
+    // as other windows write it, not in the capitals it travels in.
+    sendOffline("bye", "BOB BUILDER");
     QTRY_VERIFY(viewer() && viewer()->isVisible());
     QPointer<frmChatOffline> second = viewer();
     QVERIFY(second != first);
+    QCOMPARE(second->lblUserName->text(), QStringLiteral("Bob builder"));
     mBob->sendRecord(mBob->record("QUT"), mA->copy->address());
     QTRY_VERIFY(!mA->ctx().Users.contains(mBob->ip()));
     second->cmdReply->click();

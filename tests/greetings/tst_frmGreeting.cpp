@@ -1,9 +1,11 @@
+#include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
 
 #include "support/TestRegistry.h"
 
 #include <QRegion>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -15,6 +17,7 @@ class tst_frmGreeting : public QObject
 private slots:
     void sitsAtTheLowerRightOfTheFreeArea_data();
     void sitsAtTheLowerRightOfTheFreeArea();
+    void secondCardStandsAboveTheFirst();
     void onlyTheCardIsSeen();
     void showsPlainTextWithoutTakingTheFocus();
     void goesAwayWhenItsTimeIsUp();
@@ -38,6 +41,30 @@ void tst_frmGreeting::sitsAtTheLowerRightOfTheFreeArea()
     QCOMPARE(form.pos(), QPoint(available.x() + available.width() - 127 - 10,
                                 available.y() + available.height() - 56 - 30));
     QVERIFY(available.contains(form.geometry()));
+}
+
+void tst_frmGreeting::secondCardStandsAboveTheFirst()
+{
+    QTemporaryDir folder;
+    const QRect available(0, 0, 1024, 768);
+    auto first = std::make_unique<GreetingSlot>(folder.path());
+    GreetingSlot second(folder.path());
+    QCOMPARE(first->index(), 0);
+    QCOMPARE(second.index(), 1);
+    frmGreeting lower(QStringLiteral("Anna\n logged in."));
+    frmGreeting upper(QStringLiteral("Bob\n logged in."));
+    lower.MakeLayered(available, first->index());
+    upper.MakeLayered(available, second.index());
+    QVERIFY(!lower.geometry().intersects(upper.geometry()));
+    QCOMPARE(upper.x(), lower.x());
+    QVERIFY(available.contains(upper.geometry()));
+    // The first card gone, its place is free for the next one.
+    first.reset();
+    QCOMPARE(GreetingSlot(folder.path()).index(), 0);
+    // A stack taller than the screen wraps round rather than leave it.
+    frmGreeting high(QStringLiteral("Carol\n logged in."));
+    high.MakeLayered(QRect(0, 0, 400, 150), 5);
+    QVERIFY(QRect(0, 0, 400, 150).contains(high.geometry()));
 }
 
 void tst_frmGreeting::onlyTheCardIsSeen()

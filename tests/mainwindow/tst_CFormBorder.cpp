@@ -1,5 +1,5 @@
-#include "mainwindow/CFormBorder.h"
-#include "mainwindow/SystemMenu.h"
+#include "widgets/CFormBorder.h"
+#include "widgets/SystemMenu.h"
 
 #include "support/TestRegistry.h"
 

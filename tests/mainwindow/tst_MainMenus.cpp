@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QWindow>
 #include <QtTest>
@@ -105,6 +104,7 @@ private slots:
     void fileTransferSendsTheChosenFiles();
     void statusMenuMarksAndAnnounces();
     void outboxGetsItsFieldsAsOneArgument();
+    void helpAndSupportSayWhenNothingOpens();
     void flyOverFollowsThePointer();
     void tabsAndPanes();
     // Pictures of the main window with each menu open, for a person to look
@@ -125,6 +125,11 @@ void tst_MainMenus::visibilityPerNodeKind_data()
     QTest::newRow("beside the nodes") << "beside"
                                       << "Velmora" << QStringList{"MakeWinToTop", "Sep1", "Sep7"}
                                       << QStringList{"Exit", "FilterGroups"} << "1";
+    // With no notification area Exit has no other menu to live in.
+    QTest::newRow("beside the nodes, no notification area")
+        << "beside, no tray"
+        << "Velmora" << QStringList{"MakeWinToTop", "Sep1", "Sep7", "Exit"}
+        << QStringList{"FilterGroups"} << "1";
     QTest::newRow("group") << "SALES"
                            << "Velmora" << QStringList{"Sep7", "FilterGroups"}
                            << QStringList{"MakeWinToTop", "Sep1", "Exit"} << "1";
@@ -180,6 +185,11 @@ void tst_MainMenus::visibilityPerNodeKind()
     const QHash<QString, QAction *> items = itemsOf(menus);
     frmUsers &window = copy.window();
     tvwUsers &tree = window.TreeControl();
+    const bool tray = !node.endsWith(", no tray");
+    node.remove(", no tray");
+    window.TrayReachable = [tray] {
+        return tray;
+    };
 
     // Every item starts the other way round, as an earlier pop-up may leave it.
     for (const QString &name : shown)
@@ -352,21 +362,16 @@ void tst_MainMenus::fileTransferSendsTheChosenFiles()
     Windows windows(ctx);
     const QString bob = logsIn(copy, 5, "bob");
     copy.tree().FillUserlist();
-    QTemporaryDir dir;
-    QFile file(dir.filePath("notes.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    file.close();
     MainMenus &menus = copy.main().menus();
-    menus.ChooseFiles = [&] {
-        return QStringList{file.fileName(), dir.filePath("gone.txt")};
-    };
     copy.window().TreeControl().setCurrentItem(copy.tree().node(bob));
     menus.mnuUsrFileTransfer->trigger();
+    // The chat window opens and its own file tool takes over; no dialog or
+    // send window of the menu's own.
     QCOMPARE(windows.chats.size(), 1);
-    QCOMPARE(windows.sends.size(), 1);
-    QCOMPARE(windows.sends.at(0)->request(),
-             "BOB " + bob + " File^notes.txt^" + QFileInfo(file).absolutePath() + " File");
+    QVERIFY(windows.chats.at(0)->isVisible());
+    QVERIFY(windows.chats.at(0)->calls.contains("clearStatusLine"));
+    QCOMPARE(windows.chats.at(0)->calls.last(), QString("DoFileTransfer"));
+    QVERIFY(windows.sends.isEmpty());
 }
 
 void tst_MainMenus::statusMenuMarksAndAnnounces()
@@ -429,6 +434,44 @@ void tst_MainMenus::outboxGetsItsFieldsAsOneArgument()
              QStringList{"Velmo||" + ctx.CurrentUser->DocumentsFolder + "||" +
                          ModCommon::ProperCase(
                              UserDirectory::GetUserDisplayName(ctx, ctx.CurrentUser->HostIp))});
+}
+
+void tst_MainMenus::helpAndSupportSayWhenNothingOpens()
+{
+    MainWindowCopy copy;
+    AppContext &ctx = copy.ctx();
+    RecordingLauncher &launcher = copy.copy().launcher();
+    ScriptedPrompt &prompt = copy.copy().prompt();
+    MainMenus &menus = copy.main().menus();
+    ctx.HelpFile = ctx.paths.shippedFolder + "/VelmoraHelp.chm";
+    QFile::remove(ctx.HelpFile);
+
+    // No help file shipped: nothing to open, and the user is told so.
+    prompt.clear();
+    menus.mnuShowHelp->trigger();
+    QVERIFY(launcher.opened.isEmpty());
+    QCOMPARE(prompt.shown().size(), 1);
+    QVERIFY(prompt.texts().last().contains("is not installed"));
+
+    // The file is there but nothing on the desktop opens it; nor a mail program.
+    QDir().mkpath(ctx.paths.shippedFolder);
+    QFile help(ctx.HelpFile);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    launcher.opens = false;
+    menus.mnuShowHelp->trigger();
+    QCOMPARE(launcher.opened.size(), 1);
+    QVERIFY(prompt.texts().last().startsWith("No program could open the help file"));
+    menus.mnuSupport->trigger();
+    QCOMPARE(launcher.opened.size(), 2);
+    QVERIFY(prompt.texts().last().contains(MainMenus::SupportAddress()));
+    QCOMPARE(prompt.shown().size(), 3);
+
+    // Opened: no message.
+    launcher.opens = true;
+    menus.mnuShowHelp->trigger();
+    menus.mnuSupport->trigger();
+    QCOMPARE(prompt.shown().size(), 3);
 }
 
 void tst_MainMenus::flyOverFollowsThePointer()

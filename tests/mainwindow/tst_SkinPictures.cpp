@@ -1,5 +1,5 @@
-#include "mainwindow/SkinPictures.h"
 #include "mainwindow/TrayIcon.h"
+#include "widgets/SkinPictures.h"
 
 #include "support/TestRegistry.h"
 

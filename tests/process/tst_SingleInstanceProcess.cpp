@@ -18,6 +18,8 @@ private slots:
     void stalledFirstCopyKeepsItsSocket();
     void withoutSessionRuntimeFolderTheSocketStaysWithTheUser();
     void terminationRunsTheExitOrder();
+    void terminationEndsTheStartUpErrorBox_data();
+    void terminationEndsTheStartUpErrorBox();
 };
 
 namespace {
@@ -41,6 +43,19 @@ bool startUntilItsWindowIsUp(VelmoraProcess &copy)
     return copy.start() && QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, 10000) &&
            QTest::qWaitFor([&] { return contentOf(copy.settingsFile()).contains("[Previous]"); },
                            10000);
+}
+// The program has reached its own code once it blocks the termination signals;
+// a signal sent earlier would end it the default way.
+bool blocksTermination(const VelmoraProcess &p)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
 }
 } // namespace
 
@@ -138,6 +153,32 @@ void tst_SingleInstanceProcess::terminationRunsTheExitOrder()
     QCOMPARE(settings.value(QStringLiteral("Previous/Previous")).toString(), QStringLiteral("0"));
     QCOMPARE(settings.value(QStringLiteral("Installation/Started")).toString(),
              QStringLiteral("1"));
+}
+
+void tst_SingleInstanceProcess::terminationEndsTheStartUpErrorBox_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_SingleInstanceProcess::terminationEndsTheStartUpErrorBox()
+{
+    QFETCH(int, signal);
+    // A runtime folder open to others stops the start with an error box that
+    // waits for the user; a termination request must end it all the same.
+    VelmoraProcess copy(TestNetwork::address(25), TestNetwork::address(25));
+    QVERIFY(QFile::setPermissions(copy.runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::WriteOther | QFile::ExeOther));
+    QVERIFY(copy.start());
+    QVERIFY(QTest::qWaitFor([&] { return blocksTermination(copy); }, 10000));
+    QVERIFY(::kill(pid_t(copy.processId()), signal) == 0);
+    QVERIFY(copy.waitForFinished(10000));
+    QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(copy.process().exitCode(), 0);
+    QVERIFY(!QFile::exists(copy.settingsFile()) ||
+            !contentOf(copy.settingsFile()).contains("[Previous]"));
 }
 
 VELMORA_TEST(tst_SingleInstanceProcess)

@@ -2,9 +2,13 @@
 
 #include "ReminderFixture.h"
 
+#include "mainwindow/FrameLayout.h"
 #include "reminders/DayPlan.h"
 
+#include <QDateEdit>
+#include <QLabel>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 // The day plan: where reminders go, which rows have passed, what its menu offers.
@@ -22,6 +26,7 @@ private slots:
     void whatEachDayShows();
     void todayGreysThePassedRows();
     void overlaysFollowTheTopRow();
+    void dateReadableInANarrowPane();
 };
 
 namespace {
@@ -197,12 +202,49 @@ void tst_DayPlan::overlaysFollowTheTopRow()
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.LoadSpcReminders(QDate(2026, 3, 2));
-    pane.grid()->scrollToTop();
+    QTableWidget *grid = pane.grid();
+    grid->scrollToTop();
     QCOMPARE(pane.overlayText(), QStringLiteral("AM"));
     QVERIFY(pane.firstRowOverlayShown());
-    pane.grid()->scrollToItem(pane.grid()->item(30, 2), QAbstractItemView::PositionAtTop);
+    // The overlays stay over the viewport's top-left corner however far the
+    // grid scrolls, and nothing of them is cut off.
+    const auto corner = [&] {
+        return pane.fraMoon->mapTo(grid, QPoint(0, 0)) -
+               grid->viewport()->mapTo(grid, QPoint(0, 0));
+    };
+    const QPoint atTop = corner();
+    QCOMPARE(pane.fraFirstRow->mapTo(grid, QPoint(0, 0)), grid->viewport()->mapTo(grid, QPoint(0, 0)));
+    for (QLabel *label : pane.fraFirstRow->findChildren<QLabel *>())
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+    QVERIFY(pane.lblMoon->sizeHint().width() <= pane.fraMoon->width() + 1);
+    grid->scrollToItem(grid->item(30, 2), QAbstractItemView::PositionAtTop);
     QTRY_COMPARE(pane.overlayText(), QStringLiteral("PM"));
     QVERIFY(!pane.firstRowOverlayShown());
+    QCOMPARE(corner(), atTop);
+    QVERIFY(pane.fraMoon->isVisible());
+}
+
+void tst_DayPlan::dateReadableInANarrowPane()
+{
+    // The pane of the main window at its default size, which is also its
+    // smallest.
+    FrameLayout::Input in;
+    in.window = QRect(0, 0, FrameLayout::kMinWidth, FrameLayout::kMinHeight);
+    in.screen = QSize(19200, 14400);
+    const int width = FrameLayout::compute(in).fraReminders.width() / 15;
+    ReminderFixture f(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
+    RemindersPane &pane = f.pane();
+    pane.resize(width, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QDateEdit *date = pane.dtpDate;
+    QTRY_VERIFY(date->width() >= date->sizeHint().width());
+    const QRect strip = pane.picRmdTools->rect();
+    QVERIFY(strip.contains(date->geometry()));
+    QVERIFY(strip.contains(pane.ImgDateSrl[1]->geometry()));
+    // The caption, when shown, is whole.
+    if (!pane.lblDate->isHidden())
+        QVERIFY(pane.lblDate->width() >= pane.lblDate->sizeHint().width());
 }
 
 VELMORA_TEST(tst_DayPlan)

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -115,6 +116,22 @@ void tst_OptionsDialog::presetMenuOpensItsPageAndDisablesApply()
     QCOMPARE(mDialog->ShownPage(), int(frmUserOptDialog::PresetMessages));
     QVERIFY(!mDialog->cmdApply->isEnabled());
     QVERIFY(mDialog->isVisible());
+
+    // The same entry as the conversation windows' preset menus carry it
+    // (chat tool bar, edit menu): hidden window, another page, and back.
+    mDialog->SelectTab(frmUserOptDialog::Other);
+    mDialog->hide();
+    QMenu menu;
+    mOpt->FillPresetMenu(menu, [](const QString &, const QString &) {});
+    QAction *settings = nullptr;
+    for (QAction *a : menu.actions()) {
+        if (a->text() == "&Settings")
+            settings = a;
+    }
+    QVERIFY(settings);
+    settings->trigger();
+    QVERIFY(mDialog->isVisible());
+    QCOMPARE(mDialog->ShownPage(), int(frmUserOptDialog::PresetMessages));
 }
 
 void tst_OptionsDialog::buttonsApplyCancelAndHide_data()

@@ -38,6 +38,7 @@ public:
     }
     void AssignNotes(const QString &text) override { calls << "AssignNotes " + text; }
     void clearStatusLine() override { calls << QStringLiteral("clearStatusLine"); }
+    void DoFileTransfer() override { calls << QStringLiteral("DoFileTransfer"); }
     void VoiceChatStatus(const QString &lstatus) override { calls << "VoiceChatStatus " + lstatus; }
     void StopVoice() override { calls << QStringLiteral("StopVoice"); }
     void SetImageStatus(int index, const QString &status) override

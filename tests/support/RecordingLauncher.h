@@ -22,9 +22,11 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);
-        return true;
+        return opens;
     }
 
     QList<Started> started;
     QList<QUrl> opened;
+    // False stands for a desktop with nothing that opens the address.
+    bool opens = true;
 };

@@ -20,6 +20,7 @@ public:
     bool waitForFinished(int ms) { return mProcess.waitForFinished(ms); }
     void terminate() { mProcess.terminate(); }
     QProcess &process() { return mProcess; }
+    qint64 processId() const { return mProcess.processId(); }
     QString home() const { return mHome; }
     QString settingsFile() const { return mHome + QStringLiteral("/.config/Velmora/Velmora.ini"); }
     QString runtimeFolder() const { return mHome + QStringLiteral("/run"); }

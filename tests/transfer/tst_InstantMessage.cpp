@@ -1,11 +1,11 @@
 #include "chat/ChatLogFile.h"
-#include "chat/EditMenu.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "transfer/InstantMessageText.h"
 #include "transfer/frmInstantMessage.h"
+#include "widgets/EditMenu.h"
 
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"

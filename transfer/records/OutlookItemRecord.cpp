@@ -1,7 +1,7 @@
 #include "transfer/records/OutlookItemRecord.h"
 
+#include "platform/RegionalText.h"
 #include "transfer/records/NumericPrefix.h"
-#include "transfer/records/RegionalText.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "transfer/records/RegionalText.h"
+#include "platform/RegionalText.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "chat/ChatFont.h"
+#include "widgets/ChatFont.h"
 
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"

@@ -1,6 +1,6 @@
-#include "mainwindow/CFormBorder.h"
+#include "widgets/CFormBorder.h"
 
-#include "mainwindow/SystemMenu.h"
+#include "widgets/SystemMenu.h"
 
 #include <QCursor>
 #include <QMainWindow>

@@ -1,5 +1,5 @@
-#include "mainwindow/SkinArt.h"
-#include "mainwindow/SkinPictures.h"
+#include "widgets/SkinArt.h"
+#include "widgets/SkinPictures.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "chat/ChatPictures.h"
+#include "widgets/ChatPictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

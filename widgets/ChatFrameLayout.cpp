@@ -1,4 +1,4 @@
-#include "chat/ChatFrameLayout.h"
+#include "widgets/ChatFrameLayout.h"
 
 #include <cmath>
 

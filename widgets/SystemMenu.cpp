@@ -1,4 +1,4 @@
-#include "mainwindow/SystemMenu.h"
+#include "widgets/SystemMenu.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "mainwindow/SkinPictures.h"
+#include "widgets/SkinPictures.h"
 
-#include "mainwindow/SkinArt.h"
+#include "widgets/SkinArt.h"
 
 #include <QFont>
 #include <QPainter>

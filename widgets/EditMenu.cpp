@@ -1,4 +1,4 @@
-#include "chat/EditMenu.h"
+#include "widgets/EditMenu.h"
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"

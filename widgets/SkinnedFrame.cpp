@@ -1,7 +1,7 @@
-#include "chat/SkinnedFrame.h"
+#include "widgets/SkinnedFrame.h"
 
-#include "chat/ChatPictures.h"
 #include "platform/WindowEdges.h"
+#include "widgets/ChatPictures.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/SkinArt.h"
+#include "widgets/SkinArt.h"
 
 #include <QImage>
 #include <QLinearGradient>
