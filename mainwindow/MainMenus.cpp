@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
 #include <QUrlQuery>
