@@ -70,11 +70,19 @@ void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentT
 {
     SelectAll(scratch);
     scratch.setSelIndent(indentTwips);
-    CaretToEnd(conversation);
-    conversation.setSelIndent(indentTwips);
-    conversation.setSelRTF(scratch.SelRTF());
-    NewLine(conversation);
-    conversation.setSelIndent(0);
+    {
+        // One edit: the conversation lays the message out once, not after
+        // every step, which for a long message is what the user waits for.
+        QTextCursor edit(conversation.document());
+        edit.beginEditBlock();
+        CaretToEnd(conversation);
+        conversation.setSelIndent(indentTwips);
+        conversation.setSelRTF(scratch.SelRTF());
+        NewLine(conversation);
+        conversation.setSelIndent(0);
+        edit.endEditBlock();
+    }
+    conversation.ensureCursorVisible();
     scratch.setSelIndent(0);
 }
 

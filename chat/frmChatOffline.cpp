@@ -71,6 +71,9 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
     (new EditMenu(mCtx, nullptr, this))->Install(rtfMesshow, EditMenu::Role::Offline);
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
+    // It only composes and is never seen: laying its lines out is wasted work,
+    // and a long message would pay for it at every step.
+    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
 
     QFont tahoma(QStringLiteral("Tahoma"));
     cmdReply = new QPushButton(QStringLiteral("&Reply"), this);

@@ -214,7 +214,7 @@ void LanDispatcher::onLogIn(MessageRecord &r)
 {
     if (isOwnBroadcast(r))
         return;
-    const QString holder = UserDirectory::HostIpByNickName(mCtx, r.f4);
+    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
     // A user on line who announces himself again under the same names is no news.
     if (option(kPopupOption) && !isRepeatLogIn(r, holder)) {
         if (ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
@@ -409,6 +409,7 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(const MessageRecord &r)
 {
     mPresence.ChangeNickName(r.f2, r.f3);
+    mNickNames.invalidate();
     mPresence.RefreshUserEntry(r.f2, 2, r.f3);
     ModPlugin::SendPluginMsg(mCtx, r);
 }

@@ -2,6 +2,7 @@
 
 #include "core/NoticeLimiter.h"
 #include "core/PeerWindowBudget.h"
+#include "core/UserNickIndex.h"
 #include "core/VoiceCommands.h"
 
 #include <QSet>
@@ -79,6 +80,7 @@ private:
     NoticeLimiter &mNotices;
     PeerWindowBudget mWindows;
     VoiceCommands mVoice;
+    UserNickIndex mNickNames;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

@@ -9,6 +9,7 @@
 #include "platform/richtext/RtfFileAppender.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -36,13 +37,18 @@ QString existingChild(const QDir &dataFolder, const QString &name)
 {
     if (QFileInfo(dataFolder.filePath(name)).isDir())
         return name;
-    const QStringList folders =
-        dataFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QString &folder : folders) {
-        if (folder.compare(name, Qt::CaseInsensitive) == 0)
-            return folder;
+    // Asked for every user who logs in, so the folder is walked once without
+    // building and sorting a list. Where two folders differ only in case, the
+    // first in name order wins.
+    QString found;
+    QDirIterator it(dataFolder.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        const QString folder = it.fileName();
+        if (folder.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || folder < found))
+            found = folder;
     }
-    return {};
+    return found;
 }
 
 bool isInside(const QString &path, const QString &folder)

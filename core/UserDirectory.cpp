@@ -1,4 +1,5 @@
 #include "core/UserDirectory.h"
+#include "core/UserNickIndex.h"
 
 #include "core/AppContext.h"
 #include "core/OfflineQueue.h"
@@ -87,9 +88,9 @@ QString HostIpByNickName(const AppContext &ctx, const QString &nick)
 {
     if (nick.isEmpty())
         return {};
-    const QString wanted = nick.trimmed().toUpper();
+    const QString wanted = UserNickIndex::keyOf(nick);
     for (const auto &entry : ctx.Users) {
-        if (entry.value->NickName().trimmed().toUpper() == wanted)
+        if (UserNickIndex::keyOf(entry.value->NickName()) == wanted)
             return entry.value->HostIp;
     }
     return {};

@@ -67,6 +67,9 @@ void frmGroupChat::createControls()
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmestemp = new RichTextBox(this);
     rtfmestemp->hide();
+    // It only composes and is never seen: laying its lines out is wasted work,
+    // and a long message would pay for it at every step.
+    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);

@@ -62,8 +62,12 @@ void WaveStream::AddStreamToQueue(int index)
     QList<qint16> samples = mCodec.decode(chunk);
     if (samples.isEmpty())
         return;
-    if (int(mQueue.size()) >= kQueueLimit)
+    if (int(mQueue.size()) >= kQueueLimit) {
+        // Behind by more than the target: the oldest waiting sound goes, the
+        // rest of a chunk still waiting for the output included.
         mQueue.pop_front();
+        mOutput.clear();
+    }
     mQueue.push_back({index, std::move(samples)});
 }
 

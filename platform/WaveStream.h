@@ -28,10 +28,13 @@ public:
     // ends the recording.
     using ChunkWriter = std::function<bool(const QByteArray &chunk)>;
 
-    // Socket indexes 0 to 32 may keep a chunk; chunks waiting to play are few,
-    // so a flood costs its oldest sound, not memory.
+    // Socket indexes 0 to 32 may keep a chunk. Beside the output's own buffer
+    // one chunk may wait to be handed over and one more may be queued: sound
+    // that comes faster than it plays (after a burst of the network or a pause
+    // of this program) is dropped from its oldest end, so the delay returns to
+    // its target at once instead of staying for the rest of the call.
     static constexpr int kMaxIndex = 32;
-    static constexpr int kQueueLimit = 10;
+    static constexpr int kQueueLimit = 1;
 
     explicit WaveStream(QObject *parent = nullptr);
     ~WaveStream() override;

@@ -2,6 +2,7 @@
 // members, each a running copy in this process on its own loopback address.
 // Prints the time until every member's window shows it, the time the same
 // datagrams take from a plain QUdpSocket to 20 plain receivers, and the ratio.
+// Each round sends it twice: as ordinary words and as one unbroken word.
 // Usage: bench_groupchat [rounds]
 #include "bench/BenchCopy.h"
 #include "core/AppContext.h"
@@ -26,12 +27,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int kMembers = 20;
 constexpr int kLength = 16384;
 constexpr int kWaitMs = 30000;
+constexpr double kGoalMs = 1000;
 
 QString address(int host)
 {
@@ -162,43 +165,51 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QString text;
-    for (int i = 0; i < kLength; ++i)
-        text += QChar(u'a' + i % 26);
+    QString word, words;
+    for (int i = 0; i < kLength; ++i) {
+        word += QChar(u'a' + i % 26);
+        words += i % 7 == 6 ? QChar(u' ') : QChar(u'a' + i % 26);
+    }
+    const std::pair<const char *, QString> texts[] = {{"words", words}, {"one word", word}};
     for (int round = 1; round <= rounds; ++round) {
-        for (int i = 0; i < kMembers; ++i)
-            memberWindow(i)->rtfMesreceive->clear();
-        QElapsedTimer clock;
-        clock.start();
-        window->rtfmesSend->setText(text);
-        window->cmdSend_Click();
-        const bool shown = waitFor([&] {
-            for (int i = 0; i < kMembers; ++i) {
-                if (memberWindow(i)->rtfMesreceive->document()->characterCount() < kLength)
-                    return false;
-            }
-            return true;
-        });
-        const double groupSeconds = clock.nsecsElapsed() / 1e9;
-
-        // What the sender put on the wire for this message, once per member.
-        RichTextBox scratch;
-        scratch.setText(text);
-        QList<QByteArray> datagrams;
-        const QStringList pieces = GroupRecords::Pieces(scratch.TextRTF());
-        for (qsizetype p = 0; p < pieces.size(); ++p) {
-            MessageRecord r;
-            r.f0 = QStringLiteral("GCT");
-            r.f1 = pieces.at(p);
-            r.f6 = p == pieces.size() - 1 ? QStringLiteral("end") : QString();
+        for (const auto &[kind, text] : texts) {
             for (int i = 0; i < kMembers; ++i)
-                datagrams << Cp1252::fromUnicode(BuildMessage(r));
+                memberWindow(i)->rtfMesreceive->clear();
+            QElapsedTimer clock;
+            clock.start();
+            window->rtfmesSend->setText(text);
+            window->cmdSend_Click();
+            const bool shown = waitFor([&] {
+                for (int i = 0; i < kMembers; ++i) {
+                    if (memberWindow(i)->rtfMesreceive->document()->characterCount() < kLength)
+                        return false;
+                }
+                return true;
+            });
+            const double groupSeconds = clock.nsecsElapsed() / 1e9;
+
+            // What the sender put on the wire for this message, once per member.
+            RichTextBox scratch;
+            scratch.setText(text);
+            QList<QByteArray> datagrams;
+            const QStringList pieces = GroupRecords::Pieces(scratch.TextRTF());
+            for (qsizetype p = 0; p < pieces.size(); ++p) {
+                MessageRecord r;
+                r.f0 = QStringLiteral("GCT");
+                r.f1 = pieces.at(p);
+                r.f6 = p == pieces.size() - 1 ? QStringLiteral("end") : QString();
+                for (int i = 0; i < kMembers; ++i)
+                    datagrams << Cp1252::fromUnicode(BuildMessage(r));
+            }
+            const double plain = plainSeconds(datagrams, 100);
+            std::printf("round %d, %s: %s to %d members in %.1f ms [goal < %.0f ms: %s]; the "
+                        "same %lld datagrams from a plain QUdpSocket in %.2f ms; ratio %.0f\n",
+                        round, kind, shown ? "shown" : "NOT shown", kMembers, groupSeconds * 1e3,
+                        kGoalMs, shown && groupSeconds * 1e3 < kGoalMs ? "met" : "NOT met",
+                        static_cast<long long>(datagrams.size()), plain * 1e3,
+                        groupSeconds / plain);
+            std::fflush(stdout);
         }
-        const double plain = plainSeconds(datagrams, 100);
-        std::printf("round %d: %s to %d members in %.1f ms; the same %lld datagrams from a plain "
-                    "QUdpSocket in %.2f ms; ratio %.0f\n",
-                    round, shown ? "shown" : "NOT shown", kMembers, groupSeconds * 1e3,
-                    static_cast<long long>(datagrams.size()), plain * 1e3, groupSeconds / plain);
     }
     return 0;
 }

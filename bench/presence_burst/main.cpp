@@ -1,29 +1,29 @@
-// A whole office answers one log-in at the same moment, then logs out at the
-// same moment: how many end up in the user list, how long until the last one
-// is listed (and gone again), and how long the event loop was blocked.
-// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000,
-// 5000 and 10000.
-#include "bench/BenchCopy.h"
-#include "core/AppContext.h"
-#include "core/DatagramQueue.h"
+// A whole office logs in at the same moment and then logs out: the real
+// velmora program (its windows, tree and offline list included) hears one
+// LGN from each of N addresses, sent as fast as the kernel takes them, and
+// answers each with USR. Figures: how many were answered, how long from the
+// first LGN to the last USR, the longest pause between two answers, and how
+// long the log-out burst keeps the program from answering a ping.
+// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000
+// and 10000. Log-in pop-ups are switched off in the copy's settings (they
+// would start one program per log-in); --popups leaves them on.
 #include "core/MessageRecord.h"
-#include "core/ProgramStart.h"
 #include "core/UdpTransport.h"
-#include "core/frmStart.h"
 #include "platform/Cp1252.h"
+#include "support/VelmoraProcess.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
-#include <functional>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,15 +31,17 @@
 
 namespace {
 
-const char *kOwnAddress = "127.0.0.2";
+const char *kCopyAddress = "127.0.0.2";
+const char *kProbeAddress = "127.0.0.3";
+constexpr double kGoalLastMs = 2000;
+constexpr double kGoalStallMs = 50;
 
-// Peer i answers from 127.61.<i / 250>.<i % 250 + 2>.
+// Peer i sends from 127.61.<i / 250>.<i % 250 + 2>.
 QString peerAddress(int i)
 {
     return QStringLiteral("127.61.%1.%2").arg(i / 250).arg(i % 250 + 2);
 }
 
-// Peer i's answer to a log-in (USR) or its log-out (QUT).
 QByteArray recordOf(const char *command, int i)
 {
     MessageRecord r;
@@ -48,78 +50,164 @@ QByteArray recordOf(const char *command, int i)
     r.f2 = peerAddress(i);
     r.f3 = QStringLiteral("USER%1").arg(i);
     r.f4 = QStringLiteral("User %1").arg(i);
-    if (r.f0 == QLatin1String("USR")) {
+    if (r.f0 == QLatin1String("LGN")) {
         r.f5 = QStringLiteral("DEPT%1").arg(i % 40);
         r.f7 = QStringLiteral("Male");
     }
     return Cp1252::fromUnicode(BuildMessage(r));
 }
 
-// One socket per peer, bound to the peer's own address so the source is right.
-std::vector<int> openPeers(int n)
+sockaddr_in endpoint(const QString &address)
 {
-    std::vector<int> fds;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(UdpTransport::kPort);
+    inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr);
+    return a;
+}
+
+// A UDP socket on the record port of the address, as a peer machine has.
+int openPeer(const QString &address)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const sockaddr_in a = endpoint(address);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void sendTo(int fd, const QByteArray &datagram, const sockaddr_in &to)
+{
+    sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+           reinterpret_cast<const sockaddr *>(&to), sizeof to);
+}
+
+// Pings the copy from the probe until it answers POG; the time it took, or -1.
+double pingUntilAnswered(int probe, int timeoutMs)
+{
+    MessageRecord ping;
+    ping.f0 = QStringLiteral("PNG");
+    ping.f2 = QString::fromLatin1(kProbeAddress);
+    const QByteArray datagram = Cp1252::fromUnicode(BuildMessage(ping));
+    const sockaddr_in copy = endpoint(QString::fromLatin1(kCopyAddress));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextPing = 0;
+    char buf[65536];
+    while (clock.elapsed() < timeoutMs) {
+        if (clock.elapsed() >= nextPing) {
+            sendTo(probe, datagram, copy);
+            nextPing = clock.elapsed() + 500;
+        }
+        pollfd p{probe, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        const ssize_t n = recv(probe, buf, sizeof buf, 0);
+        if (n >= 3 && qstrnicmp(buf, "POG", 3) == 0)
+            return clock.nsecsElapsed() / 1e6;
+    }
+    return -1;
+}
+
+struct Round
+{
+    int answered = 0;
+    double lastMs = -1;   // first LGN sent to the last USR received
+    double stallMs = 0;   // longest pause between two answers
+    double logoutMs = -1; // first QUT sent to the answer of a ping sent after the last
+};
+
+bool runRound(int n, bool popups, Round &out)
+{
+    VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
+    if (!popups) {
+        QDir().mkpath(QFileInfo(copy.settingsFile()).path());
+        QFile ini(copy.settingsFile());
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Options]\nGenOptUser=0\n") < 0)
+            return false;
+    }
+    const int probe = openPeer(QString::fromLatin1(kProbeAddress));
+    if (probe < 0 || !copy.start({QStringLiteral("/m")})) {
+        std::printf("cannot start the program on %s\n", kCopyAddress);
+        return false;
+    }
+    if (pingUntilAnswered(probe, 20000) < 0) {
+        std::printf("the program did not answer a ping\n");
+        close(probe);
+        return false;
+    }
+
+    std::vector<int> peers;
+    const int epoll = epoll_create1(0);
     for (int i = 0; i < n; ++i) {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        inet_pton(AF_INET, peerAddress(i).toLatin1().constData(), &a.sin_addr);
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        const int fd = openPeer(peerAddress(i));
+        if (fd < 0) {
             std::printf("cannot open peer %d\n", i);
             break;
         }
-        fds.push_back(fd);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = uint32_t(peers.size());
+        epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+        peers.push_back(fd);
     }
-    return fds;
-}
+    std::vector<QByteArray> logins, quits;
+    for (int i = 0; i < int(peers.size()); ++i) {
+        logins.push_back(recordOf("LGN", i));
+        quits.push_back(recordOf("QUT", i));
+    }
+    const sockaddr_in to = endpoint(QString::fromLatin1(kCopyAddress));
 
-struct Burst
-{
-    double toLastMs = -1; // from the first datagram sent until done() held
-    double longestStallMs = 0;
-};
-
-// Every peer sends its datagram at once, from a thread of its own as they
-// would from other machines; a 1 ms timer measures how long the event loop
-// goes without a turn until done() holds (at most 10 s).
-Burst runBurst(const std::vector<int> &peers, const std::vector<QByteArray> &datagrams,
-               const std::function<bool()> &done)
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(UdpTransport::kPort);
-    inet_pton(AF_INET, kOwnAddress, &to.sin_addr);
-
+    std::vector<bool> answered(peers.size(), false);
     QElapsedTimer clock;
-    qint64 finished = -1;
-    qint64 longestStall = 0;
-    qint64 lastTick = 0;
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
-        if (finished < 0 && done()) {
-            finished = now;
-            loop.quit();
-        }
-    });
     QThread *sender = QThread::create([&] {
         for (size_t i = 0; i < peers.size(); ++i)
-            sendto(peers[i], datagrams[i].constData(), size_t(datagrams[i].size()), 0,
-                   reinterpret_cast<sockaddr *>(&to), sizeof to);
+            sendTo(peers[i], logins[i], to);
     });
     clock.start();
-    ticker.start();
     sender->start();
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    qint64 previous = 0;
+    char buf[65536];
+    epoll_event events[256];
+    while (out.answered < int(peers.size()) && clock.elapsed() < 120000) {
+        const int ready = epoll_wait(epoll, events, 256, 100);
+        for (int e = 0; e < ready; ++e) {
+            const uint32_t i = events[e].data.u32;
+            while (true) {
+                const ssize_t got = recv(peers[i], buf, sizeof buf, 0);
+                if (got < 0)
+                    break;
+                if (got < 3 || qstrnicmp(buf, "USR", 3) != 0 || answered[i])
+                    continue;
+                answered[i] = true;
+                const qint64 now = clock.nsecsElapsed();
+                if (out.answered > 0)
+                    out.stallMs = std::max(out.stallMs, (now - previous) / 1e6);
+                previous = now;
+                out.lastMs = now / 1e6;
+                ++out.answered;
+            }
+        }
+    }
     sender->wait();
     delete sender;
-    ticker.stop();
-    return {finished < 0 ? -1.0 : finished / 1e6, longestStall / 1e6};
+
+    clock.restart();
+    for (size_t i = 0; i < peers.size(); ++i)
+        sendTo(peers[i], quits[i], to);
+    const double pinged = pingUntilAnswered(probe, 120000);
+    out.logoutMs = pinged < 0 ? -1 : clock.nsecsElapsed() / 1e6;
+
+    close(epoll);
+    for (int fd : peers)
+        close(fd);
+    close(probe);
+    copy.terminate();
+    copy.waitForFinished(20000);
+    return !peers.empty();
 }
 
 double median(std::vector<double> v)
@@ -128,54 +216,35 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-bool runSize(int n, int rounds)
+const char *verdict(bool met)
 {
-    std::vector<double> inMs, inStall, outMs, outStall;
+    return met ? "met" : "NOT met";
+}
+
+bool runSize(int n, int rounds, bool popups)
+{
+    std::vector<double> last, stall, logout;
+    int fewest = n;
     for (int round = 0; round < rounds; ++round) {
-        QTemporaryDir root;
-        const std::unique_ptr<AppContext> copy = makeBenchCopy(root.path(), kOwnAddress);
-        AppContext &ctx = *copy;
-        if (!ModCommon::Main(ctx)) {
-            std::printf("cannot start a copy on %s\n", kOwnAddress);
+        Round r;
+        if (!runRound(n, popups, r))
             return false;
-        }
-        const std::vector<int> peers = openPeers(n);
-        const qsizetype everyone = qsizetype(peers.size()) + 1;
-        std::vector<QByteArray> answers, quits;
-        for (int i = 0; i < int(peers.size()); ++i) {
-            answers.push_back(recordOf("USR", i));
-            quits.push_back(recordOf("QUT", i));
-        }
-
-        // Let the copy hear its own log-in first, so the figures are the
-        // burst's alone.
-        QEventLoop settle;
-        QObject::connect(ctx.startForm.get(), &frmStart::recordArrived, &settle, &QEventLoop::quit);
-        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
-        settle.exec();
-
-        const Burst in = runBurst(peers, answers, [&] { return ctx.Users.count() == everyone; });
-        const qsizetype listed = ctx.Users.count() - 1;
-        const Burst out = runBurst(peers, quits, [&] { return ctx.Users.count() == 1; });
-        const DatagramQueue &queue = ctx.startForm->wnsTransfer()->queue();
-        std::printf("  round %d: %lld of %zu listed in %.1f ms, longest stall %.1f ms; "
-                    "%lld left in %.1f ms, longest stall %.1f ms; "
-                    "hand-over peak %lld, dropped %llu\n",
-                    round + 1, static_cast<long long>(listed), peers.size(), in.toLastMs,
-                    in.longestStallMs, static_cast<long long>(listed - (ctx.Users.count() - 1)),
-                    out.toLastMs, out.longestStallMs, static_cast<long long>(queue.peakRecords()),
-                    static_cast<unsigned long long>(queue.dropped()));
-        inMs.push_back(in.toLastMs);
-        inStall.push_back(in.longestStallMs);
-        outMs.push_back(out.toLastMs);
-        outStall.push_back(out.longestStallMs);
-        ctx.startForm->Form_Unload();
-        for (int fd : peers)
-            close(fd);
+        std::printf("  round %d: %d of %d answered, last %.1f ms after the first log-in, "
+                    "longest pause %.1f ms; log-out burst %.1f ms\n",
+                    round + 1, r.answered, n, r.lastMs, r.stallMs, r.logoutMs);
+        std::fflush(stdout);
+        fewest = std::min(fewest, r.answered);
+        last.push_back(r.lastMs);
+        stall.push_back(r.stallMs);
+        logout.push_back(r.logoutMs);
     }
-    std::printf("%5d peers (median of %d): log-in burst %.1f ms to the last user, longest stall "
-                "%.1f ms; log-out burst %.1f ms, longest stall %.1f ms\n",
-                n, rounds, median(inMs), median(inStall), median(outMs), median(outStall));
+    const double lastMs = median(last), stallMs = median(stall);
+    std::printf("%5d peers (median of %d): last USR %.1f ms after the first LGN "
+                "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
+                "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
+                n, rounds, lastMs, kGoalLastMs, verdict(lastMs >= 0 && lastMs < kGoalLastMs),
+                stallMs, kGoalStallMs, verdict(stallMs < kGoalStallMs), fewest, n,
+                verdict(fewest == n), median(logout));
     return true;
 }
 
@@ -183,17 +252,19 @@ bool runSize(int n, int rounds)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool popups = args.removeAll(QStringLiteral("--popups")) > 0;
     const std::vector<int> sizes =
-        argc > 1 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{1000, 5000, 10000};
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+        !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000};
+    const int rounds = args.size() > 1 ? args[1].toInt() : 3;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
     for (int n : sizes) {
-        if (!runSize(n, rounds))
+        if (!runSize(n, rounds, popups))
             return 1;
     }
     return 0;

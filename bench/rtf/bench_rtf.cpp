@@ -100,7 +100,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(rtf.size()));
     std::printf("  write  %8.2f ms (median of %d)\n", writeMs, rounds);
     std::printf("  read   %8.2f ms (median of %d)\n", readMs, rounds);
-    std::printf("  both   %8.2f ms\n", writeMs + readMs);
+    std::printf("  both   %8.2f ms [goal < 1 ms: %s]\n", writeMs + readMs,
+                writeMs + readMs < 1.0 ? "met" : "NOT met");
     if (messageOnly)
         return 0;
 

@@ -236,7 +236,10 @@ int main(int argc, char **argv)
         plainBest = std::min(plainBest, plain[run].seconds);
         itemBest = std::min(itemBest, item[run].seconds);
     }
-    std::printf("best: plain %.1f MB/s, item transfer %.1f MB/s, ratio %.1f %%\n",
-                bytes / 1e6 / plainBest, bytes / 1e6 / itemBest, 100.0 * plainBest / itemBest);
+    const double ratio = plainBest / itemBest;
+    std::printf(
+        "best: plain %.1f MB/s, item transfer %.1f MB/s, ratio %.1f %% [goal >= 80 %%: %s]\n",
+        bytes / 1e6 / plainBest, bytes / 1e6 / itemBest, 100.0 * ratio,
+        ratio >= 0.80 ? "met" : "NOT met");
     return 0;
 }

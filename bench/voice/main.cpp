@@ -1,14 +1,16 @@
 // Voice chat: what the codec costs per 20 ms of sound, and how the whole road
 // performs between two copies on loopback. Alice talks hands-free into a
-// private sound server whose microphone is a 440 Hz tone, muted until the
-// measurement unmutes it; Bob's copy plays into a silent output, whose
-// monitor is recorded. The microphone is recorded too, in 10 ms pieces: that
-// is when the tone entered (the tone source hands out sound in pieces as
-// small as its smallest reader asks for, else up to 2 s at a time).
-// Mouth-to-ear latency is from the tone's start in the microphone to its
+// private sound server whose microphone is (remapped from) the monitor of a silent sink that
+// this bench feeds in real time, 10 ms at a time, through pacat: silence, or
+// a 440 Hz tone while "talking". Bob's copy plays into another silent output,
+// whose monitor is recorded. The microphone is recorded too, in 10 ms
+// pieces: that is when the tone entered.
+// Press-to-ear latency is from the tone's start in the microphone to its
 // start at the output (median of 5); then the tone stays on for the measured
-// span and the played seconds per wall second are counted.
-// Usage: bench_voice [seconds=30]   (needs pulseaudio and pactl)
+// span and the played seconds per wall second are counted. Last, the whole
+// process stalls for 2 s (as after a burst) and the latency is measured again:
+// the player must come back to its target delay rather than keep the backlog.
+// Usage: bench_voice [seconds=30]   (needs pulseaudio, pactl and pacat)
 #include "bench/BenchCopy.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
@@ -30,6 +32,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -75,12 +79,61 @@ bool run(const QString &program, const QStringList &args)
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool mute(bool on)
+constexpr double kGoalLatency = 0.6;
+
+// Feeds the microphone in real time, in 10 ms pieces: a tone while on,
+// silence otherwise. The sound server takes what pacat writes at the pace it
+// plays, so the microphone hands out sound as a real one does.
+class Mouth
 {
-    return run(QStringLiteral("pactl"),
-               {QStringLiteral("set-source-mute"), QStringLiteral("velmora_sine"),
-                on ? QStringLiteral("1") : QStringLiteral("0")});
-}
+public:
+    Mouth()
+    {
+        mPacat.start(QStringLiteral("pacat"),
+                     {QStringLiteral("-d"), QStringLiteral("velmora_mic"), QStringLiteral("--raw"),
+                      QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
+                      QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+        mTick.setInterval(5);
+        QObject::connect(&mTick, &QTimer::timeout, [this] { feed(); });
+    }
+    ~Mouth()
+    {
+        mPacat.closeWriteChannel();
+        mPacat.kill();
+        mPacat.waitForFinished(2000);
+    }
+    bool start()
+    {
+        if (!mPacat.waitForStarted(5000))
+            return false;
+        mClock.start();
+        mTick.start();
+        return true;
+    }
+    void setTone(bool on) { mTone = on; }
+
+private:
+    void feed()
+    {
+        // Ahead of the clock by 20 ms at most, so the piece is there in time
+        // but a switch of the tone goes out at once.
+        const qint64 due = (mClock.elapsed() + 20) * 8;
+        QByteArray out;
+        for (; mWritten < due; ++mWritten) {
+            const qint16 s =
+                mTone ? qint16(8000 * std::sin(2 * M_PI * 440 * mWritten / 8000.0)) : qint16(0);
+            out.append(reinterpret_cast<const char *>(&s), sizeof s);
+        }
+        if (!out.isEmpty())
+            mPacat.write(out);
+    }
+
+    QProcess mPacat;
+    QTimer mTick;
+    QElapsedTimer mClock;
+    qint64 mWritten = 0;
+    bool mTone = false;
+};
 
 struct Copy
 {
@@ -195,9 +248,30 @@ int main(int argc, char *argv[])
         QString dir;
         ~Cleanup() { run(QStringLiteral(VELMORA_PULSE_NULL), {QStringLiteral("cleanup"), dir}); }
     } cleanup{pulse.path()};
-    mute(true);
+    if (!run(QStringLiteral("pactl"),
+             {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+              QStringLiteral("sink_name=velmora_mic"), QStringLiteral("rate=8000"),
+              QStringLiteral("channels=1")}) ||
+        // The tone source hands out sound in bursts of up to 2 s: it goes.
+        !run(QStringLiteral("pactl"),
+             {QStringLiteral("unload-module"), QStringLiteral("module-sine-source")}) ||
+        // A monitor is no microphone to the sound library: a remapped source is.
+        !run(QStringLiteral("pactl"),
+             {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+              QStringLiteral("master=velmora_mic.monitor"),
+              QStringLiteral("source_name=velmora_voice")}) ||
+        !run(QStringLiteral("pactl"),
+             {QStringLiteral("set-default-source"), QStringLiteral("velmora_voice")})) {
+        std::printf("road: no microphone sink: not measured\n");
+        return 0;
+    }
 
     QApplication app(argc, argv);
+    Mouth feeder;
+    if (!feeder.start()) {
+        std::printf("road: pacat did not start\n");
+        return 1;
+    }
     QTemporaryDir roots;
     const QList<QHostAddress> all{QHostAddress(QStringLiteral("127.0.0.2")),
                                   QHostAddress(QStringLiteral("127.0.0.3"))};
@@ -225,7 +299,7 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer clock;
     clock.start();
-    Listener mouth(QStringLiteral("velmora_sine"), clock);
+    Listener mouth(QStringLiteral("velmora_mic.monitor"), clock);
     Listener ear(QStringLiteral("velmora_null.monitor"), clock);
     if (!mouth.started() || !ear.started()) {
         std::printf("road: parec did not start\n");
@@ -233,28 +307,35 @@ int main(int argc, char *argv[])
     }
     a->voiceTool_Click(8);
 
-    QList<double> latencies;
-    for (int trial = 0; trial < 5; ++trial) {
-        // A second of silence at the ear before each onset.
-        if (!QTest::qWaitFor([&] { return ear.quietRun() >= 8000; }, 15000))
-            break;
-        mouth.mark();
-        ear.mark();
-        mute(false);
-        if (QTest::qWaitFor([&] { return mouth.onset() >= 0 && ear.onset() >= 0; }, 10000))
-            latencies << ear.onset() - mouth.onset();
-        mute(true);
-    }
-    std::sort(latencies.begin(), latencies.end());
-    if (latencies.isEmpty())
-        std::printf("road: no onset heard\n");
-    else
-        std::printf(
-            "road: mouth-to-ear latency median %.3f s of %lld trials (min %.3f, max %.3f)\n",
-            latencies.at(latencies.size() / 2), static_cast<long long>(latencies.size()),
-            latencies.first(), latencies.last());
+    const auto measure = [&](const char *when) {
+        QList<double> latencies;
+        for (int trial = 0; trial < 5; ++trial) {
+            // A second of silence at the ear before each onset.
+            if (!QTest::qWaitFor([&] { return ear.quietRun() >= 8000; }, 15000))
+                break;
+            mouth.mark();
+            ear.mark();
+            feeder.setTone(true);
+            if (QTest::qWaitFor([&] { return mouth.onset() >= 0 && ear.onset() >= 0; }, 10000))
+                latencies << ear.onset() - mouth.onset();
+            // Long enough for a whole chunk of tone, then quiet again.
+            QTest::qWait(600);
+            feeder.setTone(false);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        if (latencies.isEmpty()) {
+            std::printf("road: %s: no onset heard\n", when);
+            return;
+        }
+        const double median = latencies.at(latencies.size() / 2);
+        std::printf("road: %s: press-to-ear latency median %.3f s of %lld trials (min %.3f, max "
+                    "%.3f) [goal < %.1f s: %s]\n",
+                    when, median, static_cast<long long>(latencies.size()), latencies.first(),
+                    latencies.last(), kGoalLatency, median < kGoalLatency ? "met" : "NOT met");
+    };
+    measure("at the start");
 
-    mute(false);
+    feeder.setTone(true);
     if (!QTest::qWaitFor([&] { return ear.loudSamples() > 0; }, 10000))
         std::printf("road: the tone did not come through\n");
     const qint64 playedBefore = bob.ctx->WaveStream->chunksPlayed();
@@ -264,9 +345,18 @@ int main(int argc, char *argv[])
     QTest::qWait(seconds * 1000);
     const double span = wall.nsecsElapsed() / 1e9;
     const double played = (bob.ctx->WaveStream->chunksPlayed() - playedBefore) * 0.2;
+    const double ratio = played / span;
     std::printf("road: %.2f s played in %.2f s wall, %.2f played seconds per wall second "
-                "(%.2f heard at the output)\n",
-                played, span, played / span, ear.loudSamples() / 8000.0 / span);
+                "(%.2f heard at the output) [goal 1.00: %s]\n",
+                played, span, ratio, ear.loudSamples() / 8000.0 / span,
+                std::abs(ratio - 1.0) < 0.02 ? "met" : "NOT met");
+
+    // Both copies stall for 2 s while the microphone goes on: the sound of
+    // those seconds arrives at once afterwards.
+    QThread::msleep(2000);
+    QTest::qWait(1000);
+    feeder.setTone(false);
+    measure("after a 2 s stall");
     a->voiceTool_Click(8);
     a->voiceTool_Click(7);
     return 0;

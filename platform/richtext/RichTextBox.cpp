@@ -37,6 +37,10 @@ RichTextBox::RichTextBox(QWidget *parent)
     mDocument->setDefaultFont(document()->defaultFont());
     setDocument(mDocument);
     setAcceptRichText(false);
+    // Lines break between words, but a word longer than the line breaks where
+    // the line ends: one unbroken word of many thousand letters otherwise costs
+    // seconds of layout and a line nobody can read.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 RtfLimits RichTextBox::readLimits() const

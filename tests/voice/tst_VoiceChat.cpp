@@ -257,8 +257,10 @@ void tst_VoiceChat::chunksAreReassembledFromAnySplit_data()
     QTest::addColumn<int>("chunks");
     QTest::newRow("one chunk in two") << QList<int>{100, 225} << 1;
     QTest::newRow("one chunk in three") << QList<int>{1, 323, 1} << 1;
-    QTest::newRow("two and a half at once") << QList<int>{812} << 2;
-    QTest::newRow("half, then the rest with more") << QList<int>{162, 488} << 2;
+    // Two whole chunks at once are more than the queue keeps: the newest stays.
+    QTest::newRow("two and a half at once") << QList<int>{812} << qMin(2, WaveStream::kQueueLimit);
+    QTest::newRow("half, then the rest with more")
+        << QList<int>{162, 488} << qMin(2, WaveStream::kQueueLimit);
     QTest::newRow("a flood keeps the newest") << QList<int>{325 * 14} << WaveStream::kQueueLimit;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -30,6 +32,7 @@ private slots:
     void find_data();
     void find();
     void copyGivesCodesAndPasteTakesOnlyText();
+    void aWordLongerThanTheLineBreaksWhereTheLineEnds();
 };
 
 void RichTextBoxTest::positionsCountALineBreakAsTwo()
@@ -145,6 +148,34 @@ void RichTextBoxTest::copyGivesCodesAndPasteTakesOnlyText()
     box.insertFromMimeData(&pasted);
     QCOMPARE(DocumentDump::dump(*box.document()).contains("/b]"), false);
     QCOMPARE(box.Text(), QStringLiteral("plain"));
+}
+
+void RichTextBoxTest::aWordLongerThanTheLineBreaksWhereTheLineEnds()
+{
+    Box box;
+    box.resize(300, 200);
+    box.show();
+    QString word;
+    for (int i = 0; i < 16384; ++i)
+        word += QChar(u'a' + i % 26);
+    box.setText(word + "\r\nhello wonderful world");
+    const qreal width = box.viewport()->width();
+    const QTextLayout *longWord = box.document()->firstBlock().layout();
+    QVERIFY(longWord->lineCount() > 1);
+    for (int i = 0; i < longWord->lineCount(); ++i)
+        QVERIFY(longWord->lineAt(i).naturalTextWidth() <= width);
+    // Ordinary words still break between words, never inside one.
+    box.resize(150, 200);
+    const QTextBlock words = box.document()->lastBlock();
+    QTRY_VERIFY(words.layout()->lineCount() > 1);
+    for (int i = 0; i < words.layout()->lineCount(); ++i) {
+        const QTextLine line = words.layout()->lineAt(i);
+        const QString text = words.text().mid(line.textStart(), line.textLength()).trimmed();
+        QVERIFY2(QStringList({"hello", "wonderful", "world", "hello wonderful", "wonderful world",
+                              "hello wonderful world"})
+                     .contains(text),
+                 qPrintable(text));
+    }
 }
 
 VELMORA_TEST(RichTextBoxTest)
