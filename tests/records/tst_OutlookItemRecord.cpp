@@ -1,6 +1,6 @@
 #include "transfer/records/NumericPrefix.h"
 #include "transfer/records/OutlookItemRecord.h"
-#include "transfer/records/RegionalText.h"
+#include "platform/RegionalText.h"
 
 #include "platform/pim/CalendarFile.h"
 #include "platform/pim/PimItem.h"

@@ -3,7 +3,7 @@
 #include "core/MainWindowLink.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
-#include "mainwindow/SkinPictures.h"
+#include "widgets/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "transfer/InstantMessageText.h"
