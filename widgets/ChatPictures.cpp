@@ -1,4 +1,5 @@
 #include "widgets/ChatPictures.h"
+#include "widgets/SkinArt.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -145,23 +146,6 @@ void document(QPainter &p, const QRectF &r, const QColor &ink)
     p.drawLine(a, b);
     p.drawLine(b, b + QPointF(-3, -3));
     p.drawLine(b, b + QPointF(-3, 3));
-}
-
-void hand(QPainter &p, const QRectF &r, const QColor &ink)
-{
-    // An open hand, fingers up: the hands stay free.
-    const double fw = r.width() / 5.5;
-    p.setPen(QPen(ink.darker(170), 0.8));
-    p.setBrush(QColor(246, 207, 160));
-    for (int i = 0; i < 4; ++i) {
-        const double top = r.top() + (i == 1 || i == 2 ? 0 : r.height() * 0.12);
-        p.drawRoundedRect(QRectF(r.left() + fw * 0.6 + i * fw, top, fw * 0.95, r.height() * 0.6),
-                          fw / 2, fw / 2);
-    }
-    p.drawRoundedRect(
-        QRectF(r.left() + fw * 0.6, r.top() + r.height() * 0.4, fw * 4, r.height() * 0.58), 3, 3);
-    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, fw * 1.2, r.height() * 0.35),
-                      fw / 2, fw / 2);
 }
 
 void magnifier(QPainter &p, const QRectF &r)
@@ -368,7 +352,9 @@ QPixmap GetPicture(const QString &key, const QSize &size)
     }
     if (key == QLatin1String("HANDSON") || key == QLatin1String("HANDSOFF")) {
         const bool on = key == QLatin1String("HANDSON");
-        return tool(size, on, [=](QPainter &p, const QRectF &r) { hand(p, r, ink); });
+        return tool(size, on, [=](QPainter &p, const QRectF &r) {
+            SkinArt::openHand(p, r, QColor(246, 207, 160), ink);
+        });
     }
     if (key == QLatin1String("SPEAKON") || key == QLatin1String("SPEAKOFF") ||
         key == QLatin1String("SPEAKDIS")) {

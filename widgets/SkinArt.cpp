@@ -145,6 +145,22 @@ void roundButton(QPainter &p, const QSize &size, bool cross, bool lit)
     }
 }
 
+void openHand(QPainter &p, const QRectF &r, const QColor &fill, const QColor &outline)
+{
+    const qreal fw = r.width() / 5.5;
+    p.setPen(QPen(outline.darker(170), 0.8));
+    p.setBrush(fill);
+    for (int i = 0; i < 4; ++i) {
+        const qreal top = r.top() + (i == 1 || i == 2 ? 0 : r.height() * 0.12);
+        p.drawRoundedRect(QRectF(r.left() + fw * 0.6 + i * fw, top, fw * 0.95, r.height() * 0.6),
+                          fw / 2, fw / 2);
+    }
+    p.drawRoundedRect(
+        QRectF(r.left() + fw * 0.6, r.top() + r.height() * 0.4, fw * 4, r.height() * 0.58), 3, 3);
+    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, fw * 1.2, r.height() * 0.35),
+                      fw / 2, fw / 2);
+}
+
 QColor frameDark()
 {
     return QColor(0x1b, 0x36, 0x6e);

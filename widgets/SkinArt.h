@@ -35,6 +35,8 @@ void threePeople(QPainter &p, const QSize &size, bool coloured);
 void triangle(QPainter &p, const QSize &size, const QColor &colour, bool down);
 // The round window button: a cross (close) or a bar (minimise).
 void roundButton(QPainter &p, const QSize &size, bool cross, bool lit);
+// An open hand, fingers up, filled with fill and outlined in a darker outline.
+void openHand(QPainter &p, const QRectF &rect, const QColor &fill, const QColor &outline);
 
 // Colours of the skinned frame.
 QColor frameDark();

@@ -57,22 +57,6 @@ void loudspeaker(QPainter &p, const QSize &s, const QColor &colour)
     (void)s;
 }
 
-void hand(QPainter &p, const QRectF &r, const QColor &colour)
-{
-    const qreal fw = r.width() / 5.5;
-    p.setPen(QPen(colour.darker(170), 0.8));
-    p.setBrush(colour);
-    for (int i = 0; i < 4; ++i) {
-        const qreal top = r.top() + (i == 1 || i == 2 ? 0 : r.height() * 0.12);
-        p.drawRoundedRect(QRectF(r.left() + fw * 0.6 + i * fw, top, fw * 0.95, r.height() * 0.6),
-                          fw / 2, fw / 2);
-    }
-    p.drawRoundedRect(
-        QRectF(r.left() + fw * 0.6, r.top() + r.height() * 0.4, fw * 4, r.height() * 0.58), 3, 3);
-    p.drawRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.45, fw * 1.2, r.height() * 0.35),
-                      fw / 2, fw / 2);
-}
-
 QPixmap deviceButton(ButtonLook look, const QColor &colour,
                      void (*device)(QPainter &, const QSize &, const QColor &))
 {
@@ -84,7 +68,7 @@ QPixmap deviceButton(ButtonLook look, const QColor &colour,
 
 void handDevice(QPainter &p, const QSize &s, const QColor &colour)
 {
-    hand(p, QRectF(5, 3.5, s.width() - 10, s.height() - 7), colour);
+    openHand(p, QRectF(5, 3.5, s.width() - 10, s.height() - 7), colour, colour);
 }
 
 QPixmap disabledButton(void (*device)(QPainter &, const QSize &, const QColor &))
