@@ -5,6 +5,8 @@
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
 
+#include <QBrush>
+#include <QStringList>
 #include <QTextCursor>
 
 using RtfControlWords::isShownChar;
@@ -432,14 +434,14 @@ void RtfParser::commitFont()
     const QString name = mFontName.trimmed();
     mFontName.clear();
     if (!name.isEmpty() && mFonts.size() < MaxFonts)
-        mFonts.insert(mFontNumber, name);
+        mFonts.insert(mFontNumber, QVariant(QStringList{name}));
     mFormatCached = false;
 }
 
 void RtfParser::commitColor()
 {
     if (mColors.size() < MaxColors)
-        mColors.append(mColorGiven ? QColor(mRed, mGreen, mBlue) : QColor());
+        mColors.append(mColorGiven ? QVariant(QBrush(QColor(mRed, mGreen, mBlue))) : QVariant());
     mRed = mGreen = mBlue = 0;
     mColorGiven = false;
     mFormatCached = false;
@@ -464,22 +466,22 @@ QTextCharFormat RtfParser::charFormat(const CharState &s)
 {
     if (mFormatCached && mCachedState == s)
         return mCachedFormat;
-    const QString font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
+    const QVariant font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
     const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
     // From the last format where the same properties are present, so each one is
     // replaced in its place and the formats stay comparable; else from nothing.
-    const bool sameShape =
-        mFormatCached && mCachedFormat.hasProperty(QTextFormat::FontFamilies) == !font.isEmpty() &&
-        mCachedFormat.hasProperty(QTextFormat::ForegroundBrush) == colored;
+    const bool sameShape = mFormatCached &&
+                           mCachedFormat.hasProperty(QTextFormat::FontFamilies) == font.isValid() &&
+                           mCachedFormat.hasProperty(QTextFormat::ForegroundBrush) == colored;
     QTextCharFormat f = sameShape ? mCachedFormat : QTextCharFormat();
     const CharState &was = mCachedState;
     const bool fresh = !sameShape;
-    if (!font.isEmpty() && (fresh || s.font != was.font))
-        f.setFontFamilies({font});
+    if (font.isValid() && (fresh || s.font != was.font))
+        f.setProperty(QTextFormat::FontFamilies, font);
     if (fresh || s.halfPoints != was.halfPoints)
         f.setFontPointSize(s.halfPoints / 2.0);
     if (colored && (fresh || s.color != was.color))
-        f.setForeground(mColors.at(s.color));
+        f.setProperty(QTextFormat::ForegroundBrush, mColors.at(s.color));
     if (fresh || s.bold != was.bold)
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     if (fresh || s.italic != was.italic)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QTextCharFormat>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -98,10 +99,12 @@ private:
     std::optional<int> mBlockIndent;
 
     int mDefaultFont = 0;
-    QHash<int, QString> mFonts;
+    // Each font as its families property and each colour as its brush property, made
+    // once for the table: a run's format takes them without building them again.
+    QHash<int, QVariant> mFonts;
     int mFontNumber = 0;
     QString mFontName;
-    QList<QColor> mColors;
+    QList<QVariant> mColors; // null: the automatic colour
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 

@@ -1,5 +1,6 @@
 #include "platform/richtext/RtfTokenizer.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -12,6 +13,14 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// The bytes that end a run of text; a table, as every byte of the text is looked at.
+constexpr auto rtfTextStops = [] {
+    std::array<bool, 256> t{};
+    for (const char c : {'\\', '{', '}', '\r', '\n'})
+        t[uchar(c)] = true;
+    return t;
+}();
 
 RtfTokenizer::Token make(RtfTokenizer::Type type)
 {
@@ -61,12 +70,10 @@ RtfTokenizer::Token RtfTokenizer::next()
 RtfTokenizer::Token RtfTokenizer::readText()
 {
     const qsizetype start = mPos;
-    while (mPos < mInput.size()) {
-        const char c = mInput[mPos];
-        if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n')
-            break;
+    const char *const data = mInput.data();
+    const qsizetype size = mInput.size();
+    while (mPos < size && !rtfTextStops[uchar(data[mPos])])
         ++mPos;
-    }
     Token t = make(Type::Text);
     t.data = mInput.sliced(start, mPos - start);
     return t;

@@ -72,6 +72,9 @@ private:
     int colorIndex(const QTextCharFormat &format);
 
     const QTextDocument &mDoc;
+    // The document's text, read once: a fragment's text is a view into it rather
+    // than a copy of its own.
+    const QString mText = mDoc.toRawText();
     const int mFrom;
     const int mTo;
     RtfTables &mTables;
@@ -180,10 +183,15 @@ void Writer::writeBlock(const QTextBlock &block)
 {
     mOut.word("pard");
     mOut.word("li", RichTextProperty::indentTwips(block.blockFormat()));
+    // A block's fragments follow each other from the block's start; counting along
+    // spares a look-up of every fragment's position.
+    int at = block.position();
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const int start = qMax(fragment.position(), mFrom);
-        const int end = qMin(fragment.position() + fragment.length(), mTo);
+        const int length = fragment.length();
+        const int start = qMax(at, mFrom);
+        const int end = qMin(at + length, mTo);
+        at += length;
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
@@ -193,7 +201,7 @@ void Writer::writeBlock(const QTextBlock &block)
                 writePicture(format.toImageFormat());
             continue;
         }
-        mOut.text(QStringView(fragment.text()).mid(start - fragment.position(), end - start));
+        mOut.text(QStringView(mText).sliced(start, end - start));
     }
     mOut.word("par");
     mOut.bytes.append('\n');

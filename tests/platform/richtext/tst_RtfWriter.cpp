@@ -115,6 +115,23 @@ void RtfWriterTest::matchesGolden_data()
         c.insertText(" photo ", f);
         RichTextPicture::insert(c, DocumentDump::picture(8, Qt::blue), QSizeF(16, 16), {}, f);
     });
+    QTest::newRow("empty") << Builder([](QTextCursor &) {});
+    // One paragraph of many short runs, as a long message has them: each run's text
+    // must come from its own place in the document.
+    QTest::newRow("long-line") << Builder([](QTextCursor &c) {
+        paragraph(c, 200);
+        const char *const fonts[] = {"Tahoma", "Arial", "Verdana"};
+        for (int n = 0; n < 120; ++n) {
+            const QString run =
+                QString::fromUtf8("run %1 caf\u00e9 \u4f60 ").arg(n).leftJustified(40, '.');
+            c.insertText(run, format(fonts[n % 3], n % 2 ? 10.5 : 9,
+                                     QColor::fromHsv(n * 37 % 360, 200, 150),
+                                     n % 3 == 0   ? "b"
+                                     : n % 4 == 1 ? "i"
+                                     : n % 5 == 2 ? "u"
+                                                  : ""));
+        }
+    });
 }
 
 void RtfWriterTest::matchesGolden()
