@@ -7,7 +7,8 @@
 // pieces: that is when the tone entered.
 // Press-to-ear latency is from the tone's start in the microphone to its
 // start at the output (median of 5); then the tone stays on for the measured
-// span and the played seconds per wall second are counted. Last, the whole
+// span and the played seconds per wall second are counted, and the silences
+// within the tone at the output and at the microphone. Last, the whole
 // process stalls for 2 s (as after a burst) and the latency is measured again:
 // the player must come back to its target delay rather than keep the backlog.
 // Usage: bench_voice [seconds=30]   (needs pulseaudio, pactl and pacat)
@@ -193,12 +194,19 @@ public:
         mOnset = -1;
         mMark = mClock.nsecsElapsed();
         mLoud = 0;
+        mGaps = 0;
+        mLongestGap = 0;
     }
     // When the first loud sample after the mark was read, in seconds of the
     // bench's clock; -1 while none came.
     double onset() const { return mOnset < 0 ? -1 : mOnset / 1e9; }
     qint64 loudSamples() const { return mLoud; }
     qint64 quietRun() const { return mQuiet; }
+    // Silences of kGapSamples or more between loud samples after the onset: while a
+    // tone plays, each is sound that did not reach the output in time.
+    qint64 gaps() const { return mGaps; }
+    qint64 longestGapSamples() const { return mLongestGap; }
+    static constexpr qint64 kGapSamples = 80; // 10 ms at 8 kHz
 
 private:
     void read()
@@ -210,6 +218,10 @@ private:
         for (qsizetype i = 0; i < n; ++i) {
             if (std::abs(int(s[i])) > 1000) {
                 ++mLoud;
+                if (mOnset >= 0 && mQuiet >= kGapSamples) {
+                    ++mGaps;
+                    mLongestGap = std::max(mLongestGap, mQuiet);
+                }
                 mQuiet = 0;
                 if (mOnset < 0 && mMark > 0)
                     mOnset = now;
@@ -227,6 +239,8 @@ private:
     qint64 mOnset = -1;
     qint64 mLoud = 0;
     qint64 mQuiet = 0;
+    qint64 mGaps = 0;
+    qint64 mLongestGap = 0;
 };
 
 } // namespace
@@ -339,6 +353,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return ear.loudSamples() > 0; }, 10000))
         std::printf("road: the tone did not come through\n");
     const qint64 playedBefore = bob.ctx->WaveStream->chunksPlayed();
+    mouth.mark();
     ear.mark();
     QElapsedTimer wall;
     wall.start();
@@ -350,6 +365,15 @@ int main(int argc, char *argv[])
                 "(%.2f heard at the output) [goal 1.00: %s]\n",
                 played, span, ratio, ear.loudSamples() / 8000.0 / span,
                 std::abs(ratio - 1.0) < 0.02 ? "met" : "NOT met");
+    // Gaps at the output that the microphone did not have are the player's underruns;
+    // under a loaded machine the feeder itself drops a few.
+    const qint64 playerGaps = std::max<qint64>(0, ear.gaps() - mouth.gaps());
+    std::printf("road: gaps of 10 ms or more in the tone over %.0f s: %lld at the output "
+                "(longest %.0f ms), %lld already at the microphone (longest %.0f ms) "
+                "[goal no underruns of the player: %s]\n",
+                span, static_cast<long long>(ear.gaps()), ear.longestGapSamples() / 8.0,
+                static_cast<long long>(mouth.gaps()), mouth.longestGapSamples() / 8.0,
+                playerGaps == 0 ? "met" : "NOT met");
 
     // Both copies stall for 2 s while the microphone goes on: the sound of
     // those seconds arrives at once afterwards.
