@@ -11,7 +11,7 @@ void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString
 {
     if (box.Text().isEmpty())
         return;
-    const QString folder = ctx.UserOpt ? ctx.UserOpt->txtLogPath.Text : QString();
+    const QString folder = ctx.UserOpt ? UserOptForm(ctx).txtLogPath.Text : QString();
     QString error;
     if (!ChatLogFile::AppendEntry(folder, label, box.TextRTF().toLatin1(), ctx.clock().now(),
                                   &error))

@@ -196,7 +196,7 @@ bool frmChat::Form_Unload()
     if (mCtx.EmotionForm)
         mCtx.EmotionForm->HideEmotion();
 
-    const bool logging = mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kLoggingOption).Value == 1;
+    const bool logging = mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kLoggingOption).Value == 1;
     const ChatClosePlan plan = ::CloseWindowCheck(Tag, isVisible(), mbolConnect, logging);
     if (plan.goesOffline)
         MakeOnline(false, true);

@@ -130,7 +130,7 @@ void frmChat::SetChatMsg()
 {
     if (mMsgData.isEmpty())
         return;
-    if (mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kSoundOption).Value == 1 &&
+    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kSoundOption).Value == 1 &&
         (isMinimized() || !isVisible()))
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
@@ -247,7 +247,7 @@ void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
         return;
     QString msg = pMessage;
     if (msg.isEmpty() && mCtx.UserOpt)
-        msg = mCtx.UserOpt->RetPresetMessage(pKey);
+        msg = UserOptForm(mCtx).RetPresetMessage(pKey);
     if (msg.isEmpty())
         return;
     const qsizetype bar = msg.indexOf(QLatin1Char('|'));

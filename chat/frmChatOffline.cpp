@@ -109,7 +109,7 @@ void frmChatOffline::SetChatMsg(const QString &StrDispName)
         // In the middle of the screen, clear of the file windows that a log-in
         // brings at the top left; a second sender's viewer steps aside.
         if (mCtx.UserOpt)
-            mCtx.UserOpt->CenterForm(this);
+            UserOptForm(mCtx).CenterForm(this);
         move(WindowCascade::FreeSpot(*this, pos()));
     }
     show();

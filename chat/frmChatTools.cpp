@@ -116,9 +116,9 @@ void frmChat::showPresetMenu()
         mPresetMenu->deleteLater();
     mPresetMenu = new QMenu(this);
     mPresetMenu->setAttribute(Qt::WA_DeleteOnClose);
-    mCtx.UserOpt->FillPresetMenu(*mPresetMenu, [this](const QString &key, const QString &message) {
-        ProcessPresetMsg(key, message);
-    });
+    UserOptForm(mCtx).FillPresetMenu(
+        *mPresetMenu,
+        [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
     QLabel *tool = imgChatTools[5];
     mPresetMenu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
 }

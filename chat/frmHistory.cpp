@@ -199,7 +199,7 @@ void frmHistory::cboDate_Click(int index)
 
 QString frmHistory::logFolder() const
 {
-    return mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    return mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
 }
 
 void frmHistory::LoadHistory()

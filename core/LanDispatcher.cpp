@@ -13,9 +13,9 @@
 #include "core/Presence.h"
 #include "core/RecordCheck.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
-#include "settings/frmUserOpt.h"
 
 #include <QStringList>
 
@@ -129,7 +129,7 @@ bool LanDispatcher::isOwnBroadcast(const MessageRecord &r) const
 
 bool LanDispatcher::option(int index) const
 {
-    return mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(index).Value == 1;
+    return mCtx.UserOpt && mCtx.UserOpt->GeneralOption(index);
 }
 
 bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)

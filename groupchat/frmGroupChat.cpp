@@ -213,7 +213,7 @@ void frmGroupChat::WriteGroupChatLog()
     const QString participants = GetGroupParticipants();
     if (participants.isEmpty())
         return;
-    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
     QString error;
     if (!ChatLogFile::AppendEntry(folder, QStringLiteral("Group Chat to : ") + participants,
                                   rtfMesreceive->TextRTF().toLatin1(), mCtx.clock().now(), &error))

@@ -211,7 +211,7 @@ void frmGroupChat::showPresetMenu()
         mOpenMenu->close();
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    mCtx.UserOpt->FillPresetMenu(*menu, [this](const QString &key, const QString &message) {
+    UserOptForm(mCtx).FillPresetMenu(*menu, [this](const QString &key, const QString &message) {
         ProcessPresetMsg(key, message);
     });
     QLabel *tool = imgChatTools[6];

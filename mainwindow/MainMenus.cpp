@@ -330,7 +330,8 @@ void MainMenus::openFilterDialog(const QString &mode, const QString &key)
     if (!mCtx.UserOpt)
         return;
     const bool user = mode == QLatin1String("User");
-    const FilterList &list = user ? mCtx.UserOpt->lsvFilterUsers : mCtx.UserOpt->lsvFilterGrps;
+    const FilterList &list =
+        user ? UserOptForm(mCtx).lsvFilterUsers : UserOptForm(mCtx).lsvFilterGrps;
     const qsizetype found = list.Find(key);
     if (found >= 0) {
         frmFilterUpdate::OpenToEdit(mCtx, mode, list.item(found));

@@ -185,7 +185,7 @@ void frmUsers::CloseProgram()
 {
     mCloseTag = QStringLiteral("0");
     imgClose->setPixmap(mPictures.GetPicture(QStringLiteral("CLOSE")));
-    const frmUserOpt *options = mCtx.UserOpt.get();
+    const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
     if (!options || !mCtx.startForm)
         return;
     if (options->chkPlugIn.Value == 1 && mCtx.PluginConnected) {

@@ -57,7 +57,7 @@ OutlookImport::OutlookImport(AppContext &ctx, PimStore &store)
 std::optional<PimFolder> OutlookImport::folderFor(PimItemKind kind) const
 {
     const QString entryId =
-        mCtx.UserOpt ? mCtx.UserOpt->txtOlFolders[size_t(folderRow(kind))].Tag : QString();
+        mCtx.UserOpt ? UserOptForm(mCtx).txtOlFolders[size_t(folderRow(kind))].Tag : QString();
     std::optional<PimFolder> folder = ModCommon::GetOutlookFolder(mStore, entryId);
     if (!folder || folder->kind != kind)
         folder = mStore.defaultFolder(kind);

@@ -194,7 +194,7 @@ void frmInstantMessage::WriteInstantMessageLog(const QString &user, const QStrin
         return;
     const QString label = QStringLiteral("Offline Message to : ") + ModCommon::ProperCase(user) +
                           QLatin1Char('@') + ModCommon::ProperCase(host);
-    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
     QString error;
     if (!ChatLogFile::AppendEntry(folder, label, rtfmesSend->TextRTF().toLatin1(),
                                   mCtx.clock().now(), &error))

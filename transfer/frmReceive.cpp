@@ -304,7 +304,8 @@ void frmReceive::checkIdentity(const QByteArray &message)
         host = (*known)->Hostname();
         group = (*known)->GroupName;
     }
-    if (mCtx.UserOpt && !mCtx.UserOpt->AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
+    if (mCtx.UserOpt &&
+        !UserOptForm(mCtx).AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
         SendReplyCode(P::kRefused);
         finish();
         return;

@@ -159,7 +159,7 @@ void tst_ChatComposeTools::presetHotKeyInsertsOrSends()
 {
     QFETCH(QString, flag);
     QFETCH(bool, sent);
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"hello", "Ctrl+D", flag, "1"});
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"hello", "Ctrl+D", flag, "1"});
     frmChat *w = openBob();
     QVERIFY(w && w->mbolConnect);
     w->rtfmesSend->setText("typed ");
@@ -179,7 +179,7 @@ void tst_ChatComposeTools::presetHotKeyInsertsOrSends()
 
 void tst_ChatComposeTools::toolsAndPresetsDoNothingOffline()
 {
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"hello", "F7", "No", "1"});
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"hello", "F7", "No", "1"});
     auto *dialogs = new ScriptedDialogs;
     dialogs->files = {mA->copy->root() + "/a.txt"};
     frmChat *w = openBob();
@@ -305,8 +305,8 @@ void tst_ChatComposeTools::presetMenuPicksAPreset()
     QCOMPARE(shown, QStringList{"&Settings"});
     w->presetMenu()->close();
 
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"see you", "Ctrl+G", "No", "1"});
-    mA->ctx().UserOpt->mnuPreMsg.Load(1, PresetMenu::CaptionFor("see you", "Ctrl+G"));
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"see you", "Ctrl+G", "No", "1"});
+    UserOptForm(mA->ctx()).mnuPreMsg.Load(1, PresetMenu::CaptionFor("see you", "Ctrl+G"));
     w->imgChatTools_Click(5);
     QTRY_VERIFY(w->presetMenu() && w->presetMenu()->isVisible());
     w->presetMenu()->actions().first()->trigger();

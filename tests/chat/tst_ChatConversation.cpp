@@ -134,7 +134,7 @@ void tst_ChatConversation::whatAEchoesIsWhatBShows()
 
 void tst_ChatConversation::sealedMessageStaysCoveredUntilOpened()
 {
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1; // Alice wants receipts
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1; // Alice wants receipts
     frmChat *a = aToB();
     a->lblSeal_Click();
     QVERIFY(a->chkSeal->isChecked());

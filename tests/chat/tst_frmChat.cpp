@@ -410,7 +410,7 @@ void tst_frmChat::peerLeavingAndReturningShowsStatusLines()
 
 void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()
 {
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
     mBob->chat(*mA, "{\\rtf1 first\\par}");
     QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
     QPointer<frmChat> w = mA->window(kBob);
@@ -429,7 +429,7 @@ void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()
 
 void tst_frmChat::logLabelKeepsTheHostOfAPeerWhoLeft()
 {
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
     mBob->chat(*mA, "{\\rtf1 bye\\par}");
     QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
     mBob->sendRecord(mBob->record("QUT"), mA->copy->address());
@@ -451,7 +451,7 @@ void tst_frmChat::exitKeepsALiveWindow_data()
 void tst_frmChat::exitKeepsALiveWindow()
 {
     QFETCH(bool, logging);
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = logging ? 1 : 0;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = logging ? 1 : 0;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("kept");
     w->closeWithTag("End");
@@ -487,8 +487,8 @@ void tst_frmChat::failedLogWriteIsReported()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dayFile);
     }
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
-    mA->ctx().UserOpt->txtLogPath.Text = logs;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).txtLogPath.Text = logs;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
     w->close();

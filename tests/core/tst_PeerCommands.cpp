@@ -203,7 +203,7 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     QCOMPARE(mWindows->groups.size(), 2);
 
     // A filtered sender's message is refused back to him; his typing is dropped.
-    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+    QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     window->calls.clear();
     dispatch(piece);
     dispatch(typing);
@@ -239,7 +239,7 @@ void tst_PeerCommands::reminderFromAPeer()
              (QStringList{"Bob smith", "Callnow", "Bob@Pc5", today}));
 
     // A filtered sender's reminder is dropped without a word.
-    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+    QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     r.f1 = "Later";
     dispatch(r);
     QCOMPARE(mWindows->reminder->loaded.size(), 1);

@@ -189,7 +189,7 @@ void tst_VoiceCommands::invitation()
 
     AppContext &ctx = mA->ctx();
     if (filtered)
-        QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+        QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     if (!known)
         ctx.startForm->presence().RemoveFromUserList(TestNetwork::address(kBobHost), false);
     mA->sound().hasDevice = device;

@@ -126,7 +126,7 @@ void tst_OutlookImport::folderChoiceFallsBackToTheStandardFolder()
 {
     QFETCH(QString, entryId);
     QFETCH(QString, folder);
-    mB->ctx().UserOpt->txtOlFolders[0].Tag = entryId;
+    UserOptForm(mB->ctx()).txtOlFolders[0].Tag = entryId;
     QVERIFY(mImport->ImportContacts(QStringLiteral("0|acct")));
     QCOMPARE(mStore->finishes, QStringList{"save:" + folder});
 }

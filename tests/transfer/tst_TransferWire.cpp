@@ -211,9 +211,10 @@ void tst_TransferWire::knownAddressIsFilteredWhateverItDeclares()
     known->setHostname(QStringLiteral("PC5"));
     known->GroupName = QStringLiteral("SALES");
     mB->ctx().Users.add(known->HostIp, known);
-    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("EVE@PC5"), QStringLiteral("True"));
+    UserOptForm(mB->ctx()).lsvFilterUsers.Add(QStringLiteral("EVE@PC5"), QStringLiteral("True"));
     // Another address: its declared names are the ones tested.
-    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("MALLORY@EVILPC"), QStringLiteral("True"));
+    UserOptForm(mB->ctx()).lsvFilterUsers.Add(QStringLiteral("MALLORY@EVILPC"),
+                                              QStringLiteral("True"));
 
     ScriptedSender eve(5);
     QVERIFY(eve.connectTo(*mB));
