@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include <stdexcept>
+
 using ModCommon::JoinPath;
 
 namespace {
@@ -81,8 +83,10 @@ frmStart::LoadResult frmStart::Form_Load()
             mCtx.GroupCounts.set(group, 0);
 
         CreateDataFolder();
+        // A program wired without the settings layer cannot start; the start
+        // reports it as a load error.
         if (!mCtx.CreateUserOpt)
-            qFatal("velmora: no maker of the options was handed to the core");
+            throw std::logic_error("no maker of the options was handed to the core");
         mCtx.UserOpt = mCtx.CreateUserOpt(mCtx);
         mCtx.UserOpt->Form_Load();
         mCtx.UserOpt->RefreshUserList = [this] {

@@ -204,6 +204,7 @@ void tst_ProgramStart::exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart()
         ScriptedPrompt &shown = *prompt;
         AppContext next(first.paths, first.identity, first.endpoints,
                         AppServices{.prompt = std::move(prompt)});
+        next.CreateUserOpt = frmUserOpt::Create;
         QVERIFY(ModCommon::Main(next));
         shownAtStart << shown.texts();
         next.startForm->Form_Unload();
