@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChatWindow.h"
+#include "widgets/CaptionButtons.h"
 #include "widgets/ChatFrameLayout.h"
 
 #include <QPointer>
@@ -186,7 +187,6 @@ private:
     bool frameMousePress(QWidget *piece, QMouseEvent *event);
     void imgClose_Click();
     void imgMinimize_Click();
-    void setCaptionHover(QLabel *button, bool hover);
     // The peer's name down the right side, as many letters as the side holds.
     void fitChatUser();
     QRect maximizedBounds() const;
@@ -220,6 +220,5 @@ private:
     QString mWindowState = QStringLiteral("Normal");
     bool mRememberBounds = true;
     QRect mRestoreBounds;
-    bool mCloseHover = false;
-    bool mMinimizeHover = false;
+    CaptionButtons mCaption;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "widgets/ChatFrameLayout.h"
+#include "widgets/SkinFrameGeometry.h"
+#include "widgets/TwipRect.h"
 
 #include <QString>
 
@@ -80,6 +81,9 @@ public:
 
     TwipRect &operator[](Control c) { return mRects[c]; }
     const TwipRect &operator[](Control c) const { return mRects[c]; }
+
+    // The frame pieces' rectangles.
+    SkinFrameRects frame();
 
     // Tag of imgmdResize: the split line's distance from the bottom, as text;
     // empty until known.

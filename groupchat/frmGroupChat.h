@@ -4,6 +4,7 @@
 #include "core/clsUser.h"
 #include "groupchat/GroupFrameLayout.h"
 #include "platform/KeyedCollection.h"
+#include "widgets/CaptionButtons.h"
 
 #include <QHash>
 #include <QPointer>
@@ -153,7 +154,6 @@ private:
     bool frameMousePress(QWidget *piece, QMouseEvent *event);
     bool sideSplitterEvent(QEvent *event);
     bool splitterEvent(QEvent *event);
-    void setCaptionHover(QLabel *button, bool hover);
     void imgClose_Click();
     void imgMinimize_Click();
     void moveTo(const TwipBounds &bounds);
@@ -211,8 +211,7 @@ private:
     // Where the drag bar of the splitter under way stands, in twips.
     int mDragTwips = 0;
     // Tags of imgClose and imgMinimize: "1" while the hover picture shows.
-    QString mCloseTag = QStringLiteral("0");
-    QString mMinimizeTag = QStringLiteral("0");
+    CaptionButtons mCaption;
     // The bounds of a move this window made itself: its own layout run then
     // keeps the restore bounds, whenever the desktop reports the new size.
     std::optional<TwipBounds> mOwnMove;

@@ -17,6 +17,7 @@
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
 #include "widgets/ChatPictures.h"
+#include "widgets/ChatToolBar.h"
 #include "widgets/EditMenu.h"
 
 #include <QCheckBox>
@@ -37,16 +38,7 @@ namespace {
 
 constexpr int kTwips = 15;
 
-struct Tool
-{
-    const char *tip;
-    int left;
-    int top;
-    bool shown;
-    const char *picture;
-};
-
-const Tool kTools[10] = {
+const ChatToolSpec kTools[10] = {
     {"Bold", 45, 60, true, "BOLD"},
     {"Italic", 375, 60, true, "ITALIC"},
     {"Underline", 705, 60, true, "UNDERLINE"},
@@ -70,20 +62,9 @@ QRect pixels(int l, int t, int w, int h)
 
 void frmGroupChat::createTools()
 {
-    picChatbar = new QWidget(this);
-    picChatbar->setAutoFillBackground(true);
-    QPalette white = picChatbar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    picChatbar->setPalette(white);
-    imgback = new QLabel(picChatbar);
-    imgback->setScaledContents(true);
-    imgback->setProperty("art", QStringLiteral("TOOLBAR"));
+    picChatbar = ChatToolBar::CreateStrip(this, imgback);
     for (int i = 0; i < 10; ++i) {
-        auto *tool = new QLabel(picChatbar);
-        tool->setScaledContents(true);
-        tool->setToolTip(QString::fromLatin1(kTools[i].tip));
-        tool->setGeometry(pixels(kTools[i].left, kTools[i].top, kToolWidth, kToolHeight));
-        tool->setVisible(kTools[i].shown);
+        QLabel *tool = ChatToolBar::CreateTool(picChatbar, kTools[i], kToolWidth, kToolHeight);
         tool->setCursor(Qt::PointingHandCursor);
         tool->installEventFilter(this);
         if (*kTools[i].picture)

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "widgets/SkinFrameGeometry.h"
+#include "widgets/TwipRect.h"
+
 #include <QString>
 
 #include <array>
-
-// Left, Top, Width and Height of one control, in twips.
-struct TwipRect
-{
-    int L = 0;
-    int T = 0;
-    int W = 0;
-    int H = 0;
-};
 
 // Where every piece of the chat window's frame and content stands, in twips,
 // and how it follows the window's size and the splitter. It knows no widget:
@@ -74,6 +68,9 @@ public:
     // The right edge of the tool bar's last tool (Speak, once voice is on).
     static constexpr int ToolsRight = 3195 + 345;
 
+    // The frame pieces' rectangles.
+    SkinFrameRects frame();
+
     // The splitter's distance from the window's bottom edge, as text.
     QString SplitterTag;
 
@@ -96,6 +93,7 @@ public:
 private:
     void horizontal(int W, int px);
     void vertical(int H, int px);
+    SendAreaRects sendArea();
 
     std::array<TwipRect, ControlCount> mRects;
 };
