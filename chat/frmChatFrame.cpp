@@ -34,23 +34,30 @@ QRect pixels(const TwipRect &r)
     return SkinnedFrame::Pixels(r);
 }
 
+using ChatToolDoes = ChatToolAction;
+// The voice tools (7, 8, 9) answer the mouse themselves; tool 3 is never shown.
 const ChatToolSpec kTools[11] = {
-    {"Bold", 45, 45, true, "BOLD"},
-    {"Italic", 390, 45, true, "ITALIC"},
-    {"Underline", 735, 45, true, "UNDERLINE"},
-    {"Color", 1080, 375, false, "COLOR"},
-    {"Emotions", 1080, 45, true, "EMOTION"},
-    {"Preset Messages", 1425, 45, true, "PRESETMSG"},
-    {"Font", 1770, 45, true, "FONT"},
-    {"Voice Chat", 2115, 45, true, "VOICEOFF"},
-    {"HandsFree", 2850, 45, false, "HANDSOFF"},
-    {"Speak", 3195, 45, false, "SPEAKOFF"},
-    {"Send file", 2460, 45, true, "SENDFILE"},
+    {"Bold", 45, 45, true, "BOLD", ChatToolDoes::Style},
+    {"Italic", 390, 45, true, "ITALIC", ChatToolDoes::Style},
+    {"Underline", 735, 45, true, "UNDERLINE", ChatToolDoes::Style},
+    {"Color", 1080, 375, false, "COLOR", ChatToolDoes::None},
+    {"Emotions", 1080, 45, true, "EMOTION", ChatToolDoes::Emoticons},
+    {"Preset Messages", 1425, 45, true, "PRESETMSG", ChatToolDoes::Presets},
+    {"Font", 1770, 45, true, "FONT", ChatToolDoes::Font},
+    {"Voice Chat", 2115, 45, true, "VOICEOFF", ChatToolDoes::None},
+    {"HandsFree", 2850, 45, false, "HANDSOFF", ChatToolDoes::None},
+    {"Speak", 3195, 45, false, "SPEAKOFF", ChatToolDoes::None},
+    {"Send file", 2460, 45, true, "SENDFILE", ChatToolDoes::Files},
 };
 constexpr int kToolWidth = 345;
 constexpr int kToolHeight = 315;
 
 } // namespace
+
+std::span<const ChatToolSpec> frmChat::toolSpecs()
+{
+    return kTools;
+}
 
 void frmChat::createFrame()
 {
@@ -130,7 +137,8 @@ void frmChat::createControls()
     lblChatUser->setWordWrap(true);
     lblChatUser->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblChatUser->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    mCaption.Create(this, imgClose, imgMinimize);
+    mCaption.Create(
+        this, imgClose, imgMinimize, [this] { imgClose_Click(); }, [this] { imgMinimize_Click(); });
 }
 
 void frmChat::LoadSkinImages()
@@ -206,7 +214,7 @@ void frmChat::ApplyLayout()
         resize(qCeil(L::MinWidth / double(kTwips)) - kEdgeX, height());
         return;
     }
-    const auto place = [this](QWidget *w, L::Control c) {
+    const auto place = [this](QWidget *w, int c) {
         w->setGeometry(pixels(mLayout[c]));
     };
     SkinnedFrame::PlacePieces({imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
@@ -403,14 +411,8 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::MouseButtonRelease) {
-        if (w == imgClose) {
-            imgClose_Click();
+        if (mCaption.Release(w))
             return true;
-        }
-        if (w == imgMinimize) {
-            imgMinimize_Click();
-            return true;
-        }
         if (w == lblAllowEnter) {
             lblAllowEnter_Click();
             return true;

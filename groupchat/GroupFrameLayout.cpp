@@ -31,47 +31,45 @@ using SkinFrameGeometry::SetSize;
 } // namespace
 
 GroupFrameLayout::GroupFrameLayout()
+    : SkinFrameLayout(ControlCount)
 {
-    auto set = [this](Control c, int l, int t, int w, int h) {
-        mRects[c] = {l, t, w, h};
-    };
-    set(imgTop1, 0, 0, 1605, 270);
-    set(imgTop2, 1605, 0, 3450, 270);
-    set(imgTop3, 5055, 0, 1605, 270);
-    set(lblTitle, 1125, 15, 45, 195);
-    set(imgLeft1, -15, 240, 210, 1050);
-    set(imgLeft2, -15, 1275, 210, 105);
-    set(imgLeft3, -15, 1380, 210, 4545);
-    set(imgRight1, 5880, 255, 735, 1050);
-    set(imgRight2, 5880, 1245, 735, 3510);
-    set(imgRight3, 5880, 4740, 735, 1050);
-    set(imgBottom1, 0, 5865, 1605, 1035);
-    set(imgBottom2, 1605, 5865, 3450, 1035);
-    set(imgBottom3, 5055, 5865, 1605, 1035);
-    set(imgBottom4, 0, 6900, 1605, 465);
-    set(imgBottom5, 1605, 6900, 3450, 465);
-    set(imgBottom6, 5040, 6900, 1605, 465);
-    set(imgClose, 6135, 315, 240, 240);
-    set(imgMinimize, 6135, 630, 240, 240);
+    Design(imgTop1, 0, 0, 1605, 270);
+    Design(imgTop2, 1605, 0, 3450, 270);
+    Design(imgTop3, 5055, 0, 1605, 270);
+    Design(lblTitle, 1125, 15, 45, 195);
+    Design(imgLeft1, -15, 240, 210, 1050);
+    Design(imgLeft2, -15, 1275, 210, 105);
+    Design(imgLeft3, -15, 1380, 210, 4545);
+    Design(imgRight1, 5880, 255, 735, 1050);
+    Design(imgRight2, 5880, 1245, 735, 3510);
+    Design(imgRight3, 5880, 4740, 735, 1050);
+    Design(imgBottom1, 0, 5865, 1605, 1035);
+    Design(imgBottom2, 1605, 5865, 3450, 1035);
+    Design(imgBottom3, 5055, 5865, 1605, 1035);
+    Design(imgBottom4, 0, 6900, 1605, 465);
+    Design(imgBottom5, 1605, 6900, 3450, 465);
+    Design(imgBottom6, 5040, 6900, 1605, 465);
+    Design(imgClose, 6135, 315, 240, 240);
+    Design(imgMinimize, 6135, 630, 240, 240);
     for (int i = 0; i < 4; ++i)
-        set(Control(imgGroup0 + i), 6105, 1410 + 330 * i, 330, 315);
-    set(rtfMesreceive, 225, 330, 3615, 4920);
-    set(imgHSplit, 3900, 285, 60, 5235);
-    set(imgCtResize, 3885, 270, 90, 5100);
-    set(picHSplit, 3615, 270, 105, 5115);
-    set(tvwGroupUsers, 4110, 285, 1935, 5040);
-    set(imgmdResize, 15, 5910, 6645, 60);
-    set(picVSplit, 30, 5790, 6600, 90);
-    set(picChatbar, 195, 5385, 5880, 420);
-    set(imgback, 0, 15, 5865, 390);
-    set(ChkAllowEnter, 4605, 105, 195, 195);
-    set(lblAllowEnter, 4890, 105, 810, 195);
-    set(rtfmesSend, 135, 6060, 4950, 780);
-    set(cmdSend, 5280, 6060, 945, 810);
-    set(lblstatus, 255, 6840, 45, 195);
-    set(imgrtResize, 6540, 15, 90, 7050);
-    set(imgbtResize, 0, 7260, 6495, 90);
-    set(imgallResize, 6480, 7185, 195, 195);
+        Design(imgGroup0 + i, 6105, 1410 + 330 * i, 330, 315);
+    Design(rtfMesreceive, 225, 330, 3615, 4920);
+    Design(imgHSplit, 3900, 285, 60, 5235);
+    Design(imgCtResize, 3885, 270, 90, 5100);
+    Design(picHSplit, 3615, 270, 105, 5115);
+    Design(tvwGroupUsers, 4110, 285, 1935, 5040);
+    Design(imgmdResize, 15, 5910, 6645, 60);
+    Design(picVSplit, 30, 5790, 6600, 90);
+    Design(picChatbar, 195, 5385, 5880, 420);
+    Design(imgback, 0, 15, 5865, 390);
+    Design(ChkAllowEnter, 4605, 105, 195, 195);
+    Design(lblAllowEnter, 4890, 105, 810, 195);
+    Design(rtfmesSend, 135, 6060, 4950, 780);
+    Design(cmdSend, 5280, 6060, 945, 810);
+    Design(lblstatus, 255, 6840, 45, 195);
+    Design(imgrtResize, 6540, 15, 90, 7050);
+    Design(imgbtResize, 0, 7260, 6495, 90);
+    Design(imgallResize, 6480, 7185, 195, 195);
 }
 
 GroupFrameLayout::Result GroupFrameLayout::Layout(const TwipBounds &window, int tpx, int tpy)
@@ -139,11 +137,6 @@ GroupFrameLayout::Result GroupFrameLayout::Layout(const TwipBounds &window, int 
     if (RecordTag == QLatin1String("Normal"))
         Restore = window;
     return Result::Laid;
-}
-
-SkinFrameRects GroupFrameLayout::frame()
-{
-    return {&mRects[imgTop1], &mRects[imgLeft1], &mRects[imgRight1], &mRects[imgBottom1]};
 }
 
 void GroupFrameLayout::PlaceSplitter(int H, int hl)

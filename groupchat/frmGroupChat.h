@@ -5,6 +5,7 @@
 #include "groupchat/GroupFrameLayout.h"
 #include "platform/KeyedCollection.h"
 #include "widgets/CaptionButtons.h"
+#include "widgets/ChatToolBar.h"
 
 #include <QHash>
 #include <QPointer>
@@ -41,7 +42,7 @@ class SkinPictures;
 // Closing runs once, whether the user closes the window or it is destroyed
 // (at exit, or after another member removed this user): it keeps the window's
 // measures, writes the day's log entry and, unless removed, tells the others.
-class frmGroupChat : public QWidget, public GroupChatWindow
+class frmGroupChat : public QWidget, public GroupChatWindow, private ChatToolCommands
 {
     Q_OBJECT
 
@@ -164,13 +165,12 @@ private:
     bool boxKey(QObject *watched, QKeyEvent *event);
     bool dropOnBox(QObject *watched, QEvent *event);
     bool treeEvent(QEvent *event);
-    void toggleStyle(int Index);
-    void showEmoticons();
-    void chooseFont();
-    void showPresetMenu();
-    void chooseFilesToSend();
+    void toggleStyle(int Index) override;
+    void showEmoticons() override;
+    void chooseFont() override;
+    void showPresetMenu() override;
+    void chooseFilesToSend() override;
     void picHColor_Click();
-    void popUp(QMenu *menu, const QPoint &globalPos);
     void modalDialog(bool open);
     // The closing steps; they run once.
     void Form_Unload();

@@ -59,7 +59,8 @@ void frmGroupChat::createFrame()
     lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     lblTitle->installEventFilter(this);
 
-    mCaption.Create(this, imgClose, imgMinimize);
+    mCaption.Create(
+        this, imgClose, imgMinimize, [this] { imgClose_Click(); }, [this] { imgMinimize_Click(); });
     const char *tips[4] = {"Invite group", "Invite user", "Remove user", "Change View"};
     for (int i = 0; i < 4; ++i) {
         imgGroup[i] = Picture(this);
@@ -162,12 +163,12 @@ void frmGroupChat::Form_Resize()
 
 void frmGroupChat::placeControls()
 {
-    const auto place = [this](QWidget *w, L::Control c) {
+    const auto place = [this](QWidget *w, int c) {
         w->setGeometry(Pixels(mLayout[c]));
     };
     SkinnedFrame::PlacePieces({imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
     for (int i = 0; i < 4; ++i)
-        place(imgGroup[i], L::Control(L::imgGroup0 + i));
+        place(imgGroup[i], L::imgGroup0 + i);
     place(lblTitle, L::lblTitle);
     place(imgClose, L::imgClose);
     place(imgMinimize, L::imgMinimize);
@@ -322,14 +323,8 @@ bool frmGroupChat::frameEvent(QObject *watched, QEvent *event)
     }
     if (type == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (w == imgClose) {
-            imgClose_Click();
+        if (mCaption.Release(w))
             return true;
-        }
-        if (w == imgMinimize) {
-            imgMinimize_Click();
-            return true;
-        }
         if (w == lblAllowEnter) {
             ChkAllowEnter->click();
             return true;

@@ -5,7 +5,8 @@
 
 #include <QLabel>
 
-void CaptionButtons::Create(QWidget *window, QLabel *&close, QLabel *&minimize)
+void CaptionButtons::Create(QWidget *window, QLabel *&close, QLabel *&minimize,
+                            std::function<void()> onClose, std::function<void()> onMinimize)
 {
     close = SkinnedFrame::Picture(window);
     close->setToolTip(QStringLiteral("Close"));
@@ -18,6 +19,8 @@ void CaptionButtons::Create(QWidget *window, QLabel *&close, QLabel *&minimize)
     }
     mClose = close;
     mMinimize = minimize;
+    mOnClose = std::move(onClose);
+    mOnMinimize = std::move(onMinimize);
 }
 
 void CaptionButtons::Load()
@@ -44,4 +47,17 @@ void CaptionButtons::Track(const QObject *under, bool overPanel)
         SetHover(mClose, false);
         SetHover(mMinimize, false);
     }
+}
+
+bool CaptionButtons::Release(const QObject *under) const
+{
+    if (under == mClose) {
+        mOnClose();
+        return true;
+    }
+    if (under == mMinimize) {
+        mOnMinimize();
+        return true;
+    }
+    return false;
 }

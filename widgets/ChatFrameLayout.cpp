@@ -13,42 +13,40 @@ int whole(double v)
 } // namespace
 
 ChatFrameLayout::ChatFrameLayout()
+    : SkinFrameLayout(ControlCount)
 {
-    auto set = [this](Control c, int l, int t, int w, int h) {
-        mRects[c] = {l, t, w, h};
-    };
-    set(imgTop1, 0, 0, 1605, 270);
-    set(imgTop2, 1605, 0, 3435, 270);
-    set(imgTop3, 5025, 0, 1605, 270);
-    set(imgLeft1, 0, 240, 210, 1050);
-    set(imgLeft2, 0, 1275, 210, 105);
-    set(imgLeft3, 0, 1365, 210, 4545);
-    set(imgRight1, 5910, 255, 735, 1050);
-    set(imgRight2, 5910, 1245, 735, 3465);
-    set(imgRight3, 5910, 4710, 735, 1050);
-    set(imgBottom1, -15, 5805, 1605, 1035);
-    set(imgBottom2, 1590, 5805, 3450, 1035);
-    set(imgBottom3, 5040, 5805, 1605, 1035);
-    set(imgBottom4, 0, 6840, 1605, 465);
-    set(imgBottom5, 1605, 6840, 3450, 465);
-    set(imgBottom6, 5040, 6840, 1605, 465);
-    set(rtfMesreceive, 240, 255, 5625, 5025);
-    set(pctChatbar, 210, 5400, 5865, 375);
-    set(imgback, 0, 15, 5865, 360);
-    set(imgmdResize, -30, 5790, 6645, 75);
-    set(picVSplit, 15, 5760, 6600, 90);
-    set(rtfmesSend, 150, 5850, 5460, 870);
-    set(cmdSend, 5655, 5850, 870, 900);
-    set(cmdSeal, 225, 375, 2925, 2190);
-    set(lblstatus, 165, 6795, 45, 195);
-    set(lblTitle, 2235, 0, 45, 195);
-    set(lblChatUser, 6225, 960, 135, 780);
-    set(imgClose, 6150, 345, 240, 240);
-    set(imgMinimize, 6150, 660, 240, 240);
-    set(ChkAllowEnter, 4305, 105, 195, 195);
-    set(chkSeal, 5115, 90, 195, 195);
-    set(lblAllowEnter, 4605, 90, 810, 195);
-    set(lblSeal, 5415, 75, 360, 195);
+    Design(imgTop1, 0, 0, 1605, 270);
+    Design(imgTop2, 1605, 0, 3435, 270);
+    Design(imgTop3, 5025, 0, 1605, 270);
+    Design(imgLeft1, 0, 240, 210, 1050);
+    Design(imgLeft2, 0, 1275, 210, 105);
+    Design(imgLeft3, 0, 1365, 210, 4545);
+    Design(imgRight1, 5910, 255, 735, 1050);
+    Design(imgRight2, 5910, 1245, 735, 3465);
+    Design(imgRight3, 5910, 4710, 735, 1050);
+    Design(imgBottom1, -15, 5805, 1605, 1035);
+    Design(imgBottom2, 1590, 5805, 3450, 1035);
+    Design(imgBottom3, 5040, 5805, 1605, 1035);
+    Design(imgBottom4, 0, 6840, 1605, 465);
+    Design(imgBottom5, 1605, 6840, 3450, 465);
+    Design(imgBottom6, 5040, 6840, 1605, 465);
+    Design(rtfMesreceive, 240, 255, 5625, 5025);
+    Design(pctChatbar, 210, 5400, 5865, 375);
+    Design(imgback, 0, 15, 5865, 360);
+    Design(imgmdResize, -30, 5790, 6645, 75);
+    Design(picVSplit, 15, 5760, 6600, 90);
+    Design(rtfmesSend, 150, 5850, 5460, 870);
+    Design(cmdSend, 5655, 5850, 870, 900);
+    Design(cmdSeal, 225, 375, 2925, 2190);
+    Design(lblstatus, 165, 6795, 45, 195);
+    Design(lblTitle, 2235, 0, 45, 195);
+    Design(lblChatUser, 6225, 960, 135, 780);
+    Design(imgClose, 6150, 345, 240, 240);
+    Design(imgMinimize, 6150, 660, 240, 240);
+    Design(ChkAllowEnter, 4305, 105, 195, 195);
+    Design(chkSeal, 5115, 90, 195, 195);
+    Design(lblAllowEnter, 4605, 90, 810, 195);
+    Design(lblSeal, 5415, 75, 360, 195);
 }
 
 ChatFrameLayout::Result ChatFrameLayout::Layout(int W, int H, int px)
@@ -60,11 +58,6 @@ ChatFrameLayout::Result ChatFrameLayout::Layout(int W, int H, int px)
     horizontal(W, px);
     vertical(H, px);
     return Result::Laid;
-}
-
-SkinFrameRects ChatFrameLayout::frame()
-{
-    return {&mRects[imgTop1], &mRects[imgLeft1], &mRects[imgRight1], &mRects[imgBottom1]};
 }
 
 SendAreaRects ChatFrameLayout::sendArea()

@@ -28,4 +28,29 @@ QLabel *CreateTool(QWidget *strip, const ChatToolSpec &spec, int width, int heig
     return tool;
 }
 
+void Click(std::span<const ChatToolSpec> tools, int Index, ChatToolCommands &commands)
+{
+    if (Index < 0 || size_t(Index) >= tools.size())
+        return;
+    switch (tools[size_t(Index)].action) {
+    case ChatToolAction::Style:
+        commands.toggleStyle(Index);
+        break;
+    case ChatToolAction::Emoticons:
+        commands.showEmoticons();
+        break;
+    case ChatToolAction::Presets:
+        commands.showPresetMenu();
+        break;
+    case ChatToolAction::Font:
+        commands.chooseFont();
+        break;
+    case ChatToolAction::Files:
+        commands.chooseFilesToSend();
+        break;
+    case ChatToolAction::None:
+        break;
+    }
+}
+
 } // namespace ChatToolBar

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <span>
+
 class QLabel;
 class QWidget;
 
+// What a click on a tool runs; None for the tools wired on their own (voice,
+// colour) and for those that do nothing.
+enum class ChatToolAction { None, Style, Emoticons, Presets, Font, Files };
+
 // One tool of a conversation window's tool bar: its tip, its design place in
-// twips, whether it shows from the start and its picture's key ("" for one
-// set later).
+// twips, whether it shows from the start, its picture's key ("" for one set
+// later) and what a click on it runs.
 struct ChatToolSpec
 {
     const char *tip;
@@ -13,6 +19,22 @@ struct ChatToolSpec
     int top;
     bool shown;
     const char *picture;
+    ChatToolAction action;
+};
+
+// The composing commands a window's tool bar runs.
+class ChatToolCommands
+{
+public:
+    // Index: the tool's number, which names the style (bold, italic, underline).
+    virtual void toggleStyle(int Index) = 0;
+    virtual void showEmoticons() = 0;
+    virtual void showPresetMenu() = 0;
+    virtual void chooseFont() = 0;
+    virtual void chooseFilesToSend() = 0;
+
+protected:
+    ~ChatToolCommands() = default;
 };
 
 // The tool bar above a conversation window's typing box.
@@ -24,5 +46,9 @@ QWidget *CreateStrip(QWidget *window, QLabel *&back);
 // A tool's picture label on the strip, width x height twips, at its place,
 // with its tip, shown or hidden.
 QLabel *CreateTool(QWidget *strip, const ChatToolSpec &spec, int width, int height);
+
+// Runs what a click on tool Index of tools does; nothing for an Index
+// outside them.
+void Click(std::span<const ChatToolSpec> tools, int Index, ChatToolCommands &commands);
 
 } // namespace ChatToolBar

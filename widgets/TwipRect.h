@@ -7,4 +7,5 @@ struct TwipRect
     int T = 0;
     int W = 0;
     int H = 0;
+    bool operator==(const TwipRect &) const = default;
 };
