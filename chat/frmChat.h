@@ -148,7 +148,7 @@ private:
     void rtfmesSend_Change(int removed, int added);
 
     // Composing tools; the tool bar's tools, by number.
-    static std::span<const ChatToolSpec> toolSpecs();
+    static std::span<const ChatToolDesign> toolDesigns();
     void createComposeTools();
     bool windowHotKey(QKeyEvent *event);
     bool editBoxKey(QKeyEvent *event);

@@ -36,7 +36,7 @@ QRect pixels(const TwipRect &r)
 
 using ChatToolDoes = ChatToolAction;
 // The voice tools (7, 8, 9) answer the mouse themselves; tool 3 is never shown.
-const ChatToolSpec kTools[11] = {
+const ChatToolDesign kTools[11] = {
     {"Bold", 45, 45, true, "BOLD", ChatToolDoes::Style},
     {"Italic", 390, 45, true, "ITALIC", ChatToolDoes::Style},
     {"Underline", 735, 45, true, "UNDERLINE", ChatToolDoes::Style},
@@ -54,7 +54,7 @@ constexpr int kToolHeight = 315;
 
 } // namespace
 
-std::span<const ChatToolSpec> frmChat::toolSpecs()
+std::span<const ChatToolDesign> frmChat::toolDesigns()
 {
     return kTools;
 }

@@ -68,7 +68,7 @@ void frmChat::imgChatTools_Click(int Index)
 {
     if (!mbolConnect)
         return;
-    ChatToolBar::Click(toolSpecs(), Index, *this);
+    ChatToolBar::Click(toolDesigns(), Index, *this);
 }
 
 void frmChat::toggleStyle(int Index)

@@ -40,7 +40,7 @@ namespace {
 constexpr int kTwips = 15;
 
 using GroupToolDoes = ChatToolAction;
-const ChatToolSpec kTools[10] = {
+const ChatToolDesign kTools[10] = {
     {"Bold", 45, 60, true, "BOLD", GroupToolDoes::Style},
     {"Italic", 375, 60, true, "ITALIC", GroupToolDoes::Style},
     {"Underline", 705, 60, true, "UNDERLINE", GroupToolDoes::Style},

@@ -19,16 +19,16 @@ QWidget *CreateStrip(QWidget *window, QLabel *&back)
     return strip;
 }
 
-QLabel *CreateTool(QWidget *strip, const ChatToolSpec &spec, int width, int height)
+QLabel *CreateTool(QWidget *strip, const ChatToolDesign &design, int width, int height)
 {
     QLabel *tool = SkinnedFrame::Picture(strip);
-    tool->setToolTip(QString::fromLatin1(spec.tip));
-    tool->setGeometry(SkinnedFrame::Pixels({spec.left, spec.top, width, height}));
-    tool->setVisible(spec.shown);
+    tool->setToolTip(QString::fromLatin1(design.tip));
+    tool->setGeometry(SkinnedFrame::Pixels({design.left, design.top, width, height}));
+    tool->setVisible(design.shown);
     return tool;
 }
 
-void Click(std::span<const ChatToolSpec> tools, int Index, ChatToolCommands &commands)
+void Click(std::span<const ChatToolDesign> tools, int Index, ChatToolCommands &commands)
 {
     if (Index < 0 || size_t(Index) >= tools.size())
         return;

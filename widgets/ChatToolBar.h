@@ -12,7 +12,7 @@ enum class ChatToolAction { None, Style, Emoticons, Presets, Font, Files };
 // One tool of a conversation window's tool bar: its tip, its design place in
 // twips, whether it shows from the start, its picture's key ("" for one set
 // later) and what a click on it runs.
-struct ChatToolSpec
+struct ChatToolDesign
 {
     const char *tip;
     int left;
@@ -45,10 +45,10 @@ QWidget *CreateStrip(QWidget *window, QLabel *&back);
 
 // A tool's picture label on the strip, width x height twips, at its place,
 // with its tip, shown or hidden.
-QLabel *CreateTool(QWidget *strip, const ChatToolSpec &spec, int width, int height);
+QLabel *CreateTool(QWidget *strip, const ChatToolDesign &design, int width, int height);
 
 // Runs what a click on tool Index of tools does; nothing for an Index
 // outside them.
-void Click(std::span<const ChatToolSpec> tools, int Index, ChatToolCommands &commands);
+void Click(std::span<const ChatToolDesign> tools, int Index, ChatToolCommands &commands);
 
 } // namespace ChatToolBar
