@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/ChatWindow.h"
+#include "widgets/CaptionButtons.h"
 #include "widgets/ChatFrameLayout.h"
+#include "widgets/ChatToolBar.h"
 
 #include <QPointer>
 #include <QRect>
@@ -28,7 +30,7 @@ class RichTextBox;
 //
 // The controls are public because the shared menus and the composing tools
 // act on them by name.
-class frmChat : public QWidget, public ChatWindow
+class frmChat : public QWidget, public ChatWindow, private ChatToolCommands
 {
     Q_OBJECT
 
@@ -145,16 +147,17 @@ private:
     void applyChatFont();
     void rtfmesSend_Change(int removed, int added);
 
-    // Composing tools.
+    // Composing tools; the tool bar's tools, by number.
+    static std::span<const ChatToolDesign> toolDesigns();
     void createComposeTools();
     bool windowHotKey(QKeyEvent *event);
     bool editBoxKey(QKeyEvent *event);
     bool dropEvent(QObject *watched, QEvent *event);
-    void toggleStyle(int Index);
-    void showEmoticons();
-    void showPresetMenu();
-    void chooseFont();
-    void chooseFilesToSend();
+    void toggleStyle(int Index) override;
+    void showEmoticons() override;
+    void showPresetMenu() override;
+    void chooseFont() override;
+    void chooseFilesToSend() override;
     void takeTypingFormat();
 
     // Messages.
@@ -186,7 +189,6 @@ private:
     bool frameMousePress(QWidget *piece, QMouseEvent *event);
     void imgClose_Click();
     void imgMinimize_Click();
-    void setCaptionHover(QLabel *button, bool hover);
     // The peer's name down the right side, as many letters as the side holds.
     void fitChatUser();
     QRect maximizedBounds() const;
@@ -220,6 +222,5 @@ private:
     QString mWindowState = QStringLiteral("Normal");
     bool mRememberBounds = true;
     QRect mRestoreBounds;
-    bool mCloseHover = false;
-    bool mMinimizeHover = false;
+    CaptionButtons mCaption;
 };

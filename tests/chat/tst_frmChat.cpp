@@ -51,6 +51,7 @@ private slots:
     void failedSendKeepsTheText();
     void voiceTools_data();
     void voiceTools();
+    void captionButtonsLightUpAndAct();
 
 private:
     frmChat *openBob();
@@ -69,6 +70,19 @@ const QString kBob = QStringLiteral("BOB@PC1");
 QImage shown(const QLabel *label)
 {
     return label->pixmap().toImage();
+}
+
+QImage picture(const QString &key, const QLabel *label)
+{
+    return ChatPictures::GetPicture(key, label->size()).toImage();
+}
+
+void sendMouse(QWidget *on, QEvent::Type type)
+{
+    const QPointF at(2, 2);
+    QMouseEvent e(type, at, on->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(on, &e);
 }
 
 } // namespace
@@ -555,6 +569,34 @@ void tst_frmChat::voiceTools()
     QVERIFY(w->imgChatTools[8]->isHidden() && w->imgChatTools[9]->isHidden());
     QVERIFY(w->imgChatTools[3]->isHidden());
     QCOMPARE(w->imgChatTools[10]->toolTip(), QStringLiteral("Send file"));
+}
+
+void tst_frmChat::captionButtonsLightUpAndAct()
+{
+    QPointer<frmChat> w = openBob();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(shown(w->imgClose), picture("CLOSE", w->imgClose));
+    sendMouse(w->imgClose, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgClose), picture("CLOSEOVER", w->imgClose));
+    sendMouse(w->imgMinimize, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgMinimize), picture("MINOVER", w->imgMinimize));
+    // The panel around the buttons puts both back to plain.
+    QLabel *panel = nullptr;
+    for (QLabel *piece : w->findChildren<QLabel *>()) {
+        if (piece->property("art") == "SIDE" && piece->x() > w->width() / 2)
+            panel = piece;
+    }
+    QVERIFY(panel);
+    sendMouse(panel, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgClose), picture("CLOSE", w->imgClose));
+    QCOMPARE(shown(w->imgMinimize), picture("MIN", w->imgMinimize));
+
+    sendMouse(w->imgMinimize, QEvent::MouseButtonRelease);
+    QTRY_VERIFY(w->isMinimized());
+    w->showNormal();
+    sendMouse(w->imgClose, QEvent::MouseButtonRelease);
+    QTRY_VERIFY(w.isNull() || !w->isVisible());
 }
 
 VELMORA_TEST(tst_frmChat)
