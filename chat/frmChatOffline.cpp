@@ -2,6 +2,7 @@
 
 #include "chat/ConversationLog.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/ModCommon.h"
@@ -122,14 +123,21 @@ void frmChatOffline::SetChatMsg(const QString &StrDispName)
     // A later message goes above the earlier ones.
     rtfMesshow->setSelStart(0);
     const bool earlier = !rtfMesshow->document()->isEmpty();
-    QTextCursor top(rtfMesshow->document());
-    top.movePosition(QTextCursor::Start);
-    if (earlier) {
-        top.insertBlock();
+    {
+        const ScrollBarReserve reserve(*rtfMesshow, rtfmestemp->document()->characterCount(),
+                                       rtfmestemp->document()->blockCount());
+        // One edit: the box lays the message out once.
+        QTextCursor top(rtfMesshow->document());
+        top.beginEditBlock();
         top.movePosition(QTextCursor::Start);
+        if (earlier) {
+            top.insertBlock();
+            top.movePosition(QTextCursor::Start);
+        }
+        rtfMesshow->setTextCursor(top);
+        rtfMesshow->setSelRTF(rtfmestemp->SelRTF());
+        top.endEditBlock();
     }
-    rtfMesshow->setTextCursor(top);
-    rtfMesshow->setSelRTF(rtfmestemp->SelRTF());
     QTextCursor end(rtfMesshow->document());
     end.movePosition(QTextCursor::End);
     rtfMesshow->setTextCursor(end);
