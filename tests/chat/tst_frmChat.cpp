@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void floodReachesWindowAndLogInOrder_data();
     void floodReachesWindowAndLogInOrder();
     void backlogKeepsTheNewestWithinItsBound();
+    void scrollBarComesOnlyWithTextThatNeedsIt_data();
+    void scrollBarComesOnlyWithTextThatNeedsIt();
     void emptiedTypingBoxKeepsTheChatFont();
     void peerLeavingAndReturningShowsStatusLines_data();
     void peerLeavingAndReturningShowsStatusLines();
@@ -422,6 +425,43 @@ void tst_frmChat::backlogKeepsTheNewestWithinItsBound()
     QCOMPARE(rest[0].header, "e");
     QVERIFY(backlog.isEmpty());
     QCOMPARE(backlog.characters(), 0);
+}
+
+void tst_frmChat::scrollBarComesOnlyWithTextThatNeedsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scrolls"); // -1: either, as long as it matches the text's height
+    QString word;
+    for (int i = 0; i < 16384; ++i)
+        word += QChar('a' + i % 26);
+    QTest::newRow("short") << "a few words" << 0;
+    QTest::newRow("long word") << word << 1;
+    QTest::newRow("many words") << QString("many words ").repeated(1500) << 1;
+    // Lengths around the box's height, where a guess of the height can err either way.
+    for (int n = 300; n <= 2100; n += 300)
+        QTest::addRow("%d letters", n) << QString("x").repeated(n) << -1;
+}
+
+void tst_frmChat::scrollBarComesOnlyWithTextThatNeedsIt()
+{
+    // Whatever the box guessed before laying the text out, it ends with the
+    // scroll bar exactly when the text is taller than the box, and the text
+    // wrapped within the width left beside it.
+    QFETCH(QString, text);
+    frmChat *w = openBob();
+    w->resize(420, 340);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->mMsgData = "{\\rtf1 " + text + "\\par}";
+    w->SetChatMsg();
+    RichTextBox &box = *w->rtfMesreceive;
+    QCOMPARE(box.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    const bool taller = box.document()->size().height() > box.viewport()->height();
+    QCOMPARE(box.verticalScrollBar()->isVisibleTo(&box), taller);
+    QFETCH(int, scrolls);
+    if (scrolls >= 0)
+        QCOMPARE(taller, scrolls == 1);
+    QVERIFY(box.document()->size().width() <= box.viewport()->width());
+    QCOMPARE(box.document()->textWidth(), qreal(box.viewport()->width()));
 }
 
 void tst_frmChat::emptiedTypingBoxKeepsTheChatFont()
