@@ -28,7 +28,7 @@ public:
 
     // What one conversation box keeps of the newest conversation: a peer that
     // sends without end fills it and no more.
-    static constexpr qsizetype kMaxCharacters = 1024 * 1024;
+    static constexpr qsizetype kMaxCharacters = 256 * 1024;
 
     // Adds the newest message; returns, oldest first, the messages that no
     // longer fit. The newest message always stays.

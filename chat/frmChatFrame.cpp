@@ -2,6 +2,7 @@
 // pictures, layout, maximise and restore, and the geometry kept between runs.
 #include "chat/frmChat.h"
 
+#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/CaptionFit.h"
@@ -95,7 +96,7 @@ void frmChat::createControls()
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);

@@ -2,6 +2,7 @@
 
 #include "chat/ConversationLog.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "chat/ScratchLayout.h"
 #include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
@@ -74,7 +75,7 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
 
     QFont tahoma(QStringLiteral("Tahoma"));
     cmdReply = new QPushButton(QStringLiteral("&Reply"), this);

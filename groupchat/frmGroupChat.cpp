@@ -2,6 +2,7 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/ChatLogFile.h"
+#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
@@ -69,7 +70,7 @@ void frmGroupChat::createControls()
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
