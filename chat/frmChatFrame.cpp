@@ -89,6 +89,9 @@ void frmChat::createControls()
     rtfMesreceive = new RichTextBox(this);
     rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
     rtfMesreceive->setLocked(true);
+    // Nobody can undo in a locked box: undo steps would only keep every
+    // message ever shown (and every one trimmed away) in memory.
+    rtfMesreceive->document()->setUndoRedoEnabled(false);
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmesSend->installEventFilter(this);

@@ -60,6 +60,9 @@ void frmGroupChat::createControls()
     rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
     // The conversation is written only by the window.
     rtfMesreceive->setLocked(true);
+    // Nobody can undo in a locked box: undo steps would only keep every
+    // message ever shown (and every one trimmed away) in memory.
+    rtfMesreceive->document()->setUndoRedoEnabled(false);
     tvwGroupUsers = new QTreeWidget(this);
     tvwGroupUsers->setHeaderHidden(true);
     tvwGroupUsers->setFont(QFont(QStringLiteral("Tahoma"), 8));

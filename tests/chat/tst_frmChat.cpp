@@ -373,6 +373,8 @@ void tst_frmChat::floodReachesWindowAndLogInOrder()
     frmChat *w = mA->window(kBob);
     const QString shown = w->rtfMesreceive->Text();
     QVERIFY(w->rtfMesreceive->document()->characterCount() <= ConversationBacklog::kMaxCharacters);
+    // Nor does it keep what it dropped as steps to undo.
+    QVERIFY(!w->rtfMesreceive->document()->isUndoAvailable());
     QVERIFY(!shown.contains(message(1)));
     int at = 0;
     int first = count;
