@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ConversationBacklog.h"
 #include "core/ChatWindow.h"
 #include "widgets/CaptionButtons.h"
 #include "widgets/ChatFrameLayout.h"
@@ -167,6 +168,17 @@ private:
     void resetAfterSend();
     void AddStatusLine(const QString &text);
     void appendScratchTo(RichTextBox &box);
+    // Received messages wait in the backlog while more records wait to be
+    // read, and go into the conversation box together (frmChatBacklog.cpp).
+    bool recordsWaiting() const;
+    void keepInBacklog();
+    void backlogTimer_Timer();
+    void showBacklog();
+    void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message);
+    void retire(const ConversationBacklog::Message &message);
+    void logRetired();
+    bool logging() const;
+    QString logLabel() const;
     void insertHeader(const QString &text, const QColor &colour, double points);
     QString peerName() const;
     QString timeNow() const;
@@ -214,6 +226,11 @@ private:
     std::array<int, 33> mVoicePending{};
     std::array<QByteArray, 33> mVoiceBuffer;
     QTimer *mVoiceConnectLimit = nullptr;
+
+    ConversationBacklog mBacklog;
+    QTimer *tmrBacklog = nullptr;
+    // Messages that left the backlog unshown, gathered for the log.
+    RichTextBox *mRetired = nullptr;
 
     int mTypingCount = -1;
     bool mLoading = false;

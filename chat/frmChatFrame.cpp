@@ -2,6 +2,7 @@
 // pictures, layout, maximise and restore, and the geometry kept between runs.
 #include "chat/frmChat.h"
 
+#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "platform/CaptionFit.h"
 #include "platform/WindowEdges.h"
@@ -69,6 +70,9 @@ void frmChat::createControls()
     rtfMesreceive = new RichTextBox(this);
     rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
     rtfMesreceive->setLocked(true);
+    // Nobody can undo in a locked box: undo steps would only keep every
+    // message ever shown (and every one trimmed away) in memory.
+    rtfMesreceive->document()->setUndoRedoEnabled(false);
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmesSend->installEventFilter(this);
@@ -76,7 +80,7 @@ void frmChat::createControls()
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
