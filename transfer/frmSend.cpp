@@ -18,12 +18,7 @@
 #include <QVBoxLayout>
 
 namespace P = ItemTransferProtocol;
-
 namespace {
-
-// Blocks handed to the socket in one write: few enough that a cancel is not
-// kept waiting, enough that the program is not woken for every block.
-constexpr qint64 kBlocksPerWrite = 16;
 
 const QString kFileTitle = QStringLiteral("File Transfer");
 const QString kMessageTitle = QStringLiteral("Message Transfer");

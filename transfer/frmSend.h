@@ -19,6 +19,11 @@ class frmSend : public QWidget, public SendWindow
 {
     Q_OBJECT
 public:
+    // Blocks read from the file and handed to the socket in one write: few
+    // enough that a cancel waits behind no more than half a megabyte, enough
+    // that reading, writing and waking the program cost little per byte.
+    static constexpr qint64 kBlocksPerWrite = 128;
+
     explicit frmSend(AppContext &ctx);
     ~frmSend() override;
 
