@@ -1,13 +1,13 @@
 // Stores one "Contact" transfer of 5,000 records in the local PIM store, as
 // the receive window hands it on, and in the same run writes the same bytes
-// to 5,000 plain files. Prints both times and their ratio. Then one copy
-// sends such an item to another through the real send and receive windows,
-// with 5,000 and with 100 records, and the longest time the program's event
-// loop waited meanwhile is measured against its goal.
+// to 5,000 plain files. Prints both times and their ratio. Then such an
+// item is sent, as the add-in sends it, to the receive window of a running
+// copy, with 5,000 and with 100 records, and the longest time the program's
+// event loop waited meanwhile is measured against its goal.
 // Usage: bench_pim_import [records]   (default 5000)
 #include "bench/BenchTransferCopy.h"
-#include "core/WindowRegistry.h"
 #include "core/clsUser.h"
+#include "core/frmStart.h"
 #include "platform/Cp1252.h"
 #include "transfer/OutlookImport.h"
 #include "transfer/frmReceive.h"
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -50,6 +51,7 @@ QString contactRecord(int n)
 }
 
 constexpr qint64 kWaitGoalMs = 100;
+const char *kAddInAddress = "127.0.0.4";
 
 qsizetype cardsIn(AppContext &ctx)
 {
@@ -69,12 +71,49 @@ struct WindowWait
     bool done = false;
 };
 
-// One "Contact" item of the records from sender to receiver through the send
-// and receive windows. A timer ticks every millisecond; the longest gap
-// between two ticks, from the send until the cards (and, past the bound, the
-// kept item) are on disk, is the longest the windows waited.
-WindowWait sendContacts(BenchTransferCopy &sender, BenchTransferCopy &receiver, const QString &text,
-                        qsizetype cards, bool kept)
+// Sends one "Contact" item the way the add-in does, answer by answer.
+class AddInSender : public QObject
+{
+public:
+    AddInSender(const QHostAddress &from, const QHostAddress &to, QByteArray item)
+        : mItem(std::move(item))
+    {
+        QObject::connect(&mSocket, &QTcpSocket::readyRead, this, [this] { answer(); });
+        mSocket.bind(from);
+        mSocket.connectToHost(to, frmStart::kFtpPort);
+    }
+
+private:
+    void answer()
+    {
+        mInbox += mSocket.readAll();
+        while (mInbox.size() >= 3) {
+            const QByteArray code = mInbox.left(3);
+            mInbox.remove(0, 3);
+            if (code == "UDT")
+                mSocket.write("UDT^BENCH^BENCHPC^OFFICE^Bench^MALE^");
+            else if (code == "ACT")
+                mSocket.write("TRS^" + mSocket.localAddress().toString().toLatin1() + "^1^0");
+            else if (code == "RQH")
+                mSocket.write("TBT^Contact^contacts^" + QByteArray::number(mItem.size()));
+            else if (code == "RQD")
+                mSocket.write(mItem);
+            else if (code == "CSE")
+                mSocket.write("QUT");
+        }
+    }
+
+    QTcpSocket mSocket;
+    QByteArray mInbox;
+    QByteArray mItem;
+};
+
+// One "Contact" item of the records from the add-in's side to the receive
+// window of a real copy. A timer ticks every millisecond; the longest gap
+// between two ticks, from the connection until the cards (and, past the
+// bound, the kept item) are on disk, is the longest the window waited.
+WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsizetype cards,
+                        bool kept)
 {
     WindowWait wait;
     const qsizetype cardsBefore = cardsIn(*receiver.ctx);
@@ -102,9 +141,8 @@ WindowWait sendContacts(BenchTransferCopy &sender, BenchTransferCopy &receiver, 
     total.start();
     sinceTick.start();
     tick.start(1);
-    WindowRegistry::ShowSendWindow(
-        *sender.ctx, QStringLiteral("BENCH"), receiver.ctx->CurrentUser->HostIp,
-        QStringLiteral("Contact^contacts^") + text, QStringLiteral("File"));
+    AddInSender sender(QHostAddress(QString::fromLatin1(kAddInAddress)),
+                       receiver.ctx->endpoints.bindAddress, item);
     loop.exec();
     wait.totalMs = total.elapsed();
     return wait;
@@ -112,17 +150,16 @@ WindowWait sendContacts(BenchTransferCopy &sender, BenchTransferCopy &receiver, 
 
 void windowWaits(const QStringList &records)
 {
-    BenchTransferCopy sender("127.0.0.4");
     BenchTransferCopy receiver("127.0.0.5");
-    if (!sender.started || !receiver.started) {
-        std::printf("cannot start the copies on 127.0.0.4 and 127.0.0.5\n");
+    if (!receiver.started) {
+        std::printf("cannot start the copy on 127.0.0.5\n");
         return;
     }
     // Contacts are taken only from a user the receiver knows.
     auto known = std::make_shared<clsUser>();
-    known->HostIp = sender.ctx->CurrentUser->HostIp;
-    known->setUsername(sender.ctx->CurrentUser->Username());
-    known->setHostname(sender.ctx->CurrentUser->Hostname());
+    known->HostIp = QString::fromLatin1(kAddInAddress);
+    known->setUsername(QStringLiteral("BENCH"));
+    known->setHostname(QStringLiteral("BENCHPC"));
     receiver.ctx->Users.add(known->HostIp, known);
     receiver.ctx->pim().defaultFolder(PimItemKind::Contact);
     for (const qsizetype count :
@@ -130,10 +167,10 @@ void windowWaits(const QStringList &records)
           std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem)}) {
         const bool overBound = count > OutlookItemRecord::kMaxContactsPerItem;
         const qsizetype cards = std::min<qsizetype>(count, OutlookItemRecord::kMaxContactsPerItem);
-        const WindowWait wait =
-            sendContacts(sender, receiver, OutlookItemRecord::JoinContacts(records.first(count)),
-                         cards, overBound);
-        std::printf("%lld contacts through the windows: %s in %lld ms, longest wait of the "
+        const QByteArray item =
+            Cp1252::fromUnicode(OutlookItemRecord::JoinContacts(records.first(count)));
+        const WindowWait wait = sendContacts(receiver, item, cards, overBound);
+        std::printf("%lld contacts into the receive window: %s in %lld ms, longest wait of the "
                     "window %lld ms [goal <= %lld ms: %s]\n",
                     static_cast<long long>(count), wait.done ? "stored" : "NOT stored",
                     static_cast<long long>(wait.totalMs), static_cast<long long>(wait.longestMs),
