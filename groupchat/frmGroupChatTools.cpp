@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kTwips = 15;
+constexpr int kToolsTwips = 15;
 
 struct Tool
 {
@@ -108,7 +108,7 @@ void frmGroupChat::createTools()
     lblAllowEnter->installEventFilter(this);
     // The caption keeps its design width unless the desktop's font needs more.
     mLayout[GroupFrameLayout::lblAllowEnter].W = std::max(
-        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kTwips);
+        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kToolsTwips);
 
     for (RichTextBox *box : {rtfmesSend, rtfMesreceive}) {
         // The read-only conversation takes drops too.
