@@ -28,7 +28,7 @@ using SkinnedFrame::kTwips;
 // layout is given the size the window would have with it.
 constexpr int kEdgeX = 5;
 constexpr int kEdgeY = 6;
-const QString kSettings = QStringLiteral("Settings");
+const QString kFrameSettings = QStringLiteral("Settings");
 
 QRect pixels(const TwipRect &r)
 {
@@ -283,8 +283,8 @@ void frmChat::RestoreGeometry()
 {
     using L = ChatFrameLayout;
     SettingsStore &s = mCtx.settings();
-    int w = qRound(s.GetSetting(kSettings, QStringLiteral("ChatWidth"), "6250").toDouble());
-    int h = qRound(s.GetSetting(kSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
+    int w = qRound(s.GetSetting(kFrameSettings, QStringLiteral("ChatWidth"), "6250").toDouble());
+    int h = qRound(s.GetSetting(kFrameSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
     w = qMax(w, L::MinWidth);
     h = qMax(h, L::MinHeight);
     resize(qCeil(w / double(kTwips)), qCeil(h / double(kTwips)));
@@ -305,10 +305,10 @@ void frmChat::SaveGeometry()
     SettingsStore &s = mCtx.settings();
     const QRect max = maximizedBounds();
     if (width() < max.width())
-        s.SaveSetting(kSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
     if (height() < max.height())
-        s.SaveSetting(kSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
-    s.SaveSetting(kSettings, QStringLiteral("ChatHlimit"),
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
+    s.SaveSetting(kFrameSettings, QStringLiteral("ChatHlimit"),
                   QString::number(mLayout[ChatFrameLayout::imgmdResize].T));
 }
 

@@ -23,7 +23,7 @@ using ModCommon::ProperCase;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Velmora");
+const QString kDispatcherTitle = QStringLiteral("Velmora");
 const QString kRtfStart = QStringLiteral("{\\rtf");
 const QString kWindowsFull =
     QStringLiteral("Other users have opened too many conversation windows. Their messages that "
@@ -136,7 +136,7 @@ bool LanDispatcher::notice(const QString &sender, const QString &kind, const QSt
 {
     if (!mNotices.allow(sender, kind))
         return false;
-    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    mCtx.prompt().notify(text, kDispatcherTitle, PromptService::Icon::Information);
     return true;
 }
 
@@ -145,7 +145,7 @@ bool LanDispatcher::roomForPeerWindow()
     if (mWindows.hasRoom())
         return true;
     if (mWindows.dropped())
-        mCtx.prompt().notify(kWindowsFull, kTitle, PromptService::Icon::Warning);
+        mCtx.prompt().notify(kWindowsFull, kDispatcherTitle, PromptService::Icon::Warning);
     return false;
 }
 

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kTwips = 15;
+constexpr int kToolsTwips = 15;
 
 using GroupToolDoes = ChatToolAction;
 const ChatToolDesign kTools[10] = {
@@ -91,7 +91,7 @@ void frmGroupChat::createTools()
     lblAllowEnter->installEventFilter(this);
     // The caption keeps its design width unless the desktop's font needs more.
     mLayout[GroupFrameLayout::lblAllowEnter].W = std::max(
-        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kTwips);
+        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kToolsTwips);
 
     // The read-only conversation takes drops too.
     for (RichTextBox *box : {rtfmesSend, rtfMesreceive})

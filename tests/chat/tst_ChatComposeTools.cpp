@@ -55,7 +55,7 @@ private:
 
 namespace {
 
-const QString kBob = QStringLiteral("BOB@PC1");
+const QString kComposeBob = QStringLiteral("BOB@PC1");
 
 // Answers the dialogs at once with what the test put in.
 class ScriptedDialogs : public ChatDialogs
@@ -94,7 +94,7 @@ void tst_ChatComposeTools::cleanup()
 frmChat *tst_ChatComposeTools::openBob()
 {
     WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", mBob->ip());
-    frmChat *w = mA->window(kBob);
+    frmChat *w = mA->window(kComposeBob);
     if (w)
         w->show();
     return w;
@@ -238,7 +238,7 @@ void tst_ChatComposeTools::fontChoiceSurvivesANewWindow()
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Color", ""),
              QString::number(0 + 256 * 128 + 65536 * 255));
     w->close();
-    QTRY_VERIFY(!mA->window(kBob));
+    QTRY_VERIFY(!mA->window(kComposeBob));
 
     // A new window (as after a restart) types in the chosen font.
     frmChat *again = openBob();
