@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kTwips = OutboxLayout::kTwipsPerPixel;
+constexpr int kLayoutTwips = OutboxLayout::kTwipsPerPixel;
 
 QRect pixels(const QRect &twips)
 {
@@ -45,8 +45,8 @@ void frmOutbox::Relayout()
 {
     if (isMinimized() || mbolLoading)
         return;
-    mLayout.setWindowSize(width() * kTwips + OutboxLayout::kFrameWidth,
-                          height() * kTwips + OutboxLayout::kFrameHeight);
+    mLayout.setWindowSize(width() * kLayoutTwips + OutboxLayout::kFrameWidth,
+                          height() * kLayoutTwips + OutboxLayout::kFrameHeight);
     place(mLayout.Resize());
 }
 
@@ -75,7 +75,7 @@ void frmOutbox::splitterMoved(QPoint at)
 {
     if (!mMoving)
         return;
-    mSplitterBar = mLayout.MoveSplitterBar(imgSplitter->x() * kTwips + at.x() * kTwips);
+    mSplitterBar = mLayout.MoveSplitterBar(imgSplitter->x() * kLayoutTwips + at.x() * kLayoutTwips);
     picSplitter->move(Twips::ToPixels(mSplitterBar), picSplitter->y());
 }
 
@@ -104,7 +104,7 @@ void frmOutbox::listGripMoved(QPoint at)
     if (!mMoving || mLayout.mode() != OutboxLayout::Mode::Normal)
         return;
     if (const std::optional<int> bar =
-            mLayout.MoveListBar(imgSpltList->y() * kTwips + at.y() * kTwips, mListBar)) {
+            mLayout.MoveListBar(imgSpltList->y() * kLayoutTwips + at.y() * kLayoutTwips, mListBar)) {
         mListBar = *bar;
         picSpltList->move(picSpltList->x(), Twips::ToPixels(mListBar));
     }

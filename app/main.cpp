@@ -11,6 +11,7 @@
 #include "platform/DesignFont.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
+#include "settings/frmUserOpt.h"
 #include "voice/VelvoxClient.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
                      &StartupTermination::request);
 
     auto ctx = AppContext::fromEnvironment(QApplication::arguments());
+    ctx->CreateUserOpt = frmUserOpt::Create;
     MainWindowSubsystem mainWindow(*ctx);
     ctx->setMainWindow(&mainWindow);
     // The one place that ends the real session (or, in a dry run, only says so).

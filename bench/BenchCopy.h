@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "settings/frmUserOpt.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -15,8 +16,10 @@ inline std::unique_ptr<AppContext> makeBenchCopy(const QString &root, const char
     NetworkEndpoints ep;
     ep.bindAddress = QHostAddress(QString::fromLatin1(address));
     ep.broadcastTargets = {ep.bindAddress};
-    return std::make_unique<AppContext>(
+    auto ctx = std::make_unique<AppContext>(
         AppPaths::underRoot(root), Identity{QStringLiteral("bench"), QStringLiteral("BENCH")}, ep);
+    ctx->CreateUserOpt = frmUserOpt::Create;
+    return ctx;
 }
 
 // Resident memory of this process in MiB.

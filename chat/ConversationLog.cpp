@@ -11,10 +11,17 @@ void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString
 {
     if (box.Text().isEmpty())
         return;
-    const QString folder = ctx.UserOpt ? ctx.UserOpt->txtLogPath.Text : QString();
+    WriteConversationLog(ctx, box.TextRTF().toLatin1(), label, failureText);
+}
+
+void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
+                          const QString &failureText)
+{
+    if (richText.isEmpty())
+        return;
+    const QString folder = ctx.UserOpt ? UserOptForm(ctx).txtLogPath.Text : QString();
     QString error;
-    if (!ChatLogFile::AppendEntry(folder, label, box.TextRTF().toLatin1(), ctx.clock().now(),
-                                  &error))
+    if (!ChatLogFile::AppendEntry(folder, label, richText, ctx.clock().now(), &error))
         ctx.prompt().notify(failureText + error, QStringLiteral("Velmora"),
                             PromptService::Icon::Information);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class AppContext;
@@ -9,4 +10,7 @@ class RichTextBox;
 // the options, under the window's label line. A failure is shown to the user
 // as failureText followed by its description.
 void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString &label,
+                          const QString &failureText);
+// The same for a conversation, or the part of one, already taken as rich text.
+void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
                           const QString &failureText);

@@ -1,8 +1,11 @@
 #include "chat/ConversationText.h"
 
+#include "chat/ScrollBarReserve.h"
 #include "platform/richtext/RichTextBox.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace ConversationText {
 
@@ -68,9 +71,17 @@ void InsertHeader(RichTextBox &scratch, RichTextBox &conversation, const QString
 
 void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips)
 {
+    InsertIndented(scratch, conversation, indentTwips);
+    conversation.ensureCursorVisible();
+}
+
+void InsertIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips)
+{
     SelectAll(scratch);
     scratch.setSelIndent(indentTwips);
     {
+        const ScrollBarReserve reserve(conversation, scratch.document()->characterCount(),
+                                       scratch.document()->blockCount());
         // One edit: the conversation lays the message out once, not after
         // every step, which for a long message is what the user waits for.
         QTextCursor edit(conversation.document());
@@ -82,8 +93,31 @@ void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentT
         conversation.setSelIndent(0);
         edit.endEditBlock();
     }
-    conversation.ensureCursorVisible();
     scratch.setSelIndent(0);
+}
+
+QString TrimOldest(RichTextBox &conversation, int most, int keep, bool wantRichText)
+{
+    QTextDocument &doc = *conversation.document();
+    const int length = doc.characterCount() - 1;
+    if (length <= most)
+        return {};
+    // The first paragraph that starts late enough for at most keep to remain.
+    QTextBlock first = doc.findBlock(length - keep);
+    if (first.position() < length - keep)
+        first = first.next();
+    if (!first.isValid())
+        first = doc.lastBlock();
+    QTextCursor oldest(&doc);
+    oldest.setPosition(first.position(), QTextCursor::KeepAnchor);
+    QString richText;
+    if (wantRichText) {
+        conversation.setTextCursor(oldest);
+        richText = conversation.SelRTF();
+    }
+    oldest.removeSelectedText();
+    CaretToEnd(conversation);
+    return richText;
 }
 
 } // namespace ConversationText

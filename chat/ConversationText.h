@@ -24,5 +24,12 @@ void InsertHeader(RichTextBox &scratch, RichTextBox &conversation, const QString
 // The scratch box's whole content at the end of conversation as a paragraph
 // indented by indentTwips, with a fresh unindented line behind it.
 void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips);
+// The same without bringing the end into view, for a batch of messages that
+// is brought into view once.
+void InsertIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips);
+// When the conversation holds more than most characters, removes its oldest
+// whole paragraphs until at most keep remain and returns their rich text
+// (empty when nothing was removed, or when wantRichText is false).
+QString TrimOldest(RichTextBox &conversation, int most, int keep, bool wantRichText);
 
 } // namespace ConversationText

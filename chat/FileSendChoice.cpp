@@ -1,5 +1,7 @@
 #include "chat/FileSendChoice.h"
 
+#include "platform/PromptService.h"
+
 FileSendChoice FileSendChoice::From(const QStringList &paths)
 {
     FileSendChoice choice;
@@ -27,4 +29,12 @@ FileSendChoice FileSendChoice::From(const QStringList &paths)
         choice.refused.clear();
     }
     return choice;
+}
+
+bool FileSendChoice::RefuseTooLong(PromptService &prompt) const
+{
+    if (tooLong)
+        prompt.notify(QStringLiteral("Selected files exits the maximum transfer limit!"),
+                      QStringLiteral("Select files"), PromptService::Icon::Information);
+    return tooLong;
 }

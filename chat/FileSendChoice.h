@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class PromptService;
+
 // The files a user chose (by dialog or by dropping) to send to a peer, as the
 // transfer requests the send windows read: "File^" name "^" folder, the folder
 // being the path before the last separator ("" for a file at the root).
@@ -18,6 +20,9 @@ struct FileSendChoice
 
     // What a dialog or a drop of these full paths sends. Empty paths are skipped.
     static FileSendChoice From(const QStringList &paths);
+
+    // Tells the user when the choice is too long to send; true then.
+    bool RefuseTooLong(PromptService &prompt) const;
 
     // The names of one choice, joined as the file dialog returns them, may
     // hold this many characters.

@@ -196,8 +196,8 @@ bool frmChat::Form_Unload()
     if (mCtx.EmotionForm)
         mCtx.EmotionForm->HideEmotion();
 
-    const bool logging = mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kLoggingOption).Value == 1;
-    const ChatClosePlan plan = ::CloseWindowCheck(Tag, isVisible(), mbolConnect, logging);
+    showBacklog();
+    const ChatClosePlan plan = ::CloseWindowCheck(Tag, isVisible(), mbolConnect, logging());
     if (plan.goesOffline)
         MakeOnline(false, true);
     if (plan.unregisters)
@@ -220,11 +220,20 @@ QString frmChat::peerHostName() const
     return UserDirectory::HostNameByHost(mCtx, mUserip);
 }
 
+bool frmChat::logging() const
+{
+    return mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kLoggingOption).Value == 1;
+}
+
+QString frmChat::logLabel() const
+{
+    return QStringLiteral("Chat to : ") + ProperCase(mUserName) + QLatin1Char('@') +
+           peerHostName().toLower();
+}
+
 void frmChat::WriteChatLog()
 {
-    WriteConversationLog(mCtx, *rtfMesreceive,
-                         QStringLiteral("Chat to : ") + ProperCase(mUserName) + QLatin1Char('@') +
-                             peerHostName().toLower(),
+    WriteConversationLog(mCtx, *rtfMesreceive, logLabel(),
                          QStringLiteral("Write to log failed : "));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "chat/ConversationBacklog.h"
 #include "core/ChatWindow.h"
+#include "widgets/CaptionButtons.h"
 #include "widgets/ChatFrameLayout.h"
+#include "widgets/ChatToolBar.h"
 
 #include <QPointer>
 #include <QRect>
@@ -28,7 +31,7 @@ class RichTextBox;
 //
 // The controls are public because the shared menus and the composing tools
 // act on them by name.
-class frmChat : public QWidget, public ChatWindow
+class frmChat : public QWidget, public ChatWindow, private ChatToolCommands
 {
     Q_OBJECT
 
@@ -145,16 +148,17 @@ private:
     void applyChatFont();
     void rtfmesSend_Change(int removed, int added);
 
-    // Composing tools.
+    // Composing tools; the tool bar's tools, by number.
+    static std::span<const ChatToolDesign> toolDesigns();
     void createComposeTools();
     bool windowHotKey(QKeyEvent *event);
     bool editBoxKey(QKeyEvent *event);
     bool dropEvent(QObject *watched, QEvent *event);
-    void toggleStyle(int Index);
-    void showEmoticons();
-    void showPresetMenu();
-    void chooseFont();
-    void chooseFilesToSend();
+    void toggleStyle(int Index) override;
+    void showEmoticons() override;
+    void showPresetMenu() override;
+    void chooseFont() override;
+    void chooseFilesToSend() override;
     void takeTypingFormat();
 
     // Messages.
@@ -164,6 +168,17 @@ private:
     void resetAfterSend();
     void AddStatusLine(const QString &text);
     void appendScratchTo(RichTextBox &box);
+    // Received messages wait in the backlog while more records wait to be
+    // read, and go into the conversation box together (frmChatBacklog.cpp).
+    bool recordsWaiting() const;
+    void keepInBacklog();
+    void backlogTimer_Timer();
+    void showBacklog();
+    void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message);
+    void retire(const ConversationBacklog::Message &message);
+    void logRetired();
+    bool logging() const;
+    QString logLabel() const;
     void insertHeader(const QString &text, const QColor &colour, double points);
     QString peerName() const;
     QString timeNow() const;
@@ -186,7 +201,6 @@ private:
     bool frameMousePress(QWidget *piece, QMouseEvent *event);
     void imgClose_Click();
     void imgMinimize_Click();
-    void setCaptionHover(QLabel *button, bool hover);
     // The peer's name down the right side, as many letters as the side holds.
     void fitChatUser();
     QRect maximizedBounds() const;
@@ -213,6 +227,11 @@ private:
     std::array<QByteArray, 33> mVoiceBuffer;
     QTimer *mVoiceConnectLimit = nullptr;
 
+    ConversationBacklog mBacklog;
+    QTimer *tmrBacklog = nullptr;
+    // Messages that left the backlog unshown, gathered for the log.
+    RichTextBox *mRetired = nullptr;
+
     int mTypingCount = -1;
     bool mLoading = false;
     bool mDragging = false;
@@ -220,6 +239,5 @@ private:
     QString mWindowState = QStringLiteral("Normal");
     bool mRememberBounds = true;
     QRect mRestoreBounds;
-    bool mCloseHover = false;
-    bool mMinimizeHover = false;
+    CaptionButtons mCaption;
 };

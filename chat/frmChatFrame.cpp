@@ -2,12 +2,13 @@
 // pictures, layout, maximise and restore, and the geometry kept between runs.
 #include "chat/frmChat.h"
 
+#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
-#include "core/ModCommon.h"
 #include "platform/CaptionFit.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 #include "widgets/ChatPictures.h"
+#include "widgets/ChatToolBar.h"
 #include "widgets/EditMenu.h"
 #include "widgets/SkinnedFrame.h"
 
@@ -22,65 +23,46 @@
 namespace {
 
 using SkinnedFrame::kTwips;
-using SkinnedFrame::Picture;
 // The frame's measures count a window border of this many pixels right and
 // below; this window draws its own frame to the edge and has none, so the
 // layout is given the size the window would have with it.
 constexpr int kEdgeX = 5;
 constexpr int kEdgeY = 6;
-const QString kSettings = QStringLiteral("Settings");
+const QString kFrameSettings = QStringLiteral("Settings");
 
 QRect pixels(const TwipRect &r)
 {
     return SkinnedFrame::Pixels(r);
 }
 
-QLabel *picture(QWidget *parent)
-{
-    return Picture(parent);
-}
-
-struct Tool
-{
-    const char *tip;
-    int left;
-    int top;
-    bool shown;
-    const char *picture;
-};
-
-const Tool kTools[11] = {
-    {"Bold", 45, 45, true, "BOLD"},
-    {"Italic", 390, 45, true, "ITALIC"},
-    {"Underline", 735, 45, true, "UNDERLINE"},
-    {"Color", 1080, 375, false, "COLOR"},
-    {"Emotions", 1080, 45, true, "EMOTION"},
-    {"Preset Messages", 1425, 45, true, "PRESETMSG"},
-    {"Font", 1770, 45, true, "FONT"},
-    {"Voice Chat", 2115, 45, true, "VOICEOFF"},
-    {"HandsFree", 2850, 45, false, "HANDSOFF"},
-    {"Speak", 3195, 45, false, "SPEAKOFF"},
-    {"Send file", 2460, 45, true, "SENDFILE"},
+using ChatToolDoes = ChatToolAction;
+// The voice tools (7, 8, 9) answer the mouse themselves; tool 3 is never shown.
+const ChatToolDesign kTools[11] = {
+    {"Bold", 45, 45, true, "BOLD", ChatToolDoes::Style},
+    {"Italic", 390, 45, true, "ITALIC", ChatToolDoes::Style},
+    {"Underline", 735, 45, true, "UNDERLINE", ChatToolDoes::Style},
+    {"Color", 1080, 375, false, "COLOR", ChatToolDoes::None},
+    {"Emotions", 1080, 45, true, "EMOTION", ChatToolDoes::Emoticons},
+    {"Preset Messages", 1425, 45, true, "PRESETMSG", ChatToolDoes::Presets},
+    {"Font", 1770, 45, true, "FONT", ChatToolDoes::Font},
+    {"Voice Chat", 2115, 45, true, "VOICEOFF", ChatToolDoes::None},
+    {"HandsFree", 2850, 45, false, "HANDSOFF", ChatToolDoes::None},
+    {"Speak", 3195, 45, false, "SPEAKOFF", ChatToolDoes::None},
+    {"Send file", 2460, 45, true, "SENDFILE", ChatToolDoes::Files},
 };
 constexpr int kToolWidth = 345;
 constexpr int kToolHeight = 315;
 
 } // namespace
 
+std::span<const ChatToolDesign> frmChat::toolDesigns()
+{
+    return kTools;
+}
+
 void frmChat::createFrame()
 {
-    using L = ChatFrameLayout;
-    const auto piece = [this](const char *art, L::Control c) {
-        return SkinnedFrame::Piece(this, art, mLayout[c]);
-    };
-    imgTop = {piece("TOPCORNER", L::imgTop1), piece("TOP", L::imgTop2),
-              piece("TOPCORNER", L::imgTop3)};
-    imgLeft = {piece("SIDE", L::imgLeft1), piece("SIDE", L::imgLeft2), piece("SIDE", L::imgLeft3)};
-    imgRight = {piece("SIDE", L::imgRight1), piece("SIDE", L::imgRight2),
-                piece("SIDE", L::imgRight3)};
-    imgBottom = {piece("BOTTOM", L::imgBottom1), piece("BOTTOM", L::imgBottom2),
-                 piece("BOTTOM", L::imgBottom3), piece("STRIP", L::imgBottom4),
-                 piece("STRIP", L::imgBottom5),  piece("STRIP", L::imgBottom6)};
+    SkinnedFrame::CreatePieces(this, {imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
 }
 
 void frmChat::createControls()
@@ -88,6 +70,9 @@ void frmChat::createControls()
     rtfMesreceive = new RichTextBox(this);
     rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
     rtfMesreceive->setLocked(true);
+    // Nobody can undo in a locked box: undo steps would only keep every
+    // message ever shown (and every one trimmed away) in memory.
+    rtfMesreceive->document()->setUndoRedoEnabled(false);
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmesSend->installEventFilter(this);
@@ -95,7 +80,7 @@ void frmChat::createControls()
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
@@ -103,20 +88,9 @@ void frmChat::createControls()
         ProcessPresetMsg(key, message);
     };
 
-    pctChatbar = new QWidget(this);
-    pctChatbar->setAutoFillBackground(true);
-    QPalette white = pctChatbar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pctChatbar->setPalette(white);
-    imgback = picture(pctChatbar);
-    imgback->setProperty("art", QStringLiteral("TOOLBAR"));
-    for (int i = 0; i < 11; ++i) {
-        QLabel *tool = picture(pctChatbar);
-        tool->setToolTip(QString::fromLatin1(kTools[i].tip));
-        tool->setGeometry(pixels({kTools[i].left, kTools[i].top, kToolWidth, kToolHeight}));
-        tool->setVisible(kTools[i].shown);
-        imgChatTools[i] = tool;
-    }
+    pctChatbar = ChatToolBar::CreateStrip(this, imgback);
+    for (int i = 0; i < 11; ++i)
+        imgChatTools[i] = ChatToolBar::CreateTool(pctChatbar, kTools[i], kToolWidth, kToolHeight);
     mToolTags[7] = mToolTags[8] = mToolTags[10] = QStringLiteral("Off");
 
     ChkAllowEnter = new QCheckBox(pctChatbar);
@@ -167,15 +141,8 @@ void frmChat::createControls()
     lblChatUser->setWordWrap(true);
     lblChatUser->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblChatUser->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    imgClose = picture(this);
-    imgClose->setToolTip(QStringLiteral("Close"));
-    imgMinimize = picture(this);
-    imgMinimize->setToolTip(QStringLiteral("Minimize"));
-    for (QLabel *button : {imgClose, imgMinimize}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMouseTracking(true);
-        button->installEventFilter(this);
-    }
+    mCaption.Create(
+        this, imgClose, imgMinimize, [this] { imgClose_Click(); }, [this] { imgMinimize_Click(); });
 }
 
 void frmChat::LoadSkinImages()
@@ -185,8 +152,7 @@ void frmChat::LoadSkinImages()
         imgChatTools[i]->setPixmap(ChatPictures::GetPicture(QString::fromLatin1(kTools[i].picture),
                                                             imgChatTools[i]->size()));
     }
-    imgClose->setPixmap(ChatPictures::GetPicture(QStringLiteral("CLOSE"), QSize(16, 16)));
-    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), QSize(16, 16)));
+    mCaption.Load();
     SetImageStatus(7, QStringLiteral("Off"));
     SetImageStatus(8, QStringLiteral("Off"));
     SetImageStatus(9, QStringLiteral("Off"));
@@ -252,16 +218,10 @@ void frmChat::ApplyLayout()
         resize(qCeil(L::MinWidth / double(kTwips)) - kEdgeX, height());
         return;
     }
-    const auto place = [this](QWidget *w, L::Control c) {
+    const auto place = [this](QWidget *w, int c) {
         w->setGeometry(pixels(mLayout[c]));
     };
-    for (int i = 0; i < 3; ++i) {
-        place(imgTop[i], L::Control(L::imgTop1 + i));
-        place(imgLeft[i], L::Control(L::imgLeft1 + i));
-        place(imgRight[i], L::Control(L::imgRight1 + i));
-    }
-    for (int i = 0; i < 6; ++i)
-        place(imgBottom[i], L::Control(L::imgBottom1 + i));
+    SkinnedFrame::PlacePieces({imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
     place(rtfMesreceive, L::rtfMesreceive);
     place(pctChatbar, L::pctChatbar);
     place(imgback, L::imgback);
@@ -323,8 +283,8 @@ void frmChat::RestoreGeometry()
 {
     using L = ChatFrameLayout;
     SettingsStore &s = mCtx.settings();
-    int w = qRound(s.GetSetting(kSettings, QStringLiteral("ChatWidth"), "6250").toDouble());
-    int h = qRound(s.GetSetting(kSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
+    int w = qRound(s.GetSetting(kFrameSettings, QStringLiteral("ChatWidth"), "6250").toDouble());
+    int h = qRound(s.GetSetting(kFrameSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
     w = qMax(w, L::MinWidth);
     h = qMax(h, L::MinHeight);
     resize(qCeil(w / double(kTwips)), qCeil(h / double(kTwips)));
@@ -345,10 +305,10 @@ void frmChat::SaveGeometry()
     SettingsStore &s = mCtx.settings();
     const QRect max = maximizedBounds();
     if (width() < max.width())
-        s.SaveSetting(kSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
     if (height() < max.height())
-        s.SaveSetting(kSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
-    s.SaveSetting(kSettings, QStringLiteral("ChatHlimit"),
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
+    s.SaveSetting(kFrameSettings, QStringLiteral("ChatHlimit"),
                   QString::number(mLayout[ChatFrameLayout::imgmdResize].T));
 }
 
@@ -367,18 +327,9 @@ void frmChat::MaximizeOrRestore()
     }
 }
 
-void frmChat::setCaptionHover(QLabel *button, bool hover)
-{
-    const bool close = button == imgClose;
-    bool &flag = close ? mCloseHover : mMinimizeHover;
-    SkinnedFrame::ShowCaptionButton(button, close ? QStringLiteral("CLOSE") : QStringLiteral("MIN"),
-                                    hover);
-    flag = hover;
-}
-
 void frmChat::imgClose_Click()
 {
-    setCaptionHover(imgClose, false);
+    mCaption.SetHover(imgClose, false);
     mbolConnect = false;
     close();
 }
@@ -391,15 +342,9 @@ void frmChat::imgMinimize_Click()
 
 bool frmChat::frameMousePress(QWidget *piece, QMouseEvent *event)
 {
-    if (SkinnedFrame::StartEdgeResize(this, piece, event))
-        return true;
-    const bool top =
+    const bool title =
         piece == lblTitle || std::find(imgTop.begin(), imgTop.end(), piece) != imgTop.end();
-    if (top) {
-        ModCommon::DragForm(this);
-        return true;
-    }
-    return false;
+    return SkinnedFrame::FramePress(this, piece, event, title);
 }
 
 bool frmChat::eventFilter(QObject *watched, QEvent *event)
@@ -466,25 +411,12 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (type == QEvent::MouseMove) {
-        if (w == imgClose && !mCloseHover)
-            setCaptionHover(imgClose, true);
-        else if (w == imgMinimize && !mMinimizeHover)
-            setCaptionHover(imgMinimize, true);
-        else if (std::find(imgRight.begin(), imgRight.end(), w) != imgRight.end()) {
-            setCaptionHover(imgClose, false);
-            setCaptionHover(imgMinimize, false);
-        }
+        mCaption.Track(w, std::find(imgRight.begin(), imgRight.end(), w) != imgRight.end());
         return false;
     }
     if (type == QEvent::MouseButtonRelease) {
-        if (w == imgClose) {
-            imgClose_Click();
+        if (mCaption.Release(w))
             return true;
-        }
-        if (w == imgMinimize) {
-            imgMinimize_Click();
-            return true;
-        }
         if (w == lblAllowEnter) {
             lblAllowEnter_Click();
             return true;

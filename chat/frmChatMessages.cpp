@@ -43,6 +43,7 @@ const QColor kStatusLine(0, 126, 187);
 
 void frmChat::insertHeader(const QString &text, const QColor &colour, double points)
 {
+    showBacklog();
     ConversationText::InsertHeader(*rtfmestemp, *rtfMesreceive, text, colour, points);
 }
 
@@ -130,23 +131,27 @@ void frmChat::SetChatMsg()
 {
     if (mMsgData.isEmpty())
         return;
-    if (mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kSoundOption).Value == 1 &&
+    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kSoundOption).Value == 1 &&
         (isMinimized() || !isVisible()))
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
         show();
 
-    insertHeader(peerName() + QStringLiteral(" says"), kPeerHeader, 8);
-    // The peer's text is shown only through our own RTF reader.
-    rtfmestemp->clear();
-    rtfmestemp->setSelRTF(mMsgData);
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    appendScratchTo(*rtfMesreceive);
-
+    keepInBacklog();
     lblstatus->clear();
     if (!isMinimized())
         rtfmesSend->setFocus();
     mMsgData.clear();
+}
+
+void frmChat::composeMessage(RichTextBox &box, const ConversationBacklog::Message &message)
+{
+    ConversationText::InsertHeader(*rtfmestemp, box, message.header, kPeerHeader, 8);
+    // The peer's text is shown only through our own RTF reader.
+    rtfmestemp->clear();
+    rtfmestemp->setSelRTF(message.richText);
+    ::ReplaceRTFPictures(*rtfmestemp->document());
+    ConversationText::InsertIndented(*rtfmestemp, box, kBodyIndent);
 }
 
 void frmChat::SetStatusMsg(int lFlag, const QString &DisplayName, const QString &Username,
@@ -229,6 +234,7 @@ void frmChat::cmdSeal_Click()
 
 void frmChat::AddStatusLine(const QString &text)
 {
+    showBacklog();
     rtfmestemp->clear();
     rtfmestemp->setSelColor(kStatusLine);
     rtfmestemp->setSelFontName(QStringLiteral("Tahoma"));
@@ -247,7 +253,7 @@ void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
         return;
     QString msg = pMessage;
     if (msg.isEmpty() && mCtx.UserOpt)
-        msg = mCtx.UserOpt->RetPresetMessage(pKey);
+        msg = UserOptForm(mCtx).RetPresetMessage(pKey);
     if (msg.isEmpty())
         return;
     const qsizetype bar = msg.indexOf(QLatin1Char('|'));

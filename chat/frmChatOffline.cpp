@@ -2,6 +2,8 @@
 
 #include "chat/ConversationLog.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "chat/ScratchLayout.h"
+#include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
 #include "core/ModCommon.h"
@@ -73,7 +75,7 @@ frmChatOffline::frmChatOffline(AppContext &ctx)
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
 
     QFont tahoma(QStringLiteral("Tahoma"));
     cmdReply = new QPushButton(QStringLiteral("&Reply"), this);
@@ -109,7 +111,7 @@ void frmChatOffline::SetChatMsg(const QString &StrDispName)
         // In the middle of the screen, clear of the file windows that a log-in
         // brings at the top left; a second sender's viewer steps aside.
         if (mCtx.UserOpt)
-            mCtx.UserOpt->CenterForm(this);
+            UserOptForm(mCtx).CenterForm(this);
         move(WindowCascade::FreeSpot(*this, pos()));
     }
     show();
@@ -122,14 +124,21 @@ void frmChatOffline::SetChatMsg(const QString &StrDispName)
     // A later message goes above the earlier ones.
     rtfMesshow->setSelStart(0);
     const bool earlier = !rtfMesshow->document()->isEmpty();
-    QTextCursor top(rtfMesshow->document());
-    top.movePosition(QTextCursor::Start);
-    if (earlier) {
-        top.insertBlock();
+    {
+        const ScrollBarReserve reserve(*rtfMesshow, rtfmestemp->document()->characterCount(),
+                                       rtfmestemp->document()->blockCount());
+        // One edit: the box lays the message out once.
+        QTextCursor top(rtfMesshow->document());
+        top.beginEditBlock();
         top.movePosition(QTextCursor::Start);
+        if (earlier) {
+            top.insertBlock();
+            top.movePosition(QTextCursor::Start);
+        }
+        rtfMesshow->setTextCursor(top);
+        rtfMesshow->setSelRTF(rtfmestemp->SelRTF());
+        top.endEditBlock();
     }
-    rtfMesshow->setTextCursor(top);
-    rtfMesshow->setSelRTF(rtfmestemp->SelRTF());
     QTextCursor end(rtfMesshow->document());
     end.movePosition(QTextCursor::End);
     rtfMesshow->setTextCursor(end);

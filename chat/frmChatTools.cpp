@@ -13,6 +13,8 @@
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
+#include "widgets/ChatToolBar.h"
+#include "widgets/ComposeBox.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -47,12 +49,9 @@ void frmChat::createComposeTools()
     for (QWidget *w :
          std::initializer_list<QWidget *>{rtfMesreceive, cmdSend, chkSeal, ChkAllowEnter})
         w->installEventFilter(this);
-    for (RichTextBox *box : {rtfmesSend, rtfMesreceive}) {
-        // The read-only conversation box takes drops too.
-        box->setAcceptDrops(true);
-        box->viewport()->setAcceptDrops(true);
-        box->viewport()->installEventFilter(this);
-    }
+    // The read-only conversation box takes drops too.
+    for (RichTextBox *box : {rtfmesSend, rtfMesreceive})
+        ComposeBox::AcceptDrops(box, this);
     tmrFileTransfer = new QTimer(this);
     tmrFileTransfer->setInterval(10);
     tmrFileTransfer->setSingleShot(true);
@@ -69,27 +68,7 @@ void frmChat::imgChatTools_Click(int Index)
 {
     if (!mbolConnect)
         return;
-    switch (Index) {
-    case 0:
-    case 1:
-    case 2:
-        toggleStyle(Index);
-        break;
-    case 4:
-        showEmoticons();
-        break;
-    case 5:
-        showPresetMenu();
-        break;
-    case 6:
-        chooseFont();
-        break;
-    case 10:
-        chooseFilesToSend();
-        break;
-    default:
-        break;
-    }
+    ChatToolBar::Click(toolDesigns(), Index, *this);
 }
 
 void frmChat::toggleStyle(int Index)
@@ -114,13 +93,9 @@ void frmChat::showPresetMenu()
         return;
     if (mPresetMenu)
         mPresetMenu->deleteLater();
-    mPresetMenu = new QMenu(this);
-    mPresetMenu->setAttribute(Qt::WA_DeleteOnClose);
-    mCtx.UserOpt->FillPresetMenu(*mPresetMenu, [this](const QString &key, const QString &message) {
-        ProcessPresetMsg(key, message);
-    });
-    QLabel *tool = imgChatTools[5];
-    mPresetMenu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
+    mPresetMenu = ComposeBox::PopupPresets(
+        mCtx, this, imgChatTools[5],
+        [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
 }
 
 void frmChat::chooseFont()
@@ -128,22 +103,12 @@ void frmChat::chooseFont()
     // An empty box may hold no family of its own; it then writes in the
     // chosen font, not in the desktop's default that the box would report.
     const bool ownFamily = !rtfmesSend->currentCharFormat().fontFamilies().toStringList().isEmpty();
-    const QString name =
-        ownFamily ? rtfmesSend->SelFontName() : ChatFont::Read(mCtx.settings()).name;
-    const ChatFont current{name,
-                           rtfmesSend->SelFontSize(),
-                           rtfmesSend->SelBold(),
-                           rtfmesSend->SelItalic(),
-                           rtfmesSend->SelUnderline(),
-                           rtfmesSend->SelStrikeThru(),
-                           rtfmesSend->SelColor()};
+    ChatFont current = ChatFont::AtSelection(*rtfmesSend);
+    if (!ownFamily)
+        current.name = ChatFont::Read(mCtx.settings()).name;
     const std::optional<ChatFont> chosen = mDialogs->chooseFont(current, this);
-    if (!chosen)
-        return;
-    rtfmesSend->selectAll();
-    chosen->ApplyTo(*rtfmesSend);
-    rtfmesSend->setSelStart(0);
-    chosen->Write(mCtx.settings());
+    if (chosen)
+        chosen->SetWholeMessage(*rtfmesSend, mCtx.settings());
 }
 
 void frmChat::chooseFilesToSend()
@@ -160,11 +125,8 @@ void frmChat::DoFileTransfer()
 void frmChat::SendFiles(const QStringList &paths)
 {
     const FileSendChoice choice = FileSendChoice::From(paths);
-    if (choice.tooLong) {
-        mCtx.prompt().notify(QStringLiteral("Selected files exits the maximum transfer limit!"),
-                             QStringLiteral("Select files"), PromptService::Icon::Information);
+    if (choice.RefuseTooLong(mCtx.prompt()))
         return;
-    }
     for (const QString &request : choice.requests)
         WindowRegistry::ShowSendWindow(mCtx, mUserName, mUserip, request, QStringLiteral("File"));
     if (!choice.refused.isEmpty())
@@ -190,15 +152,11 @@ bool frmChat::windowHotKey(QKeyEvent *event)
 
 bool frmChat::editBoxKey(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods = exactModifiers(event);
-    const int key = event->key();
-    if (mods == Qt::ShiftModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        rtfmesSend->setSelText(QStringLiteral("\r\n"));
+    if (ComposeBox::NewLine(event, rtfmesSend))
         return true;
-    }
-    if (mods != Qt::ControlModifier)
+    if (exactModifiers(event) != Qt::ControlModifier)
         return false;
-    switch (key) {
+    switch (event->key()) {
     case Qt::Key_B:
         imgChatTools_Click(0);
         return true;

@@ -26,12 +26,12 @@
 namespace {
 
 const QString kSection = QStringLiteral("History");
-constexpr int kTwips = 15;
-constexpr int kMinWidth = 7000;
-constexpr int kMinHeight = 3500;
+constexpr int kHistoryTwips = 15;
+constexpr int kHistoryMinWidth = 7000;
+constexpr int kHistoryMinHeight = 3500;
 constexpr int kStatusHeight = 19; // pixels
 
-int px(int twips)
+int historyPx(int twips)
 {
     return Twips::ToPixels(twips);
 }
@@ -90,14 +90,14 @@ void frmHistory::createControls()
     frBorder->installEventFilter(this);
 
     Image1 = new QLabel(picHold);
-    Image1->setGeometry(px(45), px(45), px(480), px(480));
+    Image1->setGeometry(historyPx(45), historyPx(45), historyPx(480), historyPx(480));
     Image1->setPixmap(ChatPictures::GetPicture(QStringLiteral("HISTORY"), Image1->size()));
     lblShowMsg = new QLabel(QStringLiteral("&Show chatting information from "), picHold);
-    lblShowMsg->move(px(555), px(270));
+    lblShowMsg->move(historyPx(555), historyPx(270));
     lblShowMsg->adjustSize();
     cboDate = new QComboBox(picHold);
     // The caption may be wider in the desktop's font than it was designed.
-    cboDate->setGeometry(qMax(px(2880), lblShowMsg->geometry().right() + 4), px(180), px(1665),
+    cboDate->setGeometry(qMax(historyPx(2880), lblShowMsg->geometry().right() + 4), historyPx(180), historyPx(1665),
                          cboDate->sizeHint().height());
     lblShowMsg->setBuddy(cboDate);
 
@@ -128,7 +128,7 @@ void frmHistory::createControls()
         (*box)->installEventFilter(this);
         (*box)->document()->setUndoRedoEnabled(false);
     }
-    rtfHistory->move(px(15), px(555));
+    rtfHistory->move(historyPx(15), historyPx(555));
     rtfTemp->hide();
     // The two boxes trade places as a period loads; both carry the menu.
     auto *editMenu = new EditMenu(mCtx, nullptr, this);
@@ -140,13 +140,13 @@ void frmHistory::createControls()
     txtNoHistory = new QLineEdit(picHold);
     txtNoHistory->setReadOnly(true);
     txtNoHistory->setFrame(false);
-    txtNoHistory->setGeometry(px(75), px(615), px(6600), px(210) + 4);
+    txtNoHistory->setGeometry(historyPx(75), historyPx(615), historyPx(6600), historyPx(210) + 4);
     txtNoHistory->hide();
 
     picStatus = new QWidget(this);
     prgLoad = new QProgressBar(picStatus);
     prgLoad->setTextVisible(false);
-    prgLoad->setGeometry(px(75), 3, px(2625), kStatusHeight - 6);
+    prgLoad->setGeometry(historyPx(75), 3, historyPx(2625), kStatusHeight - 6);
     prgLoad->hide();
 
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -161,13 +161,13 @@ void frmHistory::RestoreHistoryPosition()
     // Never so narrow that the period list runs into Search: the window is
     // widened where the captions are wider than designed.
     const int width =
-        qMax(qMax(kMinWidth, leastWidth() * kTwips),
+        qMax(qMax(kHistoryMinWidth, leastWidth() * kHistoryTwips),
              s.GetSetting(kSection, QStringLiteral("Width"), QStringLiteral("7000")).toInt());
     const int height =
-        qMax(kMinHeight,
+        qMax(kHistoryMinHeight,
              s.GetSetting(kSection, QStringLiteral("Height"), QStringLiteral("3500")).toInt());
     mRestoring = true;
-    setGeometry(px(left), px(top), px(width), px(height));
+    setGeometry(historyPx(left), historyPx(top), historyPx(width), historyPx(height));
     mRestoring = false;
     resizeEvent(nullptr);
 }
@@ -199,7 +199,7 @@ void frmHistory::cboDate_Click(int index)
 
 QString frmHistory::logFolder() const
 {
-    return mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    return mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
 }
 
 void frmHistory::LoadHistory()
@@ -339,21 +339,21 @@ void frmHistory::resizeEvent(QResizeEvent *event)
     const int H = height();
     // Compared in whole pixels, as the window was sized: 3500 twips are 233
     // pixels, which are 3495 twips again.
-    if (W >= px(kMinWidth)) {
+    if (W >= historyPx(kHistoryMinWidth)) {
         frBorder->resize(W - 12 * pixel, frBorder->height());
-        lblClrHistory->move(frBorder->width() - 10 - lblClrHistory->width(), px(270));
-        imgClrHistory->move(lblClrHistory->x() - 2 - imgClrHistory->width(), px(255));
-        lblSearch->move(imgClrHistory->x() - 20 - lblSearch->width(), px(270));
-        imgSearch->move(lblSearch->x() - 4 - imgSearch->width(), px(255));
-        picHold->resize(frBorder->width() - px(80), picHold->height());
-        rtfHistory->setGeometry(px(50), rtfHistory->y(), frBorder->width() - px(150),
+        lblClrHistory->move(frBorder->width() - 10 - lblClrHistory->width(), historyPx(270));
+        imgClrHistory->move(lblClrHistory->x() - 2 - imgClrHistory->width(), historyPx(255));
+        lblSearch->move(imgClrHistory->x() - 20 - lblSearch->width(), historyPx(270));
+        imgSearch->move(lblSearch->x() - 4 - imgSearch->width(), historyPx(255));
+        picHold->resize(frBorder->width() - historyPx(80), picHold->height());
+        rtfHistory->setGeometry(historyPx(50), rtfHistory->y(), frBorder->width() - historyPx(150),
                                 rtfHistory->height());
         txtNoHistory->resize(rtfHistory->width() - 4, txtNoHistory->height());
     }
-    if (H >= px(kMinHeight)) {
+    if (H >= historyPx(kHistoryMinHeight)) {
         frBorder->setGeometry(6, 0, frBorder->width(), H - 3 - kStatusHeight);
-        picHold->setGeometry(px(40), px(40), picHold->width(), frBorder->height() - px(80));
-        rtfHistory->resize(rtfHistory->width(), frBorder->height() - rtfHistory->y() - px(200));
+        picHold->setGeometry(historyPx(40), historyPx(40), picHold->width(), frBorder->height() - historyPx(80));
+        rtfHistory->resize(rtfHistory->width(), frBorder->height() - rtfHistory->y() - historyPx(200));
     }
     picStatus->setGeometry(frBorder->x(), frBorder->height() + 2, frBorder->width() + 4,
                            kStatusHeight);
@@ -373,10 +373,10 @@ void frmHistory::closeEvent(QCloseEvent *event)
     if (windowState() == Qt::WindowNoState) {
         SettingsStore &s = mCtx.settings();
         const QRect g = geometry();
-        s.SaveSetting(kSection, QStringLiteral("Top"), QString::number(g.y() * kTwips));
-        s.SaveSetting(kSection, QStringLiteral("Left"), QString::number(g.x() * kTwips));
-        s.SaveSetting(kSection, QStringLiteral("Width"), QString::number(g.width() * kTwips));
-        s.SaveSetting(kSection, QStringLiteral("Height"), QString::number(g.height() * kTwips));
+        s.SaveSetting(kSection, QStringLiteral("Top"), QString::number(g.y() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Left"), QString::number(g.x() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Width"), QString::number(g.width() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Height"), QString::number(g.height() * kHistoryTwips));
     }
     mLoader->cancel();
     if (mFind)

@@ -8,6 +8,7 @@
 #include "core/NoticeLimiter.h"
 #include "core/PluginLink.h"
 #include "core/StatusMenu.h"
+#include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
 #include "core/WindowFactory.h"
 #include "core/frmStart.h"
@@ -16,7 +17,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/WaveStream.h"
 #include "platform/pim/LocalPimStore.h"
-#include "settings/frmUserOpt.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
                        AppServices services, QString commandLine_)

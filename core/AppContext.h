@@ -34,7 +34,7 @@ class ReceivedItemStore;
 struct MessageRecord;
 class WindowFactory;
 class frmStart;
-class frmUserOpt;
+class UserOptions;
 class frmEmotion;
 class SingleInstance;
 class VoiceEngine;
@@ -156,8 +156,11 @@ public:
     std::unique_ptr<SingleInstance> singleInstance;
     // The hidden core form: owns the sockets and runs start-up and exit.
     std::unique_ptr<frmStart> startForm;
-    // The options: the live settings of the whole program.
-    std::unique_ptr<frmUserOpt> UserOpt;
+    // The options: the live settings of the whole program, made by frmStart at
+    // start-up with the maker of the settings layer, which the program (or a
+    // test) hands in before the start.
+    std::unique_ptr<UserOptions> UserOpt;
+    std::function<std::unique_ptr<UserOptions>(AppContext &)> CreateUserOpt;
     // The link to the Outlook add-in, the status menu and the idle detector.
     std::unique_ptr<PluginLink> wnsPlugIn;
     std::unique_ptr<StatusMenu> mnuStatus;

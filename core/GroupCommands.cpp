@@ -6,9 +6,9 @@
 #include "core/ModCommon.h"
 #include "core/ModSend.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
-#include "settings/frmUserOpt.h"
 
 #include <QHostAddress>
 #include <QWidget>

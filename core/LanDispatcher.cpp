@@ -13,9 +13,9 @@
 #include "core/Presence.h"
 #include "core/RecordCheck.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
-#include "settings/frmUserOpt.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ using ModCommon::ProperCase;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Velmora");
+const QString kDispatcherTitle = QStringLiteral("Velmora");
 const QString kRtfStart = QStringLiteral("{\\rtf");
 const QString kWindowsFull =
     QStringLiteral("Other users have opened too many conversation windows. Their messages that "
@@ -129,14 +129,14 @@ bool LanDispatcher::isOwnBroadcast(const MessageRecord &r) const
 
 bool LanDispatcher::option(int index) const
 {
-    return mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(index).Value == 1;
+    return mCtx.UserOpt && mCtx.UserOpt->GeneralOption(index);
 }
 
 bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
 {
     if (!mNotices.allow(sender, kind))
         return false;
-    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    mCtx.prompt().notify(text, kDispatcherTitle, PromptService::Icon::Information);
     return true;
 }
 
@@ -145,7 +145,7 @@ bool LanDispatcher::roomForPeerWindow()
     if (mWindows.hasRoom())
         return true;
     if (mWindows.dropped())
-        mCtx.prompt().notify(kWindowsFull, kTitle, PromptService::Icon::Warning);
+        mCtx.prompt().notify(kWindowsFull, kDispatcherTitle, PromptService::Icon::Warning);
     return false;
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
+#include "core/UserOptions.h"
 #include "platform/Cp1252.h"
-#include "settings/frmUserOpt.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -53,7 +53,7 @@ bool PluginLink::isListening() const
 
 void PluginLink::StartPlugin(bool checkOutlook)
 {
-    if (!mCtx.UserOpt || mCtx.UserOpt->chkPlugIn.Value != 1)
+    if (!mCtx.UserOpt || !mCtx.UserOpt->PlugInChecked())
         return;
     // The add-in lives inside the mail program: one that is connected shows
     // that program runs, and it loads a newly registered add-in only when it

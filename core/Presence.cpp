@@ -9,8 +9,8 @@
 #include "core/ModSend.h"
 #include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/WindowRegistry.h"
-#include "settings/frmUserOpt.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void Presence::AddUserFromRecord(MessageRecord &record)
 {
     if (record.f5.isEmpty())
         record.f5 = QStringLiteral("OTHERS");
-    const frmUserOpt &options = *mCtx.UserOpt;
+    const UserOptions &options = *mCtx.UserOpt;
 
     if (UserDirectory::CheckUser(mCtx, record.f2)) {
         const UserPtr known = mCtx.Users.value(record.f2);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Where the Outlook kinds that arrive over the item transfer are kept. The
 // receive window hands every completed item here; until a store is set on the
 // context, items are confirmed to the sender and dropped. Each call answers
@@ -17,6 +19,13 @@ public:
     {
         (void)text;
         return false;
+    }
+    // The same, with the answer handed to done on the caller's thread once
+    // the records are stored; a store may write them elsewhere meanwhile, so
+    // the caller goes on with its events. By default done is called at once.
+    virtual void ImportContactsThen(const QString &text, std::function<void(bool)> done)
+    {
+        done(ImportContacts(text));
     }
     virtual bool ImportAppointment(const QString &text)
     {

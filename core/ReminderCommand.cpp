@@ -4,8 +4,8 @@
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
 #include "core/ReminderDisplay.h"
+#include "core/UserOptions.h"
 #include "core/WindowFactory.h"
-#include "settings/frmUserOpt.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("-");
-const QString kCustom = QStringLiteral("Custom");
+const QString kCustomSeparator = QStringLiteral("-");
+const QString kCustomCaption = QStringLiteral("Custom");
 // "Online", a separator, five states, a separator and "Custom".
 constexpr int kBuiltInCount = 9;
 // The first entry a text of the user's own takes.
@@ -35,14 +35,14 @@ bool StatusMenu::AddToCustomList(const QString &text)
         shown = entry(checked).Caption;
     } else {
         if (count() == kBuiltInCount) {
-            mnuStatusEntries.append(Entry{kCustom, false});
-            mnuStatusEntries[7].Caption = kSeparator;
-            mnuStatusEntries[8].Caption = kSeparator;
+            mnuStatusEntries.append(Entry{kCustomCaption, false});
+            mnuStatusEntries[7].Caption = kCustomSeparator;
+            mnuStatusEntries[8].Caption = kCustomSeparator;
         }
         const int next = count() + 1;
         if (next < kMenuLimit) {
-            mnuStatusEntries.append(Entry{kCustom, false});
-            mnuStatusEntries[next - 2].Caption = kSeparator;
+            mnuStatusEntries.append(Entry{kCustomCaption, false});
+            mnuStatusEntries[next - 2].Caption = kCustomSeparator;
             mnuStatusEntries[next - 3] = Entry{ModCommon::ProperCase(status), true};
             checked = next - 2;
         } else {

@@ -8,8 +8,8 @@
 #include "core/ModSend.h"
 #include "core/ModVoice.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
-#include "settings/frmUserOpt.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -18,14 +18,16 @@
 #include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
+#include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
 #include "core/mdlGetFolder.h"
 #include "platform/Cp1252.h"
-#include "settings/frmUserOpt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+
+#include <stdexcept>
 
 using ModCommon::JoinPath;
 
@@ -81,7 +83,11 @@ frmStart::LoadResult frmStart::Form_Load()
             mCtx.GroupCounts.set(group, 0);
 
         CreateDataFolder();
-        mCtx.UserOpt = std::make_unique<frmUserOpt>(mCtx);
+        // A program wired without the settings layer cannot start; the start
+        // reports it as a load error.
+        if (!mCtx.CreateUserOpt)
+            throw std::logic_error("no maker of the options was handed to the core");
+        mCtx.UserOpt = mCtx.CreateUserOpt(mCtx);
         mCtx.UserOpt->Form_Load();
         mCtx.UserOpt->RefreshUserList = [this] {
             mnuRefresh_Click();
@@ -100,7 +106,7 @@ frmStart::LoadResult frmStart::Form_Load()
         mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
-        if (mCtx.UserOpt->chkIdle.Value == 1) {
+        if (mCtx.UserOpt->IdleChecked()) {
             mCtx.IdleSeconds = mCtx.UserOpt->IdleThresholdSeconds();
             mCtx.tmrIdle->setEnabled(true);
         }
@@ -116,14 +122,14 @@ frmStart::LoadResult frmStart::Form_Load()
 void frmStart::fillCurrentUser()
 {
     clsUser &me = *mCtx.CurrentUser;
-    frmUserOpt &options = *mCtx.UserOpt;
+    UserOptions &options = *mCtx.UserOpt;
     me.setUsername(GetCurrentUserName().toUpper());
-    me.GroupName = options.cboGrps.Tag.toUpper();
+    me.GroupName = options.CommittedGroup().toUpper();
     if (me.GroupName.isEmpty()) {
         me.GroupName = QStringLiteral("OTHERS");
-        options.cboGrps.Tag = QStringLiteral("Others");
+        options.SetCommittedGroup(QStringLiteral("Others"));
     }
-    me.setNickName(options.txtDispName.Text.toUpper());
+    me.setNickName(options.DisplayName().toUpper());
 }
 
 void frmStart::bindSockets()
@@ -144,14 +150,14 @@ void frmStart::completeCurrentUser()
     clsUser &me = *mCtx.CurrentUser;
     me.HostIp = mCtx.endpoints.localIp().toString();
     me.setHostname(mCtx.identity.hostName.toUpper());
-    me.UserGender = mCtx.UserOpt->cboGender.Text;
+    me.UserGender = mCtx.UserOpt->GenderText();
     me.Active = true;
     mCtx.Users.add(me.HostIp, mCtx.CurrentUser);
 }
 
 void frmStart::createMailItemFolder()
 {
-    const QString temp = mCtx.UserOpt->txtTempFolder.Text;
+    const QString temp = mCtx.UserOpt->TempFolder();
     mCtx.MailItemFolder = JoinPath(temp, QStringLiteral("Mailitem"));
     QDir().mkdir(mCtx.MailItemFolder);
 }

@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-using WindowRegistry::kTwipsPerPixel;
-
 namespace {
 
 constexpr int kFirstTwips = 3000;
@@ -32,12 +30,12 @@ QPoint cascade(const AppContext &ctx, const QSize &windowTwips, int fallback, bo
             last = w;
     }
     if (last)
-        p = last->pos() * kTwipsPerPixel + QPoint(kCascadeTwips, kCascadeTwips);
+        p = last->pos() * WindowRegistry::kTwipsPerPixel + QPoint(kCascadeTwips, kCascadeTwips);
     if (!last && firstStays)
         return p;
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize screenTwips =
-        (screen ? screen->geometry().size() : QSize(1024, 768)) * kTwipsPerPixel;
+        (screen ? screen->geometry().size() : QSize(1024, 768)) * WindowRegistry::kTwipsPerPixel;
     if (p.x() < 1 || p.x() > screenTwips.width() - windowTwips.width())
         p.setX(fallback);
     if (p.y() < 1 || p.y() > screenTwips.height() - windowTwips.height())
@@ -73,8 +71,8 @@ frmGroupChat *GroupChatSubsystem::createWindow(const QString &key, bool invited)
 {
     auto *window = new frmGroupChat(mCtx);
     const QPoint at =
-        cascade(mCtx, window->size() * kTwipsPerPixel, invited ? 3000 : 2000, invited);
-    window->move(at / kTwipsPerPixel);
+        cascade(mCtx, window->size() * WindowRegistry::kTwipsPerPixel, invited ? 3000 : 2000, invited);
+    window->move(at / WindowRegistry::kTwipsPerPixel);
     window->SetFontDetails();
     WindowRegistry::Register(mCtx, mCtx.GroupChats, key, window);
     window->mGroupkey = key;

@@ -1,45 +1,21 @@
 #pragma once
 
-#include "widgets/ChatFrameLayout.h"
+#include "widgets/SkinFrameLayout.h"
 
 #include <QString>
 
-#include <array>
-
 // Outer bounds of a window on the screen, in twips.
-struct TwipBounds
-{
-    int L = 0;
-    int T = 0;
-    int W = 0;
-    int H = 0;
-    bool operator==(const TwipBounds &) const = default;
-};
+using TwipBounds = TwipRect;
 
 // Where every piece of the group window's frame and content stands, in twips,
 // and how it follows the window's size, the two splitters and the title's
 // double click. It knows no widget: the window applies the rectangles after
 // every run. The Tag texts are kept as the window's state and compared as text.
-class GroupFrameLayout
+class GroupFrameLayout : public SkinFrameLayout
 {
 public:
     enum Control {
-        imgTop1,
-        imgTop2,
-        imgTop3,
-        lblTitle,
-        imgLeft1,
-        imgLeft2,
-        imgLeft3,
-        imgRight1,
-        imgRight2,
-        imgRight3,
-        imgBottom1,
-        imgBottom2,
-        imgBottom3,
-        imgBottom4,
-        imgBottom5,
-        imgBottom6,
+        lblTitle = FramePieceCount,
         imgClose,
         imgMinimize,
         imgGroup0,
@@ -78,9 +54,6 @@ public:
 
     GroupFrameLayout();
 
-    TwipRect &operator[](Control c) { return mRects[c]; }
-    const TwipRect &operator[](Control c) const { return mRects[c]; }
-
     // Tag of imgmdResize: the split line's distance from the bottom, as text;
     // empty until known.
     QString SplitTag;
@@ -90,7 +63,6 @@ public:
     QString RecordTag = QStringLiteral("Normal");
     TwipBounds Restore;
 
-    enum class Result { Laid, RaiseHeight, RaiseWidth };
     // One layout run for the window at bounds (outer twips), tpx and tpy twips
     // a pixel. Below the minimum nothing is laid out: the caller raises the
     // dimension named to the minimum and runs the layout again.
@@ -120,7 +92,4 @@ public:
     bool TitleDoubleClick(const TwipBounds &current, int SW, int SH, int tpx, int tpy,
                           TwipBounds &target);
     void FinishTitleDoubleClick();
-
-private:
-    std::array<TwipRect, ControlCount> mRects;
 };

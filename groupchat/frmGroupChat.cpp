@@ -2,6 +2,7 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/ChatLogFile.h"
+#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
@@ -59,6 +60,9 @@ void frmGroupChat::createControls()
     rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
     // The conversation is written only by the window.
     rtfMesreceive->setLocked(true);
+    // Nobody can undo in a locked box: undo steps would only keep every
+    // message ever shown (and every one trimmed away) in memory.
+    rtfMesreceive->document()->setUndoRedoEnabled(false);
     tvwGroupUsers = new QTreeWidget(this);
     tvwGroupUsers->setHeaderHidden(true);
     tvwGroupUsers->setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -69,7 +73,7 @@ void frmGroupChat::createControls()
     rtfmestemp->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
     // and a long message would pay for it at every step.
-    rtfmestemp->setLineWrapMode(QTextEdit::NoWrap);
+    ScratchLayout::Install(*rtfmestemp);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
@@ -213,7 +217,7 @@ void frmGroupChat::WriteGroupChatLog()
     const QString participants = GetGroupParticipants();
     if (participants.isEmpty())
         return;
-    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
     QString error;
     if (!ChatLogFile::AppendEntry(folder, QStringLiteral("Group Chat to : ") + participants,
                                   rtfMesreceive->TextRTF().toLatin1(), mCtx.clock().now(), &error))

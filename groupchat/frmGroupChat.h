@@ -4,6 +4,8 @@
 #include "core/clsUser.h"
 #include "groupchat/GroupFrameLayout.h"
 #include "platform/KeyedCollection.h"
+#include "widgets/CaptionButtons.h"
+#include "widgets/ChatToolBar.h"
 
 #include <QHash>
 #include <QPointer>
@@ -40,7 +42,7 @@ class SkinPictures;
 // Closing runs once, whether the user closes the window or it is destroyed
 // (at exit, or after another member removed this user): it keeps the window's
 // measures, writes the day's log entry and, unless removed, tells the others.
-class frmGroupChat : public QWidget, public GroupChatWindow
+class frmGroupChat : public QWidget, public GroupChatWindow, private ChatToolCommands
 {
     Q_OBJECT
 
@@ -153,7 +155,6 @@ private:
     bool frameMousePress(QWidget *piece, QMouseEvent *event);
     bool sideSplitterEvent(QEvent *event);
     bool splitterEvent(QEvent *event);
-    void setCaptionHover(QLabel *button, bool hover);
     void imgClose_Click();
     void imgMinimize_Click();
     void moveTo(const TwipBounds &bounds);
@@ -164,13 +165,12 @@ private:
     bool boxKey(QObject *watched, QKeyEvent *event);
     bool dropOnBox(QObject *watched, QEvent *event);
     bool treeEvent(QEvent *event);
-    void toggleStyle(int Index);
-    void showEmoticons();
-    void chooseFont();
-    void showPresetMenu();
-    void chooseFilesToSend();
+    void toggleStyle(int Index) override;
+    void showEmoticons() override;
+    void chooseFont() override;
+    void showPresetMenu() override;
+    void chooseFilesToSend() override;
     void picHColor_Click();
-    void popUp(QMenu *menu, const QPoint &globalPos);
     void modalDialog(bool open);
     // The closing steps; they run once.
     void Form_Unload();
@@ -211,8 +211,7 @@ private:
     // Where the drag bar of the splitter under way stands, in twips.
     int mDragTwips = 0;
     // Tags of imgClose and imgMinimize: "1" while the hover picture shows.
-    QString mCloseTag = QStringLiteral("0");
-    QString mMinimizeTag = QStringLiteral("0");
+    CaptionButtons mCaption;
     // The bounds of a move this window made itself: its own layout run then
     // keeps the restore bounds, whenever the desktop reports the new size.
     std::optional<TwipBounds> mOwnMove;

@@ -2,11 +2,9 @@
 // layout, maximise and restore.
 #include "groupchat/frmGroupChat.h"
 
-#include "core/ModCommon.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 #include "widgets/CFormBorder.h"
-#include "widgets/ChatPictures.h"
 #include "widgets/SkinPictures.h"
 #include "widgets/SkinnedFrame.h"
 
@@ -53,17 +51,7 @@ template<size_t N> bool among(const std::array<QLabel *, N> &pieces, const QObje
 
 void frmGroupChat::createFrame()
 {
-    const auto piece = [this](const char *art, L::Control c) {
-        return SkinnedFrame::Piece(this, art, mLayout[c]);
-    };
-    imgTop = {piece("TOPCORNER", L::imgTop1), piece("TOP", L::imgTop2),
-              piece("TOPCORNER", L::imgTop3)};
-    imgLeft = {piece("SIDE", L::imgLeft1), piece("SIDE", L::imgLeft2), piece("SIDE", L::imgLeft3)};
-    imgRight = {piece("SIDE", L::imgRight1), piece("SIDE", L::imgRight2),
-                piece("SIDE", L::imgRight3)};
-    imgBottom = {piece("BOTTOM", L::imgBottom1), piece("BOTTOM", L::imgBottom2),
-                 piece("BOTTOM", L::imgBottom3), piece("STRIP", L::imgBottom4),
-                 piece("STRIP", L::imgBottom5),  piece("STRIP", L::imgBottom6)};
+    SkinnedFrame::CreatePieces(this, {imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
 
     lblTitle = new QLabel(this);
     lblTitle->setTextFormat(Qt::PlainText);
@@ -71,15 +59,8 @@ void frmGroupChat::createFrame()
     lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     lblTitle->installEventFilter(this);
 
-    imgClose = Picture(this);
-    imgClose->setToolTip(QStringLiteral("Close"));
-    imgMinimize = Picture(this);
-    imgMinimize->setToolTip(QStringLiteral("Minimize"));
-    for (QLabel *button : {imgClose, imgMinimize}) {
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMouseTracking(true);
-        button->installEventFilter(this);
-    }
+    mCaption.Create(
+        this, imgClose, imgMinimize, [this] { imgClose_Click(); }, [this] { imgMinimize_Click(); });
     const char *tips[4] = {"Invite group", "Invite user", "Remove user", "Change View"};
     for (int i = 0; i < 4; ++i) {
         imgGroup[i] = Picture(this);
@@ -130,8 +111,7 @@ void frmGroupChat::LoadSkinImages()
     imgGroup[0]->setPixmap(groupButton(*mPictures, 2, true));
     imgGroup[1]->setPixmap(groupButton(*mPictures, 1, true));
     imgGroup[2]->setPixmap(groupButton(*mPictures, 1, false));
-    imgClose->setPixmap(ChatPictures::GetPicture(QStringLiteral("CLOSE"), QSize(16, 16)));
-    imgMinimize->setPixmap(ChatPictures::GetPicture(QStringLiteral("MIN"), QSize(16, 16)));
+    mCaption.Load();
 }
 
 TwipBounds frmGroupChat::boundsTwips() const
@@ -183,18 +163,12 @@ void frmGroupChat::Form_Resize()
 
 void frmGroupChat::placeControls()
 {
-    const auto place = [this](QWidget *w, L::Control c) {
+    const auto place = [this](QWidget *w, int c) {
         w->setGeometry(Pixels(mLayout[c]));
     };
-    for (int i = 0; i < 3; ++i) {
-        place(imgTop[i], L::Control(L::imgTop1 + i));
-        place(imgLeft[i], L::Control(L::imgLeft1 + i));
-        place(imgRight[i], L::Control(L::imgRight1 + i));
-    }
-    for (int i = 0; i < 6; ++i)
-        place(imgBottom[i], L::Control(L::imgBottom1 + i));
+    SkinnedFrame::PlacePieces({imgTop, imgLeft, imgRight, imgBottom}, mLayout.frame());
     for (int i = 0; i < 4; ++i)
-        place(imgGroup[i], L::Control(L::imgGroup0 + i));
+        place(imgGroup[i], L::imgGroup0 + i);
     place(lblTitle, L::lblTitle);
     place(imgClose, L::imgClose);
     place(imgMinimize, L::imgMinimize);
@@ -246,15 +220,6 @@ void frmGroupChat::TitleDoubleClick()
     mLayout.FinishTitleDoubleClick();
 }
 
-void frmGroupChat::setCaptionHover(QLabel *button, bool hover)
-{
-    const bool close = button == imgClose;
-    QString &tag = close ? mCloseTag : mMinimizeTag;
-    SkinnedFrame::ShowCaptionButton(button, close ? QStringLiteral("CLOSE") : QStringLiteral("MIN"),
-                                    hover);
-    tag = hover ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 void frmGroupChat::imgClose_Click()
 {
     close();
@@ -274,13 +239,7 @@ void frmGroupChat::mousePressEvent(QMouseEvent *event)
 
 bool frmGroupChat::frameMousePress(QWidget *piece, QMouseEvent *event)
 {
-    if (SkinnedFrame::StartEdgeResize(this, piece, event))
-        return true;
-    if (piece == lblTitle || among(imgTop, piece)) {
-        ModCommon::DragForm(this);
-        return true;
-    }
-    return false;
+    return SkinnedFrame::FramePress(this, piece, event, piece == lblTitle || among(imgTop, piece));
 }
 
 bool frmGroupChat::sideSplitterEvent(QEvent *event)
@@ -359,26 +318,13 @@ bool frmGroupChat::frameEvent(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress && w && (w->property("art").isValid() || w == lblTitle))
         return frameMousePress(w, static_cast<QMouseEvent *>(event));
     if (type == QEvent::MouseMove) {
-        if (w == imgClose && mCloseTag == QLatin1String("0"))
-            setCaptionHover(imgClose, true);
-        else if (w == imgMinimize && mMinimizeTag == QLatin1String("0"))
-            setCaptionHover(imgMinimize, true);
-        else if (among(imgRight, w)) {
-            setCaptionHover(imgClose, false);
-            setCaptionHover(imgMinimize, false);
-        }
+        mCaption.Track(w, among(imgRight, w));
         return false;
     }
     if (type == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (w == imgClose) {
-            imgClose_Click();
+        if (mCaption.Release(w))
             return true;
-        }
-        if (w == imgMinimize) {
-            imgMinimize_Click();
-            return true;
-        }
         if (w == lblAllowEnter) {
             ChkAllowEnter->click();
             return true;

@@ -138,7 +138,7 @@ void frmGroupChat::RefreshGroupUsers()
         if (!u)
             continue;
         if (u->HostIp != ownIp && mCtx.UserOpt &&
-            mCtx.UserOpt->IsFilterUser(u->userKey(), u->GroupName)) {
+            UserOptForm(mCtx).IsFilterUser(u->userKey(), u->GroupName)) {
             gInviteList.remove(key);
             continue;
         }

@@ -156,7 +156,7 @@ void frmGroupChat::DisplayMessage(const QString &lData)
 
 void frmGroupChat::ShowMessage(const QString &sender, const QString &rtf)
 {
-    if (mCtx.UserOpt && mCtx.UserOpt->ChkGenOpt.at(kSoundOption).Value == 1 &&
+    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kSoundOption).Value == 1 &&
         (!isVisible() || isMinimized()))
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
@@ -269,7 +269,7 @@ bool frmGroupChat::rtfmesSend_KeyPress(QKeyEvent *event)
 void frmGroupChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
 {
     const QString preset = !pMessage.isEmpty() ? pMessage
-                           : mCtx.UserOpt      ? mCtx.UserOpt->RetPresetMessage(pKey)
+                           : mCtx.UserOpt      ? UserOptForm(mCtx).RetPresetMessage(pKey)
                                                : QString();
     const qsizetype bar = preset.indexOf(QLatin1Char('|'));
     if (bar >= 0) {

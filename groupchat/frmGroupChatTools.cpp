@@ -17,6 +17,8 @@
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
 #include "widgets/ChatPictures.h"
+#include "widgets/ChatToolBar.h"
+#include "widgets/ComposeBox.h"
 #include "widgets/EditMenu.h"
 
 #include <QCheckBox>
@@ -35,28 +37,20 @@
 
 namespace {
 
-constexpr int kTwips = 15;
+constexpr int kToolsTwips = 15;
 
-struct Tool
-{
-    const char *tip;
-    int left;
-    int top;
-    bool shown;
-    const char *picture;
-};
-
-const Tool kTools[10] = {
-    {"Bold", 45, 60, true, "BOLD"},
-    {"Italic", 375, 60, true, "ITALIC"},
-    {"Underline", 705, 60, true, "UNDERLINE"},
-    {"Color", 1035, 420, true, "COLOR"},
-    {"Emotions", 1035, 60, true, "EMOTION"},
-    {"Font", 1365, 60, true, "FONT"},
-    {"Preset Messages", 1695, 60, true, "PRESETMSG"},
-    {"Select file(s) to send", 2025, 60, true, "SENDFILE"},
-    {"HandsFree", 3345, 60, false, ""},
-    {"Speak", 3675, 60, false, ""},
+using GroupToolDoes = ChatToolAction;
+const ChatToolDesign kTools[10] = {
+    {"Bold", 45, 60, true, "BOLD", GroupToolDoes::Style},
+    {"Italic", 375, 60, true, "ITALIC", GroupToolDoes::Style},
+    {"Underline", 705, 60, true, "UNDERLINE", GroupToolDoes::Style},
+    {"Color", 1035, 420, true, "COLOR", GroupToolDoes::None},
+    {"Emotions", 1035, 60, true, "EMOTION", GroupToolDoes::Emoticons},
+    {"Font", 1365, 60, true, "FONT", GroupToolDoes::Font},
+    {"Preset Messages", 1695, 60, true, "PRESETMSG", GroupToolDoes::Presets},
+    {"Select file(s) to send", 2025, 60, true, "SENDFILE", GroupToolDoes::Files},
+    {"HandsFree", 3345, 60, false, "", GroupToolDoes::None},
+    {"Speak", 3675, 60, false, "", GroupToolDoes::None},
 };
 constexpr int kToolWidth = 330;
 constexpr int kToolHeight = 315;
@@ -70,20 +64,9 @@ QRect pixels(int l, int t, int w, int h)
 
 void frmGroupChat::createTools()
 {
-    picChatbar = new QWidget(this);
-    picChatbar->setAutoFillBackground(true);
-    QPalette white = picChatbar->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    picChatbar->setPalette(white);
-    imgback = new QLabel(picChatbar);
-    imgback->setScaledContents(true);
-    imgback->setProperty("art", QStringLiteral("TOOLBAR"));
+    picChatbar = ChatToolBar::CreateStrip(this, imgback);
     for (int i = 0; i < 10; ++i) {
-        auto *tool = new QLabel(picChatbar);
-        tool->setScaledContents(true);
-        tool->setToolTip(QString::fromLatin1(kTools[i].tip));
-        tool->setGeometry(pixels(kTools[i].left, kTools[i].top, kToolWidth, kToolHeight));
-        tool->setVisible(kTools[i].shown);
+        QLabel *tool = ChatToolBar::CreateTool(picChatbar, kTools[i], kToolWidth, kToolHeight);
         tool->setCursor(Qt::PointingHandCursor);
         tool->installEventFilter(this);
         if (*kTools[i].picture)
@@ -108,17 +91,12 @@ void frmGroupChat::createTools()
     lblAllowEnter->installEventFilter(this);
     // The caption keeps its design width unless the desktop's font needs more.
     mLayout[GroupFrameLayout::lblAllowEnter].W = std::max(
-        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kTwips);
+        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kToolsTwips);
 
-    for (RichTextBox *box : {rtfmesSend, rtfMesreceive}) {
-        // The read-only conversation takes drops too.
-        box->setAcceptDrops(true);
-        box->viewport()->setAcceptDrops(true);
-        box->viewport()->installEventFilter(this);
-    }
-    tvwGroupUsers->setAcceptDrops(true);
-    tvwGroupUsers->viewport()->setAcceptDrops(true);
-    tvwGroupUsers->viewport()->installEventFilter(this);
+    // The read-only conversation takes drops too.
+    for (RichTextBox *box : {rtfmesSend, rtfMesreceive})
+        ComposeBox::AcceptDrops(box, this);
+    ComposeBox::AcceptDrops(tvwGroupUsers, this);
     mDialogs = std::make_unique<GroupDialogs>();
 }
 
@@ -130,27 +108,7 @@ void frmGroupChat::setDialogs(std::unique_ptr<GroupDialogs> dialogs)
 
 void frmGroupChat::imgChatTools_Click(int Index)
 {
-    switch (Index) {
-    case 0:
-    case 1:
-    case 2:
-        toggleStyle(Index);
-        break;
-    case 4:
-        showEmoticons();
-        break;
-    case 5:
-        chooseFont();
-        break;
-    case 6:
-        showPresetMenu();
-        break;
-    case 7:
-        chooseFilesToSend();
-        break;
-    default:
-        break;
-    }
+    ChatToolBar::Click(kTools, Index, *this);
 }
 
 void frmGroupChat::toggleStyle(int Index)
@@ -173,22 +131,15 @@ void frmGroupChat::modalDialog(bool open)
 
 void frmGroupChat::chooseFont()
 {
-    const ChatFont current{rtfmesSend->SelFontName(),  rtfmesSend->SelFontSize(),
-                           rtfmesSend->SelBold(),      rtfmesSend->SelItalic(),
-                           rtfmesSend->SelUnderline(), rtfmesSend->SelStrikeThru(),
-                           rtfmesSend->SelColor()};
+    const ChatFont current = ChatFont::AtSelection(*rtfmesSend);
     modalDialog(true);
     QPointer<frmGroupChat> self(this);
     mDialogs->openFont(current, this, [self](std::optional<ChatFont> chosen) {
         if (!self)
             return;
         self->modalDialog(false);
-        if (!chosen)
-            return;
-        self->rtfmesSend->selectAll();
-        chosen->ApplyTo(*self->rtfmesSend);
-        self->rtfmesSend->setSelStart(0);
-        chosen->Write(self->mCtx.settings());
+        if (chosen)
+            chosen->SetWholeMessage(*self->rtfmesSend, self->mCtx.settings());
     });
 }
 
@@ -197,25 +148,15 @@ QMenu *frmGroupChat::openMenu() const
     return mOpenMenu;
 }
 
-void frmGroupChat::popUp(QMenu *menu, const QPoint &globalPos)
-{
-    mOpenMenu = menu;
-    menu->popup(globalPos);
-}
-
 void frmGroupChat::showPresetMenu()
 {
     if (!mCtx.UserOpt)
         return;
     if (mOpenMenu)
         mOpenMenu->close();
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    mCtx.UserOpt->FillPresetMenu(*menu, [this](const QString &key, const QString &message) {
-        ProcessPresetMsg(key, message);
-    });
-    QLabel *tool = imgChatTools[6];
-    popUp(menu, tool->mapToGlobal(QPoint(0, tool->height())));
+    mOpenMenu = ComposeBox::PopupPresets(
+        mCtx, this, imgChatTools[6],
+        [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
 }
 
 void frmGroupChat::chooseFilesToSend()
@@ -233,11 +174,8 @@ void frmGroupChat::chooseFilesToSend()
 void frmGroupChat::SendFilesToMembers(const QStringList &paths)
 {
     const FileSendChoice choice = FileSendChoice::From(paths);
-    if (choice.tooLong) {
-        mCtx.prompt().notify(QStringLiteral("Selected files exits the maximum transfer limit!"),
-                             QStringLiteral("Select files"), PromptService::Icon::Information);
+    if (choice.RefuseTooLong(mCtx.prompt()))
         return;
-    }
     const QString own = mCtx.CurrentUser->HostIp;
     // Copies: a send window lets other events run, which may change the members.
     const QStringList members = gInviteList.keys();
@@ -293,14 +231,7 @@ bool frmGroupChat::boxKey(QObject *watched, QKeyEvent *event)
         editMenu->PopupAt(box, QCursor::pos());
         return true;
     }
-    const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (box == rtfmesSend && held == Qt::ShiftModifier &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        rtfmesSend->setSelText(QStringLiteral("\r\n"));
-        return true;
-    }
-    return false;
+    return box == rtfmesSend && ComposeBox::NewLine(event, rtfmesSend);
 }
 
 bool frmGroupChat::dropOnBox(QObject *watched, QEvent *event)

@@ -149,7 +149,7 @@ void frmGroupMenu::mEvent_Groupmodify(const QString &lGroup, int lmode)
         const int n = mnuGroupName.lastKey();
         setGroupCaption(n, group, QString::number(mCtx.GroupCounts.value(group)));
         connect(entry, &QAction::triggered, this, [this, group] { mnuGroupName_Click(group); });
-        const bool filtered = mCtx.UserOpt && mCtx.UserOpt->IsFilterGroup(group);
+        const bool filtered = mCtx.UserOpt && UserOptForm(mCtx).IsFilterGroup(group);
         const bool own = mCtx.CurrentUser &&
                          group.compare(mCtx.CurrentUser->GroupName, Qt::CaseInsensitive) == 0;
         entry->setVisible(!filtered && !own);
@@ -192,7 +192,7 @@ bool frmGroupMenu::HasUnfilteredGroupUsers(const QString &group) const
     int filtered = 0;
     for (const UserPtr &u : mCtx.Users.values()) {
         if (u->GroupName.compare(name, Qt::CaseInsensitive) == 0 && mCtx.UserOpt &&
-            mCtx.UserOpt->IsFilterUser(u->userKey(), u->GroupName))
+            UserOptForm(mCtx).IsFilterUser(u->userKey(), u->GroupName))
             ++filtered;
     }
     return mCtx.GroupCounts.value(name) > filtered;
@@ -271,7 +271,7 @@ void frmGroupMenu::mnuRemove_Click()
 void frmGroupMenu::InviteGroup(GroupChatWindow *window, const QString &lGroup)
 {
     const QString group = lGroup.toUpper();
-    if (!window || (mCtx.UserOpt && mCtx.UserOpt->IsFilterGroup(group)))
+    if (!window || (mCtx.UserOpt && UserOptForm(mCtx).IsFilterGroup(group)))
         return;
     if (mGroupCol.value(group) <= 0)
         return;

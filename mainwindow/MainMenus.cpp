@@ -31,7 +31,7 @@ namespace {
 const QLatin1String kGroupTag("G");
 const QLatin1String kUserTag("U");
 const QLatin1String kOfflineTag("O");
-const QString kTitle = QStringLiteral("Velmora");
+const QString kMenusTitle = QStringLiteral("Velmora");
 
 bool sameText(const QString &a, const QString &b)
 {
@@ -330,7 +330,8 @@ void MainMenus::openFilterDialog(const QString &mode, const QString &key)
     if (!mCtx.UserOpt)
         return;
     const bool user = mode == QLatin1String("User");
-    const FilterList &list = user ? mCtx.UserOpt->lsvFilterUsers : mCtx.UserOpt->lsvFilterGrps;
+    const FilterList &list =
+        user ? UserOptForm(mCtx).lsvFilterUsers : UserOptForm(mCtx).lsvFilterGrps;
     const qsizetype found = list.Find(key);
     if (found >= 0) {
         frmFilterUpdate::OpenToEdit(mCtx, mode, list.item(found));
@@ -490,7 +491,7 @@ void MainMenus::mnuShowHelp_Click()
             ? QStringLiteral("No program could open the help file %1.").arg(mCtx.HelpFile)
             : QStringLiteral("There is no help to open: the help file %1 is not installed.")
                   .arg(mCtx.HelpFile);
-    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    mCtx.prompt().notify(text, kMenusTitle, PromptService::Icon::Information);
 }
 
 QString MainMenus::SupportAddress()
@@ -512,7 +513,7 @@ void MainMenus::mnuSupport_Click()
             QStringLiteral("No mail program could be started. Please write to "
                            "%1 with the subject \"%2\".")
                 .arg(SupportAddress(), query.queryItemValue(QStringLiteral("subject"))),
-            kTitle, PromptService::Icon::Information);
+            kMenusTitle, PromptService::Icon::Information);
 }
 
 void MainMenus::mnuArrangeNotes_Click()

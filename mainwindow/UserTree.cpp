@@ -316,7 +316,7 @@ void UserTree::FillOfflineUsers()
         return;
     group->setData(0, kTagRole, kOfflineGroup);
     makeBold(group);
-    const frmUserOpt *options = mCtx.UserOpt.get();
+    const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
     for (const auto &entry : mCtx.lvwLastUsers) {
         const qsizetype at = entry.key.indexOf(QLatin1Char('@'));
         QString user = at < 0 ? entry.key : entry.key.left(at);
@@ -429,7 +429,7 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
     switch (lmode) {
     case clsEvent::UserRemoved: {
         removeNode(nodeAt(luser->HostIp));
-        const frmUserOpt *options = mCtx.UserOpt.get();
+        const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
         const bool filtered = options && options->IsFilterUser(offlineKey, groupKey);
         if (IsOffUserExist(offlineKey) && !filtered) {
             QTreeWidgetItem *offline = nodeAt(OfflineGroupKey());
@@ -482,7 +482,7 @@ void UserTree::mEvent_Groupmodify(const QString &lGroup, int lmode)
     PutInWaitingUsers();
     const QString key = lGroup.toUpper();
     if (lmode == clsEvent::GroupAdded) {
-        const frmUserOpt *options = mCtx.UserOpt.get();
+        const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
         if ((options && options->IsFilterGroup(lGroup)) || nodeAt(key))
             return;
         addGroupNode(key, QStringLiteral("USERSUP"));

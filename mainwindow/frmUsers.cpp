@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kTwips = WindowRegistry::kTwipsPerPixel;
-const QString kTitle = QStringLiteral("Velmora");
+constexpr int kUsersTwips = WindowRegistry::kTwipsPerPixel;
+const QString kUsersTitle = QStringLiteral("Velmora");
 
 bool startsHidden(const QString &commandLine)
 {
@@ -37,7 +37,7 @@ QSize screenTwips()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(1024, 768);
-    return size * kTwips;
+    return size * kUsersTwips;
 }
 
 } // namespace
@@ -136,16 +136,16 @@ void frmUsers::RestoreWindowPosition()
 {
     const StoredPosition::Place place =
         StoredPosition::PullOntoScreen(StoredPosition::Read(mCtx.settings()), screenTwips());
-    setGeometry(qRound(place.left / double(kTwips)), qRound(place.top / double(kTwips)),
-                qRound(place.width / double(kTwips)), qRound(place.height / double(kTwips)));
+    setGeometry(qRound(place.left / double(kUsersTwips)), qRound(place.top / double(kUsersTwips)),
+                qRound(place.width / double(kUsersTwips)), qRound(place.height / double(kUsersTwips)));
     mPositionLoaded = true;
 }
 
 void frmUsers::SaveWindowPosition()
 {
     const QRect r = geometry();
-    StoredPosition::Write(mCtx.settings(), {r.left() * kTwips, r.top() * kTwips, r.width() * kTwips,
-                                            r.height() * kTwips});
+    StoredPosition::Write(mCtx.settings(), {r.left() * kUsersTwips, r.top() * kUsersTwips, r.width() * kUsersTwips,
+                                            r.height() * kUsersTwips});
 }
 
 bool frmUsers::Form_Unload()
@@ -191,18 +191,18 @@ void frmUsers::CloseProgram()
 {
     mCloseTag = QStringLiteral("0");
     imgClose->setPixmap(mPictures.GetPicture(QStringLiteral("CLOSE")));
-    const frmUserOpt *options = mCtx.UserOpt.get();
+    const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
     if (!options || !mCtx.startForm)
         return;
     if (options->chkPlugIn.Value == 1 && mCtx.PluginConnected) {
         mCtx.prompt().notify(
             QStringLiteral("This Application is in use by Velmora-Plugin for Microsoft Outlook!\n"
                            "You cannot Exit unless MS-Outlook is closed."),
-            kTitle, PromptService::Icon::Information);
+            kUsersTitle, PromptService::Icon::Information);
         return;
     }
     if (options->ChkGenOpt[0].Value == 1 &&
-        mCtx.prompt().ask(QStringLiteral("Are you sure to exit from Velmora?"), kTitle,
+        mCtx.prompt().ask(QStringLiteral("Are you sure to exit from Velmora?"), kUsersTitle,
                           PromptService::Buttons::YesNo,
                           PromptService::Icon::Question) != PromptService::Answer::Yes)
         return;
@@ -328,14 +328,14 @@ void frmUsers::Form_Resize(bool keepPlace)
         return;
     FrameLayout::Input in;
     const QRect g = geometry();
-    in.window = QRect(g.left() * kTwips, g.top() * kTwips, g.width() * kTwips, g.height() * kTwips);
+    in.window = QRect(g.left() * kUsersTwips, g.top() * kUsersTwips, g.width() * kUsersTwips, g.height() * kUsersTwips);
     in.screen = screenTwips();
-    in.lblstatus = lblstatus->sizeHint() * kTwips;
+    in.lblstatus = lblstatus->sizeHint() * kUsersTwips;
     const FrameLayout layout = FrameLayout::compute(in);
     if (!keepPlace && layout.position != in.window.topLeft())
-        move(layout.position / kTwips);
+        move(layout.position / kUsersTwips);
     if (layout.resizeTo) {
-        resize(*layout.resizeTo / kTwips);
+        resize(*layout.resizeTo / kUsersTwips);
         // A hidden window gets its resize event only when shown.
         if (!isVisible())
             Form_Resize(keepPlace);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kTwips = WindowRegistry::kTwipsPerPixel;
+constexpr int kActionsTwips = WindowRegistry::kTwipsPerPixel;
 constexpr int kOutOfSight = -1000;
 const QString kOutboxTitle = QStringLiteral("Outbox");
 const QString kOutboxProgram = QStringLiteral("outbox");
@@ -44,11 +44,11 @@ void frmUsers::lblFlyOver_MouseMove(int Index)
     tmrFlyWatch.start();
     const QRect spot = mLayout.lblFlyOver[Index - 1];
     const QPoint at = spot.topLeft() + offsetOf(mFlyOverOffsets[Index - 1]);
-    imgFlyOver[Index - 1]->move(qRound(at.x() / double(kTwips)), qRound(at.y() / double(kTwips)));
+    imgFlyOver[Index - 1]->move(qRound(at.x() / double(kActionsTwips)), qRound(at.y() / double(kActionsTwips)));
     imgFlyOver[Index - 1]->raise();
     if (!mFlyOverTag.isEmpty()) {
         QLabel *shown = imgFlyOver[mFlyOverTag.toInt() - 1];
-        shown->move(kOutOfSight / kTwips, shown->y());
+        shown->move(kOutOfSight / kActionsTwips, shown->y());
     }
     mFlyOverTag = QString::number(Index);
 }
@@ -60,7 +60,7 @@ void frmUsers::tmrFlyWatch_Timer()
 
 void frmUsers::FlyWatchAt(const QPoint &pointer)
 {
-    const QPoint twips = pointer * kTwips;
+    const QPoint twips = pointer * kActionsTwips;
     const QRect &first = mLayout.lblFlyOver[0];
     const QRect &last = mLayout.lblFlyOver[FrameLayout::kFlyOverCount - 1];
     // Edges count as inside, so the far edges are the first twip beyond each label.
@@ -70,7 +70,7 @@ void frmUsers::FlyWatchAt(const QPoint &pointer)
         return;
     if (!mFlyOverTag.isEmpty()) {
         QLabel *shown = imgFlyOver[mFlyOverTag.toInt() - 1];
-        shown->move(kOutOfSight / kTwips, shown->y());
+        shown->move(kOutOfSight / kActionsTwips, shown->y());
     }
     mFlyOverTag.clear();
     tmrFlyWatch.stop();

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int kTwips = WindowRegistry::kTwipsPerPixel;
+constexpr int kFrameTwips = WindowRegistry::kTwipsPerPixel;
 
 int toPixels(int twips)
 {
-    return qRound(twips / double(kTwips));
+    return qRound(twips / double(kFrameTwips));
 }
 
 // Edges are turned into pixels one by one, so pieces that meet in twips
@@ -150,7 +150,7 @@ void frmUsers::buildFrame()
         imgFlyOver[i] = picture(this, FrameArt::FlyOverPicture(i));
         imgFlyOver[i]->setCursor(Qt::PointingHandCursor);
         imgFlyOver[i]->setToolTip(pictureTips[i]);
-        imgFlyOver[i]->move(-1000 / kTwips, 0);
+        imgFlyOver[i]->move(-1000 / kFrameTwips, 0);
         imgFlyOver[i]->installEventFilter(this);
     }
     lblFlyHelp = hotSpot(this, QString());

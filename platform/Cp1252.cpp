@@ -35,21 +35,22 @@ int byteFor(QChar c)
 
 QByteArray fromUnicode(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // Written in place: texts of megabytes pass through here.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *to = out.data();
     for (QChar c : text) {
         const int b = byteFor(c);
-        out.append(b < 0 ? '?' : char(b));
+        *to++ = b < 0 ? '?' : char(b);
     }
     return out;
 }
 
 QString toUnicode(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *to = out.data();
     for (char b : bytes)
-        out.append(charFor(static_cast<unsigned char>(b)));
+        *to++ = charFor(static_cast<unsigned char>(b));
     return out;
 }
 

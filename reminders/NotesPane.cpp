@@ -21,10 +21,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kKeyRole = Qt::UserRole;
+constexpr int kPaneKeyRole = Qt::UserRole;
 constexpr int kToolBarTwips = 315;
 constexpr int kCascadeTwips = 100;
-const QString kTitle = QStringLiteral("Velmora");
+const QString kPaneTitle = QStringLiteral("Velmora");
 } // namespace
 
 NotesPane::NotesPane(AppContext &ctx, QWidget *parent)
@@ -112,14 +112,14 @@ void NotesPane::ArrangeNotes(int arrange)
 QListWidgetItem *NotesPane::AddItem(const QString &key, const QString &title)
 {
     auto *item = new QListWidgetItem(QIcon(NoteArt::noteIcon()), title, lsvNotes);
-    item->setData(kKeyRole, key);
+    item->setData(kPaneKeyRole, key);
     return item;
 }
 
 QListWidgetItem *NotesPane::FindItem(const QString &key) const
 {
     for (int i = 0; i < lsvNotes->count(); ++i)
-        if (lsvNotes->item(i)->data(kKeyRole).toString() == key)
+        if (lsvNotes->item(i)->data(kPaneKeyRole).toString() == key)
             return lsvNotes->item(i);
     return nullptr;
 }
@@ -138,7 +138,7 @@ void NotesPane::LoadNotes()
         QString content;
         const NoteFile::ReadResult read = NoteFile::Read(path, content);
         if (read == NoteFile::ReadResult::TooLarge) {
-            mCtx.prompt().notify(NoteFile::TooLargeMessage(path), kTitle,
+            mCtx.prompt().notify(NoteFile::TooLargeMessage(path), kPaneTitle,
                                  PromptService::Icon::Warning);
             continue;
         }
@@ -153,7 +153,7 @@ void NotesPane::LoadNotes()
 QString NotesPane::SelectedNotePath() const
 {
     const QList<QListWidgetItem *> selected = lsvNotes->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->data(kKeyRole).toString();
+    return selected.isEmpty() ? QString() : selected.first()->data(kPaneKeyRole).toString();
 }
 
 void NotesPane::OpenShared(const QString &path)
@@ -203,7 +203,7 @@ void NotesPane::DeleteSelectedNote()
         PromptService::Buttons::YesNo, PromptService::Icon::Question);
     if (answer != PromptService::Answer::Yes)
         return;
-    const QString key = item->data(kKeyRole).toString();
+    const QString key = item->data(kPaneKeyRole).toString();
     // A read-only note stays, as the delete is never forced (whoever runs us).
     const QFileInfo info(key);
     const bool deleted =
@@ -253,7 +253,7 @@ void NotesPane::NoteSaved(const QString &oldPath, const QString &newPath, const 
         AddItem(newPath, title);
     } else if (QListWidgetItem *item = FindItem(oldPath)) {
         item->setText(title);
-        item->setData(kKeyRole, newPath);
+        item->setData(kPaneKeyRole, newPath);
     }
     lsvNotes->doItemsLayout();
 }

@@ -544,7 +544,7 @@ frmReminders *RemindersPane::Editor()
         // The editor opens in the middle of the screen, clear of the corner
         // where the user picker and the due reminders appear.
         if (mCtx.UserOpt)
-            mCtx.UserOpt->CenterForm(mEditor);
+            UserOptForm(mCtx).CenterForm(mEditor);
     }
     return mEditor;
 }

@@ -15,23 +15,23 @@ void Register(AppContext &ctx, ReminderWindows &windows)
 {
     AppContext *c = &ctx;
     ReminderWindows *w = &windows;
-    ctx.CommandHandlers.insert(
-        QStringLiteral("RMD"), [c, w](MessageRecord &r, const QString &, const QString &source) {
-            // The core has matched the record to the user known at its source
-            // address; he is named from what the copy knows of him.
-            const UserPtr sender = c->Users.value(source);
-            if (!sender)
-                return;
-            if (c->UserOpt && !c->UserOpt->AllowIncomingMsg(sender->userKey(), sender->GroupName))
-                return;
-            frmRmdDisplay *display = w->Take();
-            display->mSender = UserDirectory::GetUserDisplayName(*c, source);
-            display->mSenderData = ModCommon::ProperCase(sender->Username()) + QLatin1Char('@') +
-                                   ModCommon::ProperCase(sender->Hostname());
-            display->mdetails = r.f1;
-            display->LoadSettings(1, nullptr, ReminderDates::Key(c->clock().now()));
-            w->Present(display);
-        });
+    ctx.CommandHandlers.insert(QStringLiteral("RMD"), [c, w](MessageRecord &r, const QString &,
+                                                             const QString &source) {
+        // The core has matched the record to the user known at its source
+        // address; he is named from what the copy knows of him.
+        const UserPtr sender = c->Users.value(source);
+        if (!sender)
+            return;
+        if (c->UserOpt && !UserOptForm(*c).AllowIncomingMsg(sender->userKey(), sender->GroupName))
+            return;
+        frmRmdDisplay *display = w->Take();
+        display->mSender = UserDirectory::GetUserDisplayName(*c, source);
+        display->mSenderData = ModCommon::ProperCase(sender->Username()) + QLatin1Char('@') +
+                               ModCommon::ProperCase(sender->Hostname());
+        display->mdetails = r.f1;
+        display->LoadSettings(1, nullptr, ReminderDates::Key(c->clock().now()));
+        w->Present(display);
+    });
 }
 
 } // namespace RemoteReminder

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Notes");
+const QString kNoteSection = QStringLiteral("Notes");
 
 // A one-pixel grey outline around its whole area, drawn over what lies below.
 class Outline : public QWidget
@@ -158,7 +158,7 @@ frmNote::frmNote(AppContext &ctx, NotesPane *pane, QWidget *parent)
 
 void frmNote::Form_Load()
 {
-    const QRect place = WindowPlace::Read(mCtx.settings(), kSection, QRect(105, 105, 5800, 4500));
+    const QRect place = WindowPlace::Read(mCtx.settings(), kNoteSection, QRect(105, 105, 5800, 4500));
     move(place.topLeft());
     resize(place.size());
     Layout();
@@ -245,7 +245,7 @@ void frmNote::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    WindowPlace::Write(mCtx.settings(), kSection, *this);
+    WindowPlace::Write(mCtx.settings(), kNoteSection, *this);
     event->accept();
 }
 

@@ -15,7 +15,7 @@ constexpr std::array<const char *, 6> kRowLabels{
 
 OutlookFoldersBlock::OutlookFoldersBlock(AppContext &ctx, QWidget *parent)
     : QGroupBox(parent)
-    , mOpt(*ctx.UserOpt)
+    , mOpt(UserOptForm(ctx))
 {
     auto *grid = new QGridLayout(this);
     grid->addWidget(

@@ -5,7 +5,7 @@
 #include "platform/TextLines.h"
 
 namespace {
-const QLatin1Char kFieldSeparator('|');
+const QLatin1Char kPresetFieldSeparator('|');
 } // namespace
 
 QStringList PresetList::ShortcutKeys()
@@ -23,7 +23,7 @@ QStringList PresetList::ShortcutKeys()
 
 bool PresetList::IsStorableMessage(const QString &text)
 {
-    return !text.contains(kFieldSeparator) && !text.contains(QLatin1Char('\r')) &&
+    return !text.contains(kPresetFieldSeparator) && !text.contains(QLatin1Char('\r')) &&
            !text.contains(QLatin1Char('\n'));
 }
 
@@ -89,7 +89,7 @@ void PresetList::Load(const QString &path)
     for (const QStringView line : TextLines::Split(text)) {
         if (line.isEmpty())
             continue;
-        const QList<QStringView> fields = line.split(kFieldSeparator);
+        const QList<QStringView> fields = line.split(kPresetFieldSeparator);
         if (fields.size() < 3)
             return;
         const ListItem item{fields.at(0).toString(), fields.at(1).toString(),
@@ -103,7 +103,7 @@ bool PresetList::Save(const QString &path) const
 {
     QString text;
     for (const ListItem &item : mItems)
-        text += item.Text + kFieldSeparator + item.Shortcut + kFieldSeparator + item.Instant +
+        text += item.Text + kPresetFieldSeparator + item.Shortcut + kPresetFieldSeparator + item.Instant +
                 QStringLiteral("\r\n");
     return DataFile::WriteText(path, text);
 }

@@ -26,7 +26,7 @@ PresetMessagesPage::PresetMessagesPage(AppContext &ctx, QWidget *parent)
     , cmdPreAdd(new QPushButton)
     , cmdPreDel(new QPushButton(QStringLiteral("&Delete")))
     , lsvPreMsg(new QTreeWidget)
-    , mOpt(*ctx.UserOpt)
+    , mOpt(UserOptForm(ctx))
 {
     auto *explain = new QLabel(QStringLiteral(
         "Preset Messages are the user defined messages for chatting.     Build your own preset "

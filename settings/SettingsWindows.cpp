@@ -30,7 +30,7 @@ void SettingsWindows::ConnectPresetSettings()
     // "Settings" under the preset messages of every conversation window's
     // menus opens the preferences window here, on its preset page.
     if (mCtx.UserOpt)
-        mCtx.UserOpt->ShowPresetPage = [this] {
+        UserOptForm(mCtx).ShowPresetPage = [this] {
             mnuPreSettings_Click();
         };
 }
@@ -40,7 +40,7 @@ SettingsWindows::~SettingsWindows()
     if (mCtx.mnuStatus)
         mCtx.mnuStatus->ShowCustomStatus = nullptr;
     if (mCtx.UserOpt)
-        mCtx.UserOpt->ShowPresetPage = nullptr;
+        UserOptForm(mCtx).ShowPresetPage = nullptr;
     delete mProfile.data();
     delete mStatus.data();
     delete mOptions.data();
@@ -67,7 +67,7 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
 
 void SettingsWindows::OpenFilterUpdate(const QString &mode, int entry)
 {
-    frmUserOpt &options = *mCtx.UserOpt;
+    frmUserOpt &options = UserOptForm(mCtx);
     const FilterList &list =
         mode == QLatin1String("User") ? options.lsvFilterUsers : options.lsvFilterGrps;
     frmFilterUpdate *dialog =
@@ -98,7 +98,7 @@ void SettingsWindows::ShowCustomStatus()
     if (!mStatus) {
         mStatus = new frmStatus(mCtx);
         if (mCtx.UserOpt)
-            mCtx.UserOpt->CenterForm(mStatus);
+            UserOptForm(mCtx).CenterForm(mStatus);
     }
     mStatus->txtstatus->clear();
     // Modal without a nested event loop: the program's other windows wait

@@ -82,7 +82,7 @@ frmFilterUpdate::frmFilterUpdate(AppContext &ctx, QWidget *owner)
 
 frmFilterUpdate &frmFilterUpdate::Prepare(AppContext &ctx, const QString &mode, QWidget *owner)
 {
-    QPointer<frmFilterUpdate> &open = ctx.UserOpt->FilterUpdate;
+    QPointer<frmFilterUpdate> &open = UserOptForm(ctx).FilterUpdate;
     if (!open)
         open = new frmFilterUpdate(ctx, owner);
     open->mstrMode = mode;
@@ -192,7 +192,7 @@ bool frmFilterUpdate::AddUserEntry()
                          kUsersTitle);
         return false;
     }
-    return StoreEntry(mCtx.UserOpt->lsvFilterUsers, key, chkIncomMsg->isChecked());
+    return StoreEntry(UserOptForm(mCtx).lsvFilterUsers, key, chkIncomMsg->isChecked());
 }
 
 bool frmFilterUpdate::EditUserEntry()
@@ -204,7 +204,7 @@ bool frmFilterUpdate::EditUserEntry()
         cboUsers->setFocus();
         return false;
     }
-    return StoreEntry(mCtx.UserOpt->lsvFilterUsers, key, chkIncomMsg->isChecked());
+    return StoreEntry(UserOptForm(mCtx).lsvFilterUsers, key, chkIncomMsg->isChecked());
 }
 
 bool frmFilterUpdate::AddGroupEntry()
@@ -215,7 +215,7 @@ bool frmFilterUpdate::AddGroupEntry()
         cboGroups->setFocus();
         return false;
     }
-    return StoreEntry(mCtx.UserOpt->lsvFilterGrps, key, chkGrpIncomeMsg->isChecked());
+    return StoreEntry(UserOptForm(mCtx).lsvFilterGrps, key, chkGrpIncomeMsg->isChecked());
 }
 
 bool frmFilterUpdate::EditGroupEntry()
@@ -226,7 +226,7 @@ bool frmFilterUpdate::EditGroupEntry()
                          kGroupsTitle);
         return false;
     }
-    return StoreEntry(mCtx.UserOpt->lsvFilterGrps, key, chkGrpIncomeMsg->isChecked());
+    return StoreEntry(UserOptForm(mCtx).lsvFilterGrps, key, chkGrpIncomeMsg->isChecked());
 }
 
 bool frmFilterUpdate::StoreEntry(FilterList &list, const QString &key, bool refuse)
@@ -239,7 +239,7 @@ bool frmFilterUpdate::StoreEntry(FilterList &list, const QString &key, bool refu
 
 void frmFilterUpdate::SaveFilterFile()
 {
-    frmUserOpt &options = *mCtx.UserOpt;
+    frmUserOpt &options = UserOptForm(mCtx);
     if (mstrMode == kUser)
         options.fraFilterUsrs.Tag = QStringLiteral("1");
     else if (mstrMode == kGroup)

@@ -99,7 +99,7 @@ frmFirstEntry::frmFirstEntry(AppContext &ctx, int mode, QWidget *parent)
     Form_Load();
     adjustSize();
     if (mCtx.UserOpt)
-        mCtx.UserOpt->CenterForm(this);
+        UserOptForm(mCtx).CenterForm(this);
 }
 
 void frmFirstEntry::Form_Load()
@@ -110,7 +110,7 @@ void frmFirstEntry::Form_Load()
     cboGender->setCurrentIndex(0);
     optPlugin[0]->setChecked(true);
 
-    const frmUserOpt *options = mCtx.UserOpt.get();
+    const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
     if (mMode == kNameTaken && mCtx.CurrentUser && options) {
         const clsUser &me = *mCtx.CurrentUser;
         txtNickName->setText(ModCommon::ProperCase(me.NickName()));
@@ -150,7 +150,7 @@ void frmFirstEntry::cmdOK_Click()
         return;
     }
 
-    if (frmUserOpt *options = mCtx.UserOpt.get()) {
+    if (frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr) {
         // The department list must hold the counts before a department change
         // is applied, as when the options dialog is opened.
         options->RefreshGroups();

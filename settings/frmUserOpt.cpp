@@ -34,6 +34,18 @@ frmUserOpt::frmUserOpt(AppContext &ctx)
 
 frmUserOpt::~frmUserOpt() = default;
 
+std::unique_ptr<UserOptions> frmUserOpt::Create(AppContext &ctx)
+{
+    return std::make_unique<frmUserOpt>(ctx);
+}
+
+frmUserOpt &UserOptForm(const AppContext &ctx)
+{
+    // The settings layer made the core's options, so they are this form; a
+    // copy wired with other options fails here rather than reading past them.
+    return dynamic_cast<frmUserOpt &>(*ctx.UserOpt);
+}
+
 void frmUserOpt::Form_Load()
 {
     LoadOptions();

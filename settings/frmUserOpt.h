@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UserOptions.h"
 #include "settings/FilterList.h"
 #include "settings/OptionControls.h"
 #include "settings/PresetList.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class AppContext;
 class QMenu;
@@ -23,14 +25,17 @@ class frmFilterUpdate;
 // applied. Edits go through the Set/Pick calls below, which mark the page
 // they belong to as changed, as the dialog's own change handlers do; code
 // that changes a value goes through them as well, so it marks pages alike.
-class frmUserOpt
+class frmUserOpt : public UserOptions
 {
 public:
     explicit frmUserOpt(AppContext &ctx);
-    ~frmUserOpt();
+    ~frmUserOpt() override;
+
+    // The maker the program hands to the core (AppContext::CreateUserOpt).
+    static std::unique_ptr<UserOptions> Create(AppContext &ctx);
 
     // Reads every option from the settings store and the two filter files.
-    void Form_Load();
+    void Form_Load() override;
 
     // Moves a window to the centre of its screen.
     void CenterForm(QWidget *form);
@@ -41,10 +46,20 @@ public:
     // Filter queries that answer for the whole program. Names are compared
     // in upper case without regard to letter case; only the flag "True"
     // refuses.
-    bool IsFilterUser(const QString &pName, const QString &pGroupName) const;
+    bool IsFilterUser(const QString &pName, const QString &pGroupName) const override;
     bool IsFilterGroup(const QString &pGroupName) const;
-    bool AllowIncomingMsg(const QString &puserData, const QString &pGroupName) const;
-    bool AllowAddCollection(const QString &pName, const QString &pGroupName) const;
+    bool AllowIncomingMsg(const QString &puserData, const QString &pGroupName) const override;
+    bool AllowAddCollection(const QString &pName, const QString &pGroupName) const override;
+
+    // What the core reads, from the controls below.
+    QString CommittedGroup() const override { return cboGrps.Tag; }
+    void SetCommittedGroup(const QString &group) override { cboGrps.Tag = group; }
+    QString DisplayName() const override { return txtDispName.Text; }
+    QString GenderText() const override { return cboGender.Text; }
+    QString TempFolder() const override { return txtTempFolder.Text; }
+    bool GeneralOption(int index) const override { return ChkGenOpt.at(index).Value == 1; }
+    bool PlugInChecked() const override { return chkPlugIn.Value == 1; }
+    bool IdleChecked() const override { return chkIdle.Value == 1; }
 
     // Rewrites the file of each filter list marked changed (fraFilterUsrs,
     // fraFilterGrps), then refreshes the user list. A list whose file could
@@ -87,7 +102,7 @@ public:
     void cmdOk_Click();
     void ApplySettings();
     // The idle period the options choose, in seconds.
-    qint64 IdleThresholdSeconds() const;
+    qint64 IdleThresholdSeconds() const override;
     // A browse button of the Outlook folders: lets the user pick a folder of
     // the row's kind.
     void cmdBrowse_Click(int Index, QWidget *owner);
@@ -165,9 +180,6 @@ public:
     // The filter entry dialog while it is open; Add and Edit prepare it again.
     QPointer<frmFilterUpdate> FilterUpdate;
 
-    // Rebuilds the user list so that changed filter lists take effect; the
-    // core form's refresh command.
-    std::function<void()> RefreshUserList;
     // Hides the options dialog.
     std::function<void()> HideDialog;
     // Shows the options dialog on its preset page.
@@ -208,3 +220,6 @@ private:
 
     AppContext &mCtx;
 };
+
+// The options form of a copy, as the layers above the core use it.
+frmUserOpt &UserOptForm(const AppContext &ctx);

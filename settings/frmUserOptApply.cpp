@@ -19,7 +19,7 @@ using namespace OptionConversions;
 using namespace OptionKeys;
 
 namespace {
-const QString kTitle = QStringLiteral("Velmora");
+const QString kApplyTitle = QStringLiteral("Velmora");
 const QString kOthers = QStringLiteral("Others");
 } // namespace
 
@@ -68,7 +68,7 @@ bool frmUserOpt::ApplyDisplayPage()
 {
     const QString name = txtDispName.Text;
     if (name.contains(QLatin1Char('@'))) {
-        mCtx.prompt().notify(QStringLiteral("Invalid charater found in Display Name"), kTitle,
+        mCtx.prompt().notify(QStringLiteral("Invalid charater found in Display Name"), kApplyTitle,
                              PromptService::Icon::Information);
         return false;
     }
@@ -77,7 +77,7 @@ bool frmUserOpt::ApplyDisplayPage()
     for (const UserPtr &user : mCtx.Users.values()) {
         if (user->NickName().trimmed().toUpper() != wanted || user->HostIp == me.HostIp)
             continue;
-        mCtx.prompt().notify(QStringLiteral("Display name already exists in user list"), kTitle,
+        mCtx.prompt().notify(QStringLiteral("Display name already exists in user list"), kApplyTitle,
                              PromptService::Icon::Information);
         SetDispName(txtDispName.Tag);
         return false;
@@ -179,7 +179,7 @@ bool frmUserOpt::RegisterPlugIn(bool pRegister)
     const QString path =
         ModCommon::JoinPath(mCtx.paths.shippedFolder, QStringLiteral("Velmora.dll"));
     if (!QFileInfo(path).isFile()) {
-        mCtx.prompt().notify(QStringLiteral("Velmora.dll not found! Reinstall application"), kTitle,
+        mCtx.prompt().notify(QStringLiteral("Velmora.dll not found! Reinstall application"), kApplyTitle,
                              PromptService::Icon::Critical);
         // Unticking the option stops the link all the same.
         if (!pRegister)
@@ -192,7 +192,7 @@ bool frmUserOpt::RegisterPlugIn(bool pRegister)
         return true;
     }
     if (!modStartApi::RegisterDll(mCtx.registrar(), path)) {
-        mCtx.prompt().notify(QStringLiteral("Registration failed! Reinstall application"), kTitle,
+        mCtx.prompt().notify(QStringLiteral("Registration failed! Reinstall application"), kApplyTitle,
                              PromptService::Icon::Critical);
         return false;
     }

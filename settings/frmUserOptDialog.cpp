@@ -29,7 +29,7 @@ const QColor kRowColor2(230, 239, 247);
 frmUserOptDialog::frmUserOptDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent)
     , mCtx(ctx)
-    , mOpt(*ctx.UserOpt)
+    , mOpt(UserOptForm(ctx))
 {
     setWindowTitle(QStringLiteral("Velmora - Preferences"));
     setModal(false);

@@ -3,12 +3,12 @@
 // The edits of the options form's controls and the change handlers they raise.
 
 namespace {
-const QString kMarked = QStringLiteral("1");
+const QString kEditMarked = QStringLiteral("1");
 } // namespace
 
 void frmUserOpt::MarkPage(Frame &page)
 {
-    page.Tag = kMarked;
+    page.Tag = kEditMarked;
     cmdApply.Enabled = true;
 }
 
@@ -126,7 +126,7 @@ void frmUserOpt::SetGenOpt(int index, int value)
 void frmUserOpt::ChkGenOpt_Click(int)
 {
     // The loader sets the boxes from the store; that is no change of the page.
-    if (lblGenOpt[0].Tag != kMarked)
+    if (lblGenOpt[0].Tag != kEditMarked)
         MarkPage(fraOtherOpt);
 }
 

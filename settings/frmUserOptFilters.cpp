@@ -12,7 +12,7 @@ namespace {
 const QString kUsersFile = QStringLiteral("VL001.dat");
 const QString kGroupsFile = QStringLiteral("VL002.dat");
 const QString kFilterTitle = QStringLiteral("Filter List");
-const QString kMarked = QStringLiteral("1");
+const QString kFilterMarked = QStringLiteral("1");
 } // namespace
 
 void frmUserOpt::LoadFilterLists()
@@ -48,9 +48,9 @@ bool frmUserOpt::AllowAddCollection(const QString &pName, const QString &pGroupN
 
 void frmUserOpt::SaveFilterLists()
 {
-    if (fraFilterUsrs.Tag == kMarked)
+    if (fraFilterUsrs.Tag == kFilterMarked)
         SaveFilterList(lsvFilterUsers, fraFilterUsrs, kUsersFile);
-    if (fraFilterGrps.Tag == kMarked)
+    if (fraFilterGrps.Tag == kFilterMarked)
         SaveFilterList(lsvFilterGrps, fraFilterGrps, kGroupsFile);
     // The lists in memory hold the change even when a file could not be
     // written, so the user list is rebuilt either way.
@@ -95,6 +95,6 @@ void frmUserOpt::DeleteSelected(FilterList &list, Frame &frame, const QString &q
     if (answer != PromptService::Answer::Yes)
         return;
     list.RemoveSelected();
-    frame.Tag = kMarked;
+    frame.Tag = kFilterMarked;
     SaveFilterLists();
 }

@@ -10,10 +10,10 @@
 
 namespace {
 const QString kPresetFile = QStringLiteral("VL003.dat");
-const QString kTitle = QStringLiteral("Velmora");
+const QString kPresetsTitle = QStringLiteral("Velmora");
 const QString kAddCaption = QStringLiteral("&Add");
 const QString kUpdateCaption = QStringLiteral("&Update");
-const QString kMarked = QStringLiteral("1");
+const QString kPresetMarked = QStringLiteral("1");
 
 QString AlreadyExists(const QString &shortcut)
 {
@@ -111,7 +111,7 @@ bool frmUserOpt::cmdPreAdd_Click()
         return false;
     const QString key = cboKeys.Text;
     if (key.isEmpty()) {
-        mCtx.prompt().notify(QStringLiteral("Please specify a shortcut!"), kTitle,
+        mCtx.prompt().notify(QStringLiteral("Please specify a shortcut!"), kPresetsTitle,
                              PromptService::Icon::Information);
         return false;
     }
@@ -122,7 +122,7 @@ bool frmUserOpt::cmdPreAdd_Click()
     if (existing >= 0 && (!updating || existing != edited)) {
         // In add mode the shortcut is named as the user would type it.
         const QString shown = updating ? key : ModCommon::ProperCase(key);
-        mCtx.prompt().notify(AlreadyExists(shown), kTitle, PromptService::Icon::Information);
+        mCtx.prompt().notify(AlreadyExists(shown), kPresetsTitle, PromptService::Icon::Information);
         return false;
     }
     if (!updating)
@@ -228,7 +228,7 @@ void frmUserOpt::lsvPreMsg_DblClick()
 
 bool frmUserOpt::SavePresetMessages()
 {
-    if (fraPreMsg.Tag != kMarked)
+    if (fraPreMsg.Tag != kPresetMarked)
         return true;
     const QString path = ModCommon::JoinPath(mCtx.paths.programFolder, kPresetFile);
     if (!QDir().mkpath(mCtx.paths.programFolder) || !lsvPreMsg.Save(path)) {

@@ -8,7 +8,7 @@ namespace P = ItemTransferProtocol;
 
 namespace ItemDataRead {
 
-Split SplitRead(const QByteArray &read, qint64 received, qint64 size)
+Split SplitRead(QByteArrayView read, qint64 received, qint64 size)
 {
     const qint64 outstanding = size - received;
     Split split;
@@ -17,7 +17,7 @@ Split SplitRead(const QByteArray &read, qint64 received, qint64 size)
     // item still expects bytes at that point.
     for (qsizetype tail = std::min<qsizetype>(P::kCodeLength, read.size()); tail > 0; --tail) {
         const qsizetype at = read.size() - tail;
-        if (at >= outstanding || !P::kBreak.startsWith(read.mid(at)))
+        if (at >= outstanding || !P::kBreak.startsWith(read.sliced(at)))
             continue;
         if (at != 0 && (received + at) % P::kBlockSize != 0)
             continue;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 
 // Tells an item's bytes from a cancel that the sender slips in between them.
 // The stream has no framing: a code is known only by where it stands. The
@@ -24,6 +24,6 @@ struct Split
 // `read` is everything that has arrived and not yet been taken; `received`
 // and `size` count the current item's bytes. Bytes past the item (no cancel,
 // no wait) are messages that follow it.
-Split SplitRead(const QByteArray &read, qint64 received, qint64 size);
+Split SplitRead(QByteArrayView read, qint64 received, qint64 size);
 
 } // namespace ItemDataRead

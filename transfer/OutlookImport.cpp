@@ -52,12 +52,19 @@ OutlookImport::OutlookImport(AppContext &ctx)
 OutlookImport::OutlookImport(AppContext &ctx, PimStore &store)
     : mCtx(ctx)
     , mStore(store)
-{}
+{
+    mCardWriter.setMaxThreadCount(1);
+}
+
+OutlookImport::~OutlookImport()
+{
+    mCardWriter.waitForDone();
+}
 
 std::optional<PimFolder> OutlookImport::folderFor(PimItemKind kind) const
 {
     const QString entryId =
-        mCtx.UserOpt ? mCtx.UserOpt->txtOlFolders[size_t(folderRow(kind))].Tag : QString();
+        mCtx.UserOpt ? UserOptForm(mCtx).txtOlFolders[size_t(folderRow(kind))].Tag : QString();
     std::optional<PimFolder> folder = ModCommon::GetOutlookFolder(mStore, entryId);
     if (!folder || folder->kind != kind)
         folder = mStore.defaultFolder(kind);
@@ -77,28 +84,60 @@ bool OutlookImport::importRecord(const QString &kindText, const std::optional<Pi
 {
     if (!folder)
         return false;
-    PimItem item = mStore.add(*folder);
-    // A value that does not convert is lost alone; the others are still set.
-    for (const OutlookItemRecord::Value &v :
-         OutlookItemRecord::Read(kindText, record, mCtx.clock().now()))
-        mStore.setProperty(item, v.property, v.value);
+    PimItem item = recordItem(mStore, kindText, *folder, record, mCtx.clock().now());
     return moveAtEnd ? mStore.move(item, *folder) : mStore.save(item);
+}
+
+PimItem OutlookImport::recordItem(PimStore &store, const QString &kindText, const PimFolder &folder,
+                                  const QString &record, const QDateTime &now)
+{
+    PimItem item = store.add(folder);
+    // A value that does not convert is lost alone; the others are still set.
+    for (const OutlookItemRecord::Value &v : OutlookItemRecord::Read(kindText, record, now))
+        store.setProperty(item, v.property, v.value);
+    return item;
+}
+
+bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder> &folder,
+                                  const QString &text, const QDateTime &now)
+{
+    const QStringList records = OutlookItemRecord::SplitContacts(text);
+    if (records.isEmpty())
+        return true;
+    if (!folder)
+        return false;
+    // Past the bound nothing more is stored, and the item counts as not
+    // stored, so the caller keeps all of it as it came.
+    bool stored = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
+    for (const QString &record : records.first(
+             std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem))) {
+        PimItem item = recordItem(store, QStringLiteral("Contact"), *folder, record, now);
+        stored = store.save(item) && stored;
+    }
+    return stored;
 }
 
 bool OutlookImport::ImportContacts(const QString &text)
 {
     // One folder for the whole transfer: looking it up walks the store.
-    const QStringList records = OutlookItemRecord::SplitContacts(text);
-    if (records.isEmpty())
-        return true;
+    return storeContacts(mStore, folderFor(PimItemKind::Contact), text, mCtx.clock().now());
+}
+
+void OutlookImport::ImportContactsThen(const QString &text, std::function<void(bool)> done)
+{
+    // The choice of folder and the clock belong to this thread; reading the
+    // records and writing the cards do not.
     const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
-    // Past the bound nothing more is stored, and the item counts as not
-    // stored, so the caller keeps all of it as it came.
-    bool stored = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
-    for (const QString &record :
-         records.first(std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem)))
-        stored = importRecord(QStringLiteral("Contact"), folder, record, false) && stored;
-    return stored;
+    const QDateTime now = mCtx.clock().now();
+    PimStore *store = &mStore;
+    // The answer goes back through an object of the context, which outlives
+    // this import and so every write it waits for.
+    QObject *answer = &mCtx.lifetime();
+    mCardWriter.start([text, folder, now, store, answer, done = std::move(done)] {
+        const bool stored = storeContacts(*store, folder, text, now);
+        QMetaObject::invokeMethod(
+            answer, [done, stored] { done(stored); }, Qt::QueuedConnection);
+    });
 }
 
 bool OutlookImport::ImportContact(const QString &record)

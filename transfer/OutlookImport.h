@@ -2,8 +2,11 @@
 
 #include "core/ReceivedItemStore.h"
 #include "platform/pim/PimFolder.h"
+#include "platform/pim/PimItem.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -20,8 +23,14 @@ public:
     explicit OutlookImport(AppContext &ctx);
     // Into another store than the context's.
     OutlookImport(AppContext &ctx, PimStore &store);
+    // Waits for cards still being written.
+    ~OutlookImport() override;
 
     bool ImportContacts(const QString &text) override;
+    // The records are read on this thread and their cards written, each one
+    // durably, on a worker of this import, so the window that received them
+    // never waits for the disk.
+    void ImportContactsThen(const QString &text, std::function<void(bool)> done) override;
     bool ImportContact(const QString &record);
     bool ImportAppointment(const QString &text) override;
     bool SaveJournalDetails(const QString &text) override;
@@ -43,6 +52,12 @@ private:
     Names local() const;
     QString receivedDate() const;
     std::optional<PimFolder> folderFor(PimItemKind kind) const;
+    // A new item of the folder with the record's values set.
+    static PimItem recordItem(PimStore &store, const QString &kindText, const PimFolder &folder,
+                              const QString &record, const QDateTime &now);
+    // Reads the contact records and saves them, on any thread; true when all are stored.
+    static bool storeContacts(PimStore &store, const std::optional<PimFolder> &folder,
+                              const QString &text, const QDateTime &now);
     bool importRecord(const QString &kindText, PimItemKind kind, const QString &record,
                       bool moveAtEnd);
     bool importRecord(const QString &kindText, const std::optional<PimFolder> &folder,
@@ -50,4 +65,6 @@ private:
 
     AppContext &mCtx;
     PimStore &mStore;
+    // One writer, so cards of two transfers never race for the store.
+    QThreadPool mCardWriter;
 };

@@ -174,9 +174,9 @@ bool ReceivedFile::open(const QString &folder, const QString &name)
     return false;
 }
 
-bool ReceivedFile::write(const QByteArray &bytes)
+bool ReceivedFile::write(QByteArrayView bytes)
 {
-    return mPart.isOpen() && mPart.write(bytes) == bytes.size();
+    return mPart.isOpen() && mPart.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
 bool ReceivedFile::commit()

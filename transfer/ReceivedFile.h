@@ -31,7 +31,7 @@ public:
     // Opens "<free name>.part" in folder for writing; false when it cannot.
     bool open(const QString &folder, const QString &name);
     bool isOpen() const { return mPart.isOpen(); }
-    bool write(const QByteArray &bytes);
+    bool write(QByteArrayView bytes);
     // Renames the whole file to its free name; false (the part is removed) when it cannot.
     bool commit();
     // Closes and removes the part file.

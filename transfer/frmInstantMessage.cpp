@@ -159,7 +159,7 @@ void frmInstantMessage::showEvent(QShowEvent *event)
 void frmInstantMessage::Form_Load()
 {
     if (mCtx.UserOpt)
-        mCtx.UserOpt->CenterForm(this);
+        UserOptForm(mCtx).CenterForm(this);
     int selected = 0;
     const QString wanted = mSelUser.toUpper();
     const QStringList keys = mCtx.lvwLastUsers.keys();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kOfflineTitle = QStringLiteral("Offline Message");
+const QString kSendOfflineTitle = QStringLiteral("Offline Message");
 const QString kVelmora = QStringLiteral("Velmora");
 constexpr int kMaxMessageLength = 16384;
 
@@ -69,13 +69,13 @@ QString lastAddressOf(const AppContext &ctx, const QString &key)
 void frmInstantMessage::cmdSend_Click()
 {
     if (rtfmesSend->Text().size() > kMaxMessageLength) {
-        mCtx.prompt().notify(QStringLiteral("Message length exceeds"), kOfflineTitle,
+        mCtx.prompt().notify(QStringLiteral("Message length exceeds"), kSendOfflineTitle,
                              PromptService::Icon::Information);
         return;
     }
     if (cboUser->currentText().trimmed().isEmpty()) {
         mCtx.prompt().notify(QStringLiteral("Please specify the user to send Offline Message"),
-                             kOfflineTitle, PromptService::Icon::Information);
+                             kSendOfflineTitle, PromptService::Icon::Information);
         cboUser->setFocus();
         return;
     }
@@ -157,7 +157,7 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
         mCtx.prompt().ask(key + QStringLiteral(" is not a user Velmora knows. The message waits "
                                                "until a user of that name and computer comes on "
                                                "line. Queue it anyway?"),
-                          kOfflineTitle, PromptService::Buttons::YesNo,
+                          kSendOfflineTitle, PromptService::Buttons::YesNo,
                           PromptService::Icon::Question) != PromptService::Answer::Yes)
         return false;
 
@@ -165,7 +165,7 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
     if (folder.isEmpty()) {
         mCtx.prompt().notify(QStringLiteral("The folder for ") + key +
                                  QStringLiteral(" could not be made; nothing was queued."),
-                             kOfflineTitle, PromptService::Icon::Information);
+                             kSendOfflineTitle, PromptService::Icon::Information);
         return false;
     }
     // A file that cannot be copied is left out; the message and the other
@@ -176,13 +176,13 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
     if (!failed.isEmpty())
         mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
                                  failed.join(QStringLiteral("\r\n")),
-                             kOfflineTitle, PromptService::Icon::Information);
+                             kSendOfflineTitle, PromptService::Icon::Information);
     QString error;
     if (!OfflineQueue::WriteOfflineInstantMessage(folder, rtfmesSend->Text(),
                                                   wholeMessageFormat(*rtfmesSend),
                                                   mCtx.clock().now(), &error)) {
         mCtx.prompt().notify(QStringLiteral("The message could not be queued : ") + error,
-                             kOfflineTitle, PromptService::Icon::Information);
+                             kSendOfflineTitle, PromptService::Icon::Information);
         return false;
     }
     return true;
@@ -194,7 +194,7 @@ void frmInstantMessage::WriteInstantMessageLog(const QString &user, const QStrin
         return;
     const QString label = QStringLiteral("Offline Message to : ") + ModCommon::ProperCase(user) +
                           QLatin1Char('@') + ModCommon::ProperCase(host);
-    const QString folder = mCtx.UserOpt ? mCtx.UserOpt->txtLogPath.Text : QString();
+    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
     QString error;
     if (!ChatLogFile::AppendEntry(folder, label, rtfmesSend->TextRTF().toLatin1(),
                                   mCtx.clock().now(), &error))

@@ -198,7 +198,7 @@ void frmReceive::notifyOnce(const QString &kind, const QString &text, PromptServ
 
 void frmReceive::senderIdle()
 {
-    if (mEnded || mDone || mStage == Stage::Offered)
+    if (mEnded || mDone || mStage == Stage::Offered || mStage == Stage::Storing)
         return;
     if (mItemKind == P::kFileKind && mStage == Stage::Receiving)
         tellIncomplete();
@@ -229,23 +229,12 @@ void frmReceive::SendReplyCode(const QByteArray &code)
 
 void frmReceive::wnsFtpClient_DataArrival()
 {
+    if (mStage == Stage::Storing)
+        return;
     mIdle->arm();
     while (!mEnded && wnsFtpClient) {
         if (receivingData()) {
-            const QByteArray read = mBuffer + wnsFtpClient->readAll();
-            mBuffer.clear();
-            if (read.isEmpty())
-                return;
-            const ItemDataRead::Split split =
-                ItemDataRead::SplitRead(read, mBytesReceived, mItemSize);
-            if (split.data > 0 && !takeData(read.left(split.data)))
-                return;
-            if (split.cancel) {
-                fail();
-                return;
-            }
-            mBuffer = read.mid(split.data);
-            if (split.wait)
+            if (!receiveData())
                 return;
             continue;
         }
@@ -253,6 +242,32 @@ void frmReceive::wnsFtpClient_DataArrival()
         if (mBuffer.isEmpty() || !handleMessage())
             return;
     }
+}
+
+bool frmReceive::receiveData()
+{
+    // The item's bytes go from the socket into one buffer that is kept for
+    // the whole transfer, behind the few bytes an earlier read left undecided,
+    // and from there into the file: no copy per read beyond the socket's own.
+    const qsizetype carried = mBuffer.size();
+    const qint64 wanted = std::min(wnsFtpClient->bytesAvailable(), kReadBuffer);
+    mReadPiece.resize(carried + wanted);
+    std::copy(mBuffer.cbegin(), mBuffer.cend(), mReadPiece.begin());
+    mBuffer.clear();
+    const qint64 got = wanted > 0 ? wnsFtpClient->read(mReadPiece.data() + carried, wanted) : 0;
+    mReadPiece.resize(carried + std::max<qint64>(got, 0));
+    if (mReadPiece.isEmpty())
+        return false;
+    const QByteArrayView read(mReadPiece);
+    const ItemDataRead::Split split = ItemDataRead::SplitRead(read, mBytesReceived, mItemSize);
+    if (split.data > 0 && !takeData(read.first(split.data)))
+        return false;
+    if (split.cancel) {
+        fail();
+        return false;
+    }
+    mBuffer = read.sliced(split.data).toByteArray();
+    return !split.wait;
 }
 
 // One message off the front of the buffer; false when it must wait for more.
@@ -304,7 +319,8 @@ void frmReceive::checkIdentity(const QByteArray &message)
         host = (*known)->Hostname();
         group = (*known)->GroupName;
     }
-    if (mCtx.UserOpt && !mCtx.UserOpt->AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
+    if (mCtx.UserOpt &&
+        !UserOptForm(mCtx).AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
         SendReplyCode(P::kRefused);
         finish();
         return;
@@ -407,7 +423,7 @@ void frmReceive::offerFile()
     lblTransferMsg->setText(QStringLiteral("Receiving file ") + mItemName);
 }
 
-bool frmReceive::takeData(const QByteArray &bytes)
+bool frmReceive::takeData(QByteArrayView bytes)
 {
     mBytesReceived += bytes.size();
     if (mFile) {
@@ -445,6 +461,9 @@ void frmReceive::completeItem()
             return;
         }
         storeMail();
+    } else if (mItemKind == QLatin1String("Contact") && mCtx.ItemStore) {
+        storeContacts();
+        return;
     } else {
         storeText();
     }
@@ -505,21 +524,64 @@ void frmReceive::keepReceived(const QString &sourcePath, QByteArray bytes)
         QFile source(sourcePath);
         bytes = source.open(QIODevice::ReadOnly) ? source.read(kMaxMailItem) : QByteArray();
     }
-    const QString kind = mItemKind;
+    KeepUnstored(mCtx, mPeer, mItemKind, bytes);
+}
+
+void frmReceive::KeepUnstored(AppContext &ctx, const QString &peer, const QString &kind,
+                              const QByteArray &bytes)
+{
     const QString extension = kind == P::kMessageKind ? QStringLiteral("eml") : kind;
     const QString stamp =
-        kind + QLatin1Char(' ') + mCtx.clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QDir folder(ReceivedFolder(mCtx));
+        kind + QLatin1Char(' ') + ctx.clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir folder(ReceivedFolder(ctx));
     QString name = stamp + QLatin1Char('.') + extension;
     for (int n = 2; QFileInfo::exists(folder.filePath(name)) && n < 1000; ++n)
         name = QStringLiteral("%1 (%2).%3").arg(stamp).arg(n).arg(extension);
     const bool kept =
         QDir().mkpath(folder.path()) && PrivateFile::write(folder.filePath(name), bytes);
-    const QString sender = displayName().isEmpty() ? mPeer : displayName();
+    const QString display = ModCommon::ProperCase(UserDirectory::GetUserDisplayName(ctx, peer));
+    const QString sender = display.isEmpty() ? peer : display;
     QString text = QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender);
     text += kept ? QStringLiteral(" It was kept in Received files as ") + name + QLatin1Char('.')
                  : QStringLiteral(" It could not be kept either.");
-    notifyOnce(QStringLiteral("not stored"), text, PromptService::Icon::Information);
+    // A peer can make these as fast as he can send items.
+    if (ctx.PeerNotices->allow(peer, QStringLiteral("not stored")))
+        ctx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+}
+
+void frmReceive::storeContacts()
+{
+    // Every card is a durable write of its own: the store writes them away
+    // from this thread, and the sender hears "CSE" only once they are written,
+    // as after any other item. Reads wait in the socket meanwhile.
+    mStage = Stage::Storing;
+    mIdle->pause();
+    const QByteArray raw = std::exchange(mItemText, {});
+    const QPointer<frmReceive> self(this);
+    AppContext &ctx = mCtx;
+    const QString peer = mPeer;
+    const QString kind = mItemKind;
+    mCtx.ItemStore->ImportContactsThen(Cp1252::toUnicode(raw),
+                                       [self, &ctx, peer, kind, raw](bool stored) {
+                                           // What could not be stored is kept even when the window
+                                           // has gone.
+                                           if (!stored)
+                                               KeepUnstored(ctx, peer, kind, raw);
+                                           if (self)
+                                               self->contactsStored();
+                                       });
+}
+
+void frmReceive::contactsStored()
+{
+    if (mEnded || mStage != Stage::Storing)
+        return;
+    mStage = Stage::Accepted;
+    ++mItemNumber;
+    SendReplyCode(P::kItemDone);
+    mIdle->arm();
+    // What the sender sent meanwhile, after the read that completed the item.
+    QMetaObject::invokeMethod(this, &frmReceive::wnsFtpClient_DataArrival, Qt::QueuedConnection);
 }
 
 void frmReceive::endOfTransfer()

@@ -71,7 +71,7 @@ private slots:
     void wnsFtpClient_Closed();
 
 private:
-    enum class Stage { Greeted, Accepted, Offered, Receiving, Done };
+    enum class Stage { Greeted, Accepted, Offered, Receiving, Storing, Done };
 
     bool handleMessage();
     void checkIdentity(const QByteArray &message);
@@ -79,14 +79,21 @@ private:
     void startItem(const QByteArray &message);
     void offerFile();
     void endOfTransfer();
-    bool takeData(const QByteArray &bytes);
+    // Reads item bytes from the socket; false when the read must wait for more.
+    bool receiveData();
+    bool takeData(QByteArrayView bytes);
     void completeItem();
     void storeText();
+    void storeContacts();
+    // The contacts' store has answered: the item is confirmed.
+    void contactsStored();
     void storeMail();
     bool fromKnownUser() const;
     // Keeps an item that could not be stored in the received folder as it came,
     // under a name made of its kind and the time, and tells the user.
     void keepReceived(const QString &sourcePath, QByteArray bytes);
+    static void KeepUnstored(AppContext &ctx, const QString &peer, const QString &kind,
+                             const QByteArray &bytes);
     // Tells the user, unless this sender has caused this kind of notice lately
     // or too many notices came from peers.
     void notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon);
@@ -108,6 +115,7 @@ private:
     Stage mStage = Stage::Greeted;
     QString mPeer; // the connection's remote address: who the sender is
     QByteArray mBuffer;
+    QByteArray mReadPiece;
     QString mItemKind;
     QString mItemName;
     qint64 mItemSize = 0;

@@ -18,12 +18,7 @@
 #include <QVBoxLayout>
 
 namespace P = ItemTransferProtocol;
-
 namespace {
-
-// Blocks handed to the socket in one write: few enough that a cancel is not
-// kept waiting, enough that the program is not woken for every block.
-constexpr qint64 kBlocksPerWrite = 16;
 
 const QString kFileTitle = QStringLiteral("File Transfer");
 const QString kMessageTitle = QStringLiteral("Message Transfer");
@@ -286,28 +281,24 @@ void frmSend::wnsFtpSend_BytesWritten()
 
 void frmSend::sendBlocks()
 {
-    // Flushing reports the bytes written from inside this loop.
-    if (mWritingBlocks)
-        return;
-    mWritingBlocks = true;
-    // Whole blocks go to the socket a few at a time, and the next few only
-    // once the system has taken the last whole: what waits in the program is
-    // never more than the batch in progress, which a cancel follows. The file
-    // is read only as fast as the network takes it.
-    while (mItemBytesSent < mItemSize && wnsFtpSend && wnsFtpSend->bytesToWrite() == 0) {
+    // Whole blocks go to the socket one batch at a time, and the next batch
+    // only once the system has taken the last whole: what waits in the
+    // program is never more than the batch in progress, which a cancel
+    // follows. The socket writes the batch when the system can take it and
+    // then reports back, so the file is read only as fast as the network
+    // takes it, and a receiver gets its turn between batches rather than
+    // finding the system's buffers filled far ahead of it.
+    if (mItemBytesSent < mItemSize && wnsFtpSend && wnsFtpSend->bytesToWrite() == 0) {
         const qint64 size = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
         QByteArray blocks(size, Qt::Uninitialized);
         if (mFile.read(blocks.data(), size) != size) {
-            mWritingBlocks = false;
             unreadable();
             return;
         }
         wnsFtpSend->write(blocks);
         mItemBytesSent += size;
         mBytesSent += size;
-        wnsFtpSend->flush();
     }
-    mWritingBlocks = false;
     UpdateProgress(mBytesSent);
     if (mItemBytesSent < mItemSize)
         return;

@@ -19,6 +19,11 @@ class frmSend : public QWidget, public SendWindow
 {
     Q_OBJECT
 public:
+    // Blocks read from the file and handed to the socket in one write: few
+    // enough that a cancel waits behind no more than 256 KB, enough that
+    // reading, writing and waking the program cost little per byte.
+    static constexpr qint64 kBlocksPerWrite = 64;
+
     explicit frmSend(AppContext &ctx);
     ~frmSend() override;
 
@@ -77,7 +82,6 @@ private:
     qint64 mItemBytesSent = 0;
     qint64 mTotalBytes = 0;
     qint64 mBytesSent = 0;
-    bool mWritingBlocks = false;
     QFile mFile;
     bool mSendingBlocks = false;
     bool mEnded = false;

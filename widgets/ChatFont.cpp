@@ -69,6 +69,14 @@ ChatFont ChatFont::AtSelection(const RichTextBox &box)
                     box.SelUnderline(), box.SelStrikeThru(), box.SelColor()};
 }
 
+void ChatFont::SetWholeMessage(RichTextBox &box, SettingsStore &settings) const
+{
+    box.selectAll();
+    ApplyTo(box);
+    box.setSelStart(0);
+    Write(settings);
+}
+
 void ChatFont::ApplyTo(RichTextBox &box) const
 {
     box.setSelColor(color);

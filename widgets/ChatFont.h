@@ -25,6 +25,8 @@ struct ChatFont
     void ApplyTo(RichTextBox &box) const;
     // The font and colour of the box's selection, or at its caret.
     static ChatFont AtSelection(const RichTextBox &box);
+    // The whole typing box takes this font, which is kept as the chat font.
+    void SetWholeMessage(RichTextBox &box, SettingsStore &settings) const;
 
     enum class Style { Bold, Italic, Underline };
     // The style of tool bar button 0 (bold), 1 (italic) or 2 (underline).

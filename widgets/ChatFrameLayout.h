@@ -1,41 +1,17 @@
 #pragma once
 
+#include "widgets/SkinFrameLayout.h"
+
 #include <QString>
-
-#include <array>
-
-// Left, Top, Width and Height of one control, in twips.
-struct TwipRect
-{
-    int L = 0;
-    int T = 0;
-    int W = 0;
-    int H = 0;
-};
 
 // Where every piece of the chat window's frame and content stands, in twips,
 // and how it follows the window's size and the splitter. It knows no widget:
 // the window applies the rectangles after every run.
-class ChatFrameLayout
+class ChatFrameLayout : public SkinFrameLayout
 {
 public:
     enum Control {
-        imgTop1,
-        imgTop2,
-        imgTop3,
-        imgLeft1,
-        imgLeft2,
-        imgLeft3,
-        imgRight1,
-        imgRight2,
-        imgRight3,
-        imgBottom1,
-        imgBottom2,
-        imgBottom3,
-        imgBottom4,
-        imgBottom5,
-        imgBottom6,
-        rtfMesreceive,
+        rtfMesreceive = FramePieceCount,
         pctChatbar,
         imgback,
         imgmdResize,
@@ -63,9 +39,6 @@ public:
 
     ChatFrameLayout();
 
-    TwipRect &operator[](Control c) { return mRects[c]; }
-    const TwipRect &operator[](Control c) const { return mRects[c]; }
-
     // The whole widths of the two check boxes' captions in the window's font.
     // A caption that would run into the tools on its left gets less room
     // (the window then shortens its text).
@@ -77,7 +50,6 @@ public:
     // The splitter's distance from the window's bottom edge, as text.
     QString SplitterTag;
 
-    enum class Result { Laid, RaiseHeight, RaiseWidth };
     // One layout run for a window of W x H twips, px twips a pixel. A window
     // below the minimum is not laid out: the caller sets the minimum in the
     // dimension named and runs the layout again.
@@ -96,6 +68,5 @@ public:
 private:
     void horizontal(int W, int px);
     void vertical(int H, int px);
-
-    std::array<TwipRect, ControlCount> mRects;
+    SendAreaRects sendArea();
 };

@@ -31,7 +31,7 @@ EditMenu::EditMenu(AppContext &ctx, RichTextBox *editBox, QObject *parent)
     mnuSep4 = mnuRtf->addSeparator();
     mnuPresetMsg = mnuRtf->addMenu(mPresets);
     PresetsAvailable = [this] {
-        return mCtx.UserOpt && mCtx.UserOpt->IsPresetMsgsAvl();
+        return mCtx.UserOpt && UserOptForm(mCtx).IsPresetMsgsAvl();
     };
 }
 
@@ -87,7 +87,7 @@ void EditMenu::fillPresets()
     mPresets->clear();
     if (!mCtx.UserOpt)
         return;
-    mCtx.UserOpt->FillPresetMenu(*mPresets, [this](const QString &, const QString &message) {
+    UserOptForm(mCtx).FillPresetMenu(*mPresets, [this](const QString &, const QString &message) {
         if (ProcessPresetMsg)
             ProcessPresetMsg(QString(), message);
     });

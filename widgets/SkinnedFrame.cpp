@@ -1,5 +1,6 @@
 #include "widgets/SkinnedFrame.h"
 
+#include "core/ModCommon.h"
 #include "platform/WindowEdges.h"
 #include "widgets/ChatPictures.h"
 
@@ -33,6 +34,30 @@ QLabel *Piece(QWidget *window, const char *art, const TwipRect &at)
     return label;
 }
 
+void CreatePieces(QWidget *window, const FramePieces &pieces, const SkinFrameRects &at)
+{
+    pieces.top = {Piece(window, "TOPCORNER", at.top[0]), Piece(window, "TOP", at.top[1]),
+                  Piece(window, "TOPCORNER", at.top[2])};
+    // Made in the order they stack in: left, then right.
+    for (int i = 0; i < 3; ++i)
+        pieces.left[i] = Piece(window, "SIDE", at.left[i]);
+    for (int i = 0; i < 3; ++i)
+        pieces.right[i] = Piece(window, "SIDE", at.right[i]);
+    for (int i = 0; i < 6; ++i)
+        pieces.bottom[i] = Piece(window, i < 3 ? "BOTTOM" : "STRIP", at.bottom[i]);
+}
+
+void PlacePieces(const FramePieces &pieces, const SkinFrameRects &at)
+{
+    for (int i = 0; i < 3; ++i) {
+        pieces.top[i]->setGeometry(Pixels(at.top[i]));
+        pieces.left[i]->setGeometry(Pixels(at.left[i]));
+        pieces.right[i]->setGeometry(Pixels(at.right[i]));
+    }
+    for (int i = 0; i < 6; ++i)
+        pieces.bottom[i]->setGeometry(Pixels(at.bottom[i]));
+}
+
 void RedrawPieces(QWidget *window)
 {
     // The pictures are drawn for the size they are shown at.
@@ -57,6 +82,16 @@ bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event)
     if (!edges || !window->windowHandle())
         return false;
     window->windowHandle()->startSystemResize(edges);
+    return true;
+}
+
+bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitle)
+{
+    if (StartEdgeResize(window, piece, event))
+        return true;
+    if (!onTitle)
+        return false;
+    ModCommon::DragForm(window);
     return true;
 }
 

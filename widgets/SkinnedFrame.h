@@ -1,9 +1,12 @@
 #pragma once
 
-#include "widgets/ChatFrameLayout.h"
+#include "widgets/SkinFrameGeometry.h"
+#include "widgets/TwipRect.h"
 
 #include <QRect>
 #include <QString>
+
+#include <array>
 
 class QLabel;
 class QMouseEvent;
@@ -26,6 +29,21 @@ QLabel *Picture(QWidget *parent);
 // the window sees its mouse events.
 QLabel *Piece(QWidget *window, const char *art, const TwipRect &at);
 
+// The fifteen frame pieces of a window, in the arrays it keeps them in.
+struct FramePieces
+{
+    std::array<QLabel *, 3> &top;
+    std::array<QLabel *, 3> &left;
+    std::array<QLabel *, 3> &right;
+    std::array<QLabel *, 6> &bottom;
+};
+
+// Makes the pieces with the skin's art at the places at.
+void CreatePieces(QWidget *window, const FramePieces &pieces, const SkinFrameRects &at);
+
+// Moves the pieces to the places at.
+void PlacePieces(const FramePieces &pieces, const SkinFrameRects &at);
+
 // Draws every frame piece of the window anew whose size changed.
 void RedrawPieces(QWidget *window);
 
@@ -35,5 +53,9 @@ void ShowCaptionButton(QLabel *button, const QString &key, bool hover);
 
 // A press on the window's outermost pixels resizes it; true when it did.
 bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event);
+
+// A press on a frame piece: on the window's edges it resizes the window, on
+// the title strip (onTitle) it drags it. True when it did either.
+bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitle);
 
 } // namespace SkinnedFrame

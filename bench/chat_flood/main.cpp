@@ -2,10 +2,13 @@
 // costs as the conversation grows (the time per append should stay flat). Then
 // with picture bombs, messages of many large, different pictures: what each costs
 // in time and memory (both should stay bounded).
+// Last, one unbroken word of 16384 letters in a new chat window and in a new
+// offline-message viewer: the time until it is shown (goal < 1 s each).
 // Usage: bench_chat_flood [messages] [bombs]
 #include "bench/BenchCopy.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
+#include "chat/frmChatOffline.h"
 #include "core/AppContext.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
@@ -49,6 +52,22 @@ QString pictureBomb(int bomb)
                QLatin1Char('}');
     }
     return rtf + QStringLiteral(" boom\\par}");
+}
+
+constexpr double kLongWordGoalMs = 1000;
+
+QString longWord()
+{
+    QString word;
+    for (int i = 0; i < 16384; ++i)
+        word += QChar(u'a' + i % 26);
+    return QStringLiteral("{\\rtf1\\f0\\fs20 ") + word + QStringLiteral("\\par}");
+}
+
+void printLongWord(const char *window, double ms)
+{
+    std::printf("one word of 16384 letters in a new %s: shown in %.1f ms [goal < %.0f ms: %s]\n",
+                window, ms, kLongWordGoalMs, ms < kLongWordGoalMs ? "met" : "NOT met");
 }
 
 frmChat *openWindow(AppContext &ctx, const QString &user, const QString &host, const char *ip)
@@ -117,6 +136,30 @@ int main(int argc, char **argv)
                     i, static_cast<long long>(bytes / 1024), clock.nsecsElapsed() / 1e6,
                     residentMiB() - before, residentMiB());
     }
+
+    frmChat *worded = openWindow(ctx, QStringLiteral("WORDY"), QStringLiteral("PC7"), "127.0.0.7");
+    if (worded) {
+        worded->mMsgData = longWord();
+        clock.start();
+        worded->SetChatMsg();
+        QApplication::sendPostedEvents();
+        // Laid out to the end, and painted, as the user sees it.
+        worded->rtfMesreceive->document()->size();
+        worded->grab();
+        printLongWord("chat window", clock.nsecsElapsed() / 1e6);
+    }
+    auto *offline = new frmChatOffline(ctx);
+    offline->mUser = QStringLiteral("WORDY");
+    offline->mHost = QStringLiteral("PC7");
+    offline->mMsgData = longWord();
+    clock.start();
+    offline->SetChatMsg(QStringLiteral("Wordy"));
+    QApplication::sendPostedEvents();
+    offline->rtfMesshow->document()->size();
+    offline->grab();
+    printLongWord("offline-message viewer", clock.nsecsElapsed() / 1e6);
+    delete offline;
+
     ctx.startForm->Form_Unload();
     return 0;
 }

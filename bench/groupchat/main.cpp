@@ -74,6 +74,7 @@ struct Copy
         ctx = std::make_unique<AppContext>(
             AppPaths::underRoot(root.path()),
             Identity{QStringLiteral("member%1").arg(host), QStringLiteral("PC%1").arg(host)}, ep);
+        ctx->CreateUserOpt = frmUserOpt::Create;
         groups = std::make_unique<GroupChatSubsystem>(*ctx);
         ctx->setWindowFactory(groups.get());
         started = ModCommon::Main(*ctx);

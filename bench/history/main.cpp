@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     }
     const QString logs = root.path() + QStringLiteral("/logs");
     QDir().mkpath(logs);
-    ctx.UserOpt->txtLogPath.Text = logs;
+    UserOptForm(ctx).txtLogPath.Text = logs;
     const QDate today = QDate::currentDate();
     qint64 bytes = 0;
     for (int i = 0; i < days; ++i) {

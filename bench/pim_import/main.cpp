@@ -1,17 +1,25 @@
 // Stores one "Contact" transfer of 5,000 records in the local PIM store, as
 // the receive window hands it on, and in the same run writes the same bytes
-// to 5,000 plain files. Prints both times and their ratio.
+// to 5,000 plain files. Prints both times and their ratio. Then such an
+// item is sent, as the add-in sends it, to the receive window of a running
+// copy, with 5,000 and with 100 records, and the longest time the program's
+// event loop waited meanwhile is measured against its goal.
 // Usage: bench_pim_import [records]   (default 5000)
-#include "bench/BenchCopy.h"
+#include "bench/BenchTransferCopy.h"
+#include "core/clsUser.h"
+#include "core/frmStart.h"
 #include "platform/Cp1252.h"
-#include "transfer/records/OutlookItemRecord.h"
 #include "transfer/OutlookImport.h"
+#include "transfer/frmReceive.h"
+#include "transfer/records/OutlookItemRecord.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +48,135 @@ QString contactRecord(int n)
     elements[75] = QStringLiteral("+1 555 02") + id;
     elements[105] = QStringLiteral("False");
     return elements.join(QLatin1Char('|'));
+}
+
+constexpr qint64 kWaitGoalMs = 100;
+const char *kAddInAddress = "127.0.0.4";
+
+qsizetype cardsIn(AppContext &ctx)
+{
+    const QString contacts = ctx.pim().defaultFolder(PimItemKind::Contact)->path;
+    return QDir(contacts).entryList({QStringLiteral("*.vcf")}, QDir::Files).size();
+}
+
+qsizetype keptIn(AppContext &ctx)
+{
+    return QDir(frmReceive::ReceivedFolder(ctx)).entryList(QDir::Files).size();
+}
+
+struct WindowWait
+{
+    qint64 longestMs = 0;
+    qint64 totalMs = 0;
+    bool done = false;
+};
+
+// Sends one "Contact" item the way the add-in does, answer by answer.
+class AddInSender : public QObject
+{
+public:
+    AddInSender(const QHostAddress &from, const QHostAddress &to, QByteArray item)
+        : mItem(std::move(item))
+    {
+        QObject::connect(&mSocket, &QTcpSocket::readyRead, this, [this] { answer(); });
+        mSocket.bind(from);
+        mSocket.connectToHost(to, frmStart::kFtpPort);
+    }
+
+private:
+    void answer()
+    {
+        mInbox += mSocket.readAll();
+        while (mInbox.size() >= 3) {
+            const QByteArray code = mInbox.left(3);
+            mInbox.remove(0, 3);
+            if (code == "UDT")
+                mSocket.write("UDT^BENCH^BENCHPC^OFFICE^Bench^MALE^");
+            else if (code == "ACT")
+                mSocket.write("TRS^" + mSocket.localAddress().toString().toLatin1() + "^1^0");
+            else if (code == "RQH")
+                mSocket.write("TBT^Contact^contacts^" + QByteArray::number(mItem.size()));
+            else if (code == "RQD")
+                mSocket.write(mItem);
+            else if (code == "CSE")
+                mSocket.write("QUT");
+        }
+    }
+
+    QTcpSocket mSocket;
+    QByteArray mInbox;
+    QByteArray mItem;
+};
+
+// One "Contact" item of the records from the add-in's side to the receive
+// window of a real copy. A timer ticks every millisecond; the longest gap
+// between two ticks, from the connection until the cards (and, past the
+// bound, the kept item) are on disk, is the longest the window waited.
+WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsizetype cards,
+                        bool kept)
+{
+    WindowWait wait;
+    const qsizetype cardsBefore = cardsIn(*receiver.ctx);
+    const qsizetype keptBefore = keptIn(*receiver.ctx);
+    QEventLoop loop;
+    QElapsedTimer total;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        wait.longestMs = std::max(wait.longestMs, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    // Listing the folders costs time of its own: not at every tick.
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (cardsIn(*receiver.ctx) - cardsBefore >= cards &&
+            keptIn(*receiver.ctx) - keptBefore >= (kept ? 1 : 0)) {
+            wait.done = true;
+            loop.quit();
+        }
+    });
+    check.start(25);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    total.start();
+    sinceTick.start();
+    tick.start(1);
+    AddInSender sender(QHostAddress(QString::fromLatin1(kAddInAddress)),
+                       receiver.ctx->endpoints.bindAddress, item);
+    loop.exec();
+    wait.totalMs = total.elapsed();
+    return wait;
+}
+
+void windowWaits(const QStringList &records)
+{
+    BenchTransferCopy receiver("127.0.0.5");
+    if (!receiver.started) {
+        std::printf("cannot start the copy on 127.0.0.5\n");
+        return;
+    }
+    // Contacts are taken only from a user the receiver knows.
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = QString::fromLatin1(kAddInAddress);
+    known->setUsername(QStringLiteral("BENCH"));
+    known->setHostname(QStringLiteral("BENCHPC"));
+    receiver.ctx->Users.add(known->HostIp, known);
+    receiver.ctx->pim().defaultFolder(PimItemKind::Contact);
+    for (const qsizetype count :
+         {records.size(),
+          std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem)}) {
+        const bool overBound = count > OutlookItemRecord::kMaxContactsPerItem;
+        const qsizetype cards = std::min<qsizetype>(count, OutlookItemRecord::kMaxContactsPerItem);
+        const QByteArray item =
+            Cp1252::fromUnicode(OutlookItemRecord::JoinContacts(records.first(count)));
+        const WindowWait wait = sendContacts(receiver, item, cards, overBound);
+        std::printf("%lld contacts into the receive window: %s in %lld ms, longest wait of the "
+                    "window %lld ms [goal <= %lld ms: %s]\n",
+                    static_cast<long long>(count), wait.done ? "stored" : "NOT stored",
+                    static_cast<long long>(wait.totalMs), static_cast<long long>(wait.longestMs),
+                    static_cast<long long>(kWaitGoalMs),
+                    wait.done && wait.longestMs <= kWaitGoalMs ? "met" : "NOT met");
+    }
 }
 
 } // namespace
@@ -84,8 +221,7 @@ int main(int argc, char **argv)
     }
     const qint64 plainMs = timer.elapsed();
 
-    const QString contacts = ctx->pim().defaultFolder(PimItemKind::Contact)->path;
-    const qsizetype cards = QDir(contacts).entryList({QStringLiteral("*.vcf")}, QDir::Files).size();
+    const qsizetype cards = cardsIn(*ctx);
     std::printf("records: %d (%lld bytes)\n", count, static_cast<long long>(wire.size()));
     std::printf("store as contacts: %lld ms (%lld cards, %s)\n", static_cast<long long>(storeMs),
                 static_cast<long long>(cards), stored ? "all stored" : "NOT all stored");
@@ -93,5 +229,12 @@ int main(int argc, char **argv)
                 written);
     std::printf("ratio store/plain: %.1f\n",
                 plainMs > 0 ? double(storeMs) / double(plainMs) : double(storeMs));
-    return stored && cards == count ? 0 : 1;
+    windowWaits(records);
+    // Past the bound of one item the first cards are stored and the item
+    // counts as not stored.
+    const bool withinBound = count <= OutlookItemRecord::kMaxContactsPerItem;
+    return stored == withinBound &&
+                   cards == std::min<qsizetype>(count, OutlookItemRecord::kMaxContactsPerItem)
+               ? 0
+               : 1;
 }

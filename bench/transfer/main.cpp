@@ -3,12 +3,8 @@
 // dialogue at all, in the same run. Prints both throughputs, their ratio, and
 // the process's resident memory before and at its peak during each copy.
 // Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB)
-#include "bench/BenchCopy.h"
-#include "core/ModCommon.h"
-#include "core/ProgramStart.h"
+#include "bench/BenchTransferCopy.h"
 #include "core/WindowRegistry.h"
-#include "core/frmStart.h"
-#include "transfer/TransferSubsystem.h"
 #include "transfer/frmReceive.h"
 
 #include <QApplication>
@@ -122,28 +118,7 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
     return r;
 }
 
-struct Copy
-{
-    QTemporaryDir root;
-    std::unique_ptr<AppContext> ctx;
-    std::unique_ptr<TransferSubsystem> transfer;
-    bool started = false;
-
-    explicit Copy(const char *address)
-        : ctx(makeBenchCopy(root.path(), address))
-        , transfer(std::make_unique<TransferSubsystem>(*ctx))
-    {
-        ctx->setWindowFactory(transfer.get());
-        started = ModCommon::Main(*ctx);
-    }
-    ~Copy()
-    {
-        if (started)
-            ctx->startForm->Form_Unload();
-        transfer.reset();
-        ctx->setWindowFactory(nullptr);
-    }
-};
+using Copy = BenchTransferCopy;
 
 // The item transfer between two copies; the clock runs from the receiver's
 // acceptance to the end of the transfer, the part that moves the bytes.

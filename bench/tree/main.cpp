@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     ctx.CurrentUser = makeUser(kUsers + kOffline);
     ctx.CurrentUser->DocumentsFolder = root.path();
     ctx.UserOpt = std::make_unique<frmUserOpt>(ctx);
-    ctx.UserOpt->Form_Load();
+    UserOptForm(ctx).Form_Load();
 
     for (int i = 0; i < kUsers; ++i) {
         const UserPtr user = makeUser(i);

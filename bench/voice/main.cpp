@@ -148,6 +148,7 @@ struct Copy
             AppPaths::underRoot(root),
             Identity{QString::fromLatin1(user), QString::fromLatin1(user).toUpper()}, ep,
             std::move(services));
+        ctx->CreateUserOpt = frmUserOpt::Create;
         chat = std::make_unique<ChatSubsystem>(*ctx);
         ctx->setWindowFactory(chat.get());
         const QString velvox = QCoreApplication::applicationDirPath() + QStringLiteral("/velvox");

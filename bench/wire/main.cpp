@@ -6,6 +6,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
+#include "settings/frmUserOpt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@ std::unique_ptr<AppContext> makeCopy(const QString &root, const QString &address
     NetworkEndpoints ep;
     ep.bindAddress = QHostAddress(address);
     ep.broadcastTargets = {ep.bindAddress};
-    return std::make_unique<AppContext>(AppPaths::underRoot(root), id, ep);
+    auto ctx = std::make_unique<AppContext>(AppPaths::underRoot(root), id, ep);
+    ctx->CreateUserOpt = frmUserOpt::Create;
+    return ctx;
 }
 
 void buildAndParse()

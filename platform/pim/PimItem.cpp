@@ -9,71 +9,71 @@
 
 namespace {
 
-using Type = PimItem::Type;
+using FieldType = PimItem::Type;
 using K = PimItemKind;
 
 struct TypedProperty
 {
     PimItemKind kind;
     const char *name;
-    Type type;
+    FieldType type;
 };
 
 // Every property that is not text; the rest are.
 constexpr TypedProperty kTyped[] = {
-    {K::Contact, "Anniversary", Type::DateTime},
-    {K::Contact, "Birthday", Type::DateTime},
-    {K::Contact, "Gender", Type::Number},
-    {K::Contact, "Importance", Type::Number},
-    {K::Contact, "Journal", Type::Boolean},
-    {K::Contact, "NoAging", Type::Boolean},
-    {K::Contact, "SelectedMailingAddress", Type::Number},
-    {K::Contact, "Sensitivity", Type::Number},
-    {K::Contact, "UnRead", Type::Boolean},
-    {K::Appointment, "AllDayEvent", Type::Boolean},
-    {K::Appointment, "ConferenceServerAllowExternal", Type::Boolean},
-    {K::Appointment, "Duration", Type::Number},
-    {K::Appointment, "Start", Type::DateTime},
-    {K::Appointment, "InternetCodepage", Type::Number},
-    {K::Appointment, "IsOnlineMeeting", Type::Boolean},
-    {K::Appointment, "NetMeetingAutoStart", Type::Boolean},
-    {K::Appointment, "NoAging", Type::Boolean},
-    {K::Appointment, "ReminderMinutesBeforeStart", Type::Number},
-    {K::Appointment, "ReminderOverrideDefault", Type::Boolean},
-    {K::Appointment, "ReminderPlaySound", Type::Boolean},
-    {K::Appointment, "ReminderSet", Type::Boolean},
-    {K::Appointment, "ReplyTime", Type::DateTime},
-    {K::Appointment, "ResponseRequested", Type::Boolean},
-    {K::Appointment, "End", Type::DateTime},
-    {K::Appointment, "UnRead", Type::Boolean},
-    {K::Journal, "DocPosted", Type::Boolean},
-    {K::Journal, "DocPrinted", Type::Boolean},
-    {K::Journal, "DocRouted", Type::Boolean},
-    {K::Journal, "DocSaved", Type::Boolean},
-    {K::Journal, "Duration", Type::Number},
-    {K::Journal, "Start", Type::DateTime},
-    {K::Journal, "NoAging", Type::Boolean},
-    {K::Journal, "End", Type::DateTime},
-    {K::Journal, "UnRead", Type::Boolean},
-    {K::Note, "Height", Type::Number},
-    {K::Note, "Left", Type::Number},
-    {K::Note, "Top", Type::Number},
-    {K::Note, "Width", Type::Number},
-    {K::Task, "ActualWork", Type::Number},
-    {K::Task, "Complete", Type::Boolean},
-    {K::Task, "DateCompleted", Type::DateTime},
-    {K::Task, "DueDate", Type::DateTime},
-    {K::Task, "InternetCodepage", Type::Number},
-    {K::Task, "NoAging", Type::Boolean},
-    {K::Task, "Ordinal", Type::Number},
-    {K::Task, "PercentComplete", Type::Number},
-    {K::Task, "ReminderOverrideDefault", Type::Boolean},
-    {K::Task, "ReminderPlaySound", Type::Boolean},
-    {K::Task, "ReminderSet", Type::Boolean},
-    {K::Task, "ReminderTime", Type::DateTime},
-    {K::Task, "StartDate", Type::DateTime},
-    {K::Task, "TeamTask", Type::Boolean},
-    {K::Task, "TotalWork", Type::Number},
+    {K::Contact, "Anniversary", FieldType::DateTime},
+    {K::Contact, "Birthday", FieldType::DateTime},
+    {K::Contact, "Gender", FieldType::Number},
+    {K::Contact, "Importance", FieldType::Number},
+    {K::Contact, "Journal", FieldType::Boolean},
+    {K::Contact, "NoAging", FieldType::Boolean},
+    {K::Contact, "SelectedMailingAddress", FieldType::Number},
+    {K::Contact, "Sensitivity", FieldType::Number},
+    {K::Contact, "UnRead", FieldType::Boolean},
+    {K::Appointment, "AllDayEvent", FieldType::Boolean},
+    {K::Appointment, "ConferenceServerAllowExternal", FieldType::Boolean},
+    {K::Appointment, "Duration", FieldType::Number},
+    {K::Appointment, "Start", FieldType::DateTime},
+    {K::Appointment, "InternetCodepage", FieldType::Number},
+    {K::Appointment, "IsOnlineMeeting", FieldType::Boolean},
+    {K::Appointment, "NetMeetingAutoStart", FieldType::Boolean},
+    {K::Appointment, "NoAging", FieldType::Boolean},
+    {K::Appointment, "ReminderMinutesBeforeStart", FieldType::Number},
+    {K::Appointment, "ReminderOverrideDefault", FieldType::Boolean},
+    {K::Appointment, "ReminderPlaySound", FieldType::Boolean},
+    {K::Appointment, "ReminderSet", FieldType::Boolean},
+    {K::Appointment, "ReplyTime", FieldType::DateTime},
+    {K::Appointment, "ResponseRequested", FieldType::Boolean},
+    {K::Appointment, "End", FieldType::DateTime},
+    {K::Appointment, "UnRead", FieldType::Boolean},
+    {K::Journal, "DocPosted", FieldType::Boolean},
+    {K::Journal, "DocPrinted", FieldType::Boolean},
+    {K::Journal, "DocRouted", FieldType::Boolean},
+    {K::Journal, "DocSaved", FieldType::Boolean},
+    {K::Journal, "Duration", FieldType::Number},
+    {K::Journal, "Start", FieldType::DateTime},
+    {K::Journal, "NoAging", FieldType::Boolean},
+    {K::Journal, "End", FieldType::DateTime},
+    {K::Journal, "UnRead", FieldType::Boolean},
+    {K::Note, "Height", FieldType::Number},
+    {K::Note, "Left", FieldType::Number},
+    {K::Note, "Top", FieldType::Number},
+    {K::Note, "Width", FieldType::Number},
+    {K::Task, "ActualWork", FieldType::Number},
+    {K::Task, "Complete", FieldType::Boolean},
+    {K::Task, "DateCompleted", FieldType::DateTime},
+    {K::Task, "DueDate", FieldType::DateTime},
+    {K::Task, "InternetCodepage", FieldType::Number},
+    {K::Task, "NoAging", FieldType::Boolean},
+    {K::Task, "Ordinal", FieldType::Number},
+    {K::Task, "PercentComplete", FieldType::Number},
+    {K::Task, "ReminderOverrideDefault", FieldType::Boolean},
+    {K::Task, "ReminderPlaySound", FieldType::Boolean},
+    {K::Task, "ReminderSet", FieldType::Boolean},
+    {K::Task, "ReminderTime", FieldType::DateTime},
+    {K::Task, "StartDate", FieldType::DateTime},
+    {K::Task, "TeamTask", FieldType::Boolean},
+    {K::Task, "TotalWork", FieldType::Number},
 };
 
 bool timed(PimItemKind kind)
@@ -89,7 +89,7 @@ PimItem::Type PimItem::typeOf(PimItemKind kind, const QString &property)
         if (p.kind == kind && property == QLatin1String(p.name))
             return p.type;
     }
-    return Type::Text;
+    return FieldType::Text;
 }
 
 std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &property,
@@ -98,9 +98,9 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
     const int id = value.typeId();
     const bool isText = id == QMetaType::QString;
     switch (typeOf(kind, property)) {
-    case Type::Text:
+    case FieldType::Text:
         return QVariant(isText ? value.toString() : textOf(value));
-    case Type::Number:
+    case FieldType::Number:
         if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong ||
             id == QMetaType::Bool)
             return QVariant(value.toDouble());
@@ -109,7 +109,7 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
                 return QVariant(*n);
         }
         return std::nullopt;
-    case Type::Boolean:
+    case FieldType::Boolean:
         if (id == QMetaType::Bool)
             return value;
         if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong)
@@ -119,7 +119,7 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
                 return QVariant(*b);
         }
         return std::nullopt;
-    case Type::DateTime:
+    case FieldType::DateTime:
         if (id == QMetaType::QDateTime && value.toDateTime().isValid())
             return value;
         if (id == QMetaType::QDate && value.toDate().isValid())

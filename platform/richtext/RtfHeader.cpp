@@ -11,7 +11,7 @@ namespace {
 using Token = RtfTokenizer::Token;
 using Type = RtfTokenizer::Type;
 
-constexpr qsizetype MaxFontNameLength = 128;
+constexpr qsizetype MaxHeaderFontNameLength = 128;
 
 // Words that can only belong to the document's paragraphs: once one is seen at the
 // top level, the header is over.
@@ -263,7 +263,7 @@ void Scanner::addFontChar(QChar c)
     }
     if (c == QLatin1Char(';'))
         commitFont();
-    else if (mFontName.size() < MaxFontNameLength && RtfControlWords::isNameChar(c))
+    else if (mFontName.size() < MaxHeaderFontNameLength && RtfControlWords::isNameChar(c))
         mFontName.append(c);
 }
 

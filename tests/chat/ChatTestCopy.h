@@ -41,8 +41,8 @@ public:
         started = ModCommon::Main(copy->ctx());
         logFolder = copy->root() + QStringLiteral("/logs");
         if (started) {
-            copy->ctx().UserOpt->txtLogPath.Text = logFolder;
-            copy->ctx().UserOpt->ChkGenOpt[3].Value = 0;
+            UserOptForm(copy->ctx()).txtLogPath.Text = logFolder;
+            UserOptForm(copy->ctx()).ChkGenOpt[3].Value = 0;
         }
     }
     ~ChatTestCopy()

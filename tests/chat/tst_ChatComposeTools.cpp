@@ -55,7 +55,7 @@ private:
 
 namespace {
 
-const QString kBob = QStringLiteral("BOB@PC1");
+const QString kComposeBob = QStringLiteral("BOB@PC1");
 
 // Answers the dialogs at once with what the test put in.
 class ScriptedDialogs : public ChatDialogs
@@ -94,7 +94,7 @@ void tst_ChatComposeTools::cleanup()
 frmChat *tst_ChatComposeTools::openBob()
 {
     WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", mBob->ip());
-    frmChat *w = mA->window(kBob);
+    frmChat *w = mA->window(kComposeBob);
     if (w)
         w->show();
     return w;
@@ -159,7 +159,7 @@ void tst_ChatComposeTools::presetHotKeyInsertsOrSends()
 {
     QFETCH(QString, flag);
     QFETCH(bool, sent);
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"hello", "Ctrl+D", flag, "1"});
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"hello", "Ctrl+D", flag, "1"});
     frmChat *w = openBob();
     QVERIFY(w && w->mbolConnect);
     w->rtfmesSend->setText("typed ");
@@ -179,7 +179,7 @@ void tst_ChatComposeTools::presetHotKeyInsertsOrSends()
 
 void tst_ChatComposeTools::toolsAndPresetsDoNothingOffline()
 {
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"hello", "F7", "No", "1"});
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"hello", "F7", "No", "1"});
     auto *dialogs = new ScriptedDialogs;
     dialogs->files = {mA->copy->root() + "/a.txt"};
     frmChat *w = openBob();
@@ -238,7 +238,7 @@ void tst_ChatComposeTools::fontChoiceSurvivesANewWindow()
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Color", ""),
              QString::number(0 + 256 * 128 + 65536 * 255));
     w->close();
-    QTRY_VERIFY(!mA->window(kBob));
+    QTRY_VERIFY(!mA->window(kComposeBob));
 
     // A new window (as after a restart) types in the chosen font.
     frmChat *again = openBob();
@@ -305,8 +305,8 @@ void tst_ChatComposeTools::presetMenuPicksAPreset()
     QCOMPARE(shown, QStringList{"&Settings"});
     w->presetMenu()->close();
 
-    mA->ctx().UserOpt->lsvPreMsg.Insert(0, {"see you", "Ctrl+G", "No", "1"});
-    mA->ctx().UserOpt->mnuPreMsg.Load(1, PresetMenu::CaptionFor("see you", "Ctrl+G"));
+    UserOptForm(mA->ctx()).lsvPreMsg.Insert(0, {"see you", "Ctrl+G", "No", "1"});
+    UserOptForm(mA->ctx()).mnuPreMsg.Load(1, PresetMenu::CaptionFor("see you", "Ctrl+G"));
     w->imgChatTools_Click(5);
     QTRY_VERIFY(w->presetMenu() && w->presetMenu()->isVisible());
     w->presetMenu()->actions().first()->trigger();

@@ -34,7 +34,7 @@ private:
 namespace {
 
 const QString kAlice = QStringLiteral("ALICE@PC2");
-const QString kBob = QStringLiteral("BOB@PC3");
+const QString kConversationBob = QStringLiteral("BOB@PC3");
 
 // The RTF of the message below the last header of a conversation.
 QByteArray lastBody(const RichTextBox &box)
@@ -80,7 +80,7 @@ void tst_ChatConversation::cleanup()
 frmChat *tst_ChatConversation::aToB()
 {
     WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC3", TestNetwork::address(3));
-    return mA->window(kBob);
+    return mA->window(kConversationBob);
 }
 
 void tst_ChatConversation::whatAEchoesIsWhatBShows()
@@ -134,7 +134,7 @@ void tst_ChatConversation::whatAEchoesIsWhatBShows()
 
 void tst_ChatConversation::sealedMessageStaysCoveredUntilOpened()
 {
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1; // Alice wants receipts
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1; // Alice wants receipts
     frmChat *a = aToB();
     a->lblSeal_Click();
     QVERIFY(a->chkSeal->isChecked());
@@ -168,7 +168,7 @@ void tst_ChatConversation::windowClosedRightAfterASendIsGone()
     a->cmdSend_Click();
     a->close();
     QTRY_VERIFY(a.isNull());
-    QVERIFY(!mA->ctx().ChatWindows.contains(kBob));
+    QVERIFY(!mA->ctx().ChatWindows.contains(kConversationBob));
     QTRY_VERIFY_WITH_TIMEOUT(mB->window(kAlice) &&
                                  mB->window(kAlice)->rtfMesreceive->Text().contains("last words"),
                              5000);

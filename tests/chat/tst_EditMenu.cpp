@@ -226,7 +226,7 @@ void tst_EditMenu::presetsReachTheWindow()
     if (!ctx.CurrentUser)
         ctx.CurrentUser = std::make_shared<clsUser>();
     ctx.UserOpt = std::make_unique<frmUserOpt>(ctx);
-    ctx.UserOpt->Form_Load();
+    UserOptForm(ctx).Form_Load();
 
     Boxes b(ctx);
     QStringList processed;

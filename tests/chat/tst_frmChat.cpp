@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
@@ -39,6 +40,11 @@ private slots:
     void receivedMessagesShowUnderHeaderWithPictures();
     void messageThatLostItsLastPieceStillShows();
     void pictureBombStaysUnderItsBounds();
+    void floodReachesWindowAndLogInOrder_data();
+    void floodReachesWindowAndLogInOrder();
+    void backlogKeepsTheNewestWithinItsBound();
+    void scrollBarComesOnlyWithTextThatNeedsIt_data();
+    void scrollBarComesOnlyWithTextThatNeedsIt();
     void emptiedTypingBoxKeepsTheChatFont();
     void peerLeavingAndReturningShowsStatusLines_data();
     void peerLeavingAndReturningShowsStatusLines();
@@ -51,6 +57,7 @@ private slots:
     void failedSendKeepsTheText();
     void voiceTools_data();
     void voiceTools();
+    void captionButtonsLightUpAndAct();
 
 private:
     frmChat *openBob();
@@ -69,6 +76,19 @@ const QString kBob = QStringLiteral("BOB@PC1");
 QImage shown(const QLabel *label)
 {
     return label->pixmap().toImage();
+}
+
+QImage picture(const QString &key, const QLabel *label)
+{
+    return ChatPictures::GetPicture(key, label->size()).toImage();
+}
+
+void sendMouse(QWidget *on, QEvent::Type type)
+{
+    const QPointF at(2, 2);
+    QMouseEvent e(type, at, on->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(on, &e);
 }
 
 } // namespace
@@ -340,6 +360,126 @@ void tst_frmChat::pictureBombStaysUnderItsBounds()
     }
 }
 
+void tst_frmChat::floodReachesWindowAndLogInOrder_data()
+{
+    QTest::addColumn<bool>("logging");
+    QTest::newRow("logging") << true;
+    QTest::newRow("no logging") << false;
+}
+
+void tst_frmChat::floodReachesWindowAndLogInOrder()
+{
+    // A burst of long messages, far more than the box keeps, sent without a
+    // pause: the box shows the newest of them in order and no more than its
+    // bound, and the log (when on) holds every message once, in order.
+    QFETCH(bool, logging);
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = logging ? 1 : 0;
+    constexpr int count = 300;
+    const QString filler = QString(" lorem ipsum dolor").repeated(440);
+    const auto message = [](int i) {
+        return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
+    };
+    for (int i = 1; i <= count; ++i)
+        mBob->chat(*mA, "{\\rtf1 " + message(i) + filler + "\\par}");
+    QTRY_VERIFY_WITH_TIMEOUT(mA->window(kBob) &&
+                                 mA->window(kBob)->rtfMesreceive->Text().contains(message(count)),
+                             20000);
+    frmChat *w = mA->window(kBob);
+    const QString shown = w->rtfMesreceive->Text();
+    QVERIFY(w->rtfMesreceive->document()->characterCount() <= ConversationBacklog::kMaxCharacters);
+    // Nor does it keep what it dropped as steps to undo.
+    QVERIFY(!w->rtfMesreceive->document()->isUndoAvailable());
+    QVERIFY(!shown.contains(message(1)));
+    int at = 0;
+    int first = count;
+    while (first > 1 && shown.contains(message(first - 1)))
+        --first;
+    for (int i = first; i <= count; ++i) {
+        const int next = shown.indexOf(message(i));
+        QVERIFY2(next >= at, qPrintable(message(i)));
+        at = next;
+    }
+    QVERIFY(count - first > 10);
+
+    w->closeWithTag("End");
+    QFile file(mA->logFolder + QLatin1Char('/') +
+               ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    QCOMPARE(file.exists(), logging);
+    if (!logging)
+        return;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    RtfLimits limits;
+    limits.maxInputBytes = file.size();
+    RtfReader::read(doc, file.readAll(), limits);
+    const QString log = doc.toPlainText();
+    at = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int next = log.indexOf(message(i));
+        QVERIFY2(next >= at && log.count(message(i)) == 1, qPrintable(message(i)));
+        at = next;
+    }
+    QVERIFY(log.startsWith("Entry Time : #"));
+}
+
+void tst_frmChat::backlogKeepsTheNewestWithinItsBound()
+{
+    ConversationBacklog backlog;
+    const qsizetype third = ConversationBacklog::kMaxCharacters / 3;
+    QVERIFY(backlog.add({"a", QString(third, 'a')}).isEmpty());
+    QVERIFY(backlog.add({"b", QString(third, 'b')}).isEmpty());
+    QVERIFY(backlog.add({"c", QString(third - 10, 'c')}).isEmpty());
+    QList<ConversationBacklog::Message> dropped = backlog.add({"d", QString(third, 'd')});
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped[0].header, "a");
+    // A message larger than the bound still stays, alone.
+    dropped = backlog.add({"e", QString(ConversationBacklog::kMaxCharacters * 2, 'e')});
+    QCOMPARE(dropped.size(), 3);
+    QCOMPARE(dropped[0].header + dropped[1].header + dropped[2].header, "bcd");
+    const QList<ConversationBacklog::Message> rest = backlog.takeAll();
+    QCOMPARE(rest.size(), 1);
+    QCOMPARE(rest[0].header, "e");
+    QVERIFY(backlog.isEmpty());
+    QCOMPARE(backlog.characters(), 0);
+}
+
+void tst_frmChat::scrollBarComesOnlyWithTextThatNeedsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scrolls"); // -1: either, as long as it matches the text's height
+    QString word;
+    for (int i = 0; i < 16384; ++i)
+        word += QChar('a' + i % 26);
+    QTest::newRow("short") << "a few words" << 0;
+    QTest::newRow("long word") << word << 1;
+    QTest::newRow("many words") << QString("many words ").repeated(1500) << 1;
+    // Lengths around the box's height, where a guess of the height can err either way.
+    for (int n = 300; n <= 2100; n += 300)
+        QTest::addRow("%d letters", n) << QString("x").repeated(n) << -1;
+}
+
+void tst_frmChat::scrollBarComesOnlyWithTextThatNeedsIt()
+{
+    // Whatever the box guessed before laying the text out, it ends with the
+    // scroll bar exactly when the text is taller than the box, and the text
+    // wrapped within the width left beside it.
+    QFETCH(QString, text);
+    frmChat *w = openBob();
+    w->resize(420, 340);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->mMsgData = "{\\rtf1 " + text + "\\par}";
+    w->SetChatMsg();
+    RichTextBox &box = *w->rtfMesreceive;
+    QCOMPARE(box.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    const bool taller = box.document()->size().height() > box.viewport()->height();
+    QCOMPARE(box.verticalScrollBar()->isVisibleTo(&box), taller);
+    QFETCH(int, scrolls);
+    if (scrolls >= 0)
+        QCOMPARE(taller, scrolls == 1);
+    QVERIFY(box.document()->size().width() <= box.viewport()->width());
+    QCOMPARE(box.document()->textWidth(), qreal(box.viewport()->width()));
+}
+
 void tst_frmChat::emptiedTypingBoxKeepsTheChatFont()
 {
     SettingsStore &s = mA->ctx().settings();
@@ -410,7 +550,7 @@ void tst_frmChat::peerLeavingAndReturningShowsStatusLines()
 
 void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()
 {
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
     mBob->chat(*mA, "{\\rtf1 first\\par}");
     QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
     QPointer<frmChat> w = mA->window(kBob);
@@ -429,7 +569,7 @@ void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()
 
 void tst_frmChat::logLabelKeepsTheHostOfAPeerWhoLeft()
 {
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
     mBob->chat(*mA, "{\\rtf1 bye\\par}");
     QTRY_VERIFY(mA->window(kBob) && !mA->window(kBob)->rtfMesreceive->Text().isEmpty());
     mBob->sendRecord(mBob->record("QUT"), mA->copy->address());
@@ -451,7 +591,7 @@ void tst_frmChat::exitKeepsALiveWindow_data()
 void tst_frmChat::exitKeepsALiveWindow()
 {
     QFETCH(bool, logging);
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = logging ? 1 : 0;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = logging ? 1 : 0;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("kept");
     w->closeWithTag("End");
@@ -487,8 +627,8 @@ void tst_frmChat::failedLogWriteIsReported()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dayFile);
     }
-    mA->ctx().UserOpt->ChkGenOpt[3].Value = 1;
-    mA->ctx().UserOpt->txtLogPath.Text = logs;
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
+    UserOptForm(mA->ctx()).txtLogPath.Text = logs;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
     w->close();
@@ -555,6 +695,34 @@ void tst_frmChat::voiceTools()
     QVERIFY(w->imgChatTools[8]->isHidden() && w->imgChatTools[9]->isHidden());
     QVERIFY(w->imgChatTools[3]->isHidden());
     QCOMPARE(w->imgChatTools[10]->toolTip(), QStringLiteral("Send file"));
+}
+
+void tst_frmChat::captionButtonsLightUpAndAct()
+{
+    QPointer<frmChat> w = openBob();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(shown(w->imgClose), picture("CLOSE", w->imgClose));
+    sendMouse(w->imgClose, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgClose), picture("CLOSEOVER", w->imgClose));
+    sendMouse(w->imgMinimize, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgMinimize), picture("MINOVER", w->imgMinimize));
+    // The panel around the buttons puts both back to plain.
+    QLabel *panel = nullptr;
+    for (QLabel *piece : w->findChildren<QLabel *>()) {
+        if (piece->property("art") == "SIDE" && piece->x() > w->width() / 2)
+            panel = piece;
+    }
+    QVERIFY(panel);
+    sendMouse(panel, QEvent::MouseMove);
+    QCOMPARE(shown(w->imgClose), picture("CLOSE", w->imgClose));
+    QCOMPARE(shown(w->imgMinimize), picture("MIN", w->imgMinimize));
+
+    sendMouse(w->imgMinimize, QEvent::MouseButtonRelease);
+    QTRY_VERIFY(w->isMinimized());
+    w->showNormal();
+    sendMouse(w->imgClose, QEvent::MouseButtonRelease);
+    QTRY_VERIFY(w.isNull() || !w->isVisible());
 }
 
 VELMORA_TEST(tst_frmChat)

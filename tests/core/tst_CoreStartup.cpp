@@ -2,6 +2,7 @@
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/UdpTransport.h"
+#include "core/UserOptions.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
@@ -34,6 +35,29 @@ UserPtr addPeer(AppContext &ctx, int host, const QString &user, const QString &n
     return u;
 }
 
+// Options of the core's own shape, with no options form behind them.
+class StartupOptionsFake : public UserOptions
+{
+public:
+    void Form_Load() override { ++loads; }
+    bool IsFilterUser(const QString &, const QString &) const override { return false; }
+    bool AllowIncomingMsg(const QString &, const QString &) const override { return true; }
+    bool AllowAddCollection(const QString &, const QString &) const override { return true; }
+    QString CommittedGroup() const override { return group; }
+    void SetCommittedGroup(const QString &g) override { group = g; }
+    QString DisplayName() const override { return QStringLiteral("Zed"); }
+    QString GenderText() const override { return QStringLiteral("Female"); }
+    QString TempFolder() const override { return temp; }
+    bool GeneralOption(int) const override { return false; }
+    bool PlugInChecked() const override { return false; }
+    bool IdleChecked() const override { return true; }
+    qint64 IdleThresholdSeconds() const override { return 600; }
+
+    int loads = 0;
+    QString group;
+    QString temp;
+};
+
 } // namespace
 
 class tst_CoreStartup : public QObject
@@ -46,6 +70,7 @@ private slots:
     void unreachablePeerIsReportedOnceAfterChatOnly();
     void secondCopyOnTheSameAddressEndsSilently();
     void startAndExitOrders();
+    void startReadsTheOptionsItIsHanded();
     void cascade_data();
     void cascade();
     void chatWindowsAreFoundReopenedAndForgotten();
@@ -217,6 +242,35 @@ void tst_CoreStartup::startAndExitOrders()
     a.ctx().startForm->Form_Unload(); // a second exit does nothing
     QCOMPARE(ended.size(), 1);
     a.ctx().setMainWindow(nullptr);
+}
+
+void tst_CoreStartup::startReadsTheOptionsItIsHanded()
+{
+    TestCopy a;
+    StartupOptionsFake *options = nullptr;
+    a.ctx().CreateUserOpt = [&](AppContext &) {
+        auto made = std::make_unique<StartupOptionsFake>();
+        made->temp = a.root() + QStringLiteral("/temp");
+        options = made.get();
+        return made;
+    };
+    QVERIFY(QDir().mkpath(a.root() + QStringLiteral("/temp")));
+    QVERIFY(ModCommon::Main(a.ctx()));
+    QVERIFY(options);
+    QCOMPARE(a.ctx().UserOpt.get(), options);
+    QCOMPARE(options->loads, 1);
+
+    // No department chosen yet: the user starts in "OTHERS", and the options
+    // remember it as the committed one.
+    const clsUser &me = *a.ctx().CurrentUser;
+    QCOMPARE(me.GroupName, QStringLiteral("OTHERS"));
+    QCOMPARE(options->group, QStringLiteral("Others"));
+    QCOMPARE(me.NickName(), QStringLiteral("ZED"));
+    QCOMPARE(me.UserGender, QStringLiteral("Female"));
+    QCOMPARE(a.ctx().MailItemFolder, a.root() + QStringLiteral("/temp/Mailitem"));
+    QVERIFY(QFileInfo(a.ctx().MailItemFolder).isDir());
+    QCOMPARE(a.ctx().IdleSeconds, 600);
+    a.ctx().startForm->Form_Unload();
 }
 
 void tst_CoreStartup::cascade_data()

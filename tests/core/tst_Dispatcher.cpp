@@ -290,7 +290,7 @@ void tst_Dispatcher::decisionTable()
     if (known)
         makeKnown();
     if (refused)
-        QVERIFY(mA->ctx().UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+        QVERIFY(UserOptForm(mA->ctx()).lsvFilterUsers.Add("BOB@PC5", "True"));
     mPeer->received.clear();
 
     MessageRecord r = peerRecord(command);
@@ -353,10 +353,10 @@ void tst_Dispatcher::readReceiptFollowsTheOption()
 {
     makeKnown();
     const MessageRecord r = peerRecord("MOP");
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 0;
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 0;
     QVERIFY(deliver(r));
     QVERIFY(mA->prompt().shown().isEmpty());
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1;
     QVERIFY(deliver(r));
     QCOMPARE(mA->prompt().texts(),
              QStringList{"Message opened by user 'Bob' at 10:15:00 sent by 'Alice@pc2'"});
@@ -408,7 +408,7 @@ void tst_Dispatcher::offlinePiecesCollectInOneViewer()
     QVERIFY(deliver(r));
     r.f1 = "part two";
     r.f6 = "end";
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1;
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1;
     QVERIFY(deliver(r));
     QCOMPARE(mWindows->offline.size(), 1);
     QCOMPARE(mWindows->offline.first()->shown, QStringList{"Bob:part one,part two"});
@@ -448,7 +448,7 @@ void tst_Dispatcher::recordsActOnlyForTheUserAtTheirSource()
         WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC5", TestNetwork::address(kBobHost)));
     QVERIFY(WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6",
                                            TestNetwork::address(kCarolHost)));
-    mA->ctx().UserOpt->ChkGenOpt[2].Value = 1; // receipts: MOP and CHF would show or answer
+    UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1; // receipts: MOP and CHF would show or answer
     const QStringList before = observable();
 
     MessageRecord r = peerRecord(command);
@@ -534,8 +534,8 @@ void tst_Dispatcher::allowGreetings()
         QFile file(sound);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    ctx.UserOpt->ChkGenOpt[1].Value = 1;
-    ctx.UserOpt->ChkGenOpt[4].Value = 1;
+    UserOptForm(ctx).ChkGenOpt[1].Value = 1;
+    UserOptForm(ctx).ChkGenOpt[4].Value = 1;
 }
 
 MessageRecord tst_Dispatcher::announcement(const QString &command, int n)

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kBobHost = 5;
+constexpr int kPeerBobHost = 5;
 const QString kGroup = QStringLiteral("10.0.0.9-1f2e");
 
 QString ip(int host)
@@ -54,8 +54,8 @@ private slots:
     void greetingNeedsTheProgramAndSoundNeedsTheFile();
 
 private:
-    void dispatch(const MessageRecord &r, int fromHost = kBobHost);
-    void dispatchRaw(const QString &text, int fromHost = kBobHost);
+    void dispatch(const MessageRecord &r, int fromHost = kPeerBobHost);
+    void dispatchRaw(const QString &text, int fromHost = kPeerBobHost);
 
     std::unique_ptr<TestCopy> mA;
     std::unique_ptr<FakeWindowFactory> mWindows;
@@ -79,17 +79,17 @@ void tst_PeerCommands::init()
     mWindows = std::make_unique<FakeWindowFactory>(mA->ctx());
     mMainWindow = std::make_unique<RecordingMainWindow>();
     mA->ctx().setMainWindow(mMainWindow.get());
-    mBob = std::make_unique<RecordSink>(TestNetwork::hostAddress(kBobHost));
+    mBob = std::make_unique<RecordSink>(TestNetwork::hostAddress(kPeerBobHost));
     QVERIFY(ModCommon::Main(mA->ctx()));
     MessageRecord usr;
     usr.f0 = "USR";
     usr.f1 = "PC5";
-    usr.f2 = ip(kBobHost);
+    usr.f2 = ip(kPeerBobHost);
     usr.f3 = "BOB";
     usr.f4 = "Bob";
     usr.f5 = "SALES";
     dispatch(usr);
-    QVERIFY(mA->ctx().Users.contains(ip(kBobHost)));
+    QVERIFY(mA->ctx().Users.contains(ip(kPeerBobHost)));
     mBob->takeAnswersOf(mA->ctx());
     mMainWindow->calls.clear();
 }
@@ -131,13 +131,13 @@ void tst_PeerCommands::removalFromAGroup()
 
     AppContext &ctx = mA->ctx();
     QPointer<FakeGroupWindow> window = mWindows->OpenGroup(kGroup);
-    window->members << ip(kBobHost);
+    window->members << ip(kPeerBobHost);
     window->setVisible(visible);
     listed.replaceInStrings(QRegularExpression("^A$"), ctx.CurrentUser->HostIp);
     MessageRecord r;
     r.f0 = "GRV";
     r.f1 = listed.join(';');
-    r.f2 = ip(kBobHost);
+    r.f2 = ip(kPeerBobHost);
     r.f3 = "BOB";
     r.f4 = kGroup;
     dispatch(r);
@@ -162,7 +162,7 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     MessageRecord join;
     join.f0 = "GAD";
     join.f1 = "BOB";
-    join.f2 = ip(kBobHost);
+    join.f2 = ip(kPeerBobHost);
     join.f3 = "PC5";
     join.f4 = kGroup;
     dispatch(join);
@@ -170,7 +170,7 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     MessageRecord piece;
     piece.f0 = "GCT";
     piece.f1 = "{\\rtf1 hi}";
-    piece.f2 = ip(kBobHost);
+    piece.f2 = ip(kPeerBobHost);
     piece.f4 = kGroup;
     piece.f5 = "BOB";
     piece.f7 = "PC5";
@@ -180,20 +180,20 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     MessageRecord typing;
     typing.f0 = "GST";
     typing.f1 = "1";
-    typing.f2 = ip(kBobHost);
+    typing.f2 = ip(kPeerBobHost);
     typing.f3 = "BOB";
     typing.f4 = kGroup;
     typing.f5 = "PC5";
     typing.f6 = "SALES";
     dispatch(typing);
-    QCOMPARE(window->calls, (QStringList{"add " + ip(kBobHost), "message " + BuildMessage(piece),
+    QCOMPARE(window->calls, (QStringList{"add " + ip(kPeerBobHost), "message " + BuildMessage(piece),
                                          "status " + BuildMessage(typing)}));
 
     // An invitation is handed on whole; records for a group without a window do nothing.
     MessageRecord invite;
     invite.f0 = "GIV";
-    invite.f1 = ip(kBobHost);
-    invite.f2 = ip(kBobHost);
+    invite.f1 = ip(kPeerBobHost);
+    invite.f2 = ip(kPeerBobHost);
     invite.f3 = "Bob";
     invite.f4 = "other-group";
     dispatch(invite);
@@ -203,7 +203,7 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     QCOMPARE(mWindows->groups.size(), 2);
 
     // A filtered sender's message is refused back to him; his typing is dropped.
-    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+    QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     window->calls.clear();
     dispatch(piece);
     dispatch(typing);
@@ -239,7 +239,7 @@ void tst_PeerCommands::reminderFromAPeer()
              (QStringList{"Bob smith", "Callnow", "Bob@Pc5", today}));
 
     // A filtered sender's reminder is dropped without a word.
-    QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+    QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     r.f1 = "Later";
     dispatch(r);
     QCOMPARE(mWindows->reminder->loaded.size(), 1);
@@ -273,7 +273,7 @@ void tst_PeerCommands::everyTransferConnectionGetsItsOwnWindow()
     std::vector<std::unique_ptr<QTcpSocket>> senders;
     for (int i = 0; i < 2; ++i) {
         senders.push_back(std::make_unique<QTcpSocket>());
-        senders.back()->bind(TestNetwork::hostAddress(kBobHost));
+        senders.back()->bind(TestNetwork::hostAddress(kPeerBobHost));
         senders.back()->connectToHost(mA->address(), frmStart::kFtpPort);
     }
     for (const auto &sender : senders)

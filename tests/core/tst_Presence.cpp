@@ -176,7 +176,7 @@ void tst_Presence::anotherUserOnTheSameAddressReplacesTheOld()
 
 void tst_Presence::refusedUsersAreNotKeptAndBlockedOnesRemoved()
 {
-    QVERIFY(ctx().UserOpt->lsvFilterUsers.Add("CARL@PC6", "True"));
+    QVERIFY(UserOptForm(ctx()).lsvFilterUsers.Add("CARL@PC6", "True"));
     MessageRecord carl = announce("carl", "SALES", "Male", 6);
     presence().AddUserFromRecord(carl);
     QVERIFY(mEvents.isEmpty());
@@ -188,7 +188,7 @@ void tst_Presence::refusedUsersAreNotKeptAndBlockedOnesRemoved()
     presence().AddUserFromRecord(bob);
     ChatWindow *chat = WindowRegistry::OpenChatWindow(ctx(), "BOB", "PC5", "10.9.0.5");
     QVERIFY(chat);
-    QVERIFY(ctx().UserOpt->lsvFilterGrps.Add("STORES", "True"));
+    QVERIFY(UserOptForm(ctx()).lsvFilterGrps.Add("STORES", "True"));
     mEvents.clear();
     MessageRecord again = announce("bob", "STORES");
     presence().AddUserFromRecord(again);
@@ -201,7 +201,7 @@ void tst_Presence::refusedUsersAreNotKeptAndBlockedOnesRemoved()
 
 void tst_Presence::listedButNotRefusedUserIsMarkedFiltered()
 {
-    QVERIFY(ctx().UserOpt->lsvFilterUsers.Add("BOB@PC5", "False"));
+    QVERIFY(UserOptForm(ctx()).lsvFilterUsers.Add("BOB@PC5", "False"));
     MessageRecord r = announce("bob");
     presence().AddUserFromRecord(r);
     QVERIFY(ctx().Users.value("10.9.0.5")->FilterUser());

@@ -101,7 +101,7 @@ void tst_PresenceScenario::threeCopiesOnOneNetwork()
     QCOMPARE(c->ctx().GroupCounts.value("SALES"), 2);
 
     // Carl refuses Alice: her chat message is answered with a refusal.
-    QVERIFY(c->ctx().UserOpt->lsvFilterUsers.Add("ALICE@PC2", "True"));
+    QVERIFY(UserOptForm(c->ctx()).lsvFilterUsers.Add("ALICE@PC2", "True"));
     ModSend::SendChatText(a->ctx(), "{\\rtf1 hi}", TestNetwork::address(4), 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         a->prompt().texts().contains(

@@ -3,6 +3,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Autostart.h"
+#include "settings/frmUserOpt.h"
 #include "support/FakeChatWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -167,6 +168,7 @@ void tst_ProgramStart::unreadableSettingsAreReportedAndLeftAlone()
         AppServices{.prompt = std::move(prompt), .errorOutput = [&errors](const QString &line) {
                         errors << line;
                     }});
+    ctx.CreateUserOpt = frmUserOpt::Create;
     QVERIFY(ModCommon::Main(ctx));
     QCOMPARE(shown.shown().size(), 1);
     QVERIFY2(shown.texts().first().startsWith(QStringLiteral("The settings could not be read (") +
@@ -202,6 +204,7 @@ void tst_ProgramStart::exitNoticeGoesToStandardErrorAndIsShownOnceAtNextStart()
         ScriptedPrompt &shown = *prompt;
         AppContext next(first.paths, first.identity, first.endpoints,
                         AppServices{.prompt = std::move(prompt)});
+        next.CreateUserOpt = frmUserOpt::Create;
         QVERIFY(ModCommon::Main(next));
         shownAtStart << shown.texts();
         next.startForm->Form_Unload();
@@ -269,6 +272,7 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
     ScriptedPrompt &prompt = *scripted;
     AppContext ctx(paths, copy.ctx().identity, copy.ctx().endpoints,
                    AppServices{.prompt = std::move(scripted)});
+    ctx.CreateUserOpt = frmUserOpt::Create;
     QVERIFY(!ModCommon::Main(ctx));
     QCOMPARE(prompt.shown().size(), 1);
     QVERIFY(prompt.shown().first().text.startsWith(QStringLiteral("Application load error : ")));

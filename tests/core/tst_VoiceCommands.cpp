@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kBobHost = 5;
-constexpr int kCarolHost = 6;
+constexpr int kVoiceBobHost = 5;
+constexpr int kVoiceCarolHost = 6;
 
 using Answer = PromptService::Answer;
 
@@ -61,7 +61,7 @@ private:
 
 MessageRecord tst_VoiceCommands::record(const QString &command, int host)
 {
-    const QString user = host == kBobHost ? "BOB" : "CAROL";
+    const QString user = host == kVoiceBobHost ? "BOB" : "CAROL";
     const QString pc = QStringLiteral("PC%1").arg(host);
     MessageRecord r;
     r.f0 = command;
@@ -107,9 +107,9 @@ FakeChatWindow *tst_VoiceCommands::chatOf(int host)
 
 void tst_VoiceCommands::carolHoldsTheEngine()
 {
-    makeKnown(kCarolHost);
+    makeKnown(kVoiceCarolHost);
     ChatWindow *carol =
-        WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6", TestNetwork::address(kCarolHost));
+        WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6", TestNetwork::address(kVoiceCarolHost));
     QVERIFY(carol);
     ModVoice::InitVoice(mA->ctx());
     QVERIFY(ModVoice::ClaimVoiceEngine(mA->ctx(), carol->windowId(), true));
@@ -129,9 +129,9 @@ void tst_VoiceCommands::init()
     mA = std::make_unique<TestCopy>();
     mWindows = std::make_unique<FakeWindowFactory>(mA->ctx());
     FakeVoiceEngine::install(mA->ctx(), mEngine);
-    mBob = std::make_unique<RecordSink>(TestNetwork::hostAddress(kBobHost));
+    mBob = std::make_unique<RecordSink>(TestNetwork::hostAddress(kVoiceBobHost));
     QVERIFY(ModCommon::Main(mA->ctx()));
-    makeKnown(kBobHost);
+    makeKnown(kVoiceBobHost);
     mA->prompt().clear();
     mBob->takeAnswersOf(mA->ctx());
 }
@@ -189,16 +189,16 @@ void tst_VoiceCommands::invitation()
 
     AppContext &ctx = mA->ctx();
     if (filtered)
-        QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("BOB@PC5", "True"));
+        QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("BOB@PC5", "True"));
     if (!known)
-        ctx.startForm->presence().RemoveFromUserList(TestNetwork::address(kBobHost), false);
+        ctx.startForm->presence().RemoveFromUserList(TestNetwork::address(kVoiceBobHost), false);
     mA->sound().hasDevice = device;
     if (carolHolds)
         carolHoldsTheEngine();
     const quint64 carolHandle = carolHolds ? ctx.VoiceEngine->ChatHandle() : 0;
     mA->prompt().script(yes ? Answer::Yes : Answer::No);
 
-    dispatch(record("INV", kBobHost), kBobHost);
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
 
     QCOMPARE(mBob->takeAnswerTexts(ctx), answers);
     QCOMPARE(!mA->prompt().shown().isEmpty(), asked);
@@ -208,7 +208,7 @@ void tst_VoiceCommands::invitation()
         QCOMPARE(mA->prompt().shown().first().title, "Voice chat");
     }
     QCOMPARE(mEngine.alive, enginesLeft);
-    FakeChatWindow *bob = chatOf(kBobHost);
+    FakeChatWindow *bob = chatOf(kVoiceBobHost);
     QCOMPARE(bob && ctx.VoiceEngine && ctx.VoiceEngine->ChatHandle() == bob->windowId(), bobHolds);
     if (carolHolds)
         QCOMPARE(ctx.VoiceEngine->ChatHandle(), carolHandle);
@@ -225,9 +225,9 @@ void tst_VoiceCommands::questionIsAnsweredLaterWhileRecordsGoOn()
 {
     AppContext &ctx = mA->ctx();
     mA->prompt().holdAnswers();
-    dispatch(record("INV", kBobHost), kBobHost);
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
     // The same peer asking again while the user decides gets no second box.
-    dispatch(record("INV", kBobHost), kBobHost);
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
     QCOMPARE(mA->prompt().heldCount(), 1);
     QCOMPARE(ctx.startForm->dispatcher().voice().openQuestions(), 1);
 
@@ -235,11 +235,11 @@ void tst_VoiceCommands::questionIsAnsweredLaterWhileRecordsGoOn()
     MessageRecord status;
     status.f0 = "CST";
     status.f1 = "busy";
-    status.f2 = TestNetwork::address(kBobHost);
+    status.f2 = TestNetwork::address(kVoiceBobHost);
     status.f3 = "BOB";
     status.f4 = "PC5";
-    dispatch(status, kBobHost);
-    QCOMPARE(ctx.Users.value(TestNetwork::address(kBobHost))->UserStatus, "busy");
+    dispatch(status, kVoiceBobHost);
+    QCOMPARE(ctx.Users.value(TestNetwork::address(kVoiceBobHost))->UserStatus, "busy");
     QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList());
 
     QVERIFY(mA->prompt().answerHeld(Answer::Yes));
@@ -250,9 +250,9 @@ void tst_VoiceCommands::questionIsAnsweredLaterWhileRecordsGoOn()
 void tst_VoiceCommands::windowClosedBeforeTheAnswerRefuses()
 {
     mA->prompt().holdAnswers();
-    dispatch(record("INV", kBobHost), kBobHost);
-    QVERIFY(chatOf(kBobHost));
-    delete chatOf(kBobHost);
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
+    QVERIFY(chatOf(kVoiceBobHost));
+    delete chatOf(kVoiceBobHost);
     QVERIFY(mA->prompt().answerHeld(Answer::Yes));
     QCOMPARE(mBob->takeAnswerTexts(mA->ctx()), QStringList{"VCT 0"});
     QCOMPARE(mEngine.alive, 0);
@@ -260,13 +260,13 @@ void tst_VoiceCommands::windowClosedBeforeTheAnswerRefuses()
 
 void tst_VoiceCommands::answersReachOnlyTheKnownPeersWindow()
 {
-    dispatch(record("VCT", kBobHost), kBobHost);
-    QVERIFY(chatOf(kBobHost));
-    QVERIFY(chatOf(kBobHost)->calls.contains("VoiceChatStatus 1"));
+    dispatch(record("VCT", kVoiceBobHost), kVoiceBobHost);
+    QVERIFY(chatOf(kVoiceBobHost));
+    QVERIFY(chatOf(kVoiceBobHost)->calls.contains("VoiceChatStatus 1"));
 
     // CAROL is not known here: her answer opens nothing.
-    dispatch(record("VCT", kCarolHost), kCarolHost);
-    QVERIFY(!chatOf(kCarolHost));
+    dispatch(record("VCT", kVoiceCarolHost), kVoiceCarolHost);
+    QVERIFY(!chatOf(kVoiceCarolHost));
 }
 
 void tst_VoiceCommands::closingEndsOnlyTheVoiceChatOfTheSendersWindow()
@@ -274,14 +274,14 @@ void tst_VoiceCommands::closingEndsOnlyTheVoiceChatOfTheSendersWindow()
     AppContext &ctx = mA->ctx();
     carolHoldsTheEngine();
     // BOB has a window here, but it does not hold the engine.
-    QVERIFY(WindowRegistry::OpenChatWindow(ctx, "BOB", "PC5", TestNetwork::address(kBobHost)));
-    dispatch(record("VCL", kBobHost), kBobHost);
+    QVERIFY(WindowRegistry::OpenChatWindow(ctx, "BOB", "PC5", TestNetwork::address(kVoiceBobHost)));
+    dispatch(record("VCL", kVoiceBobHost), kVoiceBobHost);
     QCOMPARE(mEngine.alive, 1);
-    QVERIFY(!chatOf(kBobHost)->calls.contains("StopVoice"));
+    QVERIFY(!chatOf(kVoiceBobHost)->calls.contains("StopVoice"));
     QVERIFY(mA->prompt().shown().isEmpty());
 
-    dispatch(record("VCL", kCarolHost), kCarolHost);
-    QVERIFY(chatOf(kCarolHost)->calls.contains("StopVoice"));
+    dispatch(record("VCL", kVoiceCarolHost), kVoiceCarolHost);
+    QVERIFY(chatOf(kVoiceCarolHost)->calls.contains("StopVoice"));
     QCOMPARE(mA->prompt().texts(), QStringList{"User [Carol] has closed voice transfer"});
     QCOMPARE(mEngine.calls.last(), "TerminateVoice");
     QCOMPARE(mEngine.alive, 0);
@@ -290,26 +290,26 @@ void tst_VoiceCommands::closingEndsOnlyTheVoiceChatOfTheSendersWindow()
 void tst_VoiceCommands::voicePortTakesOnlyTheAcceptedPeerOnce()
 {
     AppContext &ctx = mA->ctx();
-    makeKnown(kCarolHost);
+    makeKnown(kVoiceCarolHost);
 
     // Nobody was invited: a known peer's connection is closed at once.
-    auto unsolicited = connectVoice(kBobHost);
+    auto unsolicited = connectVoice(kVoiceBobHost);
     QTRY_COMPARE_WITH_TIMEOUT(unsolicited->state(), QAbstractSocket::UnconnectedState, 5000);
 
-    dispatch(record("INV", kBobHost), kBobHost);
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
     QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList{"VCT 1"});
 
     // Another known user cannot step into BOB's voice chat.
-    auto intruder = connectVoice(kCarolHost);
+    auto intruder = connectVoice(kVoiceCarolHost);
     QTRY_COMPARE_WITH_TIMEOUT(intruder->state(), QAbstractSocket::UnconnectedState, 5000);
 
-    auto accepted = connectVoice(kBobHost);
-    QTRY_VERIFY_WITH_TIMEOUT(chatOf(kBobHost)->voice, 5000);
-    QCOMPARE(mEngine.socket.data(), chatOf(kBobHost)->voice.data());
+    auto accepted = connectVoice(kVoiceBobHost);
+    QTRY_VERIFY_WITH_TIMEOUT(chatOf(kVoiceBobHost)->voice, 5000);
+    QCOMPARE(mEngine.socket.data(), chatOf(kVoiceBobHost)->voice.data());
     QCOMPARE(mEngine.calls.count("SetSocketHandle"), 1);
 
     // A second connection from BOB is one too many.
-    auto second = connectVoice(kBobHost);
+    auto second = connectVoice(kVoiceBobHost);
     QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::UnconnectedState, 5000);
     QCOMPARE(accepted->state(), QAbstractSocket::ConnectedState);
     QCOMPARE(mEngine.calls.count("SetSocketHandle"), 1);

@@ -39,7 +39,7 @@ public:
         started = ModCommon::Main(copy->ctx());
         logFolder = copy->root() + QStringLiteral("/logs");
         if (started)
-            copy->ctx().UserOpt->txtLogPath.Text = logFolder;
+            UserOptForm(copy->ctx()).txtLogPath.Text = logFolder;
     }
     ~GroupTestCopy()
     {

@@ -80,7 +80,7 @@ void tst_GroupMenus::entriesFollowTheUserList()
     QCOMPARE(m.mnuUserName.value(3)->data().toString(), carol);
 
     // A filtered announce: his entry hidden, his group's count shown one less.
-    ctx.UserOpt->lsvFilterUsers.Add("DAVE@PC23", "False");
+    UserOptForm(ctx).lsvFilterUsers.Add("DAVE@PC23", "False");
     const QString dave = announce(23, "dave", "R&D");
     QVERIFY(!m.mnuUserName.value(4)->isVisible());
     QCOMPARE(shown(m.mnuGroupName), QStringList{"R&&d (1)"});
@@ -136,7 +136,7 @@ void tst_GroupMenus::groupCommandSkipsMembersInactiveAndFiltered()
     const QString erin = announce(22, "erin", "SALES");
     const QString gina = announce(24, "gina", "SALES");
     announce(25, "henry", "PLANNING");
-    ctx.UserOpt->lsvFilterUsers.Add("FRANK@PC23", "False");
+    UserOptForm(ctx).lsvFilterUsers.Add("FRANK@PC23", "False");
     announce(23, "frank", "SALES");
     ctx.Users.value(erin)->Active = false;
     FakeGroupWindow window;
@@ -154,7 +154,7 @@ void tst_GroupMenus::groupCommandSkipsMembersInactiveAndFiltered()
     QVERIFY(window.calls.isEmpty());
 
     // A filtered department invites nobody.
-    ctx.UserOpt->lsvFilterGrps.Add("PLANNING", "False");
+    UserOptForm(ctx).lsvFilterGrps.Add("PLANNING", "False");
     menus().InviteGroup(&window, "PLANNING");
     QVERIFY(window.calls.isEmpty());
 }

@@ -289,7 +289,7 @@ void tst_GroupPeers::hostileRecordsChangeNothing()
         from = 8;
         peer(8).sendRecord(giv, mA->copy->address());
     } else if (attack == "refused inviter") {
-        QVERIFY(ctx.UserOpt->lsvFilterUsers.Add("U5@PC5", "True"));
+        QVERIFY(UserOptForm(ctx).lsvFilterUsers.Add("U5@PC5", "True"));
         peer(5).sendRecord(giv, mA->copy->address());
     } else if (attack == "spoofed inviter") {
         giv.f2 = ip(7);

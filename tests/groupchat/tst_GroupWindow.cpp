@@ -5,6 +5,7 @@
 #include "groupchat/GroupDialogs.h"
 #include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
+#include "widgets/ChatPictures.h"
 
 #include "support/FakeWindowFactory.h"
 #include "support/ScriptedPrompt.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -88,6 +90,7 @@ private slots:
     void treeRightButtonOffersTheFittingRemove_data();
     void treeRightButtonOffersTheFittingRemove();
     void treeDropsInvite();
+    void captionButtonsLightUpAndAct();
     void shots();
 
 private:
@@ -401,6 +404,31 @@ void tst_GroupWindow::treeDropsInvite()
 }
 
 // Pictures of a real window for a person to look at, when asked for.
+void tst_GroupWindow::captionButtonsLightUpAndAct()
+{
+    QPointer<frmGroupChat> w = openWindow();
+    QVERIFY(w);
+    const auto shows = [](const QLabel *button, const char *key) {
+        return button->pixmap().toImage() ==
+               ChatPictures::GetPicture(QString::fromLatin1(key), button->size()).toImage();
+    };
+    QVERIFY(shows(w->imgClose, "CLOSE"));
+    mouse(w->imgClose, QEvent::MouseMove, QPoint(2, 2));
+    QVERIFY(shows(w->imgClose, "CLOSEOVER"));
+    mouse(w->imgMinimize, QEvent::MouseMove, QPoint(2, 2));
+    QVERIFY(shows(w->imgMinimize, "MINOVER"));
+    // The strip around the buttons puts both back to plain.
+    mouse(w->imgRight[1], QEvent::MouseMove, QPoint(2, 2));
+    QVERIFY(shows(w->imgClose, "CLOSE"));
+    QVERIFY(shows(w->imgMinimize, "MIN"));
+
+    mouse(w->imgMinimize, QEvent::MouseButtonRelease, QPoint(2, 2));
+    QTRY_VERIFY(w->isMinimized());
+    w->showNormal();
+    mouse(w->imgClose, QEvent::MouseButtonRelease, QPoint(2, 2));
+    QTRY_VERIFY(w.isNull() || !w->isVisible());
+}
+
 void tst_GroupWindow::shots()
 {
     const QString dir = qEnvironmentVariable("VELMORA_SHOTS");

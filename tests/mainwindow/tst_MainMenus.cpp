@@ -334,7 +334,7 @@ void tst_MainMenus::groupInvitationsSkipFilteredAndInactive()
     const QString carol = logsIn(copy, 6, "carol");
     const QString dave = logsIn(copy, 7, "dave");
     ctx.Users.value(dave)->Active = false;
-    ctx.UserOpt->lsvFilterUsers.Add("CAROL@PC6", "False");
+    UserOptForm(ctx).lsvFilterUsers.Add("CAROL@PC6", "False");
     copy.tree().FillUserlist();
     // As the core marks a filtered user when he announces himself.
     ctx.Users.value(carol)->setFilterUser(true);

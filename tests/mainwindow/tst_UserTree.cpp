@@ -156,9 +156,9 @@ void tst_UserTree::step(const QString &line)
         const bool online = a.at(1).compare(QLatin1String("U"), Qt::CaseInsensitive) == 0;
         ModOffline::mnuUsrRemFrmOffUsr(ctx, a.at(1), online ? peer(a.at(2).toInt()) : a.at(2));
     } else if (verb == QLatin1String("filter")) {
-        ctx.UserOpt->lsvFilterUsers.Add(a.at(1), QStringLiteral("False"));
+        UserOptForm(ctx).lsvFilterUsers.Add(a.at(1), QStringLiteral("False"));
     } else if (verb == QLatin1String("filtergroup")) {
-        ctx.UserOpt->lsvFilterGrps.Add(a.at(1), QStringLiteral("False"));
+        UserOptForm(ctx).lsvFilterGrps.Add(a.at(1), QStringLiteral("False"));
     } else if (verb == QLatin1String("minnodes")) {
         mCopy->tree().mMinNodes = a.at(1);
     } else {
@@ -223,7 +223,8 @@ void tst_UserTree::rebuild()
         addUser(line);
     for (const QString &entry : offline)
         step("remember " + entry);
-    mCopy->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("GINA@PC3"), QStringLiteral("False"));
+    UserOptForm(mCopy->ctx())
+        .lsvFilterUsers.Add(QStringLiteral("GINA@PC3"), QStringLiteral("False"));
     mCopy->tree().mMinNodes = minNodes.replace("MEOFFLINE", mCopy->ownIp() + "OFFLINE");
     mCopy->tree().FillUserlist();
     QCOMPARE(dump(), expected);

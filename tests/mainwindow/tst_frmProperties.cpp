@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(LastUserEntry)
 
 namespace {
 
-QString bobLogsIn(MainWindowCopy &copy)
+QString bobbyLogsIn(MainWindowCopy &copy)
 {
     return copy.logsIn(5, "bob", "BOBBY");
 }
@@ -65,7 +65,7 @@ private slots:
 void tst_frmProperties::onLineUser()
 {
     MainWindowCopy copy;
-    const QString bob = bobLogsIn(copy);
+    const QString bob = bobbyLogsIn(copy);
     copy.main().ShowProperties(bob, QString());
     frmProperties &d = *copy.main().propertiesWindow();
     QVERIFY(d.isVisible());
@@ -154,7 +154,7 @@ void tst_frmProperties::letterBoxKeepsOneCapital()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     MainWindowCopy copy;
-    copy.main().ShowProperties(bobLogsIn(copy), QString());
+    copy.main().ShowProperties(bobbyLogsIn(copy), QString());
     frmProperties &d = *copy.main().propertiesWindow();
     QTest::keyClicks(d.txtKeys, typed);
     QCOMPARE(d.txtKeys->text(), kept);
@@ -163,7 +163,7 @@ void tst_frmProperties::letterBoxKeepsOneCapital()
 void tst_frmProperties::givingChangingAndClearingLetters()
 {
     MainWindowCopy copy;
-    const QString bob = bobLogsIn(copy);
+    const QString bob = bobbyLogsIn(copy);
     copy.ctx().lvwLastUsers.set("ERIN@PC9", LastUserEntry{"FEMALE", "", "SALES"});
     copy.ctx().lvwLastUsers.set("CARL@PC3", LastUserEntry{"MALE", "", "HR"});
     MainWindowSubsystem &main = copy.main();

@@ -228,8 +228,8 @@ void tst_frmUsers::exitChecks()
     QFETCH(bool, exits);
     MainWindowCopy copy;
     AppContext &ctx = copy.ctx();
-    ctx.UserOpt->chkPlugIn.Value = plugIn ? 1 : 0;
-    ctx.UserOpt->ChkGenOpt[0].Value = confirm ? 1 : 0;
+    UserOptForm(ctx).chkPlugIn.Value = plugIn ? 1 : 0;
+    UserOptForm(ctx).ChkGenOpt[0].Value = confirm ? 1 : 0;
     ctx.PluginConnected = connected;
     copy.copy().prompt().clear();
     copy.copy().prompt().script(PromptService::Answer(answer));

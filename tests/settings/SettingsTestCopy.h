@@ -22,11 +22,11 @@ public:
     frmUserOpt &load()
     {
         ctx().UserOpt = std::make_unique<frmUserOpt>(ctx());
-        ctx().UserOpt->RefreshUserList = [this] {
+        UserOptForm(ctx()).RefreshUserList = [this] {
             ++refreshes;
         };
-        ctx().UserOpt->Form_Load();
-        return *ctx().UserOpt;
+        UserOptForm(ctx()).Form_Load();
+        return UserOptForm(ctx());
     }
 
     QString programFile(const QString &name) const

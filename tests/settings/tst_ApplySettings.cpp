@@ -64,7 +64,7 @@ void tst_ApplySettings::init()
     ctx.settings().SaveSetting("Options", "DisplayName", "Alice");
     ctx.settings().SaveSetting("Options", "GroupName", "Support");
     QVERIFY(ModCommon::Main(ctx));
-    mOpt = ctx.UserOpt.get();
+    mOpt = &UserOptForm(ctx);
     // What loading marked is applied once, as the dialog's first OK does;
     // the dialog's openers fill the department list first.
     mOpt->RefreshGroups();

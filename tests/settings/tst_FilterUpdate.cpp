@@ -128,7 +128,7 @@ void tst_FilterUpdate::okStoresWritesAndRefreshes()
 
     AppContext &ctx = mCopy->ctx();
     const bool user = mode == QLatin1String("User");
-    FilterList &list = user ? ctx.UserOpt->lsvFilterUsers : ctx.UserOpt->lsvFilterGrps;
+    FilterList &list = user ? UserOptForm(ctx).lsvFilterUsers : UserOptForm(ctx).lsvFilterGrps;
     frmFilterUpdate *dialog =
         operation == QLatin1String("Add")
             ? frmFilterUpdate::OpenToAdd(ctx, mode)

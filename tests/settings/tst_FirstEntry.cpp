@@ -144,7 +144,7 @@ void tst_FirstEntry::groupBoxCompletesTypedText()
 
 void tst_FirstEntry::okAppliesAsTheOptionsWould()
 {
-    frmUserOpt &options = *mCopy->ctx().UserOpt;
+    frmUserOpt &options = UserOptForm(mCopy->ctx());
     frmUserOptDialog *prefs = mWindows->OptionsDialog();
     frmFirstEntry *profile = showProfile(0);
     QVERIFY(profile);
@@ -222,8 +222,8 @@ void tst_FirstEntry::takenNameShowsTheCurrentProfile()
     ctx.CurrentUser->setNickName("ALICE SMITH");
     ctx.CurrentUser->GroupName = "SALES";
     ctx.CurrentUser->UserGender = "Female";
-    ctx.UserOpt->SetPlugIn(1);
-    ctx.UserOpt->PickToolbar(1);
+    UserOptForm(ctx).SetPlugIn(1);
+    UserOptForm(ctx).PickToolbar(1);
 
     frmFirstEntry *profile = showProfile(frmFirstEntry::kNameTaken);
     QCOMPARE(profile->mMode, 2);
@@ -264,7 +264,7 @@ void tst_FirstEntry::cancelStoresNothing()
     QCOMPARE(setting("Options", "DisplayName"), QStringLiteral("(none)"));
     // The first run was done when the profile was first shown; Cancel keeps it so.
     QCOMPARE(setting("Settings", "FirstRun"), QStringLiteral("Ok"));
-    QCOMPARE(mCopy->ctx().UserOpt->txtDispName.Text, QString());
+    QCOMPARE(UserOptForm(mCopy->ctx()).txtDispName.Text, QString());
 }
 
 VELMORA_TEST(tst_FirstEntry)

@@ -57,7 +57,7 @@ void tst_FolderOptions::pickedFolderMustHoldTheRowsKind()
     QFETCH(int, kind);
     QFETCH(bool, accepted);
 
-    frmUserOpt &opt = *mCopy->ctx().UserOpt;
+    frmUserOpt &opt = UserOptForm(mCopy->ctx());
     FakePimPicker &pim = mCopy->pim();
     if (kind >= 0)
         pim.nextPick = pim.makeFolder(QStringLiteral("Inbox/Projects"), PimItemKind(kind),
@@ -86,7 +86,7 @@ void tst_FolderOptions::pickedFolderMustHoldTheRowsKind()
 
 void tst_FolderOptions::cancelBringsTheCommittedFolderBack()
 {
-    frmUserOpt &opt = *mCopy->ctx().UserOpt;
+    frmUserOpt &opt = UserOptForm(mCopy->ctx());
     FakePimPicker &pim = mCopy->pim();
     QCOMPARE(opt.txtOlFolders[1].Text, QStringLiteral("Inbox"));
     pim.nextPick =

@@ -60,7 +60,7 @@ void tst_OptionsDialog::init()
     AppContext &ctx = mCopy->ctx();
     ctx.settings().SaveSetting("Options", "DisplayName", "Alice");
     QVERIFY(ModCommon::Main(ctx));
-    mOpt = ctx.UserOpt.get();
+    mOpt = &UserOptForm(ctx);
     mWindows = std::make_unique<SettingsWindows>(ctx);
     mDialog = mWindows->OptionsDialog();
     QVERIFY(mDialog);

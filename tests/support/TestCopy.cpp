@@ -9,6 +9,8 @@
 #include "ScriptedPrompt.h"
 #include "TestNetwork.h"
 
+#include "settings/frmUserOpt.h"
+
 TestCopy::TestCopy()
     : TestCopy(Options{})
 {}
@@ -51,6 +53,7 @@ TestCopy::TestCopy(const Options &options)
                     .input = std::move(input),
                     .pim = std::move(pim)},
         options.commandLine);
+    mCtx->CreateUserOpt = frmUserOpt::Create;
 }
 
 TestCopy::~TestCopy() = default;

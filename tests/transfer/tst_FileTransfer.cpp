@@ -154,7 +154,7 @@ void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered_data()
 void tst_FileTransfer::refusedSenderIsToldAndNothingIsOffered()
 {
     QFETCH(QString, mode);
-    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("ALICE@PC2"), QStringLiteral("True"));
+    UserOptForm(mB->ctx()).lsvFilterUsers.Add(QStringLiteral("ALICE@PC2"), QStringLiteral("True"));
     const QString folder = mode == QLatin1String("Offline")
                                ? mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/BOB@PC3")
                                : sourceFolder();

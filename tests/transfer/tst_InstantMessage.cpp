@@ -327,7 +327,7 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes"}));
-    const QString log = readFile(alice.ctx().UserOpt->txtLogPath.Text + '/' +
+    const QString log = readFile(UserOptForm(alice.ctx()).txtLogPath.Text + '/' +
                                  ChatLogFile::FileName(alice.ctx().clock().now().date()));
     QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
 

@@ -1,6 +1,7 @@
 #include "TransferTestCopy.h"
 
 #include "platform/Cp1252.h"
+#include "platform/pim/LocalPimStore.h"
 #include "transfer/OutlookImport.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -83,6 +84,9 @@ private slots:
     void unreadableMailStoresNothing();
     void loopbackContactsAndMailAreStoredAndConfirmed();
     void unknownSenderAndFailedStoreKeepTheItem();
+    void receivedCardsMatchTheDirectImportAndPrecedeTheConfirmation();
+    void contactsThatCannotAllBeStoredAreKeptAndSaid_data();
+    void contactsThatCannotAllBeStoredAreKeptAndSaid();
 
 private:
     std::unique_ptr<TransferTestCopy> mB;
@@ -126,7 +130,7 @@ void tst_OutlookImport::folderChoiceFallsBackToTheStandardFolder()
 {
     QFETCH(QString, entryId);
     QFETCH(QString, folder);
-    mB->ctx().UserOpt->txtOlFolders[0].Tag = entryId;
+    UserOptForm(mB->ctx()).txtOlFolders[0].Tag = entryId;
     QVERIFY(mImport->ImportContacts(QStringLiteral("0|acct")));
     QCOMPARE(mStore->finishes, QStringList{"save:" + folder});
 }
@@ -370,6 +374,99 @@ void tst_OutlookImport::unknownSenderAndFailedStoreKeepTheItem()
     QVERIFY(bigMail.openTransfer(*mB));
     bigMail.send("TBT^Message^m.eml^" + QByteArray::number(64 * 1024 * 1024 + 1));
     QVERIFY(bigMail.expect("BRK"));
+}
+
+namespace {
+
+QByteArray contactsText(int count)
+{
+    QByteArrayList records;
+    for (int i = 0; i < count; ++i)
+        records << "0|acct" + QByteArray::number(i) + QByteArray(23, '|') + "M\xfcller & Co";
+    return records.join('\x81');
+}
+
+// Every card file of a folder, its bytes, in name-free order.
+QByteArrayList cardBytes(const QString &folder)
+{
+    QByteArrayList cards;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.vcf")}, QDir::Files))
+        cards << readFile(dir.filePath(name));
+    std::sort(cards.begin(), cards.end());
+    return cards;
+}
+
+} // namespace
+
+void tst_OutlookImport::receivedCardsMatchTheDirectImportAndPrecedeTheConfirmation()
+{
+    OutlookImport import(mB->ctx());
+    mB->ctx().ItemStore = &import;
+    const QString senderIp = TestNetwork::address(5);
+    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    const QString contacts = mB->ctx().pim().defaultFolder(PimItemKind::Contact)->path;
+    const QByteArray text = contactsText(40);
+
+    ScriptedSender addIn(5);
+    QVERIFY(addIn.openTransfer(*mB));
+    addIn.send("TBT^Contact^c^" + QByteArray::number(text.size()));
+    QVERIFY(addIn.expect("RQD"));
+    addIn.send(text);
+    QVERIFY(addIn.expect("CSE"));
+    // Confirmed only once every card is written.
+    const QByteArrayList received = cardBytes(contacts);
+    QCOMPARE(received.size(), 40);
+    addIn.send("QUT");
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    mB->ctx().ItemStore = &mB->store;
+
+    // The same records stored directly give the same bytes.
+    QTemporaryDir otherRoot;
+    LocalPimStore other(otherRoot.path());
+    QVERIFY(OutlookImport(mB->ctx(), other).ImportContacts(Cp1252::toUnicode(text)));
+    QCOMPARE(received, cardBytes(other.defaultFolder(PimItemKind::Contact)->path));
+    QVERIFY(received.first().contains("M\xc3\xbcller & Co"));
+    QVERIFY(mB->copy->prompt().texts().isEmpty());
+    QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+void tst_OutlookImport::contactsThatCannotAllBeStoredAreKeptAndSaid_data()
+{
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("store fails") << true << 3 << 0;
+    QTest::newRow("past the bound") << false << OutlookItemRecord::kMaxContactsPerItem + 1
+                                    << OutlookItemRecord::kMaxContactsPerItem;
+}
+
+void tst_OutlookImport::contactsThatCannotAllBeStoredAreKeptAndSaid()
+{
+    QFETCH(bool, storeFails);
+    QFETCH(int, records);
+    QFETCH(int, stored);
+    mStore->fails = storeFails;
+    mB->ctx().ItemStore = mImport.get();
+    const QByteArray text = contactsText(records);
+
+    ScriptedSender addIn(7);
+    mB->ctx().Users.add(addIn.ip(), makeUser(addIn.ip(), "ANN", "PC7", "Ann"));
+    QVERIFY(addIn.openTransfer(*mB));
+    addIn.send("TBT^Contact^c^" + QByteArray::number(text.size()));
+    QVERIFY(addIn.expect("RQD"));
+    addIn.send(text);
+    QVERIFY(addIn.expect("CSE"));
+    addIn.send("QUT");
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    mB->ctx().ItemStore = &mB->store;
+
+    QCOMPARE(mStore->items.size(), stored);
+    const QString kept = QStringLiteral("Contact 20260302-093000.Contact");
+    QCOMPARE(mB->receivedFiles(), QStringList{kept});
+    QCOMPARE(readFile(mB->receivedFolder() + QLatin1Char('/') + kept), text);
+    QCOMPARE(mB->copy->prompt().texts().size(), 1);
+    QVERIFY(mB->copy->prompt().texts().last().contains(QStringLiteral("could not be stored")));
 }
 
 VELMORA_TEST(tst_OutlookImport)

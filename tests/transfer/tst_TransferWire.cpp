@@ -211,9 +211,10 @@ void tst_TransferWire::knownAddressIsFilteredWhateverItDeclares()
     known->setHostname(QStringLiteral("PC5"));
     known->GroupName = QStringLiteral("SALES");
     mB->ctx().Users.add(known->HostIp, known);
-    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("EVE@PC5"), QStringLiteral("True"));
+    UserOptForm(mB->ctx()).lsvFilterUsers.Add(QStringLiteral("EVE@PC5"), QStringLiteral("True"));
     // Another address: its declared names are the ones tested.
-    mB->ctx().UserOpt->lsvFilterUsers.Add(QStringLiteral("MALLORY@EVILPC"), QStringLiteral("True"));
+    UserOptForm(mB->ctx()).lsvFilterUsers.Add(QStringLiteral("MALLORY@EVILPC"),
+                                              QStringLiteral("True"));
 
     ScriptedSender eve(5);
     QVERIFY(eve.connectTo(*mB));
@@ -400,13 +401,13 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
     peer.send("RQD");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
     // The receiver stops reading: the system's buffers fill and blocks back up
-    // in the sender, where only the batch in progress (16 blocks) may wait
-    // before the cancel.
+    // in the sender, where only the batch in progress may wait before the
+    // cancel.
     peer.socket->setReadBufferSize(64 * 1024);
     QObject::disconnect(peer.socket, &QTcpSocket::readyRead, &peer, nullptr);
     QPointer<frmSend> sender = mB->windows<frmSend>().first();
     QVERIFY(QTest::qWaitFor([&] { return sender->wnsFtpSend->bytesToWrite() > 0; }, 10000));
-    QVERIFY(sender->wnsFtpSend->bytesToWrite() <= 16 * 4000);
+    QVERIFY(sender->wnsFtpSend->bytesToWrite() <= frmSend::kBlocksPerWrite * 4000);
     sender->cmdCancel->click();
     QByteArray all = peer.received;
     peer.socket->setReadBufferSize(0);
