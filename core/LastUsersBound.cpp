@@ -5,6 +5,8 @@
 #include "platform/DataFile.h"
 #include "platform/TextLines.h"
 
+#include <iterator>
+
 namespace LastUsersBound {
 
 namespace {
@@ -26,11 +28,18 @@ void Seen(AppContext &ctx, const QString &key)
     ctx.lvwLastUsers.add(key, kept);
 }
 
-QStringList Trim(AppContext &ctx)
+namespace {
+
+qsizetype countAutomatic(const AppContext &ctx)
 {
     qsizetype automatic = 0;
     for (const auto &e : ctx.lvwLastUsers)
         automatic += e.value.saved ? 0 : 1;
+    return automatic;
+}
+
+QStringList dropOldest(AppContext &ctx, qsizetype automatic)
+{
     QStringList dropped;
     for (const auto &e : ctx.lvwLastUsers) {
         if (automatic - dropped.size() <= kMaxAutomatic)
@@ -40,6 +49,27 @@ QStringList Trim(AppContext &ctx)
     }
     for (const QString &key : std::as_const(dropped))
         ctx.lvwLastUsers.remove(key);
+    return dropped;
+}
+
+} // namespace
+
+QStringList Trim(AppContext &ctx)
+{
+    return dropOldest(ctx, countAutomatic(ctx));
+}
+
+QStringList Trim(AppContext &ctx, Tally &tally)
+{
+    const KeyedCollection<LastUserEntry> &list = ctx.lvwLastUsers;
+    const bool oneMore = tally.listCount >= 0 && list.count() == tally.listCount + 1 &&
+                         list.count() >= 2 && !list.last().saved &&
+                         std::next(list.rbegin())->key == tally.lastKey;
+    const qsizetype automatic = oneMore ? tally.automatic + 1 : countAutomatic(ctx);
+    QStringList dropped = dropOldest(ctx, automatic);
+    tally.listCount = list.count();
+    tally.automatic = automatic - dropped.size();
+    tally.lastKey = list.isEmpty() ? QString() : list.rbegin()->key;
     return dropped;
 }
 

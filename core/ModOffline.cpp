@@ -101,7 +101,11 @@ void SaveLastUsers(AppContext &ctx)
                               error);
 }
 
-void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
+namespace {
+
+// trim drops what the bound no longer holds after one more entry.
+template<typename TrimList>
+void checkAutoOffline(AppContext &ctx, const QString &lhostip, TrimList trim)
 {
     const UserPtr user = ctx.Users.value(lhostip);
     if (!user)
@@ -119,13 +123,25 @@ void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
     aof.f0 = QStringLiteral("AOF");
     aof.f1 = key;
     tellAddIn(ctx, aof);
-    for (const QString &dropped : LastUsersBound::Trim(ctx)) {
+    for (const QString &dropped : trim()) {
         MessageRecord rof;
         rof.f0 = QStringLiteral("ROF");
         rof.f1 = dropped.toUpper();
         tellAddIn(ctx, rof);
         ctx.mainWindow().RemoveOfflineUserNode(dropped);
     }
+}
+
+} // namespace
+
+void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
+{
+    checkAutoOffline(ctx, lhostip, [&ctx] { return LastUsersBound::Trim(ctx); });
+}
+
+void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Tally &tally)
+{
+    checkAutoOffline(ctx, lhostip, [&ctx, &tally] { return LastUsersBound::Trim(ctx, tally); });
 }
 
 LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey)

@@ -6,6 +6,9 @@
 
 class AppContext;
 struct MessageRecord;
+namespace LastUsersBound {
+struct Tally;
+}
 
 // The remembered users and the delivery of what waits for a user who comes on
 // line.
@@ -17,6 +20,8 @@ void SaveLastUsers(AppContext &ctx);
 // Gives a user who shows up on the network an entry in the offline-user list,
 // or brings his entry's gender and display name up to date.
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip);
+// The same for a caller who sees many users come and keeps the list's tally.
+void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Tally &tally);
 
 // The entry under the key, upper-cased in the caller's text; null when none.
 LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey);

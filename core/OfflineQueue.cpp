@@ -1,6 +1,7 @@
 #include "core/OfflineQueue.h"
 
 #include "core/AppContext.h"
+#include "core/DataFolderListing.h"
 #include "core/ModCommon.h"
 #include "platform/Cp1252.h"
 #include "platform/DataFile.h"
@@ -58,7 +59,12 @@ bool isInside(const QString &path, const QString &folder)
 
 } // namespace
 
-QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host, bool create)
+namespace {
+
+// The queue folder of name under the data folder, as findChild finds it.
+template<typename FindChild>
+QString queueFolderBy(const AppContext &ctx, const QString &user, const QString &host, bool create,
+                      FindChild findChild)
 {
     if (!ctx.CurrentUser || user.isEmpty() || host.isEmpty())
         return {};
@@ -67,7 +73,7 @@ QString QueueFolder(const AppContext &ctx, const QString &user, const QString &h
     if (dataFolder.isEmpty() || !SafeName::isSafe(name))
         return {};
     const QDir data(dataFolder);
-    QString folder = existingChild(data, name);
+    QString folder = findChild(data, name);
     if (folder.isEmpty()) {
         if (!create || !data.mkdir(name))
             return {};
@@ -75,6 +81,21 @@ QString QueueFolder(const AppContext &ctx, const QString &user, const QString &h
     }
     const QString path = QDir::cleanPath(data.filePath(folder));
     return isInside(path, dataFolder) ? path : QString();
+}
+
+} // namespace
+
+QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host, bool create)
+{
+    return queueFolderBy(ctx, user, host, create, existingChild);
+}
+
+QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host,
+                    DataFolderListing &listing)
+{
+    return queueFolderBy(ctx, user, host, false, [&listing](const QDir &data, const QString &name) {
+        return listing.find(data.path(), name);
+    });
 }
 
 std::optional<TakenMessage> TakeForDelivery(const QString &folder)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppContext;
+class DataFolderListing;
 class QTextCharFormat;
 
 // The folder of each recipient in the data folder, where messages and file
@@ -21,6 +22,9 @@ inline const QString kMessageFile = QStringLiteral("instant.mes");
 // case; "" when the name is not one safe folder name, or when the folder is
 // missing and create is false (or it cannot be made).
 QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host, bool create);
+// The same, looking the folder up in listing instead of reading the data folder.
+QString QueueFolder(const AppContext &ctx, const QString &user, const QString &host,
+                    DataFolderListing &listing);
 
 struct TakenMessage
 {

@@ -7,6 +7,7 @@
 #include "core/ModOffline.h"
 #include "core/ModPlugin.h"
 #include "core/ModSend.h"
+#include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
 #include "core/UserOptions.h"
 #include "core/WindowRegistry.h"
@@ -57,8 +58,7 @@ void Presence::AddUserFromRecord(MessageRecord &record)
             known->setFilterUser(options.IsFilterUser(known->userKey(), known->GroupName));
             mCtx.gEvent->RaiseUsermodify(known, clsEvent::UserReactivated);
             record.f8 = boolText(known->FilterUser());
-            const QString folder =
-                UserDirectory::GetContactFolder(mCtx, known->Username(), known->HostIp);
+            const QString folder = contactFolder(known->Username(), known->HostIp);
             if (!folder.isEmpty()) {
                 ModOffline::SendQueuedOfflineMessage(mCtx, known->HostIp, folder);
                 ModOffline::SendQueuedOfflineFiles(mCtx, record);
@@ -86,12 +86,12 @@ void Presence::AddUserFromRecord(MessageRecord &record)
     user->Active = true;
     if (!mCtx.Users.add(user->HostIp, user))
         return;
-    ModOffline::CheckAutoOffline(mCtx, user->HostIp);
+    ModOffline::CheckAutoOffline(mCtx, user->HostIp, mLastUsers);
     mCtx.gEvent->RaiseUsermodify(user, clsEvent::UserAdded);
     record.f8 = boolText(user->FilterUser());
     ModPlugin::SendPluginMsg(mCtx, record);
 
-    const QString folder = UserDirectory::GetContactFolder(mCtx, user->Username(), user->HostIp);
+    const QString folder = contactFolder(user->Username(), user->HostIp);
     if (!folder.isEmpty()) {
         ModOffline::SendQueuedOfflineMessage(mCtx, user->HostIp, folder);
         ModOffline::SendQueuedOfflineFiles(mCtx, record);
@@ -100,6 +100,12 @@ void Presence::AddUserFromRecord(MessageRecord &record)
         dynamic_cast<ChatWindow *>(WindowRegistry::Find(mCtx.ChatWindows, user->userKey()));
     if (chat)
         chat->MakeOnline(true, false);
+}
+
+QString Presence::contactFolder(const QString &user, const QString &hostOrIp)
+{
+    return OfflineQueue::QueueFolder(mCtx, user, UserDirectory::HostNameByHost(mCtx, hostOrIp),
+                                     mDataFolder);
 }
 
 void Presence::RemoveFromUserList(const QString &lhost, bool pBolFilter)

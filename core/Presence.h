@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/DataFolderListing.h"
+#include "core/LastUsersBound.h"
+
 #include <QString>
 
 class AppContext;
@@ -30,5 +33,10 @@ public:
     void RefreshUserEntry(const QString &ip, int column, const QString &value);
 
 private:
+    // The user's folder of queued messages and files, "" when he has none.
+    QString contactFolder(const QString &user, const QString &hostOrIp);
+
     AppContext &mCtx;
+    DataFolderListing mDataFolder;
+    LastUsersBound::Tally mLastUsers;
 };

@@ -33,7 +33,12 @@ public:
     // could make us hold.
     static constexpr DatagramQueue::Limits kQueueLimits{16384, 4 * 1024 * 1024};
     // How long one slice of the hand-over may keep the user-interface thread.
-    static constexpr int kSliceMilliseconds = 4;
+    // Every slice ends in a turn of the event loop, in which the windows lay
+    // out and paint whatever the records changed; with a whole office logging
+    // in, that work grows with the size of the user tree, so short slices
+    // spend more time laying out than answering. A slice this long still
+    // leaves the window answering input several times in a tenth of a second.
+    static constexpr int kSliceMilliseconds = 20;
 
     explicit UdpTransport(QObject *parent = nullptr);
     ~UdpTransport() override;

@@ -8,6 +8,8 @@
 
 #include <QTreeWidget>
 
+#include <utility>
+
 using ModCommon::ProperCase;
 
 namespace {
@@ -49,6 +51,18 @@ UserTree::UserTree(AppContext &ctx, QTreeWidget &tvwUsers, const SkinPictures &p
 {
     connect(&mTree, &QTreeWidget::itemExpanded, this, &UserTree::tvwUsers_Expand);
     connect(&mTree, &QTreeWidget::itemCollapsed, this, &UserTree::tvwUsers_Collapse);
+    mPutIn.setSingleShot(true);
+    mPutIn.setInterval(kWaitMilliseconds);
+    connect(&mPutIn, &QTimer::timeout, this, &UserTree::PutInWaitingUsers);
+}
+
+void UserTree::PutInWaitingUsers()
+{
+    mPutIn.stop();
+    // Taken first: putting one in may end up asking for the rest.
+    const QList<UserPtr> waiting = std::exchange(mWaiting, {});
+    for (const UserPtr &user : waiting)
+        userCameOnLine(user);
 }
 
 QString UserTree::Tag(const QTreeWidgetItem *item)
@@ -216,15 +230,22 @@ bool UserTree::IsOffUserExist(const QString &pKey) const
     return mCtx.lvwLastUsers.contains(pKey);
 }
 
-bool UserTree::IsOffline(const QString &pKey) const
+bool UserTree::IsOffline(const QString &pKey)
 {
-    const QTreeWidgetItem *item = node(pKey);
+    PutInWaitingUsers();
+    return isOfflineAt(pKey);
+}
+
+bool UserTree::isOfflineAt(const QString &pKey) const
+{
+    const QTreeWidgetItem *item = nodeAt(pKey);
     return item && item->parent() && Key(item->parent()) == OfflineGroupKey();
 }
 
 void UserTree::SetUserNodeText(const QString &ip, const QString &text)
 {
-    QTreeWidgetItem *item = node(ip);
+    PutInWaitingUsers();
+    QTreeWidgetItem *item = nodeAt(ip);
     if (!item || Tag(item) != kUser || item->text(0).isEmpty())
         return;
     setText(item, text);
@@ -232,10 +253,11 @@ void UserTree::SetUserNodeText(const QString &ip, const QString &text)
 
 void UserTree::RemoveOfflineUserNode(const QString &key)
 {
-    QTreeWidgetItem *item = node(key);
+    PutInWaitingUsers();
+    QTreeWidgetItem *item = nodeAt(key);
     if (!item || Tag(item) != kOfflineUser)
         return;
-    QTreeWidgetItem *group = node(OfflineGroupKey());
+    QTreeWidgetItem *group = nodeAt(OfflineGroupKey());
     if (group && item->parent() && item->parent()->childCount() == 1) {
         removeNode(group);
         return;
@@ -249,6 +271,9 @@ void UserTree::RemoveOfflineUserNode(const QString &key)
 
 void UserTree::FillUserlist()
 {
+    // Every user waiting to be put in is on line, and so in the new tree.
+    mWaiting.clear();
+    mPutIn.stop();
     mTree.clear();
     mNodes.clear();
     QTreeWidgetItem *first = nullptr;
@@ -256,7 +281,7 @@ void UserTree::FillUserlist()
         if (!user->Active || user->FilterUser())
             continue;
         const QString key = user->GroupName.toUpper();
-        QTreeWidgetItem *group = node(key);
+        QTreeWidgetItem *group = nodeAt(key);
         if (!group)
             group = addGroupNode(key, QStringLiteral("USERSDOWN"));
         if (!group)
@@ -273,7 +298,7 @@ void UserTree::FillUserlist()
     }
     FillOfflineUsers();
     if (!first)
-        first = node(OfflineGroupKey());
+        first = nodeAt(OfflineGroupKey());
     if (first)
         mTree.setCurrentItem(first);
 }
@@ -283,7 +308,7 @@ void UserTree::FillOfflineUsers()
     if (mCtx.lvwLastUsers.isEmpty())
         return;
     const QString key = OfflineGroupKey();
-    QTreeWidgetItem *group = node(key);
+    QTreeWidgetItem *group = nodeAt(key);
     if (!group)
         group = addNode(nullptr, key, kOfflineGroup, QStringLiteral("[Offline users]"),
                         QStringLiteral("USERSOFFDOWN"));
@@ -313,6 +338,7 @@ void UserTree::FillOfflineUsers()
 
 void UserTree::SaveExpandedNodes()
 {
+    PutInWaitingUsers();
     QString collapsed;
     for (int i = 0; i < mTree.topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = mTree.topLevelItem(i);
@@ -328,6 +354,7 @@ void UserTree::ExpandAllNodes(const QString &pMode)
     const bool expand = pMode == QLatin1String("expand");
     if (!expand && pMode != QLatin1String("collapse"))
         return;
+    PutInWaitingUsers();
     for (int i = 0; i < mTree.topLevelItemCount(); ++i)
         mTree.topLevelItem(i)->setExpanded(expand);
 }
@@ -350,53 +377,62 @@ void UserTree::tvwUsers_Collapse(QTreeWidgetItem *item)
 
 // ---- live changes ---------------------------------------------------------------
 
+void UserTree::userCameOnLine(const UserPtr &luser)
+{
+    const QString groupKey = luser->GroupName.toUpper();
+    const QString offlineKey = (luser->Username() + QLatin1Char('@') + luser->Hostname()).toUpper();
+    if (luser->FilterUser()) {
+        // The department node the group event made for him stays only
+        // when someone else is shown in it.
+        QTreeWidgetItem *group = nodeAt(groupKey);
+        if (group && group->childCount() == 0)
+            removeNode(group);
+        return;
+    }
+    if (isOfflineAt(offlineKey)) {
+        removeNode(nodeAt(offlineKey));
+        if (QTreeWidgetItem *offline = nodeAt(OfflineGroupKey())) {
+            if (offline->childCount() > 0)
+                setText(offline, offlineGroupText(offline->childCount()));
+            else
+                removeNode(offline);
+        }
+    }
+    QTreeWidgetItem *group = nodeAt(groupKey);
+    if (!group)
+        group = addGroupNode(groupKey, QStringLiteral("USERSUP"));
+    if (!group)
+        return;
+    QTreeWidgetItem *added =
+        addNode(group, luser->HostIp, kUser, GetUserTitle(*luser), luser->UserGender.toUpper());
+    if (added && group->childCount() == 1 && !listedInMinNodes(groupKey)) {
+        group->setExpanded(true);
+        mTree.scrollToItem(added);
+    }
+    setText(group, QLatin1Char(' ') + ProperCase(groupKey) +
+                       QStringLiteral(" (%1)").arg(group->childCount()));
+}
+
 void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
 {
     if (!luser)
         return;
+    if (lmode == clsEvent::UserAdded || lmode == clsEvent::UserReactivated) {
+        mWaiting.append(luser);
+        if (!mPutIn.isActive())
+            mPutIn.start();
+        return;
+    }
+    PutInWaitingUsers();
     const QString groupKey = luser->GroupName.toUpper();
     const QString offlineKey = (luser->Username() + QLatin1Char('@') + luser->Hostname()).toUpper();
     switch (lmode) {
-    case clsEvent::UserAdded:
-    case clsEvent::UserReactivated: {
-        if (luser->FilterUser()) {
-            // The department node the group event made for him stays only
-            // when someone else is shown in it.
-            QTreeWidgetItem *group = node(groupKey);
-            if (group && group->childCount() == 0)
-                removeNode(group);
-            return;
-        }
-        if (IsOffline(offlineKey)) {
-            removeNode(node(offlineKey));
-            if (QTreeWidgetItem *offline = node(OfflineGroupKey())) {
-                if (offline->childCount() > 0)
-                    setText(offline, offlineGroupText(offline->childCount()));
-                else
-                    removeNode(offline);
-            }
-        }
-        QTreeWidgetItem *group = node(groupKey);
-        if (!group)
-            group = addGroupNode(groupKey, QStringLiteral("USERSUP"));
-        if (!group)
-            break;
-        QTreeWidgetItem *added =
-            addNode(group, luser->HostIp, kUser, GetUserTitle(*luser), luser->UserGender.toUpper());
-        if (added && group->childCount() == 1 && !listedInMinNodes(groupKey)) {
-            group->setExpanded(true);
-            mTree.scrollToItem(added);
-        }
-        setText(group, QLatin1Char(' ') + ProperCase(groupKey) +
-                           QStringLiteral(" (%1)").arg(group->childCount()));
-        break;
-    }
     case clsEvent::UserRemoved: {
-        removeNode(node(luser->HostIp));
+        removeNode(nodeAt(luser->HostIp));
         const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
         const bool filtered = options && options->IsFilterUser(offlineKey, groupKey);
         if (IsOffUserExist(offlineKey) && !filtered) {
-            QTreeWidgetItem *offline = node(OfflineGroupKey());
+            QTreeWidgetItem *offline = nodeAt(OfflineGroupKey());
             const bool created = !offline;
             if (!offline) {
                 offline = addNode(nullptr, OfflineGroupKey(), kOfflineGroup,
@@ -416,7 +452,7 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
                     offline->setExpanded(true);
             }
         }
-        if (QTreeWidgetItem *group = node(groupKey)) {
+        if (QTreeWidgetItem *group = nodeAt(groupKey)) {
             if (group->childCount() == 0)
                 removeNode(group);
             else if (const int *count = mCtx.GroupCounts.find(groupKey))
@@ -426,11 +462,11 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
         break;
     }
     case clsEvent::NameChanged:
-        if (QTreeWidgetItem *item = node(luser->HostIp))
+        if (QTreeWidgetItem *item = nodeAt(luser->HostIp))
             setText(item, GetUserTitle(*luser));
         break;
     case clsEvent::GenderChanged:
-        if (QTreeWidgetItem *item = node(luser->HostIp)) {
+        if (QTreeWidgetItem *item = nodeAt(luser->HostIp)) {
             const QString image = luser->UserGender.toUpper();
             if (mPictures.contains(image))
                 setImage(item, image);
@@ -443,16 +479,17 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
 
 void UserTree::mEvent_Groupmodify(const QString &lGroup, int lmode)
 {
+    PutInWaitingUsers();
     const QString key = lGroup.toUpper();
     if (lmode == clsEvent::GroupAdded) {
         const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
-        if ((options && options->IsFilterGroup(lGroup)) || node(key))
+        if ((options && options->IsFilterGroup(lGroup)) || nodeAt(key))
             return;
         addGroupNode(key, QStringLiteral("USERSUP"));
         return;
     }
     if (lmode == clsEvent::GroupEmptied) {
-        QTreeWidgetItem *group = node(key);
+        QTreeWidgetItem *group = nodeAt(key);
         if (!group)
             return;
         const int *count = mCtx.GroupCounts.find(key);
@@ -479,8 +516,9 @@ void UserTree::dumpNode(const QTreeWidgetItem *item, int depth, QString &out) co
         dumpNode(item->child(i), depth + 1, out);
 }
 
-QString UserTree::Dump() const
+QString UserTree::Dump()
 {
+    PutInWaitingUsers();
     QString out;
     for (int i = 0; i < mTree.topLevelItemCount(); ++i)
         dumpNode(mTree.topLevelItem(i), 0, out);

@@ -3,8 +3,10 @@
 #include "core/clsUser.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class AppContext;
 class QTreeWidget;
@@ -19,6 +21,13 @@ class SkinPictures;
 // Node kinds by Tag: "G" department (key the upper-case name), "U" user on
 // line (key his address), "OF" the offline group (key own address and
 // "OFFLINE"), "O" offline user (key USERNAME@HOSTNAME).
+//
+// Users who come on line are put in together, a few times a second: the view
+// lays the whole tree out again after every turn of the event loop in which
+// it changed, and when a whole office logs in at once that layout, once per
+// turn, costs more than answering the log-ins. Any other change, and anyone
+// who reads the tree through this class, puts the waiting users in first, so
+// the tree reads exactly as if each had been put in at once.
 class UserTree : public QObject
 {
     Q_OBJECT
@@ -37,9 +46,13 @@ public:
 
     QString GetUserTitle(const clsUser &luser) const;
     QString GetOfflineUserTitle(const QString &key) const;
-    bool IsNodeExist(const QString &pKey) const { return mNodes.contains(pKey); }
+    bool IsNodeExist(const QString &pKey)
+    {
+        PutInWaitingUsers();
+        return mNodes.contains(pKey);
+    }
     bool IsOffUserExist(const QString &pKey) const;
-    bool IsOffline(const QString &pKey) const;
+    bool IsOffline(const QString &pKey);
     QString OfflineGroupKey() const;
 
     // The text of an on-line user's node; a missing node or one without text
@@ -49,7 +62,15 @@ public:
     // user, or else shows its new count.
     void RemoveOfflineUserNode(const QString &key);
 
-    QTreeWidgetItem *node(const QString &key) const { return mNodes.value(key); }
+    QTreeWidgetItem *node(const QString &key)
+    {
+        PutInWaitingUsers();
+        return mNodes.value(key);
+    }
+    // Puts the users who came on line since the last time into the tree now.
+    void PutInWaitingUsers();
+    // How long a user who came on line may wait before he is put in.
+    static constexpr int kWaitMilliseconds = 100;
     static QString Tag(const QTreeWidgetItem *item);
     static QString Key(const QTreeWidgetItem *item);
     static QString Image(const QTreeWidgetItem *item);
@@ -57,13 +78,16 @@ public:
     // The whole tree as text, one node a line, children indented by two blanks:
     // Tag, key, the text in quotes, the picture, and "+" or "-" for an
     // expanded or collapsed group.
-    QString Dump() const;
+    QString Dump();
 
 public slots:
     void mEvent_Usermodify(const UserPtr &luser, int lmode);
     void mEvent_Groupmodify(const QString &lGroup, int lmode);
 
 private:
+    void userCameOnLine(const UserPtr &luser);
+    QTreeWidgetItem *nodeAt(const QString &key) const { return mNodes.value(key); }
+    bool isOfflineAt(const QString &pKey) const;
     void FillOfflineUsers();
     void tvwUsers_Expand(QTreeWidgetItem *node);
     void tvwUsers_Collapse(QTreeWidgetItem *node);
@@ -88,4 +112,6 @@ private:
     QTreeWidget &mTree;
     const SkinPictures &mPictures;
     QHash<QString, QTreeWidgetItem *> mNodes;
+    QList<UserPtr> mWaiting;
+    QTimer mPutIn;
 };

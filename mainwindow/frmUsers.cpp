@@ -76,6 +76,12 @@ frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *paren
 
 frmUsers::~frmUsers() = default;
 
+tvwUsers &frmUsers::TreeControl()
+{
+    mUserTree->PutInWaitingUsers();
+    return *mTvwUsers;
+}
+
 void frmUsers::Form_Load()
 {
     AttachFormBorder();

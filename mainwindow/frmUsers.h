@@ -77,7 +77,8 @@ public:
     void RefreshTree();
 
     UserTree &Tree() { return *mUserTree; }
-    tvwUsers &TreeControl() { return *mTvwUsers; }
+    // The tree control, with every user who came on line in it.
+    tvwUsers &TreeControl();
     const FrameLayout &CurrentLayout() const { return mLayout; }
     QString CloseButtonTag() const { return mCloseTag; }
     // The pop-up menus; without them the window pops nothing up.

@@ -6,7 +6,8 @@
 // long the log-out burst keeps the program from answering a ping.
 // Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000
 // and 10000. Log-in pop-ups are switched off in the copy's settings (they
-// would start one program per log-in); --popups leaves them on.
+// would start one program per log-in); --popups leaves them on. The copy runs
+// offscreen; --display :N shows its windows on that X display instead.
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "platform/Cp1252.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <algorithm>
@@ -120,9 +122,15 @@ struct Round
     double logoutMs = -1; // first QUT sent to the answer of a ping sent after the last
 };
 
-bool runRound(int n, bool popups, Round &out)
+bool runRound(int n, bool popups, const QString &display, Round &out)
 {
     VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = copy.process().processEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        copy.process().setProcessEnvironment(env);
+    }
     if (!popups) {
         QDir().mkpath(QFileInfo(copy.settingsFile()).path());
         QFile ini(copy.settingsFile());
@@ -221,13 +229,13 @@ const char *verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-bool runSize(int n, int rounds, bool popups)
+bool runSize(int n, int rounds, bool popups, const QString &display)
 {
     std::vector<double> last, stall, logout;
     int fewest = n;
     for (int round = 0; round < rounds; ++round) {
         Round r;
-        if (!runRound(n, popups, r))
+        if (!runRound(n, popups, display, r))
             return false;
         std::printf("  round %d: %d of %d answered, last %.1f ms after the first log-in, "
                     "longest pause %.1f ms; log-out burst %.1f ms\n",
@@ -255,6 +263,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool popups = args.removeAll(QStringLiteral("--popups")) > 0;
+    QString display;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--display"));
+        at >= 0 && at + 1 < args.size()) {
+        display = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const std::vector<int> sizes =
         !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000};
     const int rounds = args.size() > 1 ? args[1].toInt() : 3;
@@ -264,7 +278,7 @@ int main(int argc, char **argv)
     setrlimit(RLIMIT_NOFILE, &files);
 
     for (int n : sizes) {
-        if (!runSize(n, rounds, popups))
+        if (!runSize(n, rounds, popups, display))
             return 1;
     }
     return 0;

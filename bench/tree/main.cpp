@@ -128,6 +128,8 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         logIn(ctx, newcomer);
+        // Users who come on line wait to be put in together; this one goes in now.
+        tree.PutInWaitingUsers();
         logins.push_back(t.nsecsElapsed() / 1000.0);
         t.restart();
         logOut(ctx, newcomer);
@@ -137,6 +139,7 @@ int main(int argc, char *argv[])
         toOffline.push_back(t.nsecsElapsed() / 1000.0);
         t.restart();
         logIn(ctx, remembered);
+        tree.PutInWaitingUsers();
         fromOffline.push_back(t.nsecsElapsed() / 1000.0);
     }
 

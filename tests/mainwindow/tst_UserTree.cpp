@@ -26,6 +26,7 @@ private slots:
     void collapseAllTogglesAndIsRemembered();
     void statusTextKeepsTheGroupSorted();
     void selectedNodesKeepTheirPictures();
+    void burstOfLogInsReadsAsOneByOne();
 
 private:
     void step(const QString &line);
@@ -376,6 +377,45 @@ void tst_UserTree::selectedNodesKeepTheirPictures()
         const QImage expected = mCopy->main().skin().GetPicture(picture).toImage();
         QVERIFY2(shown.convertToFormat(expected.format()) == expected, qPrintable(key));
     }
+}
+
+// A whole office logging in at once, with a few other changes among the
+// log-ins, leaves the tree exactly as putting each user in at once does.
+void tst_UserTree::burstOfLogInsReadsAsOneByOne()
+{
+    const QStringList groups = {"SALES", "accounts", "Despatch", "OTHERS", "R&D"};
+    QStringList script = {"remember USER12@PC12|MALE|TWELVE|SALES",
+                          "remember GONE@PCX|FEMALE|GONE|SALES"};
+    for (int host = 10; host < 130; ++host) {
+        script << QStringLiteral("in user%1@pc%1 %1 %2 %3 %4")
+                      .arg(host)
+                      .arg(groups.at(host % groups.size()))
+                      .arg(host % 3 ? QStringLiteral("MALE") : QStringLiteral("FEMALE"))
+                      .arg(host % 4 ? QStringLiteral("Name%1").arg(200 - host) : QString());
+        if (host == 40)
+            script << "out 15"
+                   << "status 20 busy"
+                   << "nick 21 Zed"
+                   << "gender 22 FEMALE";
+        if (host == 90)
+            script << "move 30 R&D SALES"
+                   << "out 91"
+                   << "in user91@pc91 91 SALES MALE Back";
+    }
+
+    for (const QString &line : std::as_const(script))
+        step(line);
+    const QString burst = dump();
+    // 119 peers on line, and the copy itself.
+    QCOMPARE(burst.count(QStringLiteral("\n  U ")), 120);
+
+    cleanup();
+    init();
+    for (const QString &line : std::as_const(script)) {
+        step(line);
+        mCopy->tree().PutInWaitingUsers();
+    }
+    QCOMPARE(burst, dump());
 }
 
 VELMORA_TEST(tst_UserTree)
