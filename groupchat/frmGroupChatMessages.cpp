@@ -4,6 +4,7 @@
 
 #include "chat/ConversationText.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/LanDispatcher.h"
 #include "core/MessageRecord.h"
@@ -56,6 +57,9 @@ void frmGroupChat::EchoOwnHeader()
 
 void frmGroupChat::AppendScratch()
 {
+    // A long message is laid out once, at the width the box keeps.
+    const QTextDocument &scratch = *rtfmestemp->document();
+    const ScrollBarReserve reserve(*rtfMesreceive, scratch.characterCount(), scratch.blockCount());
     ConversationText::AppendIndented(*rtfmestemp, *rtfMesreceive, kBodyIndent);
 }
 
