@@ -103,8 +103,8 @@ void frmOutbox::listGripMoved(QPoint at)
 {
     if (!mMoving || mLayout.mode() != OutboxLayout::Mode::Normal)
         return;
-    if (const std::optional<int> bar =
-            mLayout.MoveListBar(imgSpltList->y() * kLayoutTwips + at.y() * kLayoutTwips, mListBar)) {
+    if (const std::optional<int> bar = mLayout.MoveListBar(
+            imgSpltList->y() * kLayoutTwips + at.y() * kLayoutTwips, mListBar)) {
         mListBar = *bar;
         picSpltList->move(picSpltList->x(), Twips::ToPixels(mListBar));
     }

@@ -305,9 +305,11 @@ void frmChat::SaveGeometry()
     SettingsStore &s = mCtx.settings();
     const QRect max = maximizedBounds();
     if (width() < max.width())
-        s.SaveSetting(kFrameSettings, QStringLiteral("ChatWidth"), QString::number(width() * kTwips));
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatWidth"),
+                      QString::number(width() * kTwips));
     if (height() < max.height())
-        s.SaveSetting(kFrameSettings, QStringLiteral("ChatHeight"), QString::number(height() * kTwips));
+        s.SaveSetting(kFrameSettings, QStringLiteral("ChatHeight"),
+                      QString::number(height() * kTwips));
     s.SaveSetting(kFrameSettings, QStringLiteral("ChatHlimit"),
                   QString::number(mLayout[ChatFrameLayout::imgmdResize].T));
 }

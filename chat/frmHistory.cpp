@@ -97,8 +97,8 @@ void frmHistory::createControls()
     lblShowMsg->adjustSize();
     cboDate = new QComboBox(picHold);
     // The caption may be wider in the desktop's font than it was designed.
-    cboDate->setGeometry(qMax(historyPx(2880), lblShowMsg->geometry().right() + 4), historyPx(180), historyPx(1665),
-                         cboDate->sizeHint().height());
+    cboDate->setGeometry(qMax(historyPx(2880), lblShowMsg->geometry().right() + 4), historyPx(180),
+                         historyPx(1665), cboDate->sizeHint().height());
     lblShowMsg->setBuddy(cboDate);
 
     imgSearch = new QLabel(picHold);
@@ -352,8 +352,10 @@ void frmHistory::resizeEvent(QResizeEvent *event)
     }
     if (H >= historyPx(kHistoryMinHeight)) {
         frBorder->setGeometry(6, 0, frBorder->width(), H - 3 - kStatusHeight);
-        picHold->setGeometry(historyPx(40), historyPx(40), picHold->width(), frBorder->height() - historyPx(80));
-        rtfHistory->resize(rtfHistory->width(), frBorder->height() - rtfHistory->y() - historyPx(200));
+        picHold->setGeometry(historyPx(40), historyPx(40), picHold->width(),
+                             frBorder->height() - historyPx(80));
+        rtfHistory->resize(rtfHistory->width(),
+                           frBorder->height() - rtfHistory->y() - historyPx(200));
     }
     picStatus->setGeometry(frBorder->x(), frBorder->height() + 2, frBorder->width() + 4,
                            kStatusHeight);
@@ -375,8 +377,10 @@ void frmHistory::closeEvent(QCloseEvent *event)
         const QRect g = geometry();
         s.SaveSetting(kSection, QStringLiteral("Top"), QString::number(g.y() * kHistoryTwips));
         s.SaveSetting(kSection, QStringLiteral("Left"), QString::number(g.x() * kHistoryTwips));
-        s.SaveSetting(kSection, QStringLiteral("Width"), QString::number(g.width() * kHistoryTwips));
-        s.SaveSetting(kSection, QStringLiteral("Height"), QString::number(g.height() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Width"),
+                      QString::number(g.width() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Height"),
+                      QString::number(g.height() * kHistoryTwips));
     }
     mLoader->cancel();
     if (mFind)

@@ -70,8 +70,8 @@ int GroupChatSubsystem::invitedWindows()
 frmGroupChat *GroupChatSubsystem::createWindow(const QString &key, bool invited)
 {
     auto *window = new frmGroupChat(mCtx);
-    const QPoint at =
-        cascade(mCtx, window->size() * WindowRegistry::kTwipsPerPixel, invited ? 3000 : 2000, invited);
+    const QPoint at = cascade(mCtx, window->size() * WindowRegistry::kTwipsPerPixel,
+                              invited ? 3000 : 2000, invited);
     window->move(at / WindowRegistry::kTwipsPerPixel);
     window->SetFontDetails();
     WindowRegistry::Register(mCtx, mCtx.GroupChats, key, window);

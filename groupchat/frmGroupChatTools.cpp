@@ -90,8 +90,9 @@ void frmGroupChat::createTools()
     lblAllowEnter->setBuddy(ChkAllowEnter);
     lblAllowEnter->installEventFilter(this);
     // The caption keeps its design width unless the desktop's font needs more.
-    mLayout[GroupFrameLayout::lblAllowEnter].W = std::max(
-        mLayout[GroupFrameLayout::lblAllowEnter].W, lblAllowEnter->sizeHint().width() * kToolsTwips);
+    mLayout[GroupFrameLayout::lblAllowEnter].W =
+        std::max(mLayout[GroupFrameLayout::lblAllowEnter].W,
+                 lblAllowEnter->sizeHint().width() * kToolsTwips);
 
     // The read-only conversation takes drops too.
     for (RichTextBox *box : {rtfmesSend, rtfMesreceive})

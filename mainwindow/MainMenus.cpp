@@ -18,7 +18,6 @@
 #include "settings/frmFilterUpdate.h"
 #include "settings/frmUserOpt.h"
 
-#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>

@@ -137,15 +137,16 @@ void frmUsers::RestoreWindowPosition()
     const StoredPosition::Place place =
         StoredPosition::PullOntoScreen(StoredPosition::Read(mCtx.settings()), screenTwips());
     setGeometry(qRound(place.left / double(kUsersTwips)), qRound(place.top / double(kUsersTwips)),
-                qRound(place.width / double(kUsersTwips)), qRound(place.height / double(kUsersTwips)));
+                qRound(place.width / double(kUsersTwips)),
+                qRound(place.height / double(kUsersTwips)));
     mPositionLoaded = true;
 }
 
 void frmUsers::SaveWindowPosition()
 {
     const QRect r = geometry();
-    StoredPosition::Write(mCtx.settings(), {r.left() * kUsersTwips, r.top() * kUsersTwips, r.width() * kUsersTwips,
-                                            r.height() * kUsersTwips});
+    StoredPosition::Write(mCtx.settings(), {r.left() * kUsersTwips, r.top() * kUsersTwips,
+                                            r.width() * kUsersTwips, r.height() * kUsersTwips});
 }
 
 bool frmUsers::Form_Unload()
@@ -328,7 +329,8 @@ void frmUsers::Form_Resize(bool keepPlace)
         return;
     FrameLayout::Input in;
     const QRect g = geometry();
-    in.window = QRect(g.left() * kUsersTwips, g.top() * kUsersTwips, g.width() * kUsersTwips, g.height() * kUsersTwips);
+    in.window = QRect(g.left() * kUsersTwips, g.top() * kUsersTwips, g.width() * kUsersTwips,
+                      g.height() * kUsersTwips);
     in.screen = screenTwips();
     in.lblstatus = lblstatus->sizeHint() * kUsersTwips;
     const FrameLayout layout = FrameLayout::compute(in);

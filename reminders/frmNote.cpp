@@ -158,7 +158,8 @@ frmNote::frmNote(AppContext &ctx, NotesPane *pane, QWidget *parent)
 
 void frmNote::Form_Load()
 {
-    const QRect place = WindowPlace::Read(mCtx.settings(), kNoteSection, QRect(105, 105, 5800, 4500));
+    const QRect place =
+        WindowPlace::Read(mCtx.settings(), kNoteSection, QRect(105, 105, 5800, 4500));
     move(place.topLeft());
     resize(place.size());
     Layout();

@@ -103,7 +103,7 @@ bool PresetList::Save(const QString &path) const
 {
     QString text;
     for (const ListItem &item : mItems)
-        text += item.Text + kPresetFieldSeparator + item.Shortcut + kPresetFieldSeparator + item.Instant +
-                QStringLiteral("\r\n");
+        text += item.Text + kPresetFieldSeparator + item.Shortcut + kPresetFieldSeparator +
+                item.Instant + QStringLiteral("\r\n");
     return DataFile::WriteText(path, text);
 }

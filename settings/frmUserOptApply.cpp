@@ -77,8 +77,8 @@ bool frmUserOpt::ApplyDisplayPage()
     for (const UserPtr &user : mCtx.Users.values()) {
         if (user->NickName().trimmed().toUpper() != wanted || user->HostIp == me.HostIp)
             continue;
-        mCtx.prompt().notify(QStringLiteral("Display name already exists in user list"), kApplyTitle,
-                             PromptService::Icon::Information);
+        mCtx.prompt().notify(QStringLiteral("Display name already exists in user list"),
+                             kApplyTitle, PromptService::Icon::Information);
         SetDispName(txtDispName.Tag);
         return false;
     }
@@ -179,8 +179,8 @@ bool frmUserOpt::RegisterPlugIn(bool pRegister)
     const QString path =
         ModCommon::JoinPath(mCtx.paths.shippedFolder, QStringLiteral("Velmora.dll"));
     if (!QFileInfo(path).isFile()) {
-        mCtx.prompt().notify(QStringLiteral("Velmora.dll not found! Reinstall application"), kApplyTitle,
-                             PromptService::Icon::Critical);
+        mCtx.prompt().notify(QStringLiteral("Velmora.dll not found! Reinstall application"),
+                             kApplyTitle, PromptService::Icon::Critical);
         // Unticking the option stops the link all the same.
         if (!pRegister)
             ModPlugin::StopPlugin(mCtx);
@@ -192,8 +192,8 @@ bool frmUserOpt::RegisterPlugIn(bool pRegister)
         return true;
     }
     if (!modStartApi::RegisterDll(mCtx.registrar(), path)) {
-        mCtx.prompt().notify(QStringLiteral("Registration failed! Reinstall application"), kApplyTitle,
-                             PromptService::Icon::Critical);
+        mCtx.prompt().notify(QStringLiteral("Registration failed! Reinstall application"),
+                             kApplyTitle, PromptService::Icon::Critical);
         return false;
     }
     ModPlugin::StartPlugin(mCtx, true);

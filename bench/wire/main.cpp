@@ -70,11 +70,12 @@ int main(int argc, char **argv)
         return 1;
     }
     // B echoes every ping it hears back to its sender.
-    QObject::connect(b->startForm.get(), &frmStart::recordArrived, [&](const QString &text,
-                                                                       const QHostAddress &from) {
-        if (text.startsWith(QLatin1String("PNG")))
-            ModSend::SendUdpMessage(*b, QStringLiteral("POG") + text.mid(3), from.toString());
-    });
+    QObject::connect(b->startForm.get(), &frmStart::recordArrived,
+                     [&](const QString &text, const QHostAddress &from) {
+                         if (text.startsWith(QLatin1String("PNG")))
+                             ModSend::SendUdpMessage(*b, QStringLiteral("POG") + text.mid(3),
+                                                     from.toString());
+                     });
 
     constexpr int rounds = 2000;
     std::vector<qint64> samples;
@@ -85,16 +86,16 @@ int main(int argc, char **argv)
         ModSend::SendUdpMessage(*a, QStringLiteral("PNG") + QString(kMessageSeparator).repeated(9),
                                 QStringLiteral("127.0.0.3"));
     };
-    QObject::connect(a->startForm.get(), &frmStart::recordArrived, [&](const QString &text,
-                                                                       const QHostAddress &) {
-        if (!text.startsWith(QLatin1String("POG")))
-            return;
-        samples.push_back(t.nsecsElapsed());
-        if (int(samples.size()) < rounds)
-            ping();
-        else
-            QApplication::quit();
-    });
+    QObject::connect(a->startForm.get(), &frmStart::recordArrived,
+                     [&](const QString &text, const QHostAddress &) {
+                         if (!text.startsWith(QLatin1String("POG")))
+                             return;
+                         samples.push_back(t.nsecsElapsed());
+                         if (int(samples.size()) < rounds)
+                             ping();
+                         else
+                             QApplication::quit();
+                     });
     QTimer::singleShot(0, ping);
     QTimer::singleShot(30000, &app, &QApplication::quit);
     QApplication::exec();
@@ -104,7 +105,9 @@ int main(int argc, char **argv)
         std::printf("round trip: no answers\n");
         return 1;
     }
-    const auto at = [&](double q) { return samples[size_t(q * (samples.size() - 1))] / 1000.0; };
+    const auto at = [&](double q) {
+        return samples[size_t(q * (samples.size() - 1))] / 1000.0;
+    };
     std::printf("loopback round trip over %zu records: median %.1f us, p99 %.1f us\n",
                 samples.size(), at(0.5), at(0.99));
     a->startForm->Form_Unload();

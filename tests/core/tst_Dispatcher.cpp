@@ -1,6 +1,6 @@
+#include "core/ChatMessageCap.h"
 #include "core/GreetingBound.h"
 #include "core/ModNotices.h"
-#include "core/ChatMessageCap.h"
 #include "core/ModSend.h"
 #include "core/NoticeLimiter.h"
 #include "core/PeerWindowBudget.h"

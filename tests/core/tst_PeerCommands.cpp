@@ -186,8 +186,9 @@ void tst_PeerCommands::groupRecordsReachTheirWindow()
     typing.f5 = "PC5";
     typing.f6 = "SALES";
     dispatch(typing);
-    QCOMPARE(window->calls, (QStringList{"add " + ip(kPeerBobHost), "message " + BuildMessage(piece),
-                                         "status " + BuildMessage(typing)}));
+    QCOMPARE(window->calls,
+             (QStringList{"add " + ip(kPeerBobHost), "message " + BuildMessage(piece),
+                          "status " + BuildMessage(typing)}));
 
     // An invitation is handed on whole; records for a group without a window do nothing.
     MessageRecord invite;

@@ -108,8 +108,8 @@ FakeChatWindow *tst_VoiceCommands::chatOf(int host)
 void tst_VoiceCommands::carolHoldsTheEngine()
 {
     makeKnown(kVoiceCarolHost);
-    ChatWindow *carol =
-        WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6", TestNetwork::address(kVoiceCarolHost));
+    ChatWindow *carol = WindowRegistry::OpenChatWindow(mA->ctx(), "CAROL", "PC6",
+                                                       TestNetwork::address(kVoiceCarolHost));
     QVERIFY(carol);
     ModVoice::InitVoice(mA->ctx());
     QVERIFY(ModVoice::ClaimVoiceEngine(mA->ctx(), carol->windowId(), true));

@@ -3,12 +3,12 @@
 #include "core/MainWindowLink.h"
 #include "core/OfflineQueue.h"
 #include "core/WindowRegistry.h"
-#include "widgets/SkinPictures.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "transfer/InstantMessageText.h"
 #include "transfer/frmInstantMessage.h"
 #include "widgets/EditMenu.h"
+#include "widgets/SkinPictures.h"
 
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"
