@@ -4,6 +4,7 @@
 // ping is answered, and how long a ping takes once the program has caught up
 // (three seconds later), with the program's resident memory.
 // Usage: bench_flood_recovery [messages] [rounds]; 20000 messages, 3 rounds.
+#include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "platform/Cp1252.h"
@@ -33,34 +34,6 @@ const char *kFloodPeer = "127.0.0.5";
 constexpr double kGoalRecoveryMs = 5000;
 constexpr double kGoalCaughtUpMs = 1000;
 constexpr int kCaughtUpAfterMs = 3000;
-
-sockaddr_in floodEndpoint(const char *address)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(UdpTransport::kPort);
-    inet_pton(AF_INET, address, &a.sin_addr);
-    return a;
-}
-
-int floodSocket(const char *address)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    const sockaddr_in a = floodEndpoint(address);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void floodSend(int fd, const QByteArray &datagram, const char *to)
-{
-    const sockaddr_in a = floodEndpoint(to);
-    sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
-           reinterpret_cast<const sockaddr *>(&a), sizeof a);
-}
 
 QByteArray peerRecord(const QString &command, const QString &text = {})
 {
@@ -114,7 +87,7 @@ double floodPing(int probe, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        floodSend(probe, datagram, kFloodCopy);
+        sendTo(probe, datagram, endpoint(QString::fromLatin1(kFloodCopy)));
         QElapsedTimer slice;
         slice.start();
         const double answered = awaitCommand(probe, "POG", 500, slice);
@@ -152,8 +125,8 @@ bool floodRound(int messages, FloodRound &out)
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[Options]\nGenOptUser=0\n") < 0)
         return false;
     ini.close();
-    const int probe = floodSocket(kFloodProbe);
-    const int peer = floodSocket(kFloodPeer);
+    const int probe = openPeer(QString::fromLatin1(kFloodProbe));
+    const int peer = openPeer(QString::fromLatin1(kFloodPeer));
     if (probe < 0 || peer < 0 || !copy.start({QStringLiteral("/m")})) {
         std::printf("cannot start the program on %s\n", kFloodCopy);
         return false;
@@ -165,7 +138,7 @@ bool floodRound(int messages, FloodRound &out)
     // The peer logs in and is known before the flood.
     QElapsedTimer clock;
     clock.start();
-    floodSend(peer, peerRecord(QStringLiteral("LGN")), kFloodCopy);
+    sendTo(peer, peerRecord(QStringLiteral("LGN")), endpoint(QString::fromLatin1(kFloodCopy)));
     if (awaitCommand(peer, "USR", 5000, clock) < 0) {
         std::printf("the program did not answer the peer's log-in\n");
         return false;
@@ -178,7 +151,7 @@ bool floodRound(int messages, FloodRound &out)
         flood.push_back(
             peerRecord(QStringLiteral("CHT"), QStringLiteral("{\\rtf1\\f0\\fs20 %1").arg(i) +
                                                   words + QStringLiteral("\\par}")));
-    const sockaddr_in to = floodEndpoint(kFloodCopy);
+    const sockaddr_in to = endpoint(QString::fromLatin1(kFloodCopy));
     clock.restart();
     for (const QByteArray &datagram : flood) {
         while (sendto(peer, datagram.constData(), size_t(datagram.size()), 0,

@@ -8,6 +8,7 @@
 // and 10000. Log-in pop-ups are switched off in the copy's settings (they
 // would start one program per log-in); --popups leaves them on. The copy runs
 // offscreen; --display :N shows its windows on that X display instead.
+#include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "platform/Cp1252.h"
@@ -57,34 +58,6 @@ QByteArray recordOf(const char *command, int i)
         r.f7 = QStringLiteral("Male");
     }
     return Cp1252::fromUnicode(BuildMessage(r));
-}
-
-sockaddr_in endpoint(const QString &address)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(UdpTransport::kPort);
-    inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr);
-    return a;
-}
-
-// A UDP socket on the record port of the address, as a peer machine has.
-int openPeer(const QString &address)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    const sockaddr_in a = endpoint(address);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void sendTo(int fd, const QByteArray &datagram, const sockaddr_in &to)
-{
-    sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
-           reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
 // Pings the copy from the probe until it answers POG; the time it took, or -1.

@@ -1,0 +1,42 @@
+#pragma once
+
+// A peer machine for benchmarks that drive a real copy from plain sockets: a
+// non-blocking UDP socket on the record port of its own loopback address.
+
+#include "core/UdpTransport.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+inline sockaddr_in endpoint(const QString &address)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(UdpTransport::kPort);
+    inet_pton(AF_INET, address.toLatin1().constData(), &a.sin_addr);
+    return a;
+}
+
+// The socket, or -1 when the address cannot be taken.
+inline int openPeer(const QString &address)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const sockaddr_in a = endpoint(address);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+inline void sendTo(int fd, const QByteArray &datagram, const sockaddr_in &to)
+{
+    sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
+           reinterpret_cast<const sockaddr *>(&to), sizeof to);
+}
