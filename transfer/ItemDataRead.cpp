@@ -14,18 +14,17 @@ Split SplitRead(QByteArrayView read, qint64 received, qint64 size)
     Split split;
     split.data = qsizetype(std::clamp<qint64>(outstanding, 0, read.size()));
     // Only the last three bytes or fewer can be a cancel, and only while the
-    // item still expects bytes at that point.
+    // item still expects more than a whole "BRK" at that point: letters that
+    // fill exactly what the item still expects are its last bytes, as in a
+    // file that ends in "BRK".
     for (qsizetype tail = std::min<qsizetype>(P::kCodeLength, read.size()); tail > 0; --tail) {
         const qsizetype at = read.size() - tail;
-        if (at >= outstanding || !P::kBreak.startsWith(read.sliced(at)))
+        if (outstanding - at <= P::kCodeLength || !P::kBreak.startsWith(read.sliced(at)))
             continue;
         if (at != 0 && (received + at) % P::kBlockSize != 0)
             continue;
-        if (tail == P::kCodeLength)
-            return {at, true, false};
-        // "B" or "BR" the item could still hold as its last bytes is data.
-        if (outstanding - at > tail)
-            return {at, false, true};
+        // "B" or "BR" may be the start of a cancel: wait for the rest.
+        return {at, tail == P::kCodeLength, tail < P::kCodeLength};
     }
     return split;
 }

@@ -7,7 +7,7 @@
 // sender cancels between whole blocks and sends nothing after "BRK", so a
 // "BRK" that is all that is left of a read, at the start of the read or at a
 // block boundary of the item, is a cancel; the same letters with more bytes
-// behind them are data.
+// behind them, or filling exactly the bytes the item still expects, are data.
 namespace ItemDataRead {
 
 struct Split

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kPartSuffix = QStringLiteral(".part");
+const QString kPartSuffix = QStringLiteral(".velmora-part");
 // Names are cut by bytes; this only keeps absurd input from being looked at.
 constexpr int kMaxNameLength = 4096;
 // An extension longer than this is cut with the rest of the name.
@@ -110,6 +110,11 @@ ReceivedFile::~ReceivedFile()
         discard();
 }
 
+QString ReceivedFile::PartSuffix()
+{
+    return kPartSuffix;
+}
+
 QString ReceivedFile::PlainName(const QString &wireName)
 {
     QString name = wireName;
@@ -119,6 +124,9 @@ QString ReceivedFile::PlainName(const QString &wireName)
     if (!SafeName::isSafe(name, kMaxNameLength))
         return {};
     name = cutName(name);
+    // A finished file must never look like one still arriving.
+    if (name.endsWith(kPartSuffix, Qt::CaseInsensitive))
+        name.back() = QLatin1Char('_');
     return SafeName::isSafe(name, kMaxNameLength) ? name : QString();
 }
 

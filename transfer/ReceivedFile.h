@@ -3,9 +3,10 @@
 #include <QFile>
 #include <QString>
 
-// A file arriving into a folder of ours. Its bytes go to "<name>.part" and the
-// file takes a name of its own only once it is whole, so a transfer that
-// breaks off never leaves a half file under a name the user would trust.
+// A file arriving into a folder of ours. Its bytes go to "<name>.velmora-part"
+// and the file takes a name of its own only once it is whole, so a transfer
+// that breaks off never leaves a half file under a name the user would trust.
+// No received name ends in that suffix, so the part files are known for ours.
 // An existing file is never replaced: the first free name of "name",
 // "name (2)", "name (3)", ... is taken. Nothing is ever made executable.
 class ReceivedFile
@@ -15,15 +16,19 @@ public:
 
     // The longest name, in bytes of the file system's encoding, that leaves
     // room for a number and the part suffix within the file system's limit.
-    static constexpr int kMaxNameBytes = 255 - 7 - 5; // " (1000)" and ".part"
+    static constexpr int kMaxNameBytes = 255 - 7 - 13; // " (1000)" and ".velmora-part"
+    // What a file that is still arriving carries behind its name.
+    static QString PartSuffix();
 
     // The name a peer sent, reduced to its last part (split at "/" and "\") and
     // cut to kMaxNameBytes, its extension kept; "" when that is empty, "." or
-    // "..", or holds control characters.
+    // "..", or holds control characters. A name ending in the part suffix
+    // gets "_" for its last letter.
     static QString PlainName(const QString &wireName);
     // The first name that no file in folder has yet, from name onwards.
     static QString FreeName(const QString &folder, const QString &name);
-    // Removes the part files a copy that ended abruptly left in folder.
+    // Removes the part files a copy that ended abruptly left in folder; no
+    // other file there is touched.
     static void RemoveStaleParts(const QString &folder);
     // True for a program or script, which is shown in its folder rather than run.
     static bool IsProgram(const QString &path);

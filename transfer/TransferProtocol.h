@@ -36,6 +36,14 @@ inline const QString kFileKind = QStringLiteral("File");
 inline const QString kMessageKind = QStringLiteral("Message");
 inline const QString kOfflineMode = QStringLiteral("Offline");
 
+// The kinds whose data is one record of text, stored as it completes.
+inline bool IsTextKind(const QString &kind)
+{
+    return kind == QLatin1String("Contact") || kind == QLatin1String("Calendar") ||
+           kind == QLatin1String("Journal") || kind == QLatin1String("Task") ||
+           kind == QLatin1String("Note");
+}
+
 // What a send window carries: "File^name^folder" for a file, or
 // "kind^name^content" for an item of text.
 struct TransferRequest

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/ReceiveWindow.h"
-#include "platform/PromptService.h"
-#include "transfer/ReceivedFile.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
-#include <memory>
 
 class AppContext;
 class QCheckBox;
@@ -16,10 +14,11 @@ class QProgressBar;
 class QPushButton;
 class QTcpSocket;
 class ReceiveIdleWatch;
+class ReceiveSession;
 
-// The receiving end of one item-transfer connection: checks the sender against
-// the filters, offers files to the user, stores the other kinds, and closes
-// itself when the transfer is over.
+// What the user sees of one item-transfer connection: a file offered to him,
+// its progress and its result. The transfer itself is the session's; the
+// window follows it and closes when it ends.
 class frmReceive : public QWidget, public ReceiveWindow
 {
     Q_OBJECT
@@ -42,8 +41,9 @@ public:
     // The description and extension of a file's type for the save dialog's filter.
     static QString MoveFilter(const QString &path);
 
+    ReceiveSession &session() { return *mSession; }
     // Closes the connection when the sender keeps silent on his turn.
-    ReceiveIdleWatch &idleWatch() { return *mIdle; }
+    ReceiveIdleWatch &idleWatch();
 
     // The save dialog of "Move to..."; the program's own asks without blocking.
     SaveDialog saveDialog;
@@ -56,76 +56,33 @@ public:
     QPushButton *cmdOpen;
     QPushButton *cmdMoveTo;
     QCheckBox *chkClose;
-    QTcpSocket *wnsFtpClient = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void cmdHide_Click();
     void cmdCancel_Click();
     void cmdOpen_Click();
     void cmdMoveTo_Click();
-    void wnsFtpClient_DataArrival();
-    void wnsFtpClient_Error();
-    void wnsFtpClient_Closed();
 
 private:
-    enum class Stage { Greeted, Accepted, Offered, Receiving, Storing, Done };
-
-    bool handleMessage();
-    void checkIdentity(const QByteArray &message);
-    void startTransfer(const QByteArray &message);
-    void startItem(const QByteArray &message);
-    void offerFile();
-    void endOfTransfer();
-    // Reads item bytes from the socket; false when the read must wait for more.
-    bool receiveData();
-    bool takeData(QByteArrayView bytes);
-    void completeItem();
-    void storeText();
-    void storeContacts();
-    // The contacts' store has answered: the item is confirmed.
-    void contactsStored();
-    void storeMail();
-    bool fromKnownUser() const;
-    // Keeps an item that could not be stored in the received folder as it came,
-    // under a name made of its kind and the time, and tells the user.
-    void keepReceived(const QString &sourcePath, QByteArray bytes);
-    static void KeepUnstored(AppContext &ctx, const QString &peer, const QString &kind,
-                             const QByteArray &bytes);
-    // Tells the user, unless this sender has caused this kind of notice lately
-    // or too many notices came from peers.
-    void notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon);
-    // The sender kept silent while it was his turn.
-    void senderIdle();
-    void SendReplyCode(const QByteArray &code);
+    void itemStarted(int number, int count, const QString &kind);
+    void offerFile(const QString &name, qint64 size);
+    void fileArrived(const QString &name);
+    void transferDone();
     void showResult();
-    void tellIncomplete();
-    void CloseReceiveFile();
-    // Ends the window without a word, as after a bad message.
-    void fail();
     void finish();
-    QString displayName() const;
     QString receivedPath() const;
-    bool receivingData() const;
+    // The status line: a name between two texts, the name shortened to fit.
+    void setStatus(const QString &before, const QString &name = {}, const QString &after = {});
+    void fitStatus();
 
     AppContext &mCtx;
+    ReceiveSession *mSession;
     QString mPopKey;
-    Stage mStage = Stage::Greeted;
-    QString mPeer; // the connection's remote address: who the sender is
-    QByteArray mBuffer;
-    QByteArray mReadPiece;
-    QString mItemKind;
-    QString mItemName;
-    qint64 mItemSize = 0;
-    qint64 mBytesReceived = 0;
-    QByteArray mItemText;
-    bool mDataRequested = false;
-    std::unique_ptr<ReceivedFile> mFile;
-    int mItemCount = 0;
-    int mItemNumber = 0;
+    std::array<QString, 3> mStatus;
     bool mDone = false;
     bool mEnded = false;
-    ReceiveIdleWatch *mIdle = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "core/ReceivedItemStore.h"
 #include "core/frmStart.h"
 #include "settings/frmUserOpt.h"
+#include "transfer/ReceiveSession.h"
+#include "transfer/SendSession.h"
 #include "transfer/TransferSubsystem.h"
 #include "transfer/frmReceive.h"
 #include "transfer/frmSend.h"
@@ -155,6 +157,56 @@ public:
     }
 };
 
+// Receive sessions without a window, for a copy: each connection to the
+// transfer port of an address of the test's own is served by a session in the
+// copy's context, as the copy's own listener would hand it to a window.
+class SessionHost : public QObject
+{
+public:
+    SessionHost(TransferTestCopy &copy, int host)
+        : address(TestNetwork::hostAddress(host))
+    {
+        server.listen(address, frmStart::kFtpPort);
+        connect(&server, &QTcpServer::newConnection, this, [this, &copy] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto *session = new ReceiveSession(copy.ctx(), this);
+                connect(session, &ReceiveSession::finished, session, &QObject::deleteLater);
+                connect(session, &ReceiveSession::fileTransferDone, this,
+                        [this, session] { done << session->receivedName(); });
+                sessions << session;
+                session->attach(socket);
+                socket->write("UDT");
+            }
+        });
+    }
+    // Sessions still running.
+    int live()
+    {
+        sessions.removeAll(nullptr);
+        return int(sessions.size());
+    }
+    // The session whose file waits for the user's answer.
+    ReceiveSession *offer()
+    {
+        for (const QPointer<ReceiveSession> &s : std::as_const(sessions)) {
+            if (s && s->offered())
+                return s;
+        }
+        return nullptr;
+    }
+    ReceiveSession *first()
+    {
+        live();
+        return sessions.value(0);
+    }
+
+    QHostAddress address;
+    QTcpServer server;
+    QList<QPointer<ReceiveSession>> sessions;
+    // The names of the files whose transfers ended whole.
+    QStringList done;
+};
+
 // A sender from outside: connects to a copy's transfer port from its own address.
 class ScriptedSender : public ScriptedPeer
 {
@@ -163,15 +215,17 @@ public:
         : mAddress(TestNetwork::hostAddress(host))
     {}
 
-    bool connectTo(TransferTestCopy &to)
+    bool connectTo(TransferTestCopy &to) { return connectTo(to.copy->address()); }
+    bool connectTo(const SessionHost &to) { return connectTo(to.address); }
+    bool connectTo(const QHostAddress &to)
     {
         attach(new QTcpSocket(this));
         socket->bind(mAddress);
-        socket->connectToHost(to.copy->address(), frmStart::kFtpPort);
+        socket->connectToHost(to, frmStart::kFtpPort);
         return expect("UDT");
     }
     // Greeting, identity, transfer header: ready for the first item header.
-    bool openTransfer(TransferTestCopy &to, const QByteArray &user = "MALLORY")
+    template<typename To> bool openTransfer(To &to, const QByteArray &user = "MALLORY")
     {
         if (!connectTo(to))
             return false;

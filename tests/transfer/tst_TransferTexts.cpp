@@ -104,12 +104,24 @@ void tst_TransferTexts::longNamesAreCutToWhatTheFileSystemTakes()
 void tst_TransferTexts::partFilesOfAnEarlyEndAreRemoved()
 {
     QTemporaryDir dir;
-    for (const char *name : {"movie.iso.part", "notes.txt", "part"}) {
+    // A receive cut off by an abrupt end, beside files of the user and a
+    // finished file a peer named like a part file.
+    ReceivedFile cutOff;
+    QVERIFY(cutOff.open(dir.path(), "movie.iso"));
+    QVERIFY(cutOff.write("half"));
+    ReceivedFile finished;
+    const QString peerName = ReceivedFile::PlainName("backup" + ReceivedFile::PartSuffix());
+    QVERIFY(finished.open(dir.path(), peerName));
+    QVERIFY(finished.commit());
+    for (const char *name : {"backup.part", "notes.txt", "part"}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 5);
     ReceivedFile::RemoveStaleParts(dir.path());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"notes.txt", "part"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             QStringList({"backup.part", "backup.velmora-par_", "notes.txt", "part"}));
+    cutOff.discard();
 }
 
 VELMORA_TEST(tst_TransferTexts)

@@ -9,8 +9,10 @@
 
 #include <QtTest>
 
-// The dialogue as peers outside the program play it: a copy receiving from a
-// scripted sender (some of them hostile), and a copy sending to a scripted receiver.
+// The dialogue as peers outside the program play it: receive sessions without
+// a window taking from a scripted sender (some of them hostile), the copy's
+// own receive windows where the user sees them, and a copy sending to a
+// scripted receiver.
 class tst_TransferWire : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,10 @@ private slots:
     void dataIsCountedNeverTakenForACode();
     void cancelAmongDataEndsAtOnce_data();
     void cancelAmongDataEndsAtOnce();
+    void fileEndingInBreakArrives_data();
+    void fileEndingInBreakArrives();
     void shortStreamIsReportedIncomplete();
+    void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
     void badHeadersCloseTheWindow();
     void knownAddressIsFilteredWhateverItDeclares();
@@ -39,27 +44,32 @@ private:
     bool offerAndAccept(ScriptedSender &sender, const QByteArray &name, qint64 size);
 
     std::unique_ptr<TransferTestCopy> mB;
+    // Receive sessions without a window, in B's context.
+    std::unique_ptr<SessionHost> mHost;
 };
 
 void tst_TransferWire::init()
 {
     mB = std::make_unique<TransferTestCopy>(3, "bob");
     QVERIFY(mB->started);
+    mHost = std::make_unique<SessionHost>(*mB, 4);
+    QVERIFY(mHost->server.isListening());
 }
 
 void tst_TransferWire::cleanup()
 {
+    mHost.reset();
     mB.reset();
 }
 
 bool tst_TransferWire::offerAndAccept(ScriptedSender &sender, const QByteArray &name, qint64 size)
 {
-    if (!sender.openTransfer(*mB))
+    if (!sender.openTransfer(*mHost))
         return false;
     sender.send("TBT^File^" + name + "^" + QByteArray::number(size));
-    if (!QTest::qWaitFor([&] { return mB->offer() != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return mHost->offer() != nullptr; }, 5000))
         return false;
-    mB->offer()->cmdHide->click();
+    mHost->offer()->acceptOffer();
     return sender.expect("RQD");
 }
 
@@ -81,16 +91,16 @@ void tst_TransferWire::receivedNameStaysInItsFolder()
     QFETCH(QByteArray, wireName);
     QFETCH(QString, stored);
     ScriptedSender sender(5);
-    QVERIFY(sender.openTransfer(*mB));
+    QVERIFY(sender.openTransfer(*mHost));
     sender.send("TBT^File^" + wireName + "^4");
     if (stored.isEmpty()) {
         QVERIFY(sender.closed());
-        QVERIFY(mB->windows<frmReceive>().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
         QVERIFY(!sender.received.contains("RQD"));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(mB->offer(), 5000);
-    mB->offer()->cmdHide->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mHost->offer(), 5000);
+    mHost->offer()->acceptOffer();
     QVERIFY(sender.expect("RQD"));
     sender.send("data");
     QVERIFY(sender.expect("CSE"));
@@ -118,10 +128,7 @@ void tst_TransferWire::dataIsCountedNeverTakenForACode()
     sender.send(data);
     QVERIFY(sender.expect("CSE"));
     sender.send("QUT");
-    frmReceive *window = mB->windows<frmReceive>().value(0);
-    QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(window->lblTransferMsg->text(),
-                              QStringLiteral("File : codes.txt received successfully!"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"codes.txt"}, 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/codes.txt")), data);
 }
 
@@ -136,7 +143,7 @@ void tst_TransferWire::cancelAmongDataEndsAtOnce_data()
     QTest::newRow("after two whole blocks") << 8000 << 0 << false;
     QTest::newRow("two whole blocks in the same read") << 0 << 8000 << false;
     QTest::newRow("tail of a block in the same read") << 6000 << 2000 << false;
-    QTest::newRow("three bytes short of the end") << 39997 << 0 << false;
+    QTest::newRow("four bytes short of the end") << 39996 << 0 << false;
     QTest::newRow("after a block, then the sender goes") << 4000 << 0 << true;
 }
 
@@ -148,22 +155,74 @@ void tst_TransferWire::cancelAmongDataEndsAtOnce()
     const QByteArray bytes = patternBytes(40000);
     ScriptedSender sender(5);
     QVERIFY(offerAndAccept(sender, "cancelled.bin", bytes.size()));
-    QPointer<frmReceive> window = mB->windows<frmReceive>().value(0);
-    QVERIFY(window);
+    QPointer<ReceiveSession> session = mHost->first();
+    QVERIFY(session);
     if (firstWrite > 0) {
         sender.send(bytes.left(firstWrite));
-        const QString part = mB->receivedFolder() + QStringLiteral("/cancelled.bin.part");
+        const QString part =
+            mB->receivedFolder() + QStringLiteral("/cancelled.bin") + ReceivedFile::PartSuffix();
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), qint64(firstWrite), 5000);
     }
     sender.send(bytes.mid(firstWrite, dataBeforeBreak) + "BRK");
     if (senderCloses)
         sender.socket->disconnectFromHost();
     // The receiver ends without waiting for the sender to go, and says nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 5000);
     QVERIFY(sender.closed());
     QVERIFY(!sender.received.contains("CSE"));
     QCOMPARE(mB->receivedFiles(), QStringList());
     QVERIFY(mB->copy->prompt().shown().isEmpty());
+}
+
+void tst_TransferWire::fileEndingInBreakArrives_data()
+{
+    // A file whose last block is "BRK", which comes in a read of its own.
+    QTest::addColumn<int>("size");
+    QTest::newRow("the file BRK") << 3;
+    QTest::newRow("one block and BRK") << 4003;
+    QTest::newRow("ten blocks and BRK") << 40003;
+}
+
+void tst_TransferWire::fileEndingInBreakArrives()
+{
+    QFETCH(int, size);
+    const QByteArray bytes = patternBytes(size - 3) + "BRK";
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "ends.bin", bytes.size()));
+    if (size > 3) {
+        sender.send(bytes.left(size - 3));
+        const QString part =
+            mB->receivedFolder() + QStringLiteral("/ends.bin") + ReceivedFile::PartSuffix();
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), qint64(size - 3), 5000);
+    }
+    sender.send("BRK");
+    QVERIFY(sender.expect("CSE"));
+    sender.send("QUT");
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"ends.bin"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/ends.bin")), bytes);
+}
+
+void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
+{
+    const QByteArray name = QByteArray(180, 'n') + ".txt";
+    ScriptedSender sender(5);
+    QVERIFY(sender.openTransfer(*mB));
+    sender.send("TBT^File^" + name + "^4");
+    QTRY_VERIFY_WITH_TIMEOUT(mB->offer(), 5000);
+    frmReceive *offer = mB->offer();
+    // A sender nobody knows is named by his address, never by an empty name.
+    QCOMPARE(offer->windowTitle(), "Receiving from " + sender.ip() + " - Velmora");
+    // The window keeps its own width; the name is shortened, whole in the tip.
+    QCOMPARE(offer->width(), 420);
+    for (QWidget *part :
+         {static_cast<QWidget *>(offer->lblTransferMsg), static_cast<QWidget *>(offer->cmdCancel)})
+        QVERIFY(offer->rect().contains(part->geometry()));
+    const QString shown = offer->lblTransferMsg->text();
+    QVERIFY(shown.startsWith("Receiving file nnn") && shown.endsWith(".txt"));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QCOMPARE(offer->lblTransferMsg->toolTip(), "Receiving file " + QString::fromLatin1(name));
+    QVERIFY(offer->lblTransferMsg->fontMetrics().horizontalAdvance(shown) <=
+            offer->lblTransferMsg->width());
 }
 
 void tst_TransferWire::shortStreamIsReportedIncomplete()
@@ -174,7 +233,7 @@ void tst_TransferWire::shortStreamIsReportedIncomplete()
     sender.socket->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
                               QStringList{"File : short.txt was not received completely!"}, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
     QVERIFY(!sender.received.contains("CSE"));
 }
@@ -194,10 +253,10 @@ void tst_TransferWire::badHeadersCloseTheWindow()
 {
     QFETCH(QByteArray, header);
     ScriptedSender sender(5);
-    QVERIFY(sender.openTransfer(*mB));
+    QVERIFY(sender.openTransfer(*mHost));
     sender.send(header);
     QVERIFY(sender.closed());
-    QVERIFY(mB->windows<frmReceive>().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
     QVERIFY(!sender.received.contains("RQD"));
     QVERIFY(mB->copy->prompt().shown().isEmpty());
 }
@@ -217,23 +276,23 @@ void tst_TransferWire::knownAddressIsFilteredWhateverItDeclares()
                                               QStringLiteral("True"));
 
     ScriptedSender eve(5);
-    QVERIFY(eve.connectTo(*mB));
+    QVERIFY(eve.connectTo(*mHost));
     eve.send("UDT^FRIEND^GOODPC^OTHERS^Friend^MALE^");
     QVERIFY(eve.expect("RST"));
     QVERIFY(eve.closed());
 
     ScriptedSender mallory(6);
-    QVERIFY(mallory.connectTo(*mB));
+    QVERIFY(mallory.connectTo(*mHost));
     mallory.send("UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^");
     QVERIFY(mallory.expect("RST"));
 
     // Skipping the identity gets nothing past the filters.
     ScriptedSender skipper(7);
-    QVERIFY(skipper.connectTo(*mB));
+    QVERIFY(skipper.connectTo(*mHost));
     skipper.send("TRS^1.2.3.4^1^5");
     QVERIFY(skipper.closed());
     QVERIFY(!skipper.received.contains("RQH"));
-    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
 }
 
 void tst_TransferWire::severalItemsArriveOnOneConnection()
@@ -252,7 +311,7 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
     mB->ctx().Users.add(known->HostIp, known);
 
     ScriptedSender addIn(5);
-    QVERIFY(addIn.openTransfer(*mB));
+    QVERIFY(addIn.openTransfer(*mHost));
     const QList<QPair<QByteArray, QByteArray>> items{
         {"Contact", "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD"},
         {"Note", "Buy milk ^ eggs"},
@@ -272,7 +331,7 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
         ++done;
     }
     addIn.send("QUT");
-    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
     QCOMPARE(mB->store.items,
              (QStringList{"Contact:BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD", "Note:Buy milk ^ eggs",
                           "Message:Subject: hi\r\n\r\nbody|" + addIn.ip()}));
@@ -311,16 +370,16 @@ void tst_TransferWire::silentSenderIsClosed()
 {
     // Silent before saying who he is.
     ScriptedSender silent(5);
-    QVERIFY(silent.connectTo(*mB));
-    QCOMPARE(mB->windows<frmReceive>().size(), 1);
-    mB->windows<frmReceive>().first()->idleWatch().setInterval(100);
+    QVERIFY(silent.connectTo(*mHost));
+    QCOMPARE(mHost->live(), 1);
+    mHost->first()->idleWatch().setInterval(100);
     QVERIFY(silent.closed());
-    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
 
     // Silent between the blocks of an accepted file: the user hears of it.
     ScriptedSender stalled(6);
     QVERIFY(offerAndAccept(stalled, "stalled.txt", 100));
-    mB->windows<frmReceive>().first()->idleWatch().setInterval(100);
+    mHost->first()->idleWatch().setInterval(100);
     stalled.send(QByteArray(50, 'x'));
     QVERIFY(stalled.closed());
     QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
@@ -354,9 +413,9 @@ void tst_TransferWire::senderSpeaksTheDialogue()
     const QString folder = mB->copy->root();
     const QByteArray bytes = patternBytes(8001);
     QVERIFY(writeFile(folder + QStringLiteral("/a^b.bin"), bytes));
-    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
-                                   QStringLiteral("File^a^b.bin^") + folder,
-                                   QStringLiteral("File"));
+    SendSession session(mB->ctx());
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^a^b.bin^") + folder);
     QVERIFY(peer.connected());
     peer.send("UDT");
     QVERIFY(peer.expect("^"));
@@ -378,6 +437,7 @@ void tst_TransferWire::senderSpeaksTheDialogue()
     QVERIFY(peer.expect("QUT"));
     QVERIFY(peer.closed());
     QCOMPARE(peer.received, QByteArray("QUT"));
+    QVERIFY(session.ended());
     QVERIFY(mB->copy->prompt().shown().isEmpty());
 }
 
@@ -386,9 +446,9 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
     ScriptedReceiver peer(6);
     const QString folder = mB->copy->root();
     QVERIFY(writeFile(folder + QStringLiteral("/big.bin"), patternBytes(10 * 1000 * 1000)));
-    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
-                                   QStringLiteral("File^big.bin^") + folder,
-                                   QStringLiteral("File"));
+    SendSession session(mB->ctx());
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^big.bin^") + folder);
     QVERIFY(peer.connected());
     peer.send("UDT");
     QVERIFY(peer.expect("^"));
@@ -405,10 +465,9 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
     // cancel.
     peer.socket->setReadBufferSize(64 * 1024);
     QObject::disconnect(peer.socket, &QTcpSocket::readyRead, &peer, nullptr);
-    QPointer<frmSend> sender = mB->windows<frmSend>().first();
-    QVERIFY(QTest::qWaitFor([&] { return sender->wnsFtpSend->bytesToWrite() > 0; }, 10000));
-    QVERIFY(sender->wnsFtpSend->bytesToWrite() <= frmSend::kBlocksPerWrite * 4000);
-    sender->cmdCancel->click();
+    QVERIFY(QTest::qWaitFor([&] { return session.socket()->bytesToWrite() > 0; }, 10000));
+    QVERIFY(session.socket()->bytesToWrite() <= SendSession::kBlocksPerWrite * 4000);
+    session.cancel();
     QByteArray all = peer.received;
     peer.socket->setReadBufferSize(0);
     QVERIFY(QTest::qWaitFor(
@@ -427,9 +486,9 @@ void tst_TransferWire::unreadableFileEndsWithBreak()
     ScriptedReceiver peer(6);
     const QString path = mB->copy->root() + QStringLiteral("/shrinks.bin");
     QVERIFY(writeFile(path, patternBytes(9000)));
-    WindowRegistry::ShowSendWindow(mB->ctx(), QStringLiteral("PEER"), peer.address.toString(),
-                                   QStringLiteral("File^shrinks.bin^") + mB->copy->root(),
-                                   QStringLiteral("File"));
+    SendSession session(mB->ctx());
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^shrinks.bin^") + mB->copy->root());
     QVERIFY(peer.connected());
     peer.send("UDT");
     QVERIFY(peer.expect("^"));

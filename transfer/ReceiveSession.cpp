@@ -1,0 +1,560 @@
+#include "transfer/ReceiveSession.h"
+
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/ModNotices.h"
+#include "core/NoticeLimiter.h"
+#include "core/ReceivedItemStore.h"
+#include "core/UserDirectory.h"
+#include "core/frmStart.h"
+#include "platform/Cp1252.h"
+#include "platform/pim/PrivateFile.h"
+#include "settings/frmUserOpt.h"
+#include "transfer/ItemDataRead.h"
+#include "transfer/ReceiveIdleWatch.h"
+#include "transfer/TransferProtocol.h"
+#include "transfer/TransferSocket.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace P = ItemTransferProtocol;
+
+namespace {
+
+const QString kTitle = QStringLiteral("File Transfer");
+
+// What the socket reads ahead of the file; beyond it the sender waits.
+constexpr qint64 kReadBuffer = 1024 * 1024;
+// Items of text are collected in memory and mails land unasked in the
+// temporary folder and are read whole: both have a bound far above any real
+// record or mail, and a larger one is refused when its header arrives.
+constexpr qint64 kMaxTextItem = 8 * 1024 * 1024;
+constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
+// Far more items than anyone sends at once; a connection that carries more
+// is broken off rather than filling the store.
+constexpr int kMaxItemsPerConnection = 100;
+
+} // namespace
+
+ReceiveSession::ReceiveSession(AppContext &ctx, QObject *parent)
+    : QObject(parent)
+    , mCtx(ctx)
+{
+    mIdle = new ReceiveIdleWatch(this, [this] { senderIdle(); });
+    QDir().mkpath(ReceivedFolder(mCtx));
+}
+
+ReceiveSession::~ReceiveSession()
+{
+    close();
+}
+
+QString ReceiveSession::ReceivedFolder(const AppContext &ctx)
+{
+    return ModCommon::JoinPath(ctx.CurrentUser ? ctx.CurrentUser->DocumentsFolder : QString(),
+                               QStringLiteral("Received files"));
+}
+
+void ReceiveSession::attach(QTcpSocket *socket)
+{
+    mSocket = socket;
+    socket->setParent(this);
+    socket->setReadBufferSize(kReadBuffer);
+    bool v4 = false;
+    const quint32 ip = socket->peerAddress().toIPv4Address(&v4);
+    mPeer = v4 ? QHostAddress(ip).toString() : socket->peerAddress().toString();
+    connect(socket, &QTcpSocket::readyRead, this, &ReceiveSession::readSocket);
+    connect(socket, &QTcpSocket::errorOccurred, this, &ReceiveSession::socketError);
+    connect(socket, &QTcpSocket::disconnected, this, &ReceiveSession::socketClosed);
+    mIdle->arm();
+}
+
+QString ReceiveSession::displayName() const
+{
+    return ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mCtx, mPeer));
+}
+
+QString ReceiveSession::senderName() const
+{
+    // A sender this copy does not know has no name of his own: his address is
+    // who he is.
+    const QString name = displayName();
+    return name.isEmpty() ? mPeer : name;
+}
+
+void ReceiveSession::notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon)
+{
+    // A peer can make these as fast as it can connect: they are bounded like
+    // every other notice a peer can cause.
+    if (mCtx.PeerNotices->allow(mPeer, kind))
+        mCtx.prompt().notify(text, kTitle, icon);
+}
+
+void ReceiveSession::senderIdle()
+{
+    if (mEnded || mStage == Stage::Done || mStage == Stage::Offered || mStage == Stage::Storing)
+        return;
+    if (mItemKind == P::kFileKind && mStage == Stage::Receiving)
+        tellIncomplete();
+    else
+        fail();
+}
+
+bool ReceiveSession::receivingData() const
+{
+    return mDataRequested && mBytesReceived < mItemSize;
+}
+
+void ReceiveSession::reply(const QByteArray &code)
+{
+    if (mSocket)
+        mSocket->write(code);
+}
+
+void ReceiveSession::readSocket()
+{
+    if (mStage == Stage::Storing)
+        return;
+    mIdle->arm();
+    while (!mEnded && mSocket) {
+        if (receivingData()) {
+            if (!receiveData())
+                return;
+            continue;
+        }
+        mBuffer.append(mSocket->readAll());
+        if (mBuffer.isEmpty() || !handleMessage())
+            return;
+    }
+}
+
+bool ReceiveSession::receiveData()
+{
+    // The item's bytes go from the socket into one buffer that is kept for
+    // the whole transfer, behind the few bytes an earlier read left undecided,
+    // and from there into the file: no copy per read beyond the socket's own.
+    const qsizetype carried = mBuffer.size();
+    const qint64 wanted = std::min(mSocket->bytesAvailable(), kReadBuffer);
+    mReadPiece.resize(carried + wanted);
+    std::copy(mBuffer.cbegin(), mBuffer.cend(), mReadPiece.begin());
+    mBuffer.clear();
+    const qint64 got = wanted > 0 ? mSocket->read(mReadPiece.data() + carried, wanted) : 0;
+    mReadPiece.resize(carried + std::max<qint64>(got, 0));
+    if (mReadPiece.isEmpty())
+        return false;
+    const QByteArrayView read(mReadPiece);
+    const ItemDataRead::Split split = ItemDataRead::SplitRead(read, mBytesReceived, mItemSize);
+    if (split.data > 0 && !takeData(read.first(split.data)))
+        return false;
+    if (split.cancel) {
+        fail();
+        return false;
+    }
+    mBuffer = read.sliced(split.data).toByteArray();
+    return !split.wait;
+}
+
+// One message off the front of the buffer; false when it must wait for more.
+bool ReceiveSession::handleMessage()
+{
+    if (mBuffer.size() < P::kCodeLength)
+        return false;
+    const QByteArray code = mBuffer.left(P::kCodeLength);
+    if (code == P::kQuit || code == P::kBreak) {
+        mBuffer.remove(0, P::kCodeLength);
+        if (code == P::kBreak)
+            fail();
+        else
+            endOfTransfer();
+        return true;
+    }
+    if (code == P::kGreeting || code == P::kTransfer || code == P::kHeader) {
+        // Messages with fields carry no length: the sender waits for an answer
+        // after each, so one arrives alone.
+        const QByteArray message = mBuffer;
+        mBuffer.clear();
+        if (code == P::kGreeting)
+            checkIdentity(message);
+        else if (mStage == Stage::Greeted)
+            fail(); // nothing goes past the filters unchecked
+        else if (code == P::kTransfer)
+            startTransfer(message);
+        else
+            startItem(message);
+        return true;
+    }
+    // Bytes nobody asked for. The data of an item without a kind is ignored.
+    if (mStage != Stage::Greeted && mItemKind.isEmpty()) {
+        mBuffer.clear();
+        return false;
+    }
+    fail();
+    return false;
+}
+
+void ReceiveSession::checkIdentity(const QByteArray &message)
+{
+    QString user = P::Field(message, 1);
+    QString host = P::Field(message, 2);
+    QString group = P::Field(message, 3);
+    // A known user at this address is who the sender is, whatever he declares.
+    if (const UserPtr *known = mCtx.Users.find(mPeer)) {
+        user = (*known)->Username();
+        host = (*known)->Hostname();
+        group = (*known)->GroupName;
+    }
+    if (mCtx.UserOpt &&
+        !UserOptForm(mCtx).AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
+        reply(P::kRefused);
+        fail();
+        return;
+    }
+    if (mStage == Stage::Greeted)
+        mStage = Stage::Accepted;
+    reply(P::kAccepted);
+}
+
+void ReceiveSession::startTransfer(const QByteArray &message)
+{
+    // The sender's own address, not the one he writes into the header.
+    mItemCount = std::max(0, P::Field(message, 2).toInt());
+    mItemNumber = 1;
+    emit transferStarted();
+    reply(P::kRequestHeader);
+}
+
+void ReceiveSession::startItem(const QByteArray &message)
+{
+    const std::optional<P::ItemHeaderFields> header = P::ParseItemHeader(message);
+    if (!header || mStage == Stage::Offered || mStage == Stage::Receiving ||
+        mItemNumber > kMaxItemsPerConnection) {
+        fail();
+        return;
+    }
+    // Only files are offered to the user; everything else would be stored
+    // unasked, so it is taken only from a user this copy knows (and whom the
+    // filters let through when he said who he is).
+    if (header->kind != P::kFileKind && !header->kind.isEmpty() && !fromKnownUser()) {
+        reply(P::kRefused);
+        fail();
+        return;
+    }
+    const bool toFile = header->kind == P::kFileKind || header->kind == P::kMessageKind;
+    const QString name = toFile ? ReceivedFile::PlainName(header->name) : header->name;
+    const qint64 bound = header->kind == P::kMessageKind ? kMaxMailItem
+                         : P::IsTextKind(header->kind)   ? kMaxTextItem
+                                                         : P::kMaxItemSize;
+    if (header->size > bound) {
+        reply(P::kBreak);
+        fail();
+        return;
+    }
+    if (toFile && name.isEmpty()) {
+        fail();
+        return;
+    }
+    mItemKind = header->kind;
+    mItemName = name;
+    mItemSize = header->size;
+    mBytesReceived = 0;
+    mItemText.clear();
+    mDataRequested = false;
+    mFile.reset();
+    mReceivedName.clear();
+    emit itemStarted(mItemNumber, mItemCount, mItemKind);
+    if (mItemKind == P::kFileKind) {
+        mStage = Stage::Offered;
+        mIdle->pause();
+        emit fileOffered(mItemName, mItemSize);
+        return;
+    }
+    if (mItemKind == P::kMessageKind) {
+        mFile = std::make_unique<ReceivedFile>();
+        if (mCtx.MailItemFolder.isEmpty() || !mFile->open(mCtx.MailItemFolder, mItemName)) {
+            fail();
+            return;
+        }
+    }
+    reply(P::kRequestData);
+    if (mItemKind.isEmpty())
+        return;
+    mDataRequested = true;
+    mStage = Stage::Receiving;
+    // An empty item is whole at once: no read would ever complete it.
+    if (mItemSize == 0)
+        completeItem();
+}
+
+bool ReceiveSession::acceptOffer()
+{
+    if (mEnded || mStage != Stage::Offered)
+        return false;
+    mFile = std::make_unique<ReceivedFile>();
+    if (!mFile->open(ReceivedFolder(mCtx), mItemName)) {
+        reply(P::kBreak);
+        fail();
+        return false;
+    }
+    mStage = Stage::Receiving;
+    mDataRequested = true;
+    mIdle->arm();
+    reply(P::kRequestData);
+    // Data that came in while the user made up his mind waits in the buffer.
+    readSocket();
+    return !mEnded;
+}
+
+bool ReceiveSession::takeData(QByteArrayView bytes)
+{
+    mBytesReceived += bytes.size();
+    if (mFile) {
+        if (!mFile->write(bytes)) {
+            fail();
+            return false;
+        }
+    } else if (P::IsTextKind(mItemKind)) {
+        mItemText.append(bytes);
+    }
+    if (mItemKind == P::kFileKind)
+        emit progress(int(qRound64(double(mBytesReceived) / double(mItemSize) * 100.0)));
+    else
+        emit progress(mItemNumber);
+    if (mBytesReceived >= mItemSize)
+        completeItem();
+    return !mEnded;
+}
+
+void ReceiveSession::completeItem()
+{
+    mDataRequested = false;
+    mStage = Stage::Accepted;
+    if (mItemKind == P::kFileKind) {
+        if (!mFile || !mFile->commit()) {
+            fail();
+            return;
+        }
+        mReceivedName = mFile->name();
+        emit fileArrived(mReceivedName);
+    } else if (mItemKind == P::kMessageKind) {
+        if (!mFile || !mFile->commit()) {
+            fail();
+            return;
+        }
+        storeMail();
+    } else if (mItemKind == QLatin1String("Contact") && mCtx.ItemStore) {
+        storeContacts();
+        return;
+    } else {
+        storeText();
+    }
+    ++mItemNumber;
+    reply(P::kItemDone);
+    if (mItemKind == P::kMessageKind) {
+        const QString temp = mFile->path();
+        mFile.reset();
+        if (mCtx.startForm)
+            mCtx.startForm->DeleteTempFile(temp);
+        else
+            QFile::remove(temp);
+    }
+}
+
+bool ReceiveSession::fromKnownUser() const
+{
+    return mCtx.Users.find(mPeer) != nullptr;
+}
+
+void ReceiveSession::storeMail()
+{
+    ReceivedItemStore *store = mCtx.ItemStore;
+    if (!store)
+        return;
+    // A mail that cannot be read or stored is kept as it came; the sender
+    // still hears that it arrived whole.
+    if (!store->ImportReceivedMail(mFile->path(), mPeer))
+        keepReceived(mFile->path(), QByteArray());
+}
+
+void ReceiveSession::storeText()
+{
+    ReceivedItemStore *store = mCtx.ItemStore;
+    const QByteArray raw = mItemText;
+    mItemText.clear();
+    if (!store)
+        return;
+    const QString text = Cp1252::toUnicode(raw);
+    bool stored = true;
+    if (mItemKind == QLatin1String("Contact"))
+        stored = store->ImportContacts(text);
+    else if (mItemKind == QLatin1String("Calendar"))
+        stored = store->ImportAppointment(text);
+    else if (mItemKind == QLatin1String("Journal"))
+        stored = store->SaveJournalDetails(text);
+    else if (mItemKind == QLatin1String("Task"))
+        stored = store->ImportTask(text);
+    else if (mItemKind == QLatin1String("Note"))
+        stored = store->ImportNote(text);
+    if (!stored)
+        keepReceived(QString(), raw);
+}
+
+void ReceiveSession::keepReceived(const QString &sourcePath, QByteArray bytes)
+{
+    if (!sourcePath.isEmpty()) {
+        QFile source(sourcePath);
+        bytes = source.open(QIODevice::ReadOnly) ? source.read(kMaxMailItem) : QByteArray();
+    }
+    KeepUnstored(mCtx, mPeer, mItemKind, bytes);
+}
+
+void ReceiveSession::KeepUnstored(AppContext &ctx, const QString &peer, const QString &kind,
+                                  const QByteArray &bytes)
+{
+    const QString extension = kind == P::kMessageKind ? QStringLiteral("eml") : kind;
+    const QString stamp =
+        kind + QLatin1Char(' ') + ctx.clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir folder(ReceivedFolder(ctx));
+    QString name = stamp + QLatin1Char('.') + extension;
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)) && n < 1000; ++n)
+        name = QStringLiteral("%1 (%2).%3").arg(stamp).arg(n).arg(extension);
+    const bool kept =
+        QDir().mkpath(folder.path()) && PrivateFile::write(folder.filePath(name), bytes);
+    const QString display = ModCommon::ProperCase(UserDirectory::GetUserDisplayName(ctx, peer));
+    const QString sender = display.isEmpty() ? peer : display;
+    QString text = QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender);
+    text += kept ? QStringLiteral(" It was kept in Received files as ") + name + QLatin1Char('.')
+                 : QStringLiteral(" It could not be kept either.");
+    // A peer can make these as fast as he can send items.
+    if (ctx.PeerNotices->allow(peer, QStringLiteral("not stored")))
+        ctx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+}
+
+void ReceiveSession::storeContacts()
+{
+    // Every card is a durable write of its own: the store writes them away
+    // from this thread, and the sender hears "CSE" only once they are written,
+    // as after any other item. Reads wait in the socket meanwhile.
+    mStage = Stage::Storing;
+    mIdle->pause();
+    const QByteArray raw = std::exchange(mItemText, {});
+    const QPointer<ReceiveSession> self(this);
+    AppContext &ctx = mCtx;
+    const QString peer = mPeer;
+    const QString kind = mItemKind;
+    mCtx.ItemStore->ImportContactsThen(Cp1252::toUnicode(raw),
+                                       [self, &ctx, peer, kind, raw](bool stored) {
+                                           // What could not be stored is kept even when the
+                                           // session has gone.
+                                           if (!stored)
+                                               KeepUnstored(ctx, peer, kind, raw);
+                                           if (self)
+                                               self->contactsStored();
+                                       });
+}
+
+void ReceiveSession::contactsStored()
+{
+    if (mEnded || mStage != Stage::Storing)
+        return;
+    mStage = Stage::Accepted;
+    ++mItemNumber;
+    reply(P::kItemDone);
+    mIdle->arm();
+    // What the sender sent meanwhile, after the read that completed the item.
+    QMetaObject::invokeMethod(this, &ReceiveSession::readSocket, Qt::QueuedConnection);
+}
+
+void ReceiveSession::endOfTransfer()
+{
+    if (mItemKind != P::kFileKind) {
+        const QString kind = mItemKind;
+        const bool received = mItemNumber > 1;
+        fail();
+        if (received)
+            ModNotices::ShowGreetings(mCtx, displayName(), kind, 2);
+        return;
+    }
+    // An accepted empty file is whole without a byte of data.
+    if (mStage == Stage::Receiving && mItemSize == 0 && mFile && mFile->isOpen())
+        completeItem();
+    if (mEnded)
+        return;
+    if (mReceivedName.isEmpty()) {
+        tellIncomplete();
+        return;
+    }
+    mStage = Stage::Done;
+    mIdle->pause();
+    emit fileTransferDone();
+}
+
+void ReceiveSession::tellIncomplete()
+{
+    const QString name = mItemName;
+    fail();
+    notifyOnce(QStringLiteral("incomplete"),
+               QStringLiteral("File : ") + name + QStringLiteral(" was not received completely!"),
+               PromptService::Icon::Information);
+}
+
+void ReceiveSession::cancel()
+{
+    if (!mEnded)
+        reply(P::kBreak);
+}
+
+void ReceiveSession::socketError()
+{
+    if (mEnded || mStage == Stage::Done || !mSocket)
+        return;
+    // The sender going away is not a failure of the socket; see socketClosed.
+    if (mSocket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    const QString sender = ModCommon::ProperCase(UserDirectory::UserNameByHost(mCtx, mPeer)) +
+                           QLatin1Char('@') + ModCommon::ProperCase(mPeer);
+    fail();
+    notifyOnce(QStringLiteral("socket error"),
+               QStringLiteral("Socket Error Receiving from ") + sender,
+               PromptService::Icon::Critical);
+}
+
+void ReceiveSession::socketClosed()
+{
+    if (mEnded || mStage == Stage::Done)
+        return;
+    // A sender that goes without a word takes his transfer with him; a file
+    // that arrived whole is still shown as received.
+    if (mItemKind == P::kFileKind && mStage != Stage::Greeted) {
+        endOfTransfer();
+        return;
+    }
+    fail();
+}
+
+void ReceiveSession::closeFile()
+{
+    // A file that is not whole never keeps a name of its own.
+    if (mFile && mFile->isOpen())
+        mFile->discard();
+}
+
+void ReceiveSession::fail()
+{
+    if (mEnded)
+        return;
+    close();
+    emit finished();
+}
+
+void ReceiveSession::close()
+{
+    if (mEnded)
+        return;
+    mEnded = true;
+    mIdle->pause();
+    closeFile();
+    TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    mSocket = nullptr;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/PromptService.h"
+#include "transfer/ReceivedFile.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppContext;
+class QTcpSocket;
+class ReceiveIdleWatch;
+
+// The receiving end of one item-transfer connection, without a window:
+// checks the sender against the filters, takes his items, writes files and
+// hands the other kinds to the store. Whoever shows it to the user follows
+// its signals and answers an offered file with acceptOffer() or cancel().
+class ReceiveSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReceiveSession(AppContext &ctx, QObject *parent = nullptr);
+    ~ReceiveSession() override;
+
+    // The folder accepted files go to.
+    static QString ReceivedFolder(const AppContext &ctx);
+
+    // Takes the accepted connection; from here on the session runs the transfer.
+    void attach(QTcpSocket *socket);
+
+    // The user takes the offered file: it is opened and its data requested.
+    // False when it cannot be written; the session has then ended.
+    bool acceptOffer();
+    // Tells the sender the transfer is broken off ("BRK"); the caller ends it.
+    void cancel();
+    // Ends the session: the file that is not whole goes, the socket closes.
+    void close();
+
+    // Nothing more is asked of the sender: the first bytes he sends are the
+    // start of the transfer.
+    bool greeted() const { return mStage == Stage::Greeted; }
+    bool offered() const { return mStage == Stage::Offered; }
+    bool ended() const { return mEnded; }
+    // The connection's remote address: who the sender is.
+    QString peer() const { return mPeer; }
+    QString itemKind() const { return mItemKind; }
+    QString itemName() const { return mItemName; }
+    qint64 itemSize() const { return mItemSize; }
+    // The name the last whole file took in the received folder.
+    QString receivedName() const { return mReceivedName; }
+    // The sender's display name, or his address when this copy does not know him.
+    QString senderName() const;
+    QString displayName() const;
+
+    // Closes the connection when the sender keeps silent on his turn.
+    ReceiveIdleWatch &idleWatch() { return *mIdle; }
+    QTcpSocket *socket() const { return mSocket; }
+
+signals:
+    // The sender has announced his transfer ("TRS").
+    void transferStarted();
+    // An item begins: its number among count, and its kind.
+    void itemStarted(int number, int count, const QString &kind);
+    // A file waits for the user's answer.
+    void fileOffered(const QString &name, qint64 size);
+    // How far the item has come: percent for a file, else the item number.
+    void progress(int value);
+    // The offered file is whole under receivedName().
+    void fileArrived(const QString &name);
+    // The sender said goodbye after a whole file; the session now only waits
+    // to be closed.
+    void fileTransferDone();
+    // The session is over; the connection is gone.
+    void finished();
+
+private:
+    enum class Stage { Greeted, Accepted, Offered, Receiving, Storing, Done };
+
+    void readSocket();
+    bool handleMessage();
+    void checkIdentity(const QByteArray &message);
+    void startTransfer(const QByteArray &message);
+    void startItem(const QByteArray &message);
+    void endOfTransfer();
+    // Reads item bytes from the socket; false when the read must wait for more.
+    bool receiveData();
+    bool takeData(QByteArrayView bytes);
+    void completeItem();
+    void storeText();
+    void storeContacts();
+    // The contacts' store has answered: the item is confirmed.
+    void contactsStored();
+    void storeMail();
+    bool fromKnownUser() const;
+    // Keeps an item that could not be stored in the received folder as it came,
+    // under a name made of its kind and the time, and tells the user.
+    void keepReceived(const QString &sourcePath, QByteArray bytes);
+    static void KeepUnstored(AppContext &ctx, const QString &peer, const QString &kind,
+                             const QByteArray &bytes);
+    // Tells the user, unless this sender has caused this kind of notice lately
+    // or too many notices came from peers.
+    void notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon);
+    // The sender kept silent while it was his turn.
+    void senderIdle();
+    void socketError();
+    void socketClosed();
+    void reply(const QByteArray &code);
+    void tellIncomplete();
+    void closeFile();
+    // Ends without a word, as after a bad message.
+    void fail();
+    bool receivingData() const;
+
+    AppContext &mCtx;
+    Stage mStage = Stage::Greeted;
+    QTcpSocket *mSocket = nullptr;
+    QString mPeer;
+    QByteArray mBuffer;
+    QByteArray mReadPiece;
+    QString mItemKind;
+    QString mItemName;
+    qint64 mItemSize = 0;
+    qint64 mBytesReceived = 0;
+    QByteArray mItemText;
+    bool mDataRequested = false;
+    std::unique_ptr<ReceivedFile> mFile;
+    QString mReceivedName;
+    int mItemCount = 0;
+    int mItemNumber = 0;
+    bool mEnded = false;
+    ReceiveIdleWatch *mIdle = nullptr;
+};

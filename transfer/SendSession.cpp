@@ -1,0 +1,336 @@
+#include "transfer/SendSession.h"
+
+#include "core/AppContext.h"
+#include "core/ModCommon.h"
+#include "core/OfflineQueue.h"
+#include "core/UserDirectory.h"
+#include "platform/Cp1252.h"
+#include "transfer/TransferSocket.h"
+
+#include <QFileInfo>
+#include <QTcpSocket>
+
+namespace P = ItemTransferProtocol;
+namespace {
+
+const QString kFileTitle = QStringLiteral("File Transfer");
+const QString kMessageTitle = QStringLiteral("Message Transfer");
+
+} // namespace
+
+SendSession::SendSession(AppContext &ctx, QObject *parent)
+    : QObject(parent)
+    , mCtx(ctx)
+{}
+
+SendSession::~SendSession()
+{
+    mFile.close();
+}
+
+bool SendSession::isOffline() const
+{
+    return mMode == P::kOfflineMode;
+}
+
+QString SendSession::displayName() const
+{
+    return ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mCtx, mHost));
+}
+
+void SendSession::start(const QString &host, const QString &user, const QString &mode,
+                        const QString &request)
+{
+    if (mSocket) {
+        mSocket->abort();
+        mSocket->deleteLater();
+        mSocket = nullptr;
+    }
+    mHost = host;
+    mUser = user;
+    mMode = mode;
+    mRequest = P::ParseTransferRequest(request);
+    mTotalBytes = totalSize();
+    mBytesSent = 0;
+    mItemCounter = 0;
+    if (mTotalBytes > P::kMaxItemSize) {
+        tellTooLarge();
+        end();
+        return;
+    }
+    emit connecting(mHost);
+
+    mSocket = new QTcpSocket(this);
+    connect(mSocket, &QTcpSocket::readyRead, this, &SendSession::readSocket);
+    connect(mSocket, &QTcpSocket::errorOccurred, this, &SendSession::socketError);
+    connect(mSocket, &QTcpSocket::bytesWritten, this, [this] {
+        if (mSendingBlocks && !mEnded)
+            sendBlocks();
+    });
+    const QHostAddress &local = mCtx.endpoints.bindAddress;
+    if (local != QHostAddress::Any && local != QHostAddress::AnyIPv4)
+        mSocket->bind(local);
+    mSocket->connectToHost(mHost, P::kPort);
+}
+
+QString SendSession::itemPath() const
+{
+    if (!isOffline())
+        return ModCommon::JoinPath(mRequest.folderOrContent, mRequest.name);
+    const QString folder = UserDirectory::GetContactFolder(mCtx, mUser, mHost);
+    return OfflineQueue::FindCopy(folder, mRequest.name);
+}
+
+qint64 SendSession::totalSize() const
+{
+    if (mRequest.kind != P::kFileKind)
+        return Cp1252::fromUnicode(mRequest.folderOrContent).size();
+    const QString path = itemPath();
+    const QFileInfo info(path);
+    return path.isEmpty() || !info.isFile() ? 0 : info.size();
+}
+
+void SendSession::updateProgress()
+{
+    if (mTotalBytes <= 0)
+        return;
+    const qint64 percent = qRound64(double(mBytesSent) / double(mTotalBytes) * 100.0);
+    if (percent <= 100)
+        emit progress(int(percent));
+}
+
+QString SendSession::requestFileName() const
+{
+    return mRequest.kind == P::kFileKind ? mRequest.name : QString();
+}
+
+void SendSession::send(const QByteArray &message)
+{
+    if (!mSocket)
+        return;
+    mSocket->write(message);
+    mBytesSent += message.size();
+    updateProgress();
+}
+
+void SendSession::readSocket()
+{
+    mInbox.append(mSocket->readAll());
+    // Every code the receiver sends is three letters: codes that arrive
+    // together are taken one by one.
+    while (!mEnded && mInbox.size() >= P::kCodeLength) {
+        const QByteArray code = mInbox.left(P::kCodeLength);
+        mInbox.remove(0, P::kCodeLength);
+        handleCode(code);
+    }
+}
+
+void SendSession::handleCode(const QByteArray &code)
+{
+    if (code == P::kGreeting) {
+        send(P::IdentityMessage(mCtx));
+    } else if (code == P::kAccepted) {
+        send(P::TransferHeader(mCtx.CurrentUser->HostIp, mTotalBytes));
+    } else if (code == P::kRequestHeader) {
+        sendNextItem();
+        if (mEnded)
+            return;
+        emit status(QStringLiteral("Sending file : ") + requestFileName() +
+                    QStringLiteral("\r\nWaiting for acceptance of the receiver..."));
+        emit progress(0);
+    } else if (code == P::kRequestData) {
+        if (mItemKind == P::kFileKind)
+            sendFileChunks();
+        else if (!mItemKind.isEmpty())
+            send(Cp1252::fromUnicode(mContent));
+    } else if (code == P::kItemDone) {
+        mFile.close();
+        if (isOffline())
+            deleteOfflineCopy();
+        sendNextItem();
+    } else if (code == P::kBreak) {
+        const QString name = requestFileName();
+        if (!name.isEmpty())
+            mCtx.prompt().notify(displayName() + QStringLiteral(" has canceled receiving ") +
+                                     QStringLiteral("of file : ") + name,
+                                 kFileTitle, PromptService::Icon::Information);
+        else
+            mCtx.prompt().notify(displayName() +
+                                     QStringLiteral(" has canceled receiving operation."),
+                                 kMessageTitle, PromptService::Icon::Information);
+        if (isOffline()) {
+            mFile.close();
+            deleteOfflineCopy();
+        }
+        end();
+    } else if (code == P::kRefused) {
+        const bool file = mRequest.kind == P::kFileKind;
+        mCtx.prompt().notify(displayName() +
+                                 (file ? QStringLiteral(" has restricted file transfer! ")
+                                       : QStringLiteral(" has restricted message transfer! ")) +
+                                 QStringLiteral("Please get permission to that user!"),
+                             file ? kFileTitle : kMessageTitle, PromptService::Icon::Information);
+        if (isOffline()) {
+            mFile.close();
+            deleteOfflineCopy();
+        }
+        end();
+    }
+}
+
+void SendSession::sendNextItem()
+{
+    ++mItemCounter;
+    if (mItemCounter >= 2) {
+        send(P::kQuit);
+        end();
+        return;
+    }
+    mItemKind = mRequest.kind;
+    if (mItemKind != P::kFileKind) {
+        mContent = mRequest.folderOrContent;
+        mItemSize = Cp1252::fromUnicode(mContent).size();
+    } else {
+        mFile.close();
+        mFile.setFileName(itemPath());
+        if (mFile.fileName().isEmpty() ||
+            !mFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            end();
+            return;
+        }
+        mItemSize = mFile.size();
+        if (mItemSize > P::kMaxItemSize) {
+            tellTooLarge();
+            send(P::kBreak);
+            end();
+            return;
+        }
+    }
+    mItemBytesSent = 0;
+    send(P::ItemHeader(mItemKind, mRequest.name, mItemSize));
+    emit status(QStringLiteral("Sending %1 of 1").arg(mItemCounter));
+}
+
+void SendSession::sendFileChunks()
+{
+    if (mSendingBlocks || mItemBytesSent > 0)
+        return;
+    if (mItemSize == 0) {
+        mFile.close();
+        // Nothing goes over the wire, so the copy has been delivered all the same.
+        if (isOffline())
+            deleteOfflineCopy();
+        sendNextItem();
+        return;
+    }
+    mSendingBlocks = true;
+    sendBlocks();
+}
+
+void SendSession::sendBlocks()
+{
+    // Whole blocks go to the socket one batch at a time, and the next batch
+    // only once the system has taken the last whole: what waits in the
+    // program is never more than the batch in progress, which a cancel
+    // follows. The socket writes the batch when the system can take it and
+    // then reports back, so the file is read only as fast as the network
+    // takes it, and a receiver gets its turn between batches rather than
+    // finding the system's buffers filled far ahead of it.
+    if (mItemBytesSent < mItemSize && mSocket && mSocket->bytesToWrite() == 0) {
+        const qint64 size = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
+        QByteArray blocks(size, Qt::Uninitialized);
+        if (mFile.read(blocks.data(), size) != size) {
+            unreadable();
+            return;
+        }
+        mSocket->write(blocks);
+        mItemBytesSent += size;
+        mBytesSent += size;
+    }
+    updateProgress();
+    if (mItemBytesSent < mItemSize)
+        return;
+    mSendingBlocks = false;
+    mBytesSent = mTotalBytes;
+    updateProgress();
+    mFile.close();
+}
+
+void SendSession::unreadable()
+{
+    // Telling the receiver the item is over would leave him a short file
+    // that looks whole; he is told the transfer broke off instead.
+    mFile.close();
+    send(P::kBreak);
+    mCtx.prompt().notify(QStringLiteral("File : ") + mRequest.name +
+                             QStringLiteral(" could not be read. The transfer was stopped."),
+                         kFileTitle, PromptService::Icon::Information);
+    end();
+}
+
+void SendSession::deleteOfflineCopy()
+{
+    if (mRequest.kind != P::kFileKind && mItemKind.isEmpty())
+        return;
+    const QString folder = UserDirectory::GetContactFolder(mCtx, mUser, mHost);
+    const QString path = OfflineQueue::FindCopy(folder, mRequest.name);
+    if (path.isEmpty())
+        return;
+    QFile copy(path);
+    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+    copy.remove();
+    OfflineQueue::ForgetAddressWhenNoCopies(folder);
+}
+
+void SendSession::tellTooLarge()
+{
+    mCtx.prompt().notify(QStringLiteral("File : ") + mRequest.name +
+                             QStringLiteral(" is 2 GB or larger and cannot be sent."),
+                         kFileTitle, PromptService::Icon::Information);
+}
+
+void SendSession::cancel()
+{
+    if (mEnded)
+        return;
+    if (mSendingBlocks) {
+        // The batch in progress goes out whole; the cancel follows it.
+        send(P::kBreak);
+        end();
+        return;
+    }
+    if (mItemCounter <= 1) {
+        send(P::kBreak);
+        if (isOffline()) {
+            mFile.close();
+            deleteOfflineCopy();
+        }
+    }
+    end();
+}
+
+void SendSession::socketError()
+{
+    if (mEnded)
+        return;
+    mCtx.prompt().notify(QStringLiteral("Destination host not reachable ") +
+                             ModCommon::ProperCase(mUser) + QLatin1Char('@') +
+                             ModCommon::ProperCase(mHost),
+                         QStringLiteral("Send error"), PromptService::Icon::Critical);
+    mFile.close();
+    if (mSocket)
+        mSocket->abort();
+    end();
+}
+
+void SendSession::end()
+{
+    if (mEnded)
+        return;
+    mEnded = true;
+    mSendingBlocks = false;
+    mFile.close();
+    TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    mSocket = nullptr;
+    emit finished();
+}

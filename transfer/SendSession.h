@@ -1,0 +1,81 @@
+#pragma once
+
+#include "transfer/TransferProtocol.h"
+
+#include <QFile>
+#include <QObject>
+
+class AppContext;
+class QTcpSocket;
+
+// The sending end of one item transfer, without a window: connects to the
+// recipient, carries one item and ends. Whoever shows it to the user follows
+// its signals and passes on the user's cancel.
+class SendSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Blocks read from the file and handed to the socket in one write: few
+    // enough that a cancel waits behind no more than 256 KB, enough that
+    // reading, writing and waking the program cost little per byte.
+    static constexpr qint64 kBlocksPerWrite = 64;
+
+    explicit SendSession(AppContext &ctx, QObject *parent = nullptr);
+    ~SendSession() override;
+
+    // Begins the transfer of the request (a TransferRequest) to the user at
+    // host; mode is "File" or "Offline".
+    void start(const QString &host, const QString &user, const QString &mode,
+               const QString &request);
+    // The user cancels: the receiver hears "BRK" unless the item is over.
+    void cancel();
+    bool ended() const { return mEnded; }
+    QTcpSocket *socket() const { return mSocket; }
+    // The recipient's display name as the messages show it.
+    QString displayName() const;
+
+signals:
+    // The connection to host is being made.
+    void connecting(const QString &host);
+    void status(const QString &text);
+    // Percent of the transfer's bytes sent.
+    void progress(int percent);
+    // The transfer is over; the socket sends what it holds and closes.
+    void finished();
+
+private:
+    void readSocket();
+    void handleCode(const QByteArray &code);
+    void send(const QByteArray &message);
+    void updateProgress();
+    QString requestFileName() const;
+    bool isOffline() const;
+    void sendNextItem();
+    void sendFileChunks();
+    void sendBlocks();
+    void unreadable();
+    void deleteOfflineCopy();
+    qint64 totalSize() const;
+    QString itemPath() const;
+    void tellTooLarge();
+    void socketError();
+    void end();
+
+    AppContext &mCtx;
+    QString mHost;
+    QString mUser;
+    QString mMode;
+    ItemTransferProtocol::TransferRequest mRequest;
+    QTcpSocket *mSocket = nullptr;
+    QString mItemKind;
+    QString mContent;
+    int mItemCounter = 0;
+    qint64 mItemSize = 0;
+    qint64 mItemBytesSent = 0;
+    qint64 mTotalBytes = 0;
+    qint64 mBytesSent = 0;
+    QFile mFile;
+    bool mSendingBlocks = false;
+    bool mEnded = false;
+    QByteArray mInbox;
+};
