@@ -14,6 +14,7 @@
 #include "transfer/ReceiveIdleWatch.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferSocket.h"
+#include "transfer/records/OutlookItemRecord.h"
 
 #include <QDir>
 #include <QPointer>
@@ -30,7 +31,7 @@ constexpr qint64 kReadBuffer = 1024 * 1024;
 // Items of text are collected in memory and mails land unasked in the
 // temporary folder and are read whole: both have a bound far above any real
 // record or mail, and a larger one is refused when its header arrives.
-constexpr qint64 kMaxTextItem = 8 * 1024 * 1024;
+constexpr qint64 kMaxTextItem = 32 * 1024 * 1024;
 constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
 // Far more items than anyone sends at once; a connection that carries more
 // is broken off rather than filling the store.
@@ -38,9 +39,10 @@ constexpr int kMaxItemsPerConnection = 100;
 
 } // namespace
 
-ReceiveSession::ReceiveSession(AppContext &ctx, QObject *parent)
+ReceiveSession::ReceiveSession(AppContext &ctx, ReceiveQuota &quota, QObject *parent)
     : QObject(parent)
     , mCtx(ctx)
+    , mQuota(quota)
 {
     mIdle = new ReceiveIdleWatch(this, [this] { senderIdle(); });
     QDir().mkpath(ReceivedFolder(mCtx));
@@ -109,22 +111,26 @@ bool ReceiveSession::receivingData() const
 
 void ReceiveSession::reply(const QByteArray &code)
 {
-    if (mSocket)
-        mSocket->write(code);
+    if (!mSocket)
+        return;
+    mSocket->write(code);
+    // Whatever this copy answers, it is the sender's turn again.
+    mIdle->arm();
 }
 
 void ReceiveSession::readSocket()
 {
     if (mStage == Stage::Storing)
         return;
-    mIdle->arm();
     while (!mEnded && mSocket) {
         if (receivingData()) {
             if (!receiveData())
                 return;
             continue;
         }
-        mBuffer.append(mSocket->readAll());
+        const QByteArray read = mSocket->readAll();
+        mIdle->progress(read.size());
+        mBuffer.append(read);
         if (mBuffer.isEmpty() || !handleMessage())
             return;
     }
@@ -141,6 +147,7 @@ bool ReceiveSession::receiveData()
     std::copy(mBuffer.cbegin(), mBuffer.cend(), mReadPiece.begin());
     mBuffer.clear();
     const qint64 got = wanted > 0 ? mSocket->read(mReadPiece.data() + carried, wanted) : 0;
+    mIdle->progress(std::max<qint64>(got, 0));
     mReadPiece.resize(carried + std::max<qint64>(got, 0));
     if (mReadPiece.isEmpty())
         return false;
@@ -255,6 +262,12 @@ void ReceiveSession::startItem(const QByteArray &message)
         fail();
         return;
     }
+    // What lands unasked is bounded per sender; a file waits for the user.
+    if (header->kind != P::kFileKind && !header->kind.isEmpty() &&
+        !mQuota.allows(mPeer, mStored, 1, header->size)) {
+        overShare();
+        return;
+    }
     mItemKind = header->kind;
     mItemName = name;
     mItemSize = header->size;
@@ -311,7 +324,7 @@ bool ReceiveSession::takeData(QByteArrayView bytes)
     mBytesReceived += bytes.size();
     if (mFile) {
         if (!mFile->write(bytes)) {
-            fail();
+            writeFailed();
             return false;
         }
     } else if (P::IsTextKind(mItemKind)) {
@@ -330,16 +343,28 @@ void ReceiveSession::completeItem()
 {
     mDataRequested = false;
     mStage = Stage::Accepted;
+    if (mItemKind != P::kFileKind && !mItemKind.isEmpty()) {
+        // Every card of an address book is a file of its own.
+        const qint64 files =
+            mItemKind == QLatin1String("Contact")
+                ? std::max<qint64>(
+                      1, OutlookItemRecord::SplitContacts(Cp1252::toUnicode(mItemText)).size())
+                : 1;
+        if (!mQuota.take(mPeer, mStored, files, mItemSize)) {
+            overShare();
+            return;
+        }
+    }
     if (mItemKind == P::kFileKind) {
         if (!mFile || !mFile->commit()) {
-            fail();
+            writeFailed();
             return;
         }
         mReceivedName = mFile->name();
         emit fileArrived(mReceivedName);
     } else if (mItemKind == P::kMessageKind) {
         if (!mFile || !mFile->commit()) {
-            fail();
+            writeFailed();
             return;
         }
         storeMail();
@@ -538,6 +563,33 @@ void ReceiveSession::closeFile()
     // A file that is not whole never keeps a name of its own.
     if (mFile && mFile->isOpen())
         mFile->discard();
+}
+
+void ReceiveSession::writeFailed()
+{
+    const QString name = mItemName;
+    const bool file = mItemKind == P::kFileKind;
+    // The sender hears the transfer was broken off rather than waiting for
+    // an answer that never comes.
+    reply(P::kBreak);
+    fail();
+    if (file)
+        notifyOnce(QStringLiteral("not written"),
+                   QStringLiteral("File : ") + name +
+                       QStringLiteral(" could not be written to Received files (is the disk "
+                                      "full?). The transfer was stopped."),
+                   PromptService::Icon::Critical);
+}
+
+void ReceiveSession::overShare()
+{
+    reply(P::kBreak);
+    fail();
+    if (mQuota.tellUser(mPeer))
+        mCtx.prompt().notify(
+            senderName() + QStringLiteral(" sent more items than this copy stores from one sender; "
+                                          "the rest were refused."),
+            kTitle, PromptService::Icon::Information);
 }
 
 void ReceiveSession::fail()

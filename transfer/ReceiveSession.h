@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PromptService.h"
+#include "transfer/ReceiveQuota.h"
 #include "transfer/ReceivedFile.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 class AppContext;
 class QTcpSocket;
 class ReceiveIdleWatch;
+class ReceiveQuota;
 
 // The receiving end of one item-transfer connection, without a window:
 // checks the sender against the filters, takes his items, writes files and
@@ -19,7 +21,9 @@ class ReceiveSession : public QObject
 {
     Q_OBJECT
 public:
-    explicit ReceiveSession(AppContext &ctx, QObject *parent = nullptr);
+    // What this sender may store unasked is counted in quota, which
+    // outlives the session.
+    ReceiveSession(AppContext &ctx, ReceiveQuota &quota, QObject *parent = nullptr);
     ~ReceiveSession() override;
 
     // The folder accepted files go to.
@@ -109,9 +113,16 @@ private:
     void closeFile();
     // Ends without a word, as after a bad message.
     void fail();
+    // A write to the received file failed (the disk is full): the user and
+    // the sender are told, the part file goes.
+    void writeFailed();
+    // The sender went past what he may store: the item is refused.
+    void overShare();
     bool receivingData() const;
 
     AppContext &mCtx;
+    ReceiveQuota &mQuota;
+    ReceiveQuota::Usage mStored;
     Stage mStage = Stage::Greeted;
     QTcpSocket *mSocket = nullptr;
     QString mPeer;

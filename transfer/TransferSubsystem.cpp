@@ -9,6 +9,7 @@
 TransferSubsystem::TransferSubsystem(AppContext &ctx)
     : mCtx(ctx)
     , mImport(ctx)
+    , mQuota(ctx.clock())
 {
     if (!mCtx.ItemStore)
         mCtx.ItemStore = &mImport;
@@ -33,7 +34,7 @@ SendWindow *TransferSubsystem::CreateSendWindow()
 ReceiveWindow *TransferSubsystem::CreateReceiveWindow()
 {
     mWindows.removeAll(nullptr);
-    auto *window = new frmReceive(mCtx);
+    auto *window = new frmReceive(mCtx, mQuota);
     mWindows.append(window);
     return window;
 }

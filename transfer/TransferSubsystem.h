@@ -2,6 +2,7 @@
 
 #include "core/WindowFactory.h"
 #include "transfer/OutlookImport.h"
+#include "transfer/ReceiveQuota.h"
 
 #include <QList>
 #include <QPointer>
@@ -26,9 +27,12 @@ public:
     // Removes what transfers cut off by an abrupt end of the program left
     // behind; called once the copy knows its folders and runs alone.
     void RemoveStaleParts();
+    // What each sender has stored unasked lately.
+    ReceiveQuota &quota() { return mQuota; }
 
 private:
     AppContext &mCtx;
     OutlookImport mImport;
+    ReceiveQuota mQuota;
     QList<QPointer<QWidget>> mWindows;
 };

@@ -43,7 +43,7 @@ int offerCoordinate(int pos, int size, int screen)
 
 } // namespace
 
-frmReceive::frmReceive(AppContext &ctx)
+frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota)
     : QWidget(nullptr, Qt::Window)
     , lblTransferMsg(new QLabel(QStringLiteral("Receiving"), this))
     , lblSize(new QLabel(this))
@@ -54,7 +54,7 @@ frmReceive::frmReceive(AppContext &ctx)
     , cmdMoveTo(new QPushButton(QStringLiteral("&Move to..."), this))
     , chkClose(new QCheckBox(QStringLiteral("Close this &Dialog box when completed."), this))
     , mCtx(ctx)
-    , mSession(new ReceiveSession(ctx, this))
+    , mSession(new ReceiveSession(ctx, quota, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("File Transfer - Velmora"));

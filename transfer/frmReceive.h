@@ -14,6 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QTcpSocket;
 class ReceiveIdleWatch;
+class ReceiveQuota;
 class ReceiveSession;
 
 // What the user sees of one item-transfer connection: a file offered to him,
@@ -28,7 +29,7 @@ public:
     using SaveDialog = std::function<void(const QString &fileName, const QString &filter,
                                           std::function<void(const QString &)> chosen)>;
 
-    explicit frmReceive(AppContext &ctx);
+    frmReceive(AppContext &ctx, ReceiveQuota &quota);
     ~frmReceive() override;
 
     QWidget *widget() override { return this; }

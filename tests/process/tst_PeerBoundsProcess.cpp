@@ -1,3 +1,5 @@
+#include "ProcessPeer.h"
+
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
@@ -43,17 +45,6 @@ QString dataFolder(const VelmoraProcess &copy)
     return copy.home() + QStringLiteral("/Documents/Velmo");
 }
 
-int filesUnder(const QString &folder, const QString &pattern = QStringLiteral("*"))
-{
-    int n = 0;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 qint64 residentKb(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -66,76 +57,20 @@ qint64 residentKb(qint64 pid)
     return -1;
 }
 
-MessageRecord userRecord(const QString &command, const QString &ip, const QString &user,
-                         const QString &host = QStringLiteral("PEER"))
-{
-    MessageRecord r;
-    r.f0 = command;
-    r.f1 = host;
-    r.f2 = ip;
-    r.f3 = user;
-    r.f5 = QStringLiteral("SALES");
-    return r;
-}
+using ProcessPeer::filesUnder;
+using ProcessPeer::userRecord;
 
-// True when the copy answers a refresh from peer within ms.
 bool answersWithin(RecordSink &peer, const QString &ip, int ms)
 {
-    peer.received.clear();
-    MessageRecord ping;
-    ping.f0 = QStringLiteral("PNG");
-    ping.f2 = ip;
-    peer.sendRecord(ping, QHostAddress(kCopy));
-    return peer.waitForCommand(QStringLiteral("POG"), ms) >= 0;
+    return ProcessPeer::answersWithin(peer, ip, kCopy, ms);
 }
 
-// One connection to the copy's item-transfer port from a given address.
-class TransferClient
+class TransferClient : public ProcessPeer::TransferClient
 {
 public:
     explicit TransferClient(const QString &from)
-    {
-        mSocket.bind(QHostAddress(from));
-        mSocket.connectToHost(QHostAddress(kCopy), 7001);
-    }
-    bool connected() { return mSocket.waitForConnected(5000); }
-    // The next code the copy sends; "" when none comes within ms.
-    QByteArray code(int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (mSocket.bytesAvailable() < 3 && t.elapsed() < ms &&
-               mSocket.state() == QAbstractSocket::ConnectedState)
-            mSocket.waitForReadyRead(int(std::max<qint64>(1, ms - t.elapsed())));
-        return mSocket.read(3);
-    }
-    bool closedWithin(int ms)
-    {
-        return mSocket.state() == QAbstractSocket::UnconnectedState ||
-               mSocket.waitForDisconnected(ms);
-    }
-    void send(const QByteArray &bytes)
-    {
-        mSocket.write(bytes);
-        mSocket.waitForBytesWritten(5000);
-    }
-    // Says who it is, announces one item and offers its header; the answer to it.
-    QByteArray offer(const QByteArray &kind, const QByteArray &name, qint64 size)
-    {
-        if (code() != "UDT")
-            return "no greeting";
-        send("UDT^PEERUSER^PEER^SALES^^MALE^");
-        if (code() != "ACT")
-            return "not accepted";
-        send("TRS^" + kCopy.toLatin1() + "^1^" + QByteArray::number(size));
-        if (code() != "RQH")
-            return "no header asked";
-        send("TBT^" + kind + '^' + name + '^' + QByteArray::number(size));
-        return kind == "File" ? QByteArray() : code();
-    }
-
-private:
-    QTcpSocket mSocket;
+        : ProcessPeer::TransferClient(from, kCopy)
+    {}
 };
 
 } // namespace
@@ -164,8 +99,11 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
     const QString queue = dataFolder(copy) + QStringLiteral("/ALICE@PC1");
     if (attack == Attack::StalePartFile) {
         QVERIFY(QDir().mkpath(received));
-        QFile part(received + QStringLiteral("/big.iso.part"));
+        QFile part(received + QStringLiteral("/big.iso.velmora-part"));
         QVERIFY(part.open(QIODevice::WriteOnly) && part.write(QByteArray(1 << 20, 'x')) > 0);
+        // The user's own file of a like name stays.
+        QFile own(received + QStringLiteral("/backup.part"));
+        QVERIFY(own.open(QIODevice::WriteOnly) && own.write("mine") == 4);
     }
     if (attack == Attack::QueuedFilesClaimedElsewhere) {
         QVERIFY(QDir().mkpath(queue));
@@ -215,9 +153,9 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
         QCOMPARE(c.offer("Contact", "c", item.size()), QByteArray("RQD"));
         c.send(item);
         QCOMPARE(c.code(20000), QByteArray("CSE"));
-        QCOMPARE(filesUnder(copy.home(), QStringLiteral("*.vcf")), 100);
-        // The whole item is kept as it came, since not all of it was stored.
-        QCOMPARE(filesUnder(received), 1);
+        // An address book of this size arrives whole.
+        QCOMPARE(filesUnder(copy.home(), QStringLiteral("*.vcf")), 2000);
+        QCOMPARE(filesUnder(received), 0);
         break;
     }
     case Attack::OfferAndLeaveLoop:
@@ -266,7 +204,7 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
         break;
     }
     case Attack::StalePartFile:
-        QCOMPARE(filesUnder(received), 0);
+        QCOMPARE(QDir(received).entryList(QDir::Files), QStringList{"backup.part"});
         break;
     }
 

@@ -163,13 +163,14 @@ public:
 class SessionHost : public QObject
 {
 public:
-    SessionHost(TransferTestCopy &copy, int host)
+    SessionHost(TransferTestCopy &copy, int host, ReceiveQuota::Limits limits = {})
         : address(TestNetwork::hostAddress(host))
+        , quota(copy.ctx().clock(), limits)
     {
         server.listen(address, frmStart::kFtpPort);
         connect(&server, &QTcpServer::newConnection, this, [this, &copy] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto *session = new ReceiveSession(copy.ctx(), this);
+                auto *session = new ReceiveSession(copy.ctx(), quota, this);
                 connect(session, &ReceiveSession::finished, session, &QObject::deleteLater);
                 connect(session, &ReceiveSession::fileTransferDone, this,
                         [this, session] { done << session->receivedName(); });
@@ -201,6 +202,7 @@ public:
     }
 
     QHostAddress address;
+    ReceiveQuota quota;
     QTcpServer server;
     QList<QPointer<ReceiveSession>> sessions;
     // The names of the files whose transfers ended whole.

@@ -367,7 +367,7 @@ void tst_OutlookImport::unknownSenderAndFailedStoreKeepTheItem()
     }
     ScriptedSender big(8);
     QVERIFY(big.openTransfer(*mB));
-    big.send("TBT^Note^n^" + QByteArray::number(8 * 1024 * 1024 + 1));
+    big.send("TBT^Note^n^" + QByteArray::number(32 * 1024 * 1024 + 1));
     QVERIFY(big.expect("BRK"));
     QVERIFY(big.closed());
     ScriptedSender bigMail(9);

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The dialogue as peers outside the program play it: receive sessions without
 // a window taking from a scripted sender (some of them hostile), the copy's
 // own receive windows where the user sees them, and a copy sending to a
@@ -35,6 +38,10 @@ private slots:
     void severalItemsArriveOnOneConnection();
     void receiveWindowsAreBounded();
     void silentSenderIsClosed();
+    void progressNotReadsKeepsASenderOn_data();
+    void progressNotReadsKeepsASenderOn();
+    void senderStoresWithinHisShare();
+    void fullDiskIsToldToUserAndSender();
     void senderSpeaksTheDialogue();
     void senderCancelFollowsWholeBlocks();
     void unreadableFileEndsWithBreak();
@@ -385,6 +392,123 @@ void tst_TransferWire::silentSenderIsClosed()
     QTRY_COMPARE_WITH_TIMEOUT(mB->copy->prompt().texts(),
                               QStringList{"File : stalled.txt was not received completely!"}, 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+void tst_TransferWire::progressNotReadsKeepsASenderOn_data()
+{
+    // Bytes sent every 20 ms, against a watch of 300 ms that wants 1 KB.
+    QTest::addColumn<int>("bytesPerTick");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("a trickle of reads") << 10 << true;
+    QTest::newRow("steady progress") << 200 << false;
+}
+
+void tst_TransferWire::progressNotReadsKeepsASenderOn()
+{
+    QFETCH(int, bytesPerTick);
+    QFETCH(bool, closed);
+    ScriptedSender sender(5);
+    const int size = 40000;
+    QVERIFY(offerAndAccept(sender, "slow.bin", size));
+    QPointer<ReceiveSession> session = mHost->first();
+    session->idleWatch().setInterval(300);
+    int sent = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (sent < size && sender.socket->state() == QAbstractSocket::ConnectedState) {
+            const int n = std::min(bytesPerTick, size - sent);
+            sender.send(QByteArray(n, 's'));
+            sent += n;
+        }
+    });
+    tick.start(20);
+    if (closed) {
+        QVERIFY(sender.closed());
+        QVERIFY(session.isNull());
+        QCOMPARE(mB->copy->prompt().texts(),
+                 QStringList{"File : slow.bin was not received completely!"});
+    } else {
+        QVERIFY(sender.expect("CSE", 20000));
+        QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/slow.bin")).size(), size);
+    }
+}
+
+void tst_TransferWire::senderStoresWithinHisShare()
+{
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(5);
+    known->setUsername(QStringLiteral("ANN"));
+    known->setHostname(QStringLiteral("PC5"));
+    mB->ctx().Users.add(known->HostIp, known);
+    ReceiveQuota::Limits limits;
+    limits.filesPerConnection = 3;
+    limits.filesPerHour = 5;
+    mHost.reset();
+    mHost = std::make_unique<SessionHost>(*mB, 4, limits);
+    QVERIFY(mHost->server.isListening());
+    // Notes, one file each, then a book of cards, one file per card: what the
+    // store receives and whether the copy confirms each.
+    const auto sendItems = [&](const QList<QByteArray> &kinds) {
+        ScriptedSender addIn(5);
+        QByteArrayList answers;
+        if (!addIn.openTransfer(*mHost))
+            return answers;
+        for (const QByteArray &kind : kinds) {
+            const QByteArray text = kind == "Contact" ? QByteArray("0|a\x81"
+                                                                   "0|b")
+                                                      : "0|note";
+            addIn.received.clear();
+            addIn.send("TBT^" + kind + "^i^" + QByteArray::number(text.size()));
+            if (!QTest::qWaitFor([&] { return addIn.received.size() >= 3; }, 5000))
+                break;
+            if (addIn.received != "RQD") {
+                answers << addIn.received;
+                break;
+            }
+            addIn.received.clear();
+            addIn.send(text);
+            if (!QTest::qWaitFor([&] { return addIn.received.size() >= 3; }, 5000))
+                break;
+            answers << addIn.received;
+        }
+        addIn.closed();
+        return answers;
+    };
+    // Past three files on one connection the item is refused.
+    QCOMPARE(sendItems({"Note", "Note", "Note", "Note"}),
+             (QByteArrayList{"CSE", "CSE", "CSE", "BRK"}));
+    QCOMPARE(mB->copy->prompt().texts().size(), 1);
+    QVERIFY(mB->copy->prompt().texts().first().contains("stores from one sender"));
+    // A new connection: two cards come to the five of the hour; then nothing more.
+    QCOMPARE(sendItems({"Contact", "Note"}), (QByteArrayList{"CSE", "BRK"}));
+    QCOMPARE(mB->store.items.size(), 4);
+    // The user was told once in the hour.
+    QCOMPARE(mB->copy->prompt().texts().size(), 1);
+}
+
+void tst_TransferWire::fullDiskIsToldToUserAndSender()
+{
+    // A file system with 64 KB left: every write past it fails.
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "big.bin", 200000));
+    sender.send(patternBytes(200000));
+    QVERIFY(sender.expect("BRK"));
+    QVERIFY(sender.closed());
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
+    QCOMPARE(mB->copy->prompt().texts(),
+             QStringList{"File : big.bin could not be written to Received files (is the disk "
+                         "full?). The transfer was stopped."});
 }
 
 // A scripted receiver on the transfer port of an address of its own.

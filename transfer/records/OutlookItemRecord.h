@@ -52,9 +52,10 @@ struct Value
 // them. An empty record gives nothing; missing elements give nothing.
 QList<Value> Read(const QString &kind, const QString &record, const QDateTime &now);
 
-// Contacts stored from one "Contact" item at most. Copies send one contact
-// per item; the bound only keeps one item from becoming thousands of cards.
-inline constexpr int kMaxContactsPerItem = 100;
+// Contacts stored from one "Contact" item at most: a whole address book of
+// 5,000 arrives in one item; what one sender may store in all is bounded by
+// the receiver per connection and per hour.
+inline constexpr int kMaxContactsPerItem = 5000;
 
 // The non-empty contact records of a "Contact" text.
 QStringList SplitContacts(const QString &text);

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "support/RecordSink.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+// Plain sockets that play a peer against the real program at copyIp.
+namespace ProcessPeer {
+
+inline MessageRecord userRecord(const QString &command, const QString &ip, const QString &user,
+                                const QString &host = QStringLiteral("PEER"))
+{
+    MessageRecord r;
+    r.f0 = command;
+    r.f1 = host;
+    r.f2 = ip;
+    r.f3 = user;
+    r.f5 = QStringLiteral("SALES");
+    return r;
+}
+
+// The files under folder (and its sub-folders) whose names match pattern.
+inline int filesUnder(const QString &folder, const QString &pattern = QStringLiteral("*"))
+{
+    int n = 0;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// True when the copy at copyIp answers a refresh from peer within ms.
+inline bool answersWithin(RecordSink &peer, const QString &ip, const QString &copyIp, int ms)
+{
+    peer.received.clear();
+    MessageRecord ping;
+    ping.f0 = QStringLiteral("PNG");
+    ping.f2 = ip;
+    peer.sendRecord(ping, QHostAddress(copyIp));
+    return peer.waitForCommand(QStringLiteral("POG"), ms) >= 0;
+}
+
+// One connection to the copy's item-transfer port from a given address.
+class TransferClient
+{
+public:
+    TransferClient(const QString &from, const QString &copyIp)
+        : mCopyIp(copyIp)
+    {
+        mSocket.bind(QHostAddress(from));
+        mSocket.connectToHost(QHostAddress(copyIp), 7001);
+    }
+    bool connected() { return mSocket.waitForConnected(5000); }
+    // The next code the copy sends; "" when none comes within ms.
+    QByteArray code(int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (mSocket.bytesAvailable() < 3 && t.elapsed() < ms &&
+               mSocket.state() == QAbstractSocket::ConnectedState)
+            mSocket.waitForReadyRead(int(std::max<qint64>(1, ms - t.elapsed())));
+        return mSocket.read(3);
+    }
+    bool closedWithin(int ms)
+    {
+        return mSocket.state() == QAbstractSocket::UnconnectedState ||
+               mSocket.waitForDisconnected(ms);
+    }
+    void send(const QByteArray &bytes)
+    {
+        mSocket.write(bytes);
+        mSocket.waitForBytesWritten(5000);
+    }
+    // Says who it is and announces a transfer; "" when the copy asks for the
+    // first header, else what went wrong.
+    QByteArray open(qint64 size)
+    {
+        if (code() != "UDT")
+            return "no greeting";
+        send("UDT^PEERUSER^PEER^SALES^^MALE^");
+        if (code() != "ACT")
+            return "not accepted";
+        send("TRS^" + mCopyIp.toLatin1() + "^1^" + QByteArray::number(size));
+        if (code() != "RQH")
+            return "no header asked";
+        return {};
+    }
+    // Opens a transfer and offers one item header; the answer to it.
+    QByteArray offer(const QByteArray &kind, const QByteArray &name, qint64 size)
+    {
+        if (const QByteArray failed = open(size); !failed.isEmpty())
+            return failed;
+        return header(kind, name, size);
+    }
+    // One more item header on the open transfer; the answer to it ("" for a
+    // file, which waits for the user).
+    QByteArray header(const QByteArray &kind, const QByteArray &name, qint64 size)
+    {
+        send("TBT^" + kind + '^' + name + '^' + QByteArray::number(size));
+        return kind == "File" ? QByteArray() : code();
+    }
+
+private:
+    QString mCopyIp;
+    QTcpSocket mSocket;
+};
+
+} // namespace ProcessPeer
