@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -8,16 +9,25 @@ class AppContext;
 
 // Every user met is remembered in the offline-user list, and anybody on the
 // network can claim to be a new user as often as he likes. Users remembered
-// automatically are therefore kept to a bound: the one not seen for the
-// longest time goes first. Users the user saved himself are never dropped.
-// The list is in the order users were last seen, oldest first.
+// automatically are therefore kept to a bound. When it is passed, the user
+// heard from on the fewest days goes first, and of those the one not heard
+// from for the longest time: a name met once never pushes out a colleague met
+// day after day. Users the user saved himself are never dropped. The list
+// keeps its own order; recency is kept beside it, in each entry and in a file
+// beside the list's.
 namespace LastUsersBound {
 
 inline constexpr int kMaxAutomatic = 500;
 
-// The user with this key was seen on line: he becomes the newest.
-void Seen(AppContext &ctx, const QString &key);
-// Drops the oldest automatic entries beyond the bound; the keys dropped.
+// The user with this key was heard from today at address ("" keeps the
+// address known).
+void Seen(AppContext &ctx, const QString &key, const QString &address, const QDate &today);
+// The user with this key left from address: it is where he was last.
+void WentOffLine(AppContext &ctx, const QString &key, const QString &address);
+// Where the user with this key was last heard from; "" when unknown.
+QString LastAddress(const AppContext &ctx, const QString &key);
+
+// Drops automatic entries beyond the bound; the keys dropped.
 QStringList Trim(AppContext &ctx);
 
 // How many automatic entries the list held after the last trim, so that the
@@ -33,7 +43,8 @@ struct Tally
 // entry behind the newest one of the last trim, and from the whole list otherwise.
 QStringList Trim(AppContext &ctx, Tally &tally);
 
-// Which entries the user saved, kept beside the list's file.
+// Which entries the user saved and what is known of each beyond the list,
+// kept beside the list's file.
 void LoadSaved(AppContext &ctx, const QString &listPath);
 void SaveSaved(AppContext &ctx, const QString &listPath);
 

@@ -71,7 +71,8 @@ void LoadLastUsers(AppContext &ctx)
         // lines after it still count.
         if (key.isEmpty() || ctx.lvwLastUsers.contains(key))
             continue;
-        LastUserEntry entry{kMale, QString(), QString()};
+        LastUserEntry entry;
+        entry.gender = kMale;
         if (fields.size() == 4) {
             if (!fields.at(1).isEmpty())
                 entry.gender = fields.at(1).toString().toUpper();
@@ -111,14 +112,16 @@ void checkAutoOffline(AppContext &ctx, const QString &lhostip, TrimList trim)
     if (!user)
         return;
     QString key = user->userKey();
+    const QDate today = ctx.clock().now().date();
     if (LastUserEntry *entry = GetOfflineUser(ctx, key)) {
         entry->gender = user->UserGender;
         entry->displayName = user->NickName();
-        LastUsersBound::Seen(ctx, key);
+        LastUsersBound::Seen(ctx, key, lhostip, today);
         return;
     }
     if (!AddOfflineUser(ctx, lhostip))
         return;
+    LastUsersBound::Seen(ctx, key, lhostip, today);
     MessageRecord aof;
     aof.f0 = QStringLiteral("AOF");
     aof.f1 = key;
@@ -185,9 +188,14 @@ void mnuUsrSaveToOffline(AppContext &ctx, const QString &nodeKey)
     if (!user)
         return;
     const QString key = upperKey(*user);
-    const LastUserEntry entry{user->UserGender, user->NickName(), user->GroupName.toUpper(), true};
+    LastUserEntry entry;
+    entry.gender = user->UserGender;
+    entry.displayName = user->NickName();
+    entry.group = user->GroupName.toUpper();
+    entry.saved = true;
     if (!ctx.lvwLastUsers.add(key, entry))
         return;
+    LastUsersBound::Seen(ctx, key, user->HostIp, ctx.clock().now().date());
     MessageRecord aof;
     aof.f0 = QStringLiteral("AOF");
     aof.f1 = key;
@@ -229,6 +237,7 @@ void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QSt
         if (!QFile::remove(taken->path))
             return;
     }
+    OfflineQueue::ForgetAddressWhenNoCopies(folder);
 }
 
 namespace {
@@ -241,15 +250,6 @@ bool alreadySending(AppContext &ctx, const QString &host, const QString &details
         const auto *send = dynamic_cast<const SendWindow *>(w.data());
         if (send && send->mCaller == QLatin1String("Offline") && send->mHost == host &&
             send->mSendFileDetails == details)
-            return true;
-    }
-    return false;
-}
-
-bool hasQueuedFiles(const QString &folder)
-{
-    for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        if (OfflineQueue::SplitCopyName(file))
             return true;
     }
     return false;
@@ -274,36 +274,69 @@ void offerQueuedFiles(AppContext &ctx, const MessageRecord &record, const QStrin
 void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
 {
     const QString folder = UserDirectory::GetContactFolder(ctx, record.f3, record.f2);
-    if (folder.isEmpty() || !hasQueuedFiles(folder))
-        return;
-    // Anybody can announce himself under a user's names: the files go unasked
-    // only to the address the user had when they were queued.
-    if (OfflineQueue::QueuedFilesAddress(folder) == record.f2) {
+    if (!folder.isEmpty())
         offerQueuedFiles(ctx, record, folder);
+}
+
+namespace {
+
+void deliver(AppContext &ctx, const MessageRecord &record, const QString &folder)
+{
+    SendQueuedOfflineMessage(ctx, record.f2, folder);
+    offerQueuedFiles(ctx, record, folder);
+}
+
+QString whatWaits(bool messages, bool copies)
+{
+    if (messages && copies)
+        return QStringLiteral("Messages and files are");
+    return messages ? QStringLiteral("Messages are") : QStringLiteral("Files are");
+}
+
+} // namespace
+
+void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &folder)
+{
+    const bool messages = OfflineQueue::MessagesWait(folder);
+    const bool copies = OfflineQueue::CopiesWait(folder);
+    if (!messages && !copies)
+        return;
+    // Anybody can announce himself under a user's names: what waits goes
+    // unasked only to the address the user was last known at when it was
+    // queued.
+    const QString noted = OfflineQueue::QueuedAddress(folder);
+    if (noted == record.f2) {
+        deliver(ctx, record, folder);
         return;
     }
-    if (!ctx.PeerNotices->allow(record.f2, QStringLiteral("queued files")))
+    if (!ctx.PeerNotices->allow(record.f2, QStringLiteral("queued items")))
         return;
     const QString key = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
     const QString address = record.f2;
+    const QString what = whatWaits(messages, copies);
+    const QString question =
+        noted.isEmpty()
+            ? QStringLiteral("%1 queued for %2. Velmora never knew where he was; he now announces "
+                             "himself from %3. Send them to %3?")
+                  .arg(what, key, address)
+            : QStringLiteral("%1 queued for %2, who was last at %3 and now announces himself "
+                             "from %4. Send them to %4?")
+                  .arg(what, key, noted, address);
     QObject *lifetime = &ctx.lifetime();
-    ctx.prompt().askLater(
-        QStringLiteral("Files are queued for %1, who now announces himself from %2, not from "
-                       "where he was when they were queued. Send them to %2?")
-            .arg(key, address),
-        QStringLiteral("Velmora"), PromptService::Buttons::YesNo, PromptService::Icon::Question,
-        [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder,
-         address](PromptService::Answer answer) {
-            if (!lifetime || answer != PromptService::Answer::Yes)
-                return;
-            // Still him, still there: otherwise the files keep waiting.
-            const UserPtr user = ctx.Users.value(address);
-            if (!user || !user->Active ||
-                user->Username().compare(record.f3, Qt::CaseInsensitive) != 0)
-                return;
-            OfflineQueue::SetQueuedFilesAddress(folder, address);
-            offerQueuedFiles(ctx, record, folder);
-        });
+    ctx.prompt().askLater(question, QStringLiteral("Velmora"), PromptService::Buttons::YesNo,
+                          PromptService::Icon::Question,
+                          [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder,
+                           address](PromptService::Answer answer) {
+                              if (!lifetime || answer != PromptService::Answer::Yes)
+                                  return;
+                              // Still him, still there: otherwise what waits keeps waiting.
+                              const UserPtr user = ctx.Users.value(address);
+                              if (!user || !user->Active ||
+                                  user->Username().compare(record.f3, Qt::CaseInsensitive) != 0)
+                                  return;
+                              OfflineQueue::SetQueuedAddress(folder, address);
+                              deliver(ctx, record, folder);
+                          });
 }
 
 } // namespace ModOffline

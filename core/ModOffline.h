@@ -42,5 +42,10 @@ void mnuUsrRemFrmOffUsr(AppContext &ctx, const QString &nodeTag, const QString &
 void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QString &folder);
 // Offers every file copy queued for the user of the record.
 void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record);
+// What waits in folder for the user who announced himself with the record:
+// sent at once when he comes from the address he was last known at when it
+// was queued; from anywhere else, or when no address was known, only after
+// the user says yes.
+void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &folder);
 
 } // namespace ModOffline

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/DataFolderListing.h"
+#include "core/LastUsersBound.h"
 #include "core/ModCommon.h"
 #include "platform/Cp1252.h"
 #include "platform/DataFile.h"
@@ -225,26 +226,63 @@ QStringList CopyFilesToOffline(const QString &folder, const QStringList &files)
     return failed;
 }
 
-QString QueuedFilesAddress(const QString &folder)
+bool MessagesWait(const QString &folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(kMessageFile)) ||
+           QFileInfo::exists(dir.filePath(kSendingFile));
+}
+
+bool CopiesWait(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (SplitCopyName(file))
+            return true;
+    }
+    return false;
+}
+
+QString QueuedAddress(const QString &folder)
 {
     const QString text = ModCommon::ReadFileText(QDir(folder).filePath(kAddressFile)).trimmed();
     return QHostAddress(text).isNull() ? QString() : text;
 }
 
-void SetQueuedFilesAddress(const QString &folder, const QString &address)
+void SetQueuedAddress(const QString &folder, const QString &address)
 {
     if (!address.isEmpty())
         DataFile::WriteText(QDir(folder).filePath(kAddressFile), address);
 }
 
+void NoteQueuedAddress(const QString &folder, const QString &address, bool fresh)
+{
+    if (!fresh) {
+        // What waits keeps the note it was queued under: a new message must
+        // not send the older ones somewhere else.
+        if (QueuedAddress(folder).isEmpty())
+            SetQueuedAddress(folder, address);
+        return;
+    }
+    if (address.isEmpty())
+        QFile::remove(QDir(folder).filePath(kAddressFile));
+    else
+        SetQueuedAddress(folder, address);
+}
+
+QString LastKnownAddress(const AppContext &ctx, const QString &key)
+{
+    for (const auto &entry : ctx.Users) {
+        if (entry.value->userKey().compare(key, Qt::CaseInsensitive) == 0)
+            return entry.value->HostIp;
+    }
+    return LastUsersBound::LastAddress(ctx, key);
+}
+
 void ForgetAddressWhenNoCopies(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList(QDir::Files)) {
-        if (SplitCopyName(file))
-            return;
-    }
-    QFile::remove(dir.filePath(kAddressFile));
+    if (!MessagesWait(folder) && !CopiesWait(folder))
+        QFile::remove(QDir(folder).filePath(kAddressFile));
 }
 
 } // namespace OfflineQueue

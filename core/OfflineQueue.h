@@ -62,12 +62,26 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
                                 const QTextCharFormat &format, const QDateTime &posted,
                                 QString *error = nullptr);
 
-// The address the recipient was last known at when files were queued for
-// him: they go to him unasked only there. "" when none was known.
-QString QueuedFilesAddress(const QString &folder);
+// What waits in the folder: the queued messages (also one whose delivery
+// broke off) and the file copies.
+bool MessagesWait(const QString &folder);
+bool CopiesWait(const QString &folder);
+
+// The address the recipient was last known at when what waits was queued for
+// him: it goes to him unasked only there. "" when none was known.
+QString QueuedAddress(const QString &folder);
 // Notes that address; an empty address leaves the note as it is.
-void SetQueuedFilesAddress(const QString &folder, const QString &address);
-// Removes the note once no file copy waits in the folder.
+void SetQueuedAddress(const QString &folder, const QString &address);
+// Notes where the recipient was last known as something is queued for him.
+// fresh says nothing waited before: an older note is then replaced (or
+// removed when no address is known); otherwise the note of what already
+// waits stays.
+void NoteQueuedAddress(const QString &folder, const QString &address, bool fresh);
+// Where the user with this key was last heard from or went off line: his
+// record when he is still known, else what the offline-user list keeps.
+QString LastKnownAddress(const AppContext &ctx, const QString &key);
+// Removes the note once nothing waits in the folder any more: no copy and no
+// message.
 void ForgetAddressWhenNoCopies(const QString &folder);
 
 // Copies each file into the folder under its queued name, replacing an older

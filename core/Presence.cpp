@@ -58,11 +58,11 @@ void Presence::AddUserFromRecord(MessageRecord &record)
             known->setFilterUser(options.IsFilterUser(known->userKey(), known->GroupName));
             mCtx.gEvent->RaiseUsermodify(known, clsEvent::UserReactivated);
             record.f8 = boolText(known->FilterUser());
+            LastUsersBound::Seen(mCtx, known->userKey().toUpper(), known->HostIp,
+                                 mCtx.clock().now().date());
             const QString folder = contactFolder(known->Username(), known->HostIp);
-            if (!folder.isEmpty()) {
-                ModOffline::SendQueuedOfflineMessage(mCtx, known->HostIp, folder);
-                ModOffline::SendQueuedOfflineFiles(mCtx, record);
-            }
+            if (!folder.isEmpty())
+                ModOffline::DeliverQueued(mCtx, record, folder);
             ModPlugin::SendPluginMsg(mCtx, record);
             return;
         }
@@ -92,10 +92,8 @@ void Presence::AddUserFromRecord(MessageRecord &record)
     ModPlugin::SendPluginMsg(mCtx, record);
 
     const QString folder = contactFolder(user->Username(), user->HostIp);
-    if (!folder.isEmpty()) {
-        ModOffline::SendQueuedOfflineMessage(mCtx, user->HostIp, folder);
-        ModOffline::SendQueuedOfflineFiles(mCtx, record);
-    }
+    if (!folder.isEmpty())
+        ModOffline::DeliverQueued(mCtx, record, folder);
     auto *chat =
         dynamic_cast<ChatWindow *>(WindowRegistry::Find(mCtx.ChatWindows, user->userKey()));
     if (chat)
@@ -119,6 +117,8 @@ void Presence::RemoveFromUserList(const QString &lhost, bool pBolFilter)
         chat->closeWithTag(QStringLiteral("Logout"));
     }
     mCtx.Users.remove(lhost);
+    // Where he was when he left is where what is queued for him waits to go.
+    LastUsersBound::WentOffLine(mCtx, user->userKey().toUpper(), lhost);
     // Only a user who was counted leaves his department's count: one who never
     // answered the last refresh was already taken out of it.
     if (user->Active) {

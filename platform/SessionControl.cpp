@@ -1,11 +1,13 @@
 #include "platform/SessionControl.h"
 
+#include "platform/DesktopWindows.h"
+#include "platform/SessionEndPasses.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -15,7 +17,7 @@ const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 const QString kLogin1Path = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 
-struct SessionManager
+struct ManagerCall
 {
     const char *service;
     const char *path;
@@ -24,21 +26,89 @@ struct SessionManager
     QVariantList args;
 };
 
-// The desktops' own session managers, asked in turn to log off without asking
-// the user again (the count-down has asked already).
-QList<SessionManager> sessionManagers()
+// The desktops' own session managers, asked in turn to end the session
+// without asking the user again (the count-down has asked already).
+QList<ManagerCall> managerCalls(int mode)
+{
+    const char *gnome = "org.gnome.SessionManager";
+    const char *gnomePath = "/org/gnome/SessionManager";
+    const char *kde = "org.kde.Shutdown";
+    const char *xfce = "org.xfce.SessionManager";
+    const char *xfcePath = "/org/xfce/SessionManager";
+    const char *xfceInterface = "org.xfce.Session.Manager";
+    switch (mode) {
+    case SessionControl::LogOff:
+        return {{gnome, gnomePath, gnome, "Logout", {QVariant::fromValue(uint(1))}},
+                {kde, "/Shutdown", kde, "logout", {}},
+                {xfce, xfcePath, xfceInterface, "Logout", {false, true}}};
+    case SessionControl::ShutDown:
+        return {{gnome, gnomePath, gnome, "RequestShutdown", {}},
+                {kde, "/Shutdown", kde, "logoutAndShutdown", {}},
+                {xfce, xfcePath, xfceInterface, "Shutdown", {true}}};
+    default:
+        return {{gnome, gnomePath, gnome, "RequestReboot", {}},
+                {kde, "/Shutdown", kde, "logoutAndReboot", {}},
+                {xfce, xfcePath, xfceInterface, "Restart", {true}}};
+    }
+}
+
+// Whether a session is about to end, in each manager's own words.
+QList<ManagerCall> managerQueries()
 {
     return {{"org.gnome.SessionManager",
              "/org/gnome/SessionManager",
              "org.gnome.SessionManager",
-             "Logout",
+             "IsInhibited",
              {QVariant::fromValue(uint(1))}},
-            {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
+            {"org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface", "canShutdown", {}},
             {"org.xfce.SessionManager",
              "/org/xfce/SessionManager",
              "org.xfce.Session.Manager",
-             "Logout",
-             {false, true}}};
+             "CanShutdown",
+             {}}};
+}
+
+// No such manager on this desktop, or one that does not offer this call: the
+// next one is asked. Any other error is the manager's no.
+bool managerAbsent(const DBusCaller::Reply &r)
+{
+    static const char *const absent[] = {
+        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+        "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
+        "org.freedesktop.DBus.Error.UnknownInterface"};
+    if (r.errorName.isEmpty())
+        return true;
+    for (const char *name : absent) {
+        if (r.errorName == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+void callManager(DBusCaller &bus, const ManagerCall &m, DBusCaller::Answered answered)
+{
+    bus.call(DBusCaller::Bus::Session, QString::fromLatin1(m.service), QString::fromLatin1(m.path),
+             QString::fromLatin1(m.interface), QString::fromLatin1(m.method), m.args,
+             std::move(answered));
+}
+
+void queryManager(DBusCaller &bus, int index, std::function<void(const QString &)> answered)
+{
+    const QList<ManagerCall> managers = managerQueries();
+    if (index >= managers.size()) {
+        answered({});
+        return;
+    }
+    const ManagerCall &m = managers.at(index);
+    const QString who = QString::fromLatin1(m.service);
+    callManager(bus, m, [&bus, index, who, answered](const DBusCaller::Reply &r) {
+        if (!r.ok && managerAbsent(r)) {
+            queryManager(bus, index + 1, answered);
+            return;
+        }
+        answered(who + QStringLiteral(" answers ") +
+                 (r.ok ? r.values.value(0).toString() : r.errorName));
+    });
 }
 
 QString ownSessionId()
@@ -81,7 +151,7 @@ public:
                          [answered](QDBusPendingCallWatcher *w) {
                              const QDBusMessage reply = w->reply();
                              if (reply.type() == QDBusMessage::ErrorMessage)
-                                 answered({false, {}, reply.errorMessage()});
+                                 answered({false, {}, reply.errorMessage(), reply.errorName()});
                              else
                                  answered({true, reply.arguments(), {}});
                              w->deleteLater();
@@ -89,23 +159,36 @@ public:
     }
 };
 
-class RealSessionControl : public SessionControl
+// The program's own: the passes over the desktop's windows, then the end of
+// the session itself, each real or only printed.
+class DesktopSessionControl : public SessionControl
 {
 public:
-    RealSessionControl()
-        : mControl(mBus)
+    explicit DesktopSessionControl(bool dryRun)
+        : mDesktop(MakeDesktopWindows())
+        , mLogin1(mBus)
+        , mPasses(mDesktop.get(), &mBus, dryRun ? static_cast<SessionControl &>(mDryEnd) : mLogin1,
+                  dryRun)
     {}
     void ExitWindowsSession(int mode, Done done) override
     {
-        mControl.ExitWindowsSession(mode, std::move(done));
+        mPasses.ExitWindowsSession(mode, std::move(done));
     }
 
 private:
     QtDBusCaller mBus;
-    Login1SessionControl mControl;
+    std::unique_ptr<DesktopWindows> mDesktop;
+    Login1SessionControl mLogin1;
+    DryRunSessionControl mDryEnd;
+    SessionEndPasses mPasses;
 };
 
 } // namespace
+
+void QuerySessionManager(DBusCaller &bus, std::function<void(const QString &)> answered)
+{
+    queryManager(bus, 0, std::move(answered));
+}
 
 Login1SessionControl::Login1SessionControl(DBusCaller &bus)
     : mBus(bus)
@@ -113,8 +196,31 @@ Login1SessionControl::Login1SessionControl(DBusCaller &bus)
 
 void Login1SessionControl::ExitWindowsSession(int mode, Done done)
 {
+    throughManager(mode, 0, std::move(done));
+}
+
+void Login1SessionControl::throughManager(int mode, int managerIndex, Done done)
+{
+    const QList<ManagerCall> managers = managerCalls(mode);
+    if (managerIndex >= managers.size()) {
+        throughLogind(mode, std::move(done));
+        return;
+    }
+    callManager(mBus, managers.at(managerIndex),
+                [this, mode, managerIndex, done](const DBusCaller::Reply &r) {
+                    if (r.ok)
+                        done(0);
+                    else if (managerAbsent(r))
+                        throughManager(mode, managerIndex + 1, done);
+                    else
+                        done(2);
+                });
+}
+
+void Login1SessionControl::throughLogind(int mode, Done done)
+{
     if (mode == LogOff) {
-        logOff(0, std::move(done));
+        terminateOwnSession(std::move(done));
         return;
     }
     const PowerMethod m = powerMethod(mode);
@@ -134,24 +240,6 @@ void Login1SessionControl::ExitWindowsSession(int mode, Done done)
               });
 }
 
-void Login1SessionControl::logOff(int managerIndex, Done done)
-{
-    const QList<SessionManager> managers = sessionManagers();
-    if (managerIndex >= managers.size()) {
-        terminateOwnSession(std::move(done));
-        return;
-    }
-    const SessionManager &m = managers.at(managerIndex);
-    mBus.call(DBusCaller::Bus::Session, QString::fromLatin1(m.service), QString::fromLatin1(m.path),
-              QString::fromLatin1(m.interface), QString::fromLatin1(m.method), m.args,
-              [this, managerIndex, done](const DBusCaller::Reply &r) {
-                  if (r.ok)
-                      done(0);
-                  else
-                      logOff(managerIndex + 1, done);
-              });
-}
-
 void Login1SessionControl::terminateOwnSession(Done done)
 {
     mBus.call(DBusCaller::Bus::System, kLogin1, kLogin1Path, kManager,
@@ -161,11 +249,12 @@ void Login1SessionControl::terminateOwnSession(Done done)
 
 void DryRunSessionControl::ExitWindowsSession(int mode, Done done)
 {
-    const char *const calls[] = {
-        "log off: the desktop's session manager, else org.freedesktop.login1.Manager."
-        "TerminateSession",
-        "org.freedesktop.login1.Manager.PowerOff(true)",
-        "org.freedesktop.login1.Manager.Reboot(true)"};
+    const char *const calls[] = {"log off: the desktop's session manager, else "
+                                 "org.freedesktop.login1.Manager.TerminateSession",
+                                 "shut down: the desktop's session manager, else "
+                                 "org.freedesktop.login1.Manager.PowerOff(true)",
+                                 "restart: the desktop's session manager, else "
+                                 "org.freedesktop.login1.Manager.Reboot(true)"};
     const int i = mode >= LogOff && mode <= Restart ? mode : Restart;
     std::fprintf(stdout, "velmora: session dry run: ExitWindowsSession(%d): %s\n", mode, calls[i]);
     std::fflush(stdout);
@@ -174,7 +263,6 @@ void DryRunSessionControl::ExitWindowsSession(int mode, Done done)
 
 std::unique_ptr<SessionControl> MakeSessionControl()
 {
-    if (qEnvironmentVariable("VELMORA_SESSION_DRYRUN") == QLatin1String("1"))
-        return std::make_unique<DryRunSessionControl>();
-    return std::make_unique<RealSessionControl>();
+    return std::make_unique<DesktopSessionControl>(qEnvironmentVariable("VELMORA_SESSION_DRYRUN") ==
+                                                   QLatin1String("1"));
 }

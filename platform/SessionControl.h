@@ -7,9 +7,8 @@
 #include <memory>
 
 // Ends the desktop session: logs the user off, powers the computer off or
-// restarts it. Only the session itself is asked; no other program is closed.
-// The answer comes later and never blocks: 0 the request was accepted, 1 it
-// is not allowed here, 2 it was refused or failed.
+// restarts it. The answer comes later and never blocks: 0 the request was
+// accepted, 1 it is not allowed here, 2 it was refused or failed.
 class SessionControl
 {
 public:
@@ -29,6 +28,9 @@ public:
         bool ok = false;
         QVariantList values;
         QString error;
+        // The bus's name for the error: tells a service that is not there
+        // from one that said no. Empty when there was no bus to ask.
+        QString errorName = {};
     };
     using Answered = std::function<void(const Reply &)>;
     virtual ~DBusCaller() = default;
@@ -37,8 +39,9 @@ public:
                       Answered answered) = 0;
 };
 
-// Through systemd-logind; log off through the desktop's session manager where
-// one answers, else by ending our own logind session.
+// Through the desktop's session manager where one answers (GNOME, KDE, Xfce),
+// without asking the user again; only where there is none through
+// systemd-logind. A manager that is there and says no is not gone around.
 class Login1SessionControl : public SessionControl
 {
 public:
@@ -46,7 +49,8 @@ public:
     void ExitWindowsSession(int mode, Done done) override;
 
 private:
-    void logOff(int managerIndex, Done done);
+    void throughManager(int mode, int managerIndex, Done done);
+    void throughLogind(int mode, Done done);
     void terminateOwnSession(Done done);
 
     DBusCaller &mBus;
@@ -59,6 +63,11 @@ public:
     void ExitWindowsSession(int mode, Done done) override;
 };
 
-// The program's own: the dry run when VELMORA_SESSION_DRYRUN is 1, else the
-// real one on the desktop's buses.
+// Asks the desktop's session manager whether the session may end now. answered
+// gets who answered and what; "" when the desktop has no session manager.
+void QuerySessionManager(DBusCaller &bus, std::function<void(const QString &answer)> answered);
+
+// The program's own: the other programs are asked to close first (on X11),
+// then the session ends on the desktop's buses. With VELMORA_SESSION_DRYRUN=1
+// every step only prints what it would do.
 std::unique_ptr<SessionControl> MakeSessionControl();

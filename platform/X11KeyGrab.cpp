@@ -1,4 +1,5 @@
 #include "platform/GlobalKeyGrab.h"
+#include "platform/X11Display.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -133,13 +134,8 @@ private:
 
 std::unique_ptr<GlobalKeyGrab> makeX11KeyGrab()
 {
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    const std::optional<X11Display> display = QtX11Display();
+    if (!display)
         return nullptr;
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
-        return nullptr;
-    return std::make_unique<X11KeyGrab>(connection, screen->root);
+    return std::make_unique<X11KeyGrab>(display->connection, display->root);
 }

@@ -54,16 +54,6 @@ bool isKnownKey(const AppContext &ctx, const QString &user, const QString &host)
     return false;
 }
 
-// Where the user with this key was last known to be; "" when nowhere.
-QString lastAddressOf(const AppContext &ctx, const QString &key)
-{
-    for (const auto &entry : ctx.Users) {
-        if (entry.value->userKey().compare(key, Qt::CaseInsensitive) == 0)
-            return entry.value->HostIp;
-    }
-    return {};
-}
-
 } // namespace
 
 void frmInstantMessage::cmdSend_Click()
@@ -168,11 +158,14 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
                              kSendOfflineTitle, PromptService::Icon::Information);
         return false;
     }
+    // What is queued goes unasked only to where he was last known; a note
+    // kept for what already waits stays with it.
+    OfflineQueue::NoteQueuedAddress(folder, OfflineQueue::LastKnownAddress(mCtx, key),
+                                    !OfflineQueue::MessagesWait(folder) &&
+                                        !OfflineQueue::CopiesWait(folder));
     // A file that cannot be copied is left out; the message and the other
     // files are queued all the same, and the user hears which file stayed behind.
     const QStringList failed = OfflineQueue::CopyFilesToOffline(folder, mAttachedFiles);
-    if (!mAttachedFiles.isEmpty())
-        OfflineQueue::SetQueuedFilesAddress(folder, lastAddressOf(mCtx, key));
     if (!failed.isEmpty())
         mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
                                  failed.join(QStringLiteral("\r\n")),

@@ -1,3 +1,4 @@
+#include "core/AppContext.h"
 #include "core/MessageRecord.h"
 #include "core/ModOffline.h"
 #include "core/ModSend.h"
@@ -8,6 +9,7 @@
 
 #include "support/FakeWindowFactory.h"
 #include "support/RecordSink.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
@@ -27,6 +29,9 @@ private slots:
     void queuedMessageAndCopiesReachAUserWhoComesOnLine();
     void leftoverGoesFirstAndANewMessageWaitsItsTurn();
     void refusedOrEmptyMessages();
+    void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data();
+    void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown();
+    void addressIsNotedWhereTheUserWasLastHeardFrom();
 };
 
 namespace {
@@ -160,7 +165,7 @@ void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
     for (const char *name : {"File@D@report.txt", "file@d@a@D@b.txt", "notes.txt", "FileX@D@y"})
         QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "data"));
     // Alice was at her address when they were queued: they go to her unasked.
-    OfflineQueue::SetQueuedFilesAddress(folder, TestNetwork::address(2));
+    OfflineQueue::SetQueuedAddress(folder, TestNetwork::address(2));
     // Somebody else has nothing queued, and gets no folder either.
     MessageRecord other;
     other.f2 = TestNetwork::address(9);
@@ -233,6 +238,102 @@ void tst_OfflineDelivery::refusedOrEmptyMessages()
     ModSend::SendQuitMsg(q.bob->ctx(), q.to());
     QVERIFY(q.carol.waitFor(1));
     QCOMPARE(q.carol.received.first().record.f0, QStringLiteral("QUT"));
+}
+
+void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data()
+{
+    QTest::addColumn<QString>("noted"); // where carol was last known: "carol", "other", ""
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question"); // %1 carol's address, %2 the other one
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("where she was") << "carol" << true << true << false << QString() << true;
+    QTest::newRow("elsewhere, no")
+        << "other" << true << false << false
+        << "Messages are queued for CAROL@PC4, who was last at %2 and now announces himself "
+           "from %1. Send them to %1?"
+        << false;
+    QTest::newRow("elsewhere, yes")
+        << "other" << false << true << true
+        << "Files are queued for CAROL@PC4, who was last at %2 and now announces himself from "
+           "%1. Send them to %1?"
+        << true;
+    QTest::newRow("never known, yes")
+        << "" << true << true << true
+        << "Messages and files are queued for CAROL@PC4. Velmora never knew where he was; he "
+           "now announces himself from %1. Send them to %1?"
+        << true;
+}
+
+void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
+{
+    QFETCH(QString, noted);
+    QFETCH(bool, message);
+    QFETCH(bool, file);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    QFETCH(bool, delivered);
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    FakeWindowFactory windows(q.bob->ctx());
+    const QString other = TestNetwork::address(9);
+    if (message)
+        QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 plan}"));
+    if (file)
+        QVERIFY(writeFile(q.folder + "/File@D@plan.txt", "plan"));
+    if (!noted.isEmpty())
+        OfflineQueue::SetQueuedAddress(q.folder, noted == "carol" ? q.to() : other);
+    q.bob->prompt().script(yes ? PromptService::Answer::Yes : PromptService::Answer::No);
+
+    MessageRecord lgn;
+    lgn.f0 = QStringLiteral("LGN");
+    lgn.f1 = QStringLiteral("PC4");
+    lgn.f2 = q.to();
+    lgn.f3 = QStringLiteral("carol");
+    q.bob->ctx().startForm->presence().AddUserFromRecord(lgn);
+
+    QStringList asked;
+    for (const ScriptedPrompt::Shown &shown : q.bob->prompt().shown()) {
+        if (shown.question)
+            asked << shown.text;
+    }
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question.arg(q.to(), other)});
+    QCOMPARE(windows.sends.size(), delivered && file ? 1 : 0);
+    QCOMPARE(QFile::exists(q.folder + "/instant.mes"), message && !delivered);
+    const QStringList heard = q.carol.takeAnswerTexts(q.bob->ctx());
+    QCOMPARE(heard.contains(QStringLiteral("CHF {\\rtf1 plan}")), message && delivered);
+    // Once she took them there, that is where she is known.
+    if (delivered && file)
+        QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
+}
+
+void tst_OfflineDelivery::addressIsNotedWhereTheUserWasLastHeardFrom()
+{
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    AppContext &ctx = q.bob->ctx();
+    MessageRecord usr;
+    usr.f0 = QStringLiteral("USR");
+    usr.f1 = QStringLiteral("PC4");
+    usr.f2 = q.to();
+    usr.f3 = QStringLiteral("carol");
+    ctx.startForm->presence().AddUserFromRecord(usr);
+    ctx.startForm->presence().RemoveFromUserList(q.to());
+    QVERIFY(!ctx.Users.value(q.to()));
+    // Off line now: what is queued for her after this still knows where she was,
+    // also across a restart of the copy.
+    QCOMPARE(OfflineQueue::LastKnownAddress(ctx, QStringLiteral("CAROL@PC4")), q.to());
+    ModOffline::SaveLastUsers(ctx);
+    ctx.lvwLastUsers.remove(QStringLiteral("CAROL@PC4"));
+    ModOffline::LoadLastUsers(ctx);
+    QCOMPARE(OfflineQueue::LastKnownAddress(ctx, QStringLiteral("CAROL@PC4")), q.to());
+    // A note kept for what already waits stays; a fresh queue takes the new one.
+    OfflineQueue::NoteQueuedAddress(q.folder, TestNetwork::address(9), true);
+    OfflineQueue::NoteQueuedAddress(q.folder, q.to(), false);
+    QCOMPARE(OfflineQueue::QueuedAddress(q.folder), TestNetwork::address(9));
+    OfflineQueue::NoteQueuedAddress(q.folder, q.to(), true);
+    QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
 }
 
 VELMORA_TEST(tst_OfflineDelivery)

@@ -12,11 +12,14 @@ class tst_SessionControl : public QObject
 private slots:
     void callsPerMode_data();
     void callsPerMode();
+    void sessionQueryAsksTheManagerThatIsThere();
 };
 
 namespace {
 
-// Answers each call from a script keyed by method; unknown methods fail.
+// Answers each call from a script keyed by method: "" or a value answers,
+// "!name" is an error of that name. Methods not in the script belong to
+// services that are not there.
 class RecordingBus : public DBusCaller
 {
 public:
@@ -29,9 +32,10 @@ public:
         calls << QStringLiteral("%1 %2 %3 %4.%5(%6)")
                      .arg(bus == Bus::System ? "system" : "session", service, path, interface,
                           method, shown.join(','));
-        const QString answer = script.value(method, QStringLiteral("!error"));
+        const QString answer =
+            script.value(method, QStringLiteral("!org.freedesktop.DBus.Error.ServiceUnknown"));
         if (answer.startsWith('!'))
-            answered({false, {}, answer.mid(1)});
+            answered({false, {}, QStringLiteral("no"), answer.mid(1)});
         else
             answered({true, answer.isEmpty() ? QVariantList{} : QVariantList{answer}, {}});
     }
@@ -41,6 +45,24 @@ public:
 
 const QString L = QStringLiteral("system org.freedesktop.login1 /org/freedesktop/login1 "
                                  "org.freedesktop.login1.Manager.");
+const QString G = QStringLiteral(
+    "session org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager.");
+const QString K = QStringLiteral("session org.kde.Shutdown /Shutdown org.kde.Shutdown.");
+const QString X = QStringLiteral(
+    "session org.xfce.SessionManager /org/xfce/SessionManager org.xfce.Session.Manager.");
+
+// The three desktops' managers asked in turn, none of them there.
+QStringList noManager(int mode)
+{
+    switch (mode) {
+    case 0:
+        return {G + "Logout(1)", K + "logout()", X + "Logout(false,true)"};
+    case 1:
+        return {G + "RequestShutdown()", K + "logoutAndShutdown()", X + "Shutdown(true)"};
+    default:
+        return {G + "RequestReboot()", K + "logoutAndReboot()", X + "Restart(true)"};
+    }
+}
 
 } // namespace
 
@@ -50,30 +72,35 @@ void tst_SessionControl::callsPerMode_data()
     QTest::addColumn<QStringList>("script"); // method=answer; "!" an error reply
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<int>("result");
-    QTest::newRow("power off") << 1 << QStringList{"CanPowerOff=yes", "PowerOff="}
-                               << QStringList{L + "CanPowerOff()", L + "PowerOff(true)"} << 0;
-    QTest::newRow("power off asks") << 1 << QStringList{"CanPowerOff=challenge", "PowerOff="}
-                                    << QStringList{L + "CanPowerOff()", L + "PowerOff(true)"} << 0;
+    QTest::newRow("power off through the desktop")
+        << 1 << QStringList{"RequestShutdown="} << QStringList{G + "RequestShutdown()"} << 0;
+    QTest::newRow("restart through the second desktop")
+        << 2 << QStringList{"logoutAndReboot="}
+        << QStringList{G + "RequestReboot()", K + "logoutAndReboot()"} << 0;
+    QTest::newRow("the desktop's no is not gone around")
+        << 2 << QStringList{"RequestReboot=!org.freedesktop.DBus.Error.AccessDenied"}
+        << QStringList{G + "RequestReboot()"} << 2;
+    QTest::newRow("power off, no desktop manager")
+        << 1 << QStringList{"CanPowerOff=yes", "PowerOff="}
+        << noManager(1) + QStringList{L + "CanPowerOff()", L + "PowerOff(true)"} << 0;
+    QTest::newRow("power off asks")
+        << 1 << QStringList{"CanPowerOff=challenge", "PowerOff="}
+        << noManager(1) + QStringList{L + "CanPowerOff()", L + "PowerOff(true)"} << 0;
     QTest::newRow("power off no") << 1 << QStringList{"CanPowerOff=no"}
-                                  << QStringList{L + "CanPowerOff()"} << 1;
-    QTest::newRow("reboot na") << 2 << QStringList{"CanReboot=na"} << QStringList{L + "CanReboot()"}
-                               << 1;
-    QTest::newRow("reboot refused") << 2 << QStringList{"CanReboot=yes", "Reboot=!denied"}
-                                    << QStringList{L + "CanReboot()", L + "Reboot(true)"} << 2;
-    QTest::newRow("no logind") << 2 << QStringList{} << QStringList{L + "CanReboot()"} << 2;
+                                  << noManager(1) + QStringList{L + "CanPowerOff()"} << 1;
+    QTest::newRow("reboot na") << 2 << QStringList{"CanReboot=na"}
+                               << noManager(2) + QStringList{L + "CanReboot()"} << 1;
+    QTest::newRow("reboot refused")
+        << 2 << QStringList{"CanReboot=yes", "Reboot=!org.freedesktop.DBus.Error.AccessDenied"}
+        << noManager(2) + QStringList{L + "CanReboot()", L + "Reboot(true)"} << 2;
+    QTest::newRow("no logind") << 2 << QStringList{}
+                               << noManager(2) + QStringList{L + "CanReboot()"} << 2;
     QTest::newRow("log off through the desktop")
-        << 0 << QStringList{"Logout="}
-        << QStringList{"session org.gnome.SessionManager /org/gnome/SessionManager "
-                       "org.gnome.SessionManager.Logout(1)"}
-        << 0;
+        << 0 << QStringList{"Logout="} << QStringList{G + "Logout(1)"} << 0;
     QTest::newRow("log off through our logind session")
         << 0 << QStringList{"TerminateSession="}
-        << QStringList{"session org.gnome.SessionManager /org/gnome/SessionManager "
-                       "org.gnome.SessionManager.Logout(1)",
-                       "session org.kde.Shutdown /Shutdown org.kde.Shutdown.logout()",
-                       "session org.xfce.SessionManager /org/xfce/SessionManager "
-                       "org.xfce.Session.Manager.Logout(false,true)",
-                       L + "TerminateSession(" + qEnvironmentVariable("XDG_SESSION_ID") + ")"}
+        << noManager(0) +
+               QStringList{L + "TerminateSession(" + qEnvironmentVariable("XDG_SESSION_ID") + ")"}
         << 0;
 }
 
@@ -91,6 +118,19 @@ void tst_SessionControl::callsPerMode()
     control.ExitWindowsSession(mode, [&](int r) { got = r; });
     QCOMPARE(bus.calls, calls);
     QCOMPARE(got, result);
+}
+
+void tst_SessionControl::sessionQueryAsksTheManagerThatIsThere()
+{
+    RecordingBus bus;
+    QString answer = QStringLiteral("unanswered");
+    QuerySessionManager(bus, [&](const QString &a) { answer = a; });
+    QCOMPARE(answer, QString());
+    bus.calls.clear();
+    bus.script.insert(QStringLiteral("canShutdown"), QStringLiteral("true"));
+    QuerySessionManager(bus, [&](const QString &a) { answer = a; });
+    QCOMPARE(answer, QStringLiteral("org.kde.ksmserver answers true"));
+    QCOMPARE(bus.calls.size(), 2);
 }
 
 VELMORA_TEST(tst_SessionControl)

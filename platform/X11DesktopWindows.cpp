@@ -1,0 +1,203 @@
+#include "platform/DesktopWindows.h"
+#include "platform/X11Display.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHostInfo>
+#include <QSet>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template<typename T> Reply<T> owned(T *reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+const char *const kTypePrefix = "_NET_WM_WINDOW_TYPE_";
+const char *const kTypes[] = {
+    "NORMAL", "DIALOG",        "SPLASH",     "DESKTOP", "DOCK",         "UTILITY", "TOOLBAR",
+    "MENU",   "DROPDOWN_MENU", "POPUP_MENU", "TOOLTIP", "NOTIFICATION", "COMBO",   "DND"};
+
+// Reads EWMH and ICCCM properties over the connection Qt keeps to the display,
+// so only windows of the display this program's own windows are on are seen.
+class X11DesktopWindows : public DesktopWindows
+{
+public:
+    X11DesktopWindows(xcb_connection_t *connection, xcb_window_t root)
+        : mConnection(connection)
+        , mRoot(root)
+        , mHost(QHostInfo::localHostName())
+    {
+        for (const char *type : kTypes)
+            mTypeNames.insert(atom(QByteArray(kTypePrefix) + type), QString::fromLatin1(type));
+    }
+
+    QList<TopWindow> TopWindows() override
+    {
+        QList<TopWindow> out;
+        const QList<quint32> ids = cardinals(mRoot, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        const QSet<quint32> own = ownWindows();
+        for (quint32 id : ids)
+            out << describe(id, own);
+        return out;
+    }
+
+    QString RequestClose(const TopWindow &w) override
+    {
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        QString how;
+        if (cardinals(w.id, protocols, XCB_ATOM_ATOM).contains(deleteWindow)) {
+            // The window's own close handling runs: it may ask to save or refuse.
+            event.window = w.id;
+            event.type = protocols;
+            event.data.data32[0] = deleteWindow;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(mConnection, false, w.id, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char *>(&event));
+            how = QStringLiteral("WM_DELETE_WINDOW");
+        } else if (windowManagerSupports("_NET_CLOSE_WINDOW")) {
+            // A window without close handling is closed by the window manager,
+            // as its frame's close button would.
+            event.window = w.id;
+            event.type = atom("_NET_CLOSE_WINDOW");
+            event.data.data32[0] = XCB_CURRENT_TIME;
+            event.data.data32[1] = 2; // asked by a pager-like tool, not by the program
+            xcb_send_event(mConnection, false, mRoot,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char *>(&event));
+            how = QStringLiteral("_NET_CLOSE_WINDOW");
+        }
+        xcb_flush(mConnection);
+        return how;
+    }
+
+private:
+    xcb_atom_t atom(const QByteArray &name)
+    {
+        const auto found = mAtoms.constFind(name);
+        if (found != mAtoms.constEnd())
+            return *found;
+        const auto reply = owned(xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, false, name.size(), name.constData()),
+            nullptr));
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        mAtoms.insert(name, a);
+        return a;
+    }
+
+    Reply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                             uint32_t longs = 4096)
+    {
+        return owned(xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, false, window, name, type, 0, longs),
+            nullptr));
+    }
+
+    QList<quint32> cardinals(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        QList<quint32> out;
+        const auto reply = property(window, name, type);
+        if (!reply || reply->format != 32)
+            return out;
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        for (int i = 0; i < count; ++i)
+            out << values[i];
+        return out;
+    }
+
+    QByteArray bytes(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        const auto reply = property(window, name, type, 256);
+        if (!reply || reply->format != 8)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    bool windowManagerSupports(const char *name)
+    {
+        return cardinals(mRoot, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM).contains(atom(name));
+    }
+
+    QSet<quint32> ownWindows() const
+    {
+        QSet<quint32> own;
+        for (const QWindow *w : QGuiApplication::allWindows()) {
+            if (w->handle())
+                own.insert(quint32(w->winId()));
+        }
+        return own;
+    }
+
+    // The user owns the process when he owns its folder under /proc.
+    static bool runsAsThisUser(qint64 pid)
+    {
+        const QFileInfo info(QStringLiteral("/proc/%1").arg(pid));
+        return info.exists() && info.ownerId() == ::getuid();
+    }
+
+    TopWindow describe(quint32 id, const QSet<quint32> &own)
+    {
+        TopWindow w;
+        w.id = id;
+        QByteArray title = bytes(id, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+        if (title.isEmpty())
+            title = bytes(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        w.title = QString::fromUtf8(title);
+        // WM_CLASS is the instance name, a zero, then the class name.
+        const QList<QByteArray> wmClass = bytes(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        w.windowClass = QString::fromLocal8Bit(wmClass.value(1));
+        for (quint32 type : cardinals(id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM))
+            w.types << mTypeNames.value(type, QStringLiteral("OTHER"));
+        w.transient = !cardinals(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).isEmpty();
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            mConnection, xcb_get_window_attributes(mConnection, id), nullptr));
+        const QList<quint32> state = cardinals(id, atom("WM_STATE"), atom("WM_STATE"));
+        constexpr quint32 kIconic = 3;
+        w.shown = attributes &&
+                  (attributes->map_state == XCB_MAP_STATE_VIEWABLE || state.value(0) == kIconic);
+        // A process number means something only on the machine it comes from.
+        const QByteArray machine = bytes(id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING);
+        const QList<quint32> pid = cardinals(id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        if (!pid.isEmpty() &&
+            QString::fromLocal8Bit(machine).compare(mHost, Qt::CaseInsensitive) == 0) {
+            w.pid = pid.first();
+            w.sameUser = runsAsThisUser(w.pid);
+        }
+        w.own = own.contains(id) || w.pid == ::getpid();
+        return w;
+    }
+
+    xcb_connection_t *mConnection;
+    xcb_window_t mRoot;
+    QString mHost;
+    QHash<QByteArray, xcb_atom_t> mAtoms;
+    QHash<xcb_atom_t, QString> mTypeNames;
+};
+
+} // namespace
+
+std::unique_ptr<DesktopWindows> MakeDesktopWindows()
+{
+    const std::optional<X11Display> display = QtX11Display();
+    if (!display)
+        return nullptr;
+    return std::make_unique<X11DesktopWindows>(display->connection, display->root);
+}

@@ -1,0 +1,96 @@
+// Other programs' windows for the session's end to meet: a main window, a
+// dialog standing for it, a dock window and a window that will not close.
+// Prints "ready" once all four are shown, and a line for each close request.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+class Victim : public QWidget
+{
+public:
+    Victim(const char *name, bool refuses)
+        : mName(name)
+        , mRefuses(refuses)
+    {
+        setWindowTitle(QStringLiteral("Victim %1").arg(QLatin1String(name)));
+        resize(200, 120);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        std::printf("%s %s\n", mRefuses ? "refused" : "closed", mName);
+        std::fflush(stdout);
+        if (mRefuses)
+            event->ignore();
+        else
+            QWidget::closeEvent(event);
+    }
+
+private:
+    const char *mName;
+    bool mRefuses;
+};
+
+// Marks the window as a dock (a panel), as a desktop's panel would be.
+void markDock(QWidget &w)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    auto intern = [c](const char *name) {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, false, strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    };
+    const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w.winId()), type, XCB_ATOM_ATOM, 32,
+                        1, &dock);
+    xcb_flush(c);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Victim main("main", false);
+    Victim refuser("refuser", true);
+    Victim dock("dock", false);
+    QDialog dialog(&main);
+    dialog.setWindowTitle(QStringLiteral("Victim dialog"));
+    QObject::connect(&dialog, &QDialog::finished, [] { say("closed dialog"); });
+    dock.winId();
+    markDock(dock);
+    main.show();
+    refuser.move(250, 0);
+    refuser.show();
+    dock.move(0, 300);
+    dock.show();
+    // Qt names the type again when it maps the window.
+    markDock(dock);
+    dialog.show();
+    say("ready");
+    return QApplication::exec();
+}
