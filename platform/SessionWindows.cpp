@@ -87,10 +87,12 @@ QList<qint64> ProcessesToEnd(const QList<TopWindow> &windows, qint64 ownPid, QLi
 
 QString Describe(const TopWindow &w)
 {
-    return QStringLiteral("0x%1 pid %2 %3 \"%4\"")
+    return QStringLiteral("0x%1 pid %2 %3 [%4%5] \"%6\"")
         .arg(w.id, 8, 16, QLatin1Char('0'))
         .arg(w.pid)
-        .arg(w.windowClass.isEmpty() ? QStringLiteral("-") : w.windowClass, w.title);
+        .arg(w.windowClass.isEmpty() ? QStringLiteral("-") : w.windowClass,
+             w.types.isEmpty() ? QStringLiteral("no type") : w.types.join(QLatin1Char(',')),
+             w.transient ? QStringLiteral(", for another") : QString(), w.title);
 }
 
 } // namespace SessionWindows

@@ -5,7 +5,9 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -82,15 +84,20 @@ int main(int argc, char **argv)
     dialog.setWindowTitle(QStringLiteral("Victim dialog"));
     QObject::connect(&dialog, &QDialog::finished, [] { say("closed dialog"); });
     dock.winId();
+    // Qt writes the window's type itself whenever it sets the window's flags;
+    // the type it adds first is the one in this property (its dock value).
+    dock.windowHandle()->setProperty("_q_xcb_wm_window_type", 0x4);
     markDock(dock);
     main.show();
     refuser.move(250, 0);
     refuser.show();
     dock.move(0, 300);
     dock.show();
-    // Qt names the type again when it maps the window.
-    markDock(dock);
     dialog.show();
-    say("ready");
+    // Once the shows have been handled, the dock is marked for good.
+    QTimer::singleShot(0, &dock, [&dock] {
+        markDock(dock);
+        say("ready");
+    });
     return QApplication::exec();
 }

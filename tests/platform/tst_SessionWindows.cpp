@@ -1,6 +1,8 @@
 #include "support/TestRegistry.h"
 
+#include "platform/SessionEndPasses.h"
 #include "platform/SessionWindows.h"
+#include "support/FakeSessionControl.h"
 
 #include <QtTest>
 
@@ -13,6 +15,7 @@ private slots:
     void passesPerWindow_data();
     void passesPerWindow();
     void eachProcessOfThisUserEndsOnce();
+    void withoutADesktopOnlyTheSessionEnds();
 };
 
 Q_DECLARE_METATYPE(TopWindow)
@@ -85,6 +88,22 @@ void tst_SessionWindows::eachProcessOfThisUserEndsOnce()
     QCOMPARE(ended, (QList<qint64>{400, 100}));
     // A second look finds nothing new to end.
     QCOMPARE(SessionWindows::ProcessesToEnd(windows, 77, ended), QList<qint64>{});
+}
+
+void tst_SessionWindows::withoutADesktopOnlyTheSessionEnds()
+{
+    FakeSessionControl end;
+    end.result = 2;
+    QStringList lines;
+    SessionEndPasses passes(nullptr, nullptr, end, true, {},
+                            [&lines](const QString &line) { lines << line; });
+    int result = -1;
+    passes.ExitWindowsSession(SessionControl::Restart, [&result](int r) { result = r; });
+    // At once: there is nothing to close and so nothing to wait for.
+    QCOMPARE(result, 2);
+    QCOMPARE(end.modes, QList<int>{SessionControl::Restart});
+    QCOMPARE(lines, QStringList{"velmora: session dry run: no X11 desktop here: no program is "
+                                "asked to close"});
 }
 
 VELMORA_TEST(tst_SessionWindows)

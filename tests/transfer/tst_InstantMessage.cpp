@@ -307,7 +307,10 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
 {
     TransferTestCopy alice(2, "alice", {3});
     QVERIFY(alice.started);
-    alice.ctx().lvwLastUsers.set("BOB@PC3", LastUserEntry{"MALE", "bob smith", "Sales"});
+    // Bob went off line from his own address some time ago.
+    LastUserEntry bobEntry{"MALE", "bob smith", "Sales"};
+    bobEntry.lastAddress = TestNetwork::address(3);
+    alice.ctx().lvwLastUsers.set("BOB@PC3", bobEntry);
     alice.ctx().lvwLastUsers.set("CAROL@PC4", LastUserEntry{"FEMALE", "", "Sales"});
     QTemporaryDir source;
     const QString a = source.path() + "/a.bin";
@@ -326,7 +329,7 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     QTRY_VERIFY(!w);
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
-             (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes"}));
+             (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes", "last address"}));
     const QString log = readFile(UserOptForm(alice.ctx()).txtLogPath.Text + '/' +
                                  ChatLogFile::FileName(alice.ctx().clock().now().date()));
     QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
@@ -359,6 +362,9 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     QTRY_COMPARE(readFile(received + "/a.bin"), patternBytes(70000));
     QTRY_COMPARE(readFile(received + "/b.bin"), patternBytes(123));
     QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    // He came from where he was: nobody was asked.
+    for (const ScriptedPrompt::Shown &shown : alice.copy->prompt().shown())
+        QVERIFY2(!shown.question, qPrintable(shown.text));
     bob.ctx().startForm->Form_Unload();
 }
 
