@@ -272,21 +272,23 @@ int main(int argc, char **argv)
         print("plain receiver", plain[run], bytes);
         print("item transfer", item[run], bytes);
     }
-    // Medians: a run the machine happened to favour counts no more than another.
+    // The ratio of each pair, taken back to back under much the same load,
+    // and the median of those: a moment the machine happened to favour one
+    // side counts no more than another.
+    std::vector<double> ratios;
     std::vector<double> plainTimes;
     std::vector<double> itemTimes;
     for (int run = 0; run < kRuns; ++run) {
+        ratios.push_back(plain[run].seconds / item[run].seconds);
         plainTimes.push_back(plain[run].seconds);
         itemTimes.push_back(item[run].seconds);
     }
-    std::sort(plainTimes.begin(), plainTimes.end());
-    std::sort(itemTimes.begin(), itemTimes.end());
-    const double plainMedian = plainTimes[kRuns / 2];
-    const double itemMedian = itemTimes[kRuns / 2];
-    const double ratio = plainMedian / itemMedian;
-    std::printf("median: plain receiver %.1f MB/s, item transfer %.1f MB/s, ratio %.2f "
-                "[goal >= 0.90 of the plain receiver: %s]\n",
-                bytes / 1e6 / plainMedian, bytes / 1e6 / itemMedian, ratio,
+    for (auto *values : {&ratios, &plainTimes, &itemTimes})
+        std::sort(values->begin(), values->end());
+    const double ratio = ratios[kRuns / 2];
+    std::printf("median: plain receiver %.1f MB/s, item transfer %.1f MB/s; median ratio of "
+                "the pairs %.2f [goal >= 0.90 of the plain receiver: %s]\n",
+                bytes / 1e6 / plainTimes[kRuns / 2], bytes / 1e6 / itemTimes[kRuns / 2], ratio,
                 ratio >= 0.90 ? "met" : "NOT met");
     return 0;
 }
