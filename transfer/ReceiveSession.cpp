@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace P = ItemTransferProtocol;
 
 namespace {
@@ -28,6 +30,8 @@ const QString kTitle = QStringLiteral("File Transfer");
 
 // What the socket reads ahead of the file; beyond it the sender waits.
 constexpr qint64 kReadBuffer = 1024 * 1024;
+// Reads of item data in one turn of the event loop at most.
+constexpr qint64 kReadsPerTurn = 16;
 // Items of text are collected in memory and mails land unasked in the
 // temporary folder and are read whole: both have a bound far above any real
 // record or mail, and a larger one is refused when its header arrives.
@@ -122,9 +126,12 @@ void ReceiveSession::readSocket()
 {
     if (mStage == Stage::Storing)
         return;
+    // A fast sender does not keep the window's thread: after this much the
+    // socket says again when there is more.
+    qint64 budget = kReadsPerTurn;
     while (!mEnded && mSocket) {
         if (receivingData()) {
-            if (!receiveData())
+            if (--budget < 0 || !receiveData())
                 return;
             continue;
         }
@@ -138,17 +145,24 @@ void ReceiveSession::readSocket()
 
 bool ReceiveSession::receiveData()
 {
-    // The item's bytes go from the socket into one buffer that is kept for
-    // the whole transfer, behind the few bytes an earlier read left undecided,
-    // and from there into the file: no copy per read beyond the socket's own.
+    // The item's bytes go from the system straight into one buffer that is
+    // kept for the whole transfer, behind the few bytes an earlier read left
+    // undecided and what the socket object already holds, and from there
+    // into the file: no copy beyond the system's own.
     const qsizetype carried = mBuffer.size();
-    const qint64 wanted = std::min(mSocket->bytesAvailable(), kReadBuffer);
-    mReadPiece.resize(carried + wanted);
+    mReadPiece.resize(carried + kReadBuffer);
     std::copy(mBuffer.cbegin(), mBuffer.cend(), mReadPiece.begin());
     mBuffer.clear();
-    const qint64 got = wanted > 0 ? mSocket->read(mReadPiece.data() + carried, wanted) : 0;
-    mIdle->progress(std::max<qint64>(got, 0));
-    mReadPiece.resize(carried + std::max<qint64>(got, 0));
+    char *const at = mReadPiece.data() + carried;
+    qint64 got = std::max<qint64>(mSocket->read(at, kReadBuffer), 0);
+    const qintptr fd = mSocket->socketDescriptor();
+    if (got < kReadBuffer && fd >= 0 && mSocket->state() == QAbstractSocket::ConnectedState) {
+        // An end or an error is left for the socket object to see.
+        const ssize_t direct = ::recv(int(fd), at + got, size_t(kReadBuffer - got), MSG_DONTWAIT);
+        got += std::max<ssize_t>(direct, 0);
+    }
+    mIdle->progress(got);
+    mReadPiece.resize(carried + got);
     if (mReadPiece.isEmpty())
         return false;
     const QByteArrayView read(mReadPiece);
@@ -160,7 +174,18 @@ bool ReceiveSession::receiveData()
         return false;
     }
     mBuffer = read.sliced(split.data).toByteArray();
-    return !split.wait;
+    // Nothing came for an item still arriving: wait for the socket to say
+    // there is more.
+    return !split.wait && (got > 0 || !receivingData());
+}
+
+void ReceiveSession::setDataRequested(bool requested)
+{
+    mDataRequested = requested;
+    // While an item's bytes come, the socket object keeps only a byte ahead:
+    // the rest is read straight from the system by receiveData.
+    if (mSocket)
+        mSocket->setReadBufferSize(requested ? 1 : kReadBuffer);
 }
 
 // One message off the front of the buffer; false when it must wait for more.
@@ -272,8 +297,9 @@ void ReceiveSession::startItem(const QByteArray &message)
     mItemName = name;
     mItemSize = header->size;
     mBytesReceived = 0;
+    mShownProgress = -1;
     mItemText.clear();
-    mDataRequested = false;
+    setDataRequested(false);
     mFile.reset();
     mReceivedName.clear();
     emit itemStarted(mItemNumber, mItemCount, mItemKind);
@@ -293,7 +319,7 @@ void ReceiveSession::startItem(const QByteArray &message)
     reply(P::kRequestData);
     if (mItemKind.isEmpty())
         return;
-    mDataRequested = true;
+    setDataRequested(true);
     mStage = Stage::Receiving;
     // An empty item is whole at once: no read would ever complete it.
     if (mItemSize == 0)
@@ -311,7 +337,7 @@ bool ReceiveSession::acceptOffer()
         return false;
     }
     mStage = Stage::Receiving;
-    mDataRequested = true;
+    setDataRequested(true);
     mIdle->arm();
     reply(P::kRequestData);
     // Data that came in while the user made up his mind waits in the buffer.
@@ -330,10 +356,11 @@ bool ReceiveSession::takeData(QByteArrayView bytes)
     } else if (P::IsTextKind(mItemKind)) {
         mItemText.append(bytes);
     }
-    if (mItemKind == P::kFileKind)
-        emit progress(int(qRound64(double(mBytesReceived) / double(mItemSize) * 100.0)));
-    else
-        emit progress(mItemNumber);
+    const int shown = mItemKind == P::kFileKind
+                          ? int(qRound64(double(mBytesReceived) / double(mItemSize) * 100.0))
+                          : mItemNumber;
+    if (std::exchange(mShownProgress, shown) != shown)
+        emit progress(shown);
     if (mBytesReceived >= mItemSize)
         completeItem();
     return !mEnded;
@@ -341,7 +368,7 @@ bool ReceiveSession::takeData(QByteArrayView bytes)
 
 void ReceiveSession::completeItem()
 {
-    mDataRequested = false;
+    setDataRequested(false);
     mStage = Stage::Accepted;
     if (mItemKind != P::kFileKind && !mItemKind.isEmpty()) {
         // Every card of an address book is a file of its own.

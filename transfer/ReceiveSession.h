@@ -119,6 +119,7 @@ private:
     // The sender went past what he may store: the item is refused.
     void overShare();
     bool receivingData() const;
+    void setDataRequested(bool requested);
 
     AppContext &mCtx;
     ReceiveQuota &mQuota;
@@ -132,6 +133,7 @@ private:
     QString mItemName;
     qint64 mItemSize = 0;
     qint64 mBytesReceived = 0;
+    int mShownProgress = -1;
     QByteArray mItemText;
     bool mDataRequested = false;
     std::unique_ptr<ReceivedFile> mFile;

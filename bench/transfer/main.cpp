@@ -1,10 +1,10 @@
-// A file goes from one copy to another over loopback through the item
-// transfer, and the same bytes through a plain socket pair of our own with no
-// dialogue at all, in the same run. Prints both throughputs, their ratio, and
-// the process's resident memory before and at its peak during each copy.
+// A file goes over loopback from a plain sender program (sendfile) to the
+// real receive path of a copy, through the item-transfer dialogue; and the
+// same bytes from the same sender to a plain receiver (recv into a buffer,
+// then write), the reference. Prints both throughputs, their ratio, and the
+// process's resident memory before and at its peak during each copy.
 // Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB)
 #include "bench/BenchTransferCopy.h"
-#include "core/WindowRegistry.h"
 #include "transfer/frmReceive.h"
 
 #include <QApplication>
@@ -18,18 +18,27 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace {
 
 const char *kSenderAddress = "127.0.0.2";
 const char *kReceiverAddress = "127.0.0.3";
 const char *kPlainServer = "127.0.0.4";
-const char *kPlainClient = "127.0.0.5";
 constexpr quint16 kPlainPort = 9001;
-constexpr qint64 kPlainChunk = 64 * 1024;
-constexpr qint64 kPlainHighWater = 256 * 1024;
+constexpr quint16 kTransferPort = 7001;
+// What the plain receiver reads at once.
+constexpr size_t kPlainBuffer = 1024 * 1024;
 
 // Samples the resident memory while a copy runs.
 struct MemoryWatch
@@ -68,66 +77,120 @@ struct Result
     bool ok = false;
 };
 
-// The plain copy: the file read in chunks as the socket drains, written out
-// on the other side as it arrives.
+sockaddr_in endpoint(const char *address, quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, address, &a.sin_addr);
+    return a;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// The next three-letter code from the receiver.
+QByteArray readCode(int fd)
+{
+    char code[3];
+    size_t got = 0;
+    while (got < sizeof code) {
+        const ssize_t n = ::recv(fd, code + got, sizeof code - got, 0);
+        if (n <= 0)
+            return {};
+        got += size_t(n);
+    }
+    return QByteArray(code, 3);
+}
+
+// The plain sender: connects to `to`, speaks the sender's side of the
+// dialogue when asked to, and hands the whole file to the kernel with
+// sendfile. Runs on a thread of its own, as another program would.
+bool plainSend(const char *to, quint16 port, const QString &path, qint64 bytes, bool dialogue)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in from = endpoint(kSenderAddress, 0);
+    const sockaddr_in target = endpoint(to, port);
+    bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from) == 0 &&
+              ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0;
+    const QByteArray size = QByteArray::number(bytes);
+    const QByteArray name = QFileInfo(path).fileName().toLatin1();
+    if (ok && dialogue) {
+        ok = readCode(fd) == "UDT" && sendAll(fd, "UDT^BENCH^BENCHPC^OTHERS^^MALE^") &&
+             readCode(fd) == "ACT" &&
+             sendAll(fd, "TRS^" + QByteArray(kSenderAddress) + "^1^" + size) &&
+             readCode(fd) == "RQH" && sendAll(fd, "TBT^File^" + name + "^" + size) &&
+             readCode(fd) == "RQD";
+    }
+    const int file = ok ? ::open(QFile::encodeName(path).constData(), O_RDONLY) : -1;
+    off_t offset = 0;
+    while (file >= 0 && offset < bytes) {
+        if (::sendfile(fd, file, &offset, size_t(bytes - offset)) <= 0) {
+            ok = false;
+            break;
+        }
+    }
+    if (file >= 0)
+        ::close(file);
+    if (ok && dialogue)
+        ok = readCode(fd) == "CSE" && sendAll(fd, "QUT");
+    ::close(fd);
+    return ok;
+}
+
+// The reference: a plain receiver takes the sender's bytes with recv into one
+// buffer and writes them out with write.
 Result plainCopy(const QString &source, const QString &target, qint64 bytes)
 {
     Result r;
-    QTcpServer server;
-    if (!server.listen(QHostAddress(QString::fromLatin1(kPlainServer)), kPlainPort))
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in at = endpoint(kPlainServer, kPlainPort);
+    const int one = 1;
+    ::setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(server, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 ||
+        ::listen(server, 1) != 0) {
+        ::close(server);
         return r;
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return r;
-    QTcpSocket client;
-    QTcpSocket *accepted = nullptr;
-    qint64 received = 0;
-    QEventLoop loop;
+    }
+    auto sent =
+        std::async(std::launch::async, plainSend, kPlainServer, kPlainPort, source, bytes, false);
     MemoryWatch memory;
+    const int fd = ::accept(server, nullptr, nullptr);
     QElapsedTimer clock;
-
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        accepted = server.nextPendingConnection();
-        accepted->setReadBufferSize(1024 * 1024);
-        QObject::connect(accepted, &QTcpSocket::readyRead, [&] {
-            const QByteArray data = accepted->readAll();
-            out.write(data);
-            received += data.size();
-            if (received >= bytes)
-                loop.quit();
-        });
-    });
-    auto pump = [&] {
-        while (!in.atEnd() && client.bytesToWrite() < kPlainHighWater)
-            client.write(in.read(kPlainChunk));
-    };
-    QObject::connect(&client, &QTcpSocket::connected, [&] {
-        clock.start();
-        pump();
-    });
-    QObject::connect(&client, &QTcpSocket::bytesWritten, pump);
-    client.bind(QHostAddress(QString::fromLatin1(kPlainClient)));
-    client.connectToHost(QHostAddress(QString::fromLatin1(kPlainServer)), kPlainPort);
-    loop.exec();
-    out.close();
+    clock.start();
+    const int out =
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char> buffer(kPlainBuffer);
+    qint64 received = 0;
+    bool ok = fd >= 0 && out >= 0;
+    while (ok && received < bytes) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        ok = n > 0 && ::write(out, buffer.data(), size_t(n)) == n;
+        received += std::max<ssize_t>(n, 0);
+    }
+    ::close(out);
     r.seconds = clock.nsecsElapsed() / 1e9;
+    ::close(fd);
+    ::close(server);
+    memory.peak = std::max(memory.peak, residentMiB());
     r.memBefore = memory.before;
     r.memPeak = memory.peak;
-    r.ok = QFileInfo(target).size() == bytes;
+    r.ok = sent.get() && ok && QFileInfo(target).size() == bytes;
     return r;
 }
 
 using Copy = BenchTransferCopy;
 
-// The item transfer between two copies; the clock runs from the receiver's
-// acceptance to the end of the transfer, the part that moves the bytes.
-Result itemTransfer(Copy &sender, Copy &receiver, const QString &source, qint64 bytes)
+// The same sender through the dialogue to the real receive path of a copy;
+// the clock runs from the receiver's acceptance to the end of the transfer,
+// the part that moves the bytes.
+Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
 {
     Result r;
     QEventLoop loop;
     QElapsedTimer clock;
-    QString received;
     std::unique_ptr<MemoryWatch> memory;
     QTimer offers;
     QObject::connect(&offers, &QTimer::timeout, [&] {
@@ -145,11 +208,8 @@ Result itemTransfer(Copy &sender, Copy &receiver, const QString &source, qint64 
         }
     });
     offers.start(1);
-    const QFileInfo info(source);
-    WindowRegistry::ShowSendWindow(
-        *sender.ctx, QStringLiteral("BENCH"), QString::fromLatin1(kReceiverAddress),
-        QStringLiteral("File^") + info.fileName() + QLatin1Char('^') + info.path(),
-        QStringLiteral("File"));
+    auto sent = std::async(std::launch::async, plainSend, kReceiverAddress, kTransferPort, source,
+                           bytes, true);
     loop.exec();
     r.seconds = clock.nsecsElapsed() / 1e9;
     if (memory) {
@@ -157,8 +217,8 @@ Result itemTransfer(Copy &sender, Copy &receiver, const QString &source, qint64 
         r.memPeak = memory->peak;
     }
     const QString target =
-        frmReceive::ReceivedFolder(*receiver.ctx) + QLatin1Char('/') + info.fileName();
-    r.ok = QFileInfo(target).size() == bytes;
+        frmReceive::ReceivedFolder(*receiver.ctx) + QLatin1Char('/') + QFileInfo(source).fileName();
+    r.ok = sent.get() && QFileInfo(target).size() == bytes;
     QFile::remove(target);
     return r;
 }
@@ -179,42 +239,56 @@ int main(int argc, char **argv)
     const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1000;
     const qint64 bytes = megabytes * 1000 * 1000;
 
-    Copy sender(kSenderAddress);
     Copy receiver(kReceiverAddress);
-    if (!sender.started || !receiver.started) {
-        std::printf("cannot start the copies on %s and %s\n", kSenderAddress, kReceiverAddress);
+    if (!receiver.started) {
+        std::printf("cannot start the copy on %s\n", kReceiverAddress);
         return 1;
     }
-    const QString source = sender.root.filePath(QStringLiteral("payload.bin"));
+    QTemporaryDir sending;
+    const QString source = sending.filePath(QStringLiteral("payload.bin"));
     if (!makeSource(source, bytes)) {
         std::printf("cannot write %lld bytes to %s\n", bytes, qPrintable(source));
         return 1;
     }
-    std::printf("%lld bytes over loopback, both ends in this process\n", bytes);
+    std::printf("%lld bytes over loopback from a sendfile sender: to a plain recv+write "
+                "receiver, and to the copy's receive path\n",
+                bytes);
 
     // Each way three times, alternating, so a warm page cache or a busy
     // moment of the machine favours neither.
-    constexpr int kRuns = 3;
+    constexpr int kRuns = 5;
     Result plain[kRuns];
     Result item[kRuns];
     const QString plainTarget = receiver.root.filePath(QStringLiteral("plain.bin"));
+    // One round of each first, not counted: the source in the page cache and
+    // the receiver's folder warm for both.
+    plainCopy(source, plainTarget, bytes);
+    QFile::remove(plainTarget);
+    itemTransfer(receiver, source, bytes);
     for (int run = 0; run < kRuns; ++run) {
         plain[run] = plainCopy(source, plainTarget, bytes);
         QFile::remove(plainTarget);
-        item[run] = itemTransfer(sender, receiver, source, bytes);
-        print("plain copy", plain[run], bytes);
+        item[run] = itemTransfer(receiver, source, bytes);
+        print("plain receiver", plain[run], bytes);
         print("item transfer", item[run], bytes);
     }
-    double plainBest = plain[0].seconds;
-    double itemBest = item[0].seconds;
-    for (int run = 1; run < kRuns; ++run) {
-        plainBest = std::min(plainBest, plain[run].seconds);
-        itemBest = std::min(itemBest, item[run].seconds);
+    // The ratio of each pair, taken back to back under much the same load,
+    // and the median of those: a moment the machine happened to favour one
+    // side counts no more than another.
+    std::vector<double> ratios;
+    std::vector<double> plainTimes;
+    std::vector<double> itemTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        ratios.push_back(plain[run].seconds / item[run].seconds);
+        plainTimes.push_back(plain[run].seconds);
+        itemTimes.push_back(item[run].seconds);
     }
-    const double ratio = plainBest / itemBest;
-    std::printf(
-        "best: plain %.1f MB/s, item transfer %.1f MB/s, ratio %.1f %% [goal >= 80 %%: %s]\n",
-        bytes / 1e6 / plainBest, bytes / 1e6 / itemBest, 100.0 * ratio,
-        ratio >= 0.80 ? "met" : "NOT met");
+    for (auto *values : {&ratios, &plainTimes, &itemTimes})
+        std::sort(values->begin(), values->end());
+    const double ratio = ratios[kRuns / 2];
+    std::printf("median: plain receiver %.1f MB/s, item transfer %.1f MB/s; median ratio of "
+                "the pairs %.2f [goal >= 0.90 of the plain receiver: %s]\n",
+                bytes / 1e6 / plainTimes[kRuns / 2], bytes / 1e6 / itemTimes[kRuns / 2], ratio,
+                ratio >= 0.90 ? "met" : "NOT met");
     return 0;
 }
