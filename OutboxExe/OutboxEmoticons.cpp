@@ -1,75 +1,35 @@
 #include "OutboxExe/OutboxEmoticons.h"
 
-#include "platform/EmoticonArt.h"
+#include "platform/EmoticonTable.h"
 
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
-#include <array>
-
 namespace OutboxEmoticons {
 
 namespace {
 
-struct Entry
-{
-    const char *code;
-    const char *name;
-};
-
-constexpr std::array<Entry, Count> kTable{{
-    {":-)", "Smile"},
-    {":-o", "Surprised"},
-    {":-s", "Confused"},
-    {":'(", "Crying"},
-    {"(h)", "Hot"},
-    {"|-)", "Sleepy"},
-    {":-* ", "Secret telling"},
-    {":^)", "I don't know"},
-    {"<:o)", "Party"},
-    {"(a)", "Faint"},
-    {":p", "tongue out"},
-    {":(", "Sad"},
-    {"(d)", "Devil"},
-    {"+o(", "Sick"},
-    {"*-)", "Thinking"},
-    {"-w)", "Weeping"},
-    {"-h)", "Headache"},
-    {":w)", "What"},
-    {"-i)", "Idea"},
-    {"-c)", "Clever"},
-    {":s)", "Sorry"},
-    {":-#", "Don't tell everyone"},
-    {"-t)", "Taped shut"},
-    {";w)", "Whistle"},
-}};
-
+// Outbox shows the main program's table with two entries of its own.
 constexpr int kCrying = 3;
-
-bool valid(int index)
-{
-    return index >= 0 && index < Count;
-}
+constexpr int kTongueOut = 10;
 
 } // namespace
 
 QString code(int index)
 {
-    return valid(index) ? QString::fromLatin1(kTable[size_t(index)].code) : QString();
+    return index == kCrying ? QStringLiteral(":'(") : EmoticonTable::code(index);
 }
 
 QString name(int index)
 {
-    return valid(index) ? QString::fromLatin1(kTable[size_t(index)].name) : QString();
+    return index == kTongueOut ? QStringLiteral("tongue out") : EmoticonTable::toolTip(index);
 }
 
 QImage picture(int index)
 {
-    if (!valid(index))
-        return QImage();
-    QImage image = EmoticonArt::draw(index, PictureSize);
+    QImage image = EmoticonTable::picture(index);
     if (index == kCrying) {
         // Outbox's crying face has a second, larger tear of its own.
         QPainter painter(&image);

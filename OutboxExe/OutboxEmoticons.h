@@ -1,16 +1,18 @@
 #pragma once
 
+#include "platform/EmoticonTable.h"
+
 #include <QImage>
 #include <QString>
 
 class QTextDocument;
 
-// Outbox's own emoticon table: 24 text codes in the order they are replaced,
-// each with its name and a 19 x 19 picture.
+// Outbox's emoticon table: the main program's, in the same order, with its own
+// Crying code and picture and its own name for "tongue out".
 namespace OutboxEmoticons {
 
-constexpr int Count = 24;
-constexpr int PictureSize = 19;
+constexpr int Count = EmoticonTable::Count;
+constexpr int PictureSize = EmoticonTable::PictureSize;
 
 QString code(int index);
 QString name(int index);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class QTextDocument;
 class RichTextBox;
 
 // The steps every conversation window composes its conversation with: a
@@ -27,6 +28,12 @@ void AppendIndented(RichTextBox &scratch, RichTextBox &conversation, int indentT
 // The same without bringing the end into view, for a batch of messages that
 // is brought into view once.
 void InsertIndented(RichTextBox &scratch, RichTextBox &conversation, int indentTwips);
+// Gives every word of at least 64 letters between from and to a zero-width
+// space after every 16 letters: a place where a line may end. Qt otherwise
+// measures the whole rest of such a word for every line it fills, and one
+// unbroken word of 16,384 letters costs a tenth of a second in each window
+// that shows it. The rich-text and plain-text writers leave the marks out.
+void BreakLongWords(QTextDocument &doc, int from, int to);
 // When the conversation holds more than most characters, removes its oldest
 // whole paragraphs until at most keep remain and returns their rich text
 // (empty when nothing was removed, or when wantRichText is false).

@@ -1,6 +1,6 @@
 #include "chat/ReplaceRTFPictures.h"
 
-#include "chat/EmoticonTable.h"
+#include "platform/EmoticonTable.h"
 #include "platform/richtext/RichTextPicture.h"
 
 #include <QTextCursor>

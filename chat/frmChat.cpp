@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
@@ -38,7 +39,10 @@ frmChat::frmChat(AppContext &ctx)
     createVoiceTools();
     tmrWatch = new QTimer(this);
     tmrWatch->setInterval(1000);
-    connect(tmrWatch, &QTimer::timeout, this, &frmChat::tmrWatch_Timer);
+    mComposer = std::make_unique<ChatComposer>(
+        mCtx, static_cast<ComposerWindow &>(*this),
+        ChatComposer::Rules{QStringLiteral("Send Chat Message"), 8, true}, *rtfmesSend,
+        *rtfMesreceive, *rtfmestemp, *tmrWatch);
     connect(rtfmesSend->document(), &QTextDocument::contentsChange, this,
             [this](int, int removed, int added) { rtfmesSend_Change(removed, added); });
     createComposeTools();
@@ -65,7 +69,7 @@ void frmChat::Form_Load()
                        .GetSetting(kSettings, QStringLiteral("ChatHlimit"),
                                    QString::number(LayoutHeightTwips() - 1500))
                        .toInt();
-    mLayout.PlaceSplitter(LayoutHeightTwips(), hl, y() * 15);
+    mLayout.PlaceSplitter(LayoutHeightTwips(), hl, Twips::FromPixels(y()));
     SetFontDetails();
     SetWindowTitle(mCtx.NewChatTitle);
     mLoading = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatComposer.h"
 #include "chat/ConversationBacklog.h"
 #include "core/ChatWindow.h"
 #include "widgets/CaptionButtons.h"
@@ -31,7 +32,7 @@ class RichTextBox;
 //
 // The controls are public because the shared menus and the composing tools
 // act on them by name.
-class frmChat : public QWidget, public ChatWindow, private ChatToolCommands
+class frmChat : public QWidget, public ChatWindow, private ChatToolCommands, private ComposerWindow
 {
     Q_OBJECT
 
@@ -81,7 +82,7 @@ public:
     // A preset: pMessage ("message|flag") or, when empty, the one bound to
     // the shortcut pKey. Flag "Yes" sends the message at once; any other flag
     // puts it into the edit box.
-    void ProcessPresetMsg(const QString &pKey, const QString &pMessage);
+    void ProcessPresetMsg(const QString &pKey, const QString &pMessage) override;
     // Opens the file dialog a moment after the window shows.
     void DoFileTransfer() override;
     // Sends each file to the peer through a send window of its own.
@@ -159,13 +160,16 @@ private:
     void showPresetMenu() override;
     void chooseFont() override;
     void chooseFilesToSend() override;
-    void takeTypingFormat();
 
     // Messages.
     void rtfmesSend_KeyPress(QKeyEvent *event, bool &handled);
     void SendTypingStatus(const QString &status, const QString &host);
-    bool canSend() const;
-    void resetAfterSend();
+    // What the composer asks of this window.
+    bool mayCompose() const override;
+    bool readyToSend() override;
+    void beforeOwnMessage() override;
+    void deliver(const QString &richText, bool preset) override;
+    void sendTypingStatus(const QString &status) override;
     void AddStatusLine(const QString &text);
     void appendScratchTo(RichTextBox &box);
     // Received messages wait in the backlog while more records wait to be
@@ -218,7 +222,7 @@ private:
     std::array<QString, 11> mToolTags;
     QString mChatUserCaption;
     std::unique_ptr<ChatDialogs> mDialogs;
-    QPointer<QMenu> mPresetMenu;
+    std::unique_ptr<ChatComposer> mComposer;
 
     // Element 1 is the voice connection. Received sound is put back into
     // whole chunks per socket index before it is queued for playing.
@@ -232,7 +236,6 @@ private:
     // Messages that left the backlog unshown, gathered for the log.
     RichTextBox *mRetired = nullptr;
 
-    int mTypingCount = -1;
     bool mLoading = false;
     bool mDragging = false;
     // "Normal" or "Maximized", and whether a layout run remembers the bounds.

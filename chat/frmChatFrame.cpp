@@ -2,7 +2,6 @@
 // pictures, layout, maximise and restore, and the geometry kept between runs.
 #include "chat/frmChat.h"
 
-#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "platform/CaptionFit.h"
 #include "platform/WindowEdges.h"
@@ -67,26 +66,15 @@ void frmChat::createFrame()
 
 void frmChat::createControls()
 {
-    rtfMesreceive = new RichTextBox(this);
-    rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
-    rtfMesreceive->setLocked(true);
-    // Nobody can undo in a locked box: undo steps would only keep every
-    // message ever shown (and every one trimmed away) in memory.
-    rtfMesreceive->document()->setUndoRedoEnabled(false);
+    rtfMesreceive = ChatComposer::CreateConversationBox(this);
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmesSend->installEventFilter(this);
-    rtfmestemp = new RichTextBox(this);
-    rtfmestemp->hide();
-    // It only composes and is never seen: laying its lines out is wasted work,
-    // and a long message would pay for it at every step.
-    ScratchLayout::Install(*rtfmestemp);
+    rtfmestemp = ChatComposer::CreateScratchBox(this);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
-    editMenu->ProcessPresetMsg = [this](const QString &key, const QString &message) {
-        ProcessPresetMsg(key, message);
-    };
+    connect(editMenu, &EditMenu::ProcessPresetMsg, this, &frmChat::ProcessPresetMsg);
 
     pctChatbar = ChatToolBar::CreateStrip(this, imgback);
     for (int i = 0; i < 11; ++i)
@@ -250,8 +238,10 @@ void frmChat::ApplyLayout()
 void frmChat::fitChatUser()
 {
     // One letter a line down the narrow right panel: a blank after every
-    // character lets the label wrap between all of them. A name longer than
-    // the panel ends in "…" and shows whole as the tool tip.
+    // character lets the label wrap between all of them. A blank of the name
+    // itself would vanish in the wrap, so it goes in as a non-breaking space
+    // that stands as an empty line. A name longer than the panel ends in "…"
+    // and shows whole as the tool tip.
     lblChatUser->ensurePolished();
     const int lines = lblChatUser->height() / qMax(1, lblChatUser->fontMetrics().lineSpacing());
     QString shown = mChatUserCaption;
@@ -260,7 +250,7 @@ void frmChat::fitChatUser()
         shown = shown.left(qMax(0, lines - 1)) + QChar(0x2026);
     QString spaced;
     for (QChar c : shown) {
-        spaced.append(c);
+        spaced.append(c == QLatin1Char(' ') ? QChar(QChar::Nbsp) : c);
         spaced.append(QLatin1Char(' '));
     }
     lblChatUser->setText(spaced);

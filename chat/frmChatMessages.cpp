@@ -2,6 +2,7 @@
 // typing notice and sealed messages.
 #include "chat/frmChat.h"
 
+#include "chat/ChatComposer.h"
 #include "chat/ConversationText.h"
 #include "chat/ReplaceRTFPictures.h"
 #include "core/AppContext.h"
@@ -24,18 +25,13 @@
 #include <QTextDocument>
 #include <QTimer>
 
-using ConversationText::CaretToEnd;
 using ConversationText::PlainFormat;
 using ConversationText::SelectAll;
 using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kMaxMessageLength = 16384;
-constexpr int kBodyIndent = 200; // twips
-constexpr int kTypingSeconds = 3;
 constexpr int kSoundOption = 4;
-const QColor kOwnHeader(134, 134, 135);
 const QColor kPeerHeader(0, 0, 91);
 const QColor kStatusLine(0, 126, 187);
 
@@ -49,82 +45,40 @@ void frmChat::insertHeader(const QString &text, const QColor &colour, double poi
 
 void frmChat::appendScratchTo(RichTextBox &box)
 {
-    ConversationText::AppendIndented(*rtfmestemp, box, kBodyIndent);
+    ConversationText::AppendIndented(*rtfmestemp, box, ChatComposer::kBodyIndent);
 }
 
-bool frmChat::canSend() const
+bool frmChat::mayCompose() const
+{
+    return mbolConnect;
+}
+
+bool frmChat::readyToSend()
 {
     const UdpTransport *socket = mCtx.startForm ? mCtx.startForm->wnsTransfer() : nullptr;
-    return socket && socket->isBound() && !QHostAddress(mUserip).isNull();
+    if (socket && socket->isBound() && !QHostAddress(mUserip).isNull())
+        return true;
+    // A message that cannot go out stays in the edit box to be sent again.
+    mCtx.prompt().notify(QStringLiteral("Send error"), QStringLiteral("Send Chat Message"),
+                         PromptService::Icon::Information);
+    return false;
+}
+
+void frmChat::beforeOwnMessage()
+{
+    showBacklog();
+}
+
+void frmChat::deliver(const QString &richText, bool preset)
+{
+    ModSend::SendChatText(mCtx, richText, mUserip, !preset && chkSeal->isChecked() ? 1 : 0);
+    if (!preset)
+        chkSeal->setChecked(false);
 }
 
 void frmChat::cmdSend_Click()
 {
-    if (rtfmesSend->Text().size() > kMaxMessageLength) {
-        mCtx.prompt().notify(QStringLiteral("Message length exceeds"),
-                             QStringLiteral("Send Chat Message"), PromptService::Icon::Information);
-        return;
-    }
-    if (!mbolConnect)
-        return;
-    const QTextDocument &typed = *rtfmesSend->document();
-    const QString trimmed =
-        ModCommon::TrimCrLf(RichTextPlainText::text(typed, 0, typed.characterCount() - 1, u"\r\n"));
-    if (trimmed.isEmpty()) {
-        rtfmesSend->setSelStart(0);
-        return;
-    }
-    // A message that cannot go out stays in the edit box to be sent again.
-    if (!canSend()) {
-        mCtx.prompt().notify(QStringLiteral("Send error"), QStringLiteral("Send Chat Message"),
-                             PromptService::Icon::Information);
-        return;
-    }
-
-    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
-                     QStringLiteral(" says"),
-                 kOwnHeader, 9);
-
-    // The message goes in one format, the edit box's.
-    SelectAll(*rtfmesSend);
-    rtfmestemp->clear();
-    takeTypingFormat();
-    const QTextCharFormat format = rtfmestemp->currentCharFormat();
-    rtfmestemp->setText(trimmed);
-
-    // Shown here with pictures, sent with the codes as text.
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    appendScratchTo(*rtfMesreceive);
-    rtfmestemp->clear();
-    rtfmestemp->setCurrentCharFormat(format);
-    rtfmestemp->setText(trimmed);
-    SelectAll(*rtfmestemp);
-    rtfmestemp->setSelIndent(kBodyIndent);
-    ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, chkSeal->isChecked() ? 1 : 0);
-    resetAfterSend();
-}
-
-void frmChat::takeTypingFormat()
-{
-    ConversationText::CopyFormat(*rtfmesSend, *rtfmestemp);
-}
-
-void frmChat::resetAfterSend()
-{
-    rtfmesSend->setSelIndent(0);
-    rtfMesreceive->setSelIndent(0);
-    rtfmestemp->setSelIndent(0);
-    // Clearing the edit box keeps its chosen format for the next message.
-    const QTextCharFormat typing = rtfmesSend->currentCharFormat();
-    rtfmesSend->clear();
-    rtfmesSend->setCurrentCharFormat(typing);
-    rtfmestemp->clear();
-    PlainFormat(*rtfmestemp, 9);
-    CaretToEnd(*rtfMesreceive);
-    rtfmesSend->setFocus();
-    tmrWatch->stop();
-    mTypingCount = -1;
-    chkSeal->setChecked(false);
+    mComposer->Send();
 }
 
 void frmChat::SetChatMsg()
@@ -151,7 +105,7 @@ void frmChat::composeMessage(RichTextBox &box, const ConversationBacklog::Messag
     rtfmestemp->clear();
     rtfmestemp->setSelRTF(message.richText);
     ::ReplaceRTFPictures(*rtfmestemp->document());
-    ConversationText::InsertIndented(*rtfmestemp, box, kBodyIndent);
+    ConversationText::InsertIndented(*rtfmestemp, box, ChatComposer::kBodyIndent);
 }
 
 void frmChat::SetStatusMsg(int lFlag, const QString &DisplayName, const QString &Username,
@@ -176,26 +130,17 @@ void frmChat::rtfmesSend_KeyPress(QKeyEvent *event, bool &handled)
 {
     if (!mbolConnect || event->text().isEmpty())
         return;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !ChkAllowEnter->isChecked()) {
-        cmdSend_Click();
-        handled = true;
-        return;
-    }
-    if (mTypingCount != -1)
-        return;
-    mTypingCount = kTypingSeconds;
-    SendTypingStatus(QStringLiteral("1"), mUserip);
-    tmrWatch->start();
+    handled = mComposer->KeyPress(event, ChkAllowEnter->isChecked());
 }
 
 void frmChat::tmrWatch_Timer()
 {
-    if (--mTypingCount > 0)
-        return;
-    SendTypingStatus(QStringLiteral("0"), mUserip);
-    mTypingCount = -1;
-    tmrWatch->stop();
+    mComposer->TypingTick();
+}
+
+void frmChat::sendTypingStatus(const QString &status)
+{
+    SendTypingStatus(status, mUserip);
 }
 
 void frmChat::SendTypingStatus(const QString &status, const QString &host)
@@ -249,41 +194,7 @@ void frmChat::AddStatusLine(const QString &text)
 
 void frmChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
 {
-    if (!mbolConnect)
-        return;
-    QString msg = pMessage;
-    if (msg.isEmpty() && mCtx.UserOpt)
-        msg = UserOptForm(mCtx).RetPresetMessage(pKey);
-    if (msg.isEmpty())
-        return;
-    const qsizetype bar = msg.indexOf(QLatin1Char('|'));
-    if (bar < 0)
-        return;
-    const QString text = msg.left(bar);
-    const QString flag = msg.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
-    if (flag != QLatin1String("Yes")) {
-        rtfmesSend->setSelText(text);
-        return;
-    }
-
-    // Sent at once: what is being typed stays in the edit box.
-    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
-                     QStringLiteral(" says"),
-                 kOwnHeader, 8);
-    rtfmestemp->clear();
-    takeTypingFormat();
-    const QTextCharFormat format = rtfmestemp->currentCharFormat();
-    rtfmestemp->setText(text);
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    appendScratchTo(*rtfMesreceive);
-    rtfmestemp->clear();
-    rtfmestemp->setCurrentCharFormat(format);
-    rtfmestemp->setText(text);
-    SelectAll(*rtfmestemp);
-    rtfmestemp->setSelIndent(0);
-    ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
-    rtfmestemp->clear();
-    PlainFormat(*rtfmestemp, 9);
+    mComposer->ProcessPreset(pKey, pMessage);
 }
 
 void frmChat::clearStatusLine()
@@ -295,19 +206,16 @@ void frmChat::AssignNotes(const QString &pNotes)
 {
     // Whether the peer is on line is not asked: the note is shown as sent
     // and goes to his address like any chat message.
-    insertHeader(ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp)) +
-                     QStringLiteral(" says"),
-                 kOwnHeader, 9);
+    mComposer->ShowOwnHeader(9);
     rtfmestemp->clear();
     PlainFormat(*rtfmestemp, 9);
     rtfmestemp->setText(pNotes);
     appendScratchTo(*rtfMesreceive);
 
     rtfmestemp->clear();
-    takeTypingFormat();
+    ConversationText::CopyFormat(*rtfmesSend, *rtfmestemp);
     rtfmestemp->setText(pNotes);
     SelectAll(*rtfmestemp);
     ModSend::SendChatText(mCtx, rtfmestemp->SelRTF(), mUserip, 0);
-    rtfmestemp->clear();
-    PlainFormat(*rtfmestemp, 9);
+    mComposer->ClearScratch();
 }

@@ -52,6 +52,13 @@ void frmChat::createComposeTools()
     // The read-only conversation box takes drops too.
     for (RichTextBox *box : {rtfmesSend, rtfMesreceive})
         ComposeBox::AcceptDrops(box, this);
+    // The style tools stand pressed while the edit box writes in their style.
+    connect(rtfmesSend, &QTextEdit::currentCharFormatChanged, this,
+            [this](const QTextCharFormat &format) {
+                ChatToolBar::ShowPressed(imgChatTools[0], format.fontWeight() >= QFont::Bold);
+                ChatToolBar::ShowPressed(imgChatTools[1], format.fontItalic());
+                ChatToolBar::ShowPressed(imgChatTools[2], format.fontUnderline());
+            });
     tmrFileTransfer = new QTimer(this);
     tmrFileTransfer->setInterval(10);
     tmrFileTransfer->setSingleShot(true);
@@ -73,29 +80,22 @@ void frmChat::imgChatTools_Click(int Index)
 
 void frmChat::toggleStyle(int Index)
 {
-    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, ChatFont::ToolStyle(Index));
+    mComposer->ToggleStyle(Index);
 }
 
 void frmChat::showEmoticons()
 {
-    if (mCtx.EmotionForm)
-        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], pctChatbar, rtfmesSend);
+    mComposer->ToggleEmoticons(imgChatTools[4], pctChatbar);
 }
 
 QMenu *frmChat::presetMenu() const
 {
-    return mPresetMenu;
+    return mComposer->presetMenu();
 }
 
 void frmChat::showPresetMenu()
 {
-    if (!mCtx.UserOpt)
-        return;
-    if (mPresetMenu)
-        mPresetMenu->deleteLater();
-    mPresetMenu = ComposeBox::PopupPresets(
-        mCtx, this, imgChatTools[5],
-        [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
+    mComposer->ShowPresetMenu(this, imgChatTools[5]);
 }
 
 void frmChat::chooseFont()

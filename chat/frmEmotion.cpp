@@ -1,7 +1,8 @@
 #include "chat/frmEmotion.h"
 
-#include "chat/EmoticonTable.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "platform/EmoticonTable.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QEvent>
@@ -15,8 +16,7 @@
 
 namespace {
 
-// The grid is laid out in twips, like the rest of the windows, at 15 twips a pixel.
-constexpr int TwipsPerPixel = 15;
+// The grid is laid out in twips, like the rest of the windows.
 constexpr int Columns = 8;
 constexpr int Margin = 50; // twips around the grid and before the first cell
 constexpr int CellPixels = 25;
@@ -25,7 +25,7 @@ constexpr int FlyOffset = 30; // twips the hover frame stands out of its cell
 
 int px(int twips)
 {
-    return qRound(double(twips) / TwipsPerPixel);
+    return Twips::ToPixels(twips);
 }
 
 QPixmap background(QSize size)
@@ -65,7 +65,7 @@ frmEmotion::frmEmotion(QWidget *parent)
 
 void frmEmotion::BuildEmotionGrid()
 {
-    const int cell = CellPixels * TwipsPerPixel;
+    const int cell = Twips::FromPixels(CellPixels);
     int rows = 0;
     for (int i = 0; i < imlSmile.size(); ++i) {
         int left = Margin;

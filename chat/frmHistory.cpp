@@ -134,9 +134,7 @@ void frmHistory::createControls()
     auto *editMenu = new EditMenu(mCtx, nullptr, this);
     editMenu->Install(rtfHistory, EditMenu::Role::History);
     editMenu->Install(rtfTemp, EditMenu::Role::History);
-    editMenu->Find = [this] {
-        FindLog(rtfHistory->SelText());
-    };
+    connect(editMenu, &EditMenu::Find, this, [this] { FindLog(rtfHistory->SelText()); });
     txtNoHistory = new QLineEdit(picHold);
     txtNoHistory->setReadOnly(true);
     txtNoHistory->setFrame(false);

@@ -9,6 +9,7 @@
 #include "core/UserDirectory.h"
 #include "core/WindowCascade.h"
 #include "core/WindowFactory.h"
+#include "platform/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,12 +25,7 @@ QSize screenTwips()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize px = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    return px * kTwipsPerPixel;
-}
-
-QPoint toPixels(const QPoint &twips)
-{
-    return twips / kTwipsPerPixel;
+    return Twips::FromPixels(px);
 }
 
 } // namespace
@@ -78,7 +74,7 @@ ChatWindow *OpenChatWindow(AppContext &ctx, const QString &user, const QString &
     bool hasLast = false;
     for (auto it = ctx.ChatWindows.rbegin(); it != ctx.ChatWindows.rend() && !hasLast; ++it) {
         if (const QWidget *w = it->value.data()) {
-            last = w->pos() * kTwipsPerPixel;
+            last = Twips::FromPixels(w->pos());
             hasLast = true;
         }
     }
@@ -100,7 +96,7 @@ ChatWindow *OpenChatWindow(AppContext &ctx, const QString &user, const QString &
     ChatWindow *window = ctx.windows().CreateChatWindow();
     if (!window)
         return nullptr;
-    window->widget()->move(toPixels(place));
+    window->widget()->move(Twips::ToPixels(place));
     Register(ctx, ctx.ChatWindows, key, window->widget());
     window->mWindowId = ++ctx.ChatWindowSerial;
     window->mChatKey = key;
@@ -153,9 +149,9 @@ void ShowSendWindow(AppContext &ctx, const QString &user, const QString &host,
     window->mCaller = caller;
     window->mSendFileDetails = details;
     QWidget *w = window->widget();
-    const int screenWidth = screenTwips().width() / kTwipsPerPixel;
+    const int screenWidth = Twips::ToPixels(screenTwips().width());
     if (w->x() > screenWidth - w->width())
-        w->move(toPixels(QPoint(kStart, kStart)));
+        w->move(Twips::ToPixels(QPoint(kStart, kStart)));
     // Several files of one choice each get a window; none hides another.
     w->move(WindowCascade::FreeSpot(*w, w->pos()));
     window->Start();

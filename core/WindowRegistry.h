@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/KeyedCollection.h"
+#include "platform/Twips.h"
 
 class AppContext;
 class ChatWindow;
@@ -19,7 +20,7 @@ namespace WindowRegistry {
 using Registry = KeyedCollection<QPointer<QWidget>>;
 
 // Twips per pixel of the stored positions.
-inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kTwipsPerPixel = Twips::kPerPixel;
 
 // Registers window under key; it is removed again when the window is destroyed.
 void Register(AppContext &ctx, Registry &registry, const QString &key, QWidget *window);

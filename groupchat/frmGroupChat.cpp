@@ -2,7 +2,6 @@
 #include "groupchat/frmGroupChat.h"
 
 #include "chat/ChatLogFile.h"
-#include "chat/ScratchLayout.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
@@ -56,30 +55,19 @@ frmGroupChat::~frmGroupChat()
 void frmGroupChat::createControls()
 {
     mPictures = std::make_unique<SkinPictures>();
-    rtfMesreceive = new RichTextBox(this);
-    rtfMesreceive->setObjectName(QStringLiteral("rtfMesreceive"));
-    // The conversation is written only by the window.
-    rtfMesreceive->setLocked(true);
-    // Nobody can undo in a locked box: undo steps would only keep every
-    // message ever shown (and every one trimmed away) in memory.
-    rtfMesreceive->document()->setUndoRedoEnabled(false);
+    rtfMesreceive = ChatComposer::CreateConversationBox(this);
     tvwGroupUsers = new QTreeWidget(this);
     tvwGroupUsers->setHeaderHidden(true);
     tvwGroupUsers->setFont(QFont(QStringLiteral("Tahoma"), 8));
     tvwGroupUsers->setIconSize(QSize(16, 16));
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
-    rtfmestemp = new RichTextBox(this);
-    rtfmestemp->hide();
-    // It only composes and is never seen: laying its lines out is wasted work,
-    // and a long message would pay for it at every step.
-    ScratchLayout::Install(*rtfmestemp);
+    rtfmestemp = ChatComposer::CreateScratchBox(this);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
-    editMenu->ProcessPresetMsg = [this](const QString &key, const QString &message) {
-        ProcessPresetMsg(key, message);
-    };
+    connect(editMenu, &EditMenu::ProcessPresetMsg, this,
+            [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
     cmdSend = new QPushButton(this);
     cmdSend->setIconSize(QSize(40, 40));
     QFont small = cmdSend->font();
@@ -92,12 +80,15 @@ void frmGroupChat::createControls()
     lblstatus->setStyleSheet(QStringLiteral("color: white;"));
     tmrWatch = new QTimer(this);
     tmrWatch->setInterval(1000);
+    mComposer = std::make_unique<ChatComposer>(
+        mCtx, static_cast<ComposerWindow &>(*this),
+        ChatComposer::Rules{QStringLiteral("Send Group Message"), 9, false}, *rtfmesSend,
+        *rtfMesreceive, *rtfmestemp, *tmrWatch);
     // The split line's grip lies over the pieces around it.
     imgmdResize->raise();
     imgCtResize->raise();
 
     connect(cmdSend, &QPushButton::clicked, this, &frmGroupChat::cmdSend_Click);
-    connect(tmrWatch, &QTimer::timeout, this, &frmGroupChat::tmrWatch_Timer);
     connect(ChkAllowEnter, &QCheckBox::clicked, this, &frmGroupChat::ChkAllowEnter_Click);
     connect(tvwGroupUsers, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { tvwGroupUsers_Expanded(item, true); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/ChatComposer.h"
 #include "core/GroupChatWindow.h"
 #include "core/clsUser.h"
 #include "groupchat/GroupFrameLayout.h"
@@ -42,7 +43,10 @@ class SkinPictures;
 // Closing runs once, whether the user closes the window or it is destroyed
 // (at exit, or after another member removed this user): it keeps the window's
 // measures, writes the day's log entry and, unless removed, tells the others.
-class frmGroupChat : public QWidget, public GroupChatWindow, private ChatToolCommands
+class frmGroupChat : public QWidget,
+                     public GroupChatWindow,
+                     private ChatToolCommands,
+                     private ComposerWindow
 {
     Q_OBJECT
 
@@ -69,7 +73,7 @@ public:
     // The typing box takes the stored message font and loses its text.
     void SetFontDetails();
     // A preset by its key name, or one already looked up ("text|flag").
-    void ProcessPresetMsg(const QString &pKey, const QString &pMessage = QString());
+    void ProcessPresetMsg(const QString &pKey, const QString &pMessage = QString()) override;
     void RefreshGroupUsers();
 
     // The tool bar: 0 bold, 1 italic, 2 underline, 4 emoticons, 5 font,
@@ -195,16 +199,16 @@ private:
     void ShowMessage(const QString &sender, const QString &rtf);
     void SetTyping(const QString &key, bool typing);
     void SendStatusToMembers(const QString &status);
-    void EchoOwnHeader();
-    void AppendScratch();
     void SendPieces(const QString &rtf, bool preset);
-    void ResetAfterSend();
-    QString OwnName() const;
+    // What the composer asks of this window.
+    void deliver(const QString &richText, bool preset) override;
+    void sendTypingStatus(const QString &status) override;
 
     AppContext &mCtx;
     GroupFrameLayout mLayout;
     std::unique_ptr<SkinPictures> mPictures;
     std::unique_ptr<GroupDialogs> mDialogs;
+    std::unique_ptr<ChatComposer> mComposer;
     QPointer<QMenu> mOpenMenu;
     bool mbolLoading = false;
     bool mbolDragging = false;
@@ -219,6 +223,5 @@ private:
     QHash<QString, QString> mPendingText;
     // Members whose message under way grew too long: dropped until its end.
     QSet<QString> mOversized;
-    int mTypingCount = -1;
     bool mClosed = false;
 };

@@ -2,9 +2,9 @@
 // members send, the typing notice, Enter and the preset keys, notes.
 #include "groupchat/frmGroupChat.h"
 
+#include "chat/ChatComposer.h"
 #include "chat/ConversationText.h"
 #include "chat/ReplaceRTFPictures.h"
-#include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/LanDispatcher.h"
 #include "core/MessageRecord.h"
@@ -15,7 +15,6 @@
 #include "groupchat/GroupRecords.h"
 #include "groupchat/GroupTypingLabel.h"
 #include "platform/richtext/RichTextBox.h"
-#include "platform/richtext/RichTextPlainText.h"
 #include "settings/frmUserOpt.h"
 
 #include <QCheckBox>
@@ -27,76 +26,28 @@
 #include <QTreeWidget>
 
 using ConversationText::CaretToEnd;
-using ConversationText::CopyFormat;
 using ConversationText::NewLine;
-using ConversationText::SelectAll;
 using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kMaxMessageLength = 16384;
-constexpr int kBodyIndent = 200; // twips
-constexpr int kTypingTicks = 3;
 constexpr int kSoundOption = 4;
-const QColor kOwnHeader(134, 134, 135);
 const QColor kPeerHeader(0, 0, 91);
 const QString kRtfStart = QStringLiteral("{\\rtf");
 
 } // namespace
 
-QString frmGroupChat::OwnName() const
-{
-    return ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp));
-}
-
-void frmGroupChat::EchoOwnHeader()
-{
-    ConversationText::InsertHeader(*rtfmestemp, *rtfMesreceive, OwnName() + QStringLiteral(" says"),
-                                   kOwnHeader, 9);
-}
-
-void frmGroupChat::AppendScratch()
-{
-    // A long message is laid out once, at the width the box keeps.
-    const QTextDocument &scratch = *rtfmestemp->document();
-    const ScrollBarReserve reserve(*rtfMesreceive, scratch.characterCount(), scratch.blockCount());
-    ConversationText::AppendIndented(*rtfmestemp, *rtfMesreceive, kBodyIndent);
-}
-
 void frmGroupChat::cmdSend_Click()
 {
-    if (rtfmesSend->Text().size() > kMaxMessageLength) {
-        mCtx.prompt().notify(QStringLiteral("Message length exceeds"),
-                             QStringLiteral("Send Group Message"),
-                             PromptService::Icon::Information);
-        return;
-    }
-    const QTextDocument &typed = *rtfmesSend->document();
-    const QString message =
-        ModCommon::TrimCrLf(RichTextPlainText::text(typed, 0, typed.characterCount() - 1, u"\r\n"));
-    if (message.isEmpty()) {
-        rtfmesSend->setSelStart(0);
-        return;
-    }
-    EchoOwnHeader();
+    mComposer->Send();
+}
 
-    // One format for the whole message, the typing box's.
-    SelectAll(*rtfmesSend);
-    rtfmestemp->clear();
-    CopyFormat(*rtfmesSend, *rtfmestemp);
-    const QTextCharFormat format = rtfmestemp->currentCharFormat();
-    rtfmestemp->setText(message);
-    // Shown here with pictures, sent with the codes as text.
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    AppendScratch();
-    rtfmestemp->clear();
-    rtfmestemp->setCurrentCharFormat(format);
-    rtfmestemp->setText(message);
-    SelectAll(*rtfmestemp);
-    rtfmestemp->setSelIndent(kBodyIndent);
-    tvwGroupUsers->setEnabled(false);
-    SendPieces(rtfmestemp->SelRTF(), false);
-    ResetAfterSend();
+void frmGroupChat::deliver(const QString &richText, bool preset)
+{
+    // A typed message keeps the members as they are while its pieces go out.
+    tvwGroupUsers->setEnabled(preset);
+    SendPieces(richText, preset);
+    tvwGroupUsers->setEnabled(true);
 }
 
 void frmGroupChat::SendPieces(const QString &rtf, bool preset)
@@ -108,21 +59,6 @@ void frmGroupChat::SendPieces(const QString &rtf, bool preset)
             GroupRecords::SendGroupText(mCtx, member, mGroupkey, pieces.at(i),
                                         i == pieces.size() - 1, preset);
     }
-}
-
-void frmGroupChat::ResetAfterSend()
-{
-    rtfMesreceive->setSelIndent(0);
-    rtfmestemp->setSelIndent(0);
-    tvwGroupUsers->setEnabled(true);
-    // Clearing the typing box keeps its chosen format for the next message.
-    const QTextCharFormat typing = rtfmesSend->currentCharFormat();
-    rtfmesSend->clear();
-    rtfmesSend->setCurrentCharFormat(typing);
-    rtfmestemp->clear();
-    ConversationText::PlainFormat(*rtfmestemp, 9);
-    CaretToEnd(*rtfMesreceive);
-    rtfmesSend->setFocus();
 }
 
 void frmGroupChat::DisplayMessage(const QString &lData)
@@ -173,7 +109,7 @@ void frmGroupChat::ShowMessage(const QString &sender, const QString &rtf)
     rtfmestemp->clear();
     rtfmestemp->setSelRTF(rtf);
     ::ReplaceRTFPictures(*rtfmestemp->document());
-    AppendScratch();
+    ConversationText::AppendIndented(*rtfmestemp, *rtfMesreceive, ChatComposer::kBodyIndent);
     SetTyping(sender, false);
     rtfmestemp->clear();
     if (!isMinimized())
@@ -205,13 +141,14 @@ void frmGroupChat::SendStatusToMembers(const QString &status)
     }
 }
 
+void frmGroupChat::sendTypingStatus(const QString &status)
+{
+    SendStatusToMembers(status);
+}
+
 void frmGroupChat::tmrWatch_Timer()
 {
-    if (--mTypingCount > 0)
-        return;
-    SendStatusToMembers(QStringLiteral("0"));
-    mTypingCount = -1;
-    tmrWatch->stop();
+    mComposer->TypingTick();
 }
 
 bool frmGroupChat::eventFilter(QObject *watched, QEvent *event)
@@ -258,55 +195,23 @@ bool frmGroupChat::rtfmesSend_KeyPress(QKeyEvent *event)
 {
     if (!rtfmesSend->isEnabled() || event->text().isEmpty())
         return false;
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool send = enter && !ChkAllowEnter->isChecked();
-    if (send)
-        cmdSend_Click();
-    if (mTypingCount == -1) {
-        mTypingCount = kTypingTicks;
-        SendStatusToMembers(QStringLiteral("1"));
-        tmrWatch->start();
-    }
-    return send;
+    return mComposer->KeyPress(event, ChkAllowEnter->isChecked());
 }
 
 void frmGroupChat::ProcessPresetMsg(const QString &pKey, const QString &pMessage)
 {
-    const QString preset = !pMessage.isEmpty() ? pMessage
-                           : mCtx.UserOpt      ? UserOptForm(mCtx).RetPresetMessage(pKey)
-                                               : QString();
-    const qsizetype bar = preset.indexOf(QLatin1Char('|'));
-    if (bar >= 0) {
-        const QString text = preset.left(bar);
-        const QString flag = preset.mid(bar + 1).section(QLatin1Char('|'), 0, 0);
-        if (flag != QLatin1String("Yes")) {
-            rtfmesSend->setSelText(text);
-        } else {
-            EchoOwnHeader();
-            rtfmestemp->clear();
-            CopyFormat(*rtfmesSend, *rtfmestemp);
-            const QTextCharFormat format = rtfmestemp->currentCharFormat();
-            rtfmestemp->setText(text);
-            ::ReplaceRTFPictures(*rtfmestemp->document());
-            AppendScratch();
-            rtfmestemp->clear();
-            rtfmestemp->setCurrentCharFormat(format);
-            rtfmestemp->setText(text);
-            SendPieces(rtfmestemp->TextRTF(), true);
-            rtfmestemp->clear();
-        }
-    }
+    mComposer->ProcessPreset(pKey, pMessage);
     rtfmesSend->setFocus();
     rtfMesreceive->setSelIndent(0);
 }
 
 void frmGroupChat::SendNotesToGroupUser(const QString &notes, const QStringList &userIps)
 {
-    EchoOwnHeader();
+    mComposer->ShowOwnHeader(9);
     CaretToEnd(*rtfMesreceive);
     rtfMesreceive->setSelBold(false);
     rtfMesreceive->setSelColor(Qt::black);
-    rtfMesreceive->setSelIndent(kBodyIndent);
+    rtfMesreceive->setSelIndent(ChatComposer::kBodyIndent);
     rtfMesreceive->setSelText(notes);
     NewLine(*rtfMesreceive);
     rtfMesreceive->setSelIndent(0);

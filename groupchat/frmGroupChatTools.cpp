@@ -114,14 +114,13 @@ void frmGroupChat::imgChatTools_Click(int Index)
 
 void frmGroupChat::toggleStyle(int Index)
 {
-    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, ChatFont::ToolStyle(Index));
+    mComposer->ToggleStyle(Index);
 }
 
 void frmGroupChat::showEmoticons()
 {
     // 50 twips right of the tool.
-    if (mCtx.EmotionForm)
-        mCtx.EmotionForm->ToggleAbove(imgChatTools[4], picChatbar, rtfmesSend, Twips::ToPixels(50));
+    mComposer->ToggleEmoticons(imgChatTools[4], picChatbar, Twips::ToPixels(50));
 }
 
 void frmGroupChat::modalDialog(bool open)
@@ -155,9 +154,7 @@ void frmGroupChat::showPresetMenu()
         return;
     if (mOpenMenu)
         mOpenMenu->close();
-    mOpenMenu = ComposeBox::PopupPresets(
-        mCtx, this, imgChatTools[6],
-        [this](const QString &key, const QString &message) { ProcessPresetMsg(key, message); });
+    mOpenMenu = mComposer->ShowPresetMenu(this, imgChatTools[6]);
 }
 
 void frmGroupChat::chooseFilesToSend()

@@ -463,12 +463,10 @@ void MainMenus::mnuUsrRemFrmOffUsr_Click()
 
 void MainMenus::mnuUsrProperties_Click()
 {
-    if (!ShowProperties)
-        return;
     if (selectedTag() == kUserTag)
-        ShowProperties(selectedKey(), QString());
+        emit ShowProperties(selectedKey(), QString());
     else if (selectedTag() == kOfflineTag)
-        ShowProperties(QString(), selectedKey().toUpper());
+        emit ShowProperties(QString(), selectedKey().toUpper());
 }
 
 void MainMenus::mnHelpAboutus_Click()

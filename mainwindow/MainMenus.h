@@ -89,11 +89,13 @@ public:
     void InviteSelectedUser(GroupChatWindow &window, const QString &ip);
     void InviteAllGroupUsers();
 
-    // Opens the user properties dialog: a user on line by his address, an
-    // offline user by his key (the address then "").
-    std::function<void(const QString &ip, const QString &offlineKey)> ShowProperties;
     // The address the Support command writes to.
     static QString SupportAddress();
+
+signals:
+    // Opens the user properties dialog: a user on line by his address, an
+    // offline user by his key (the address then "").
+    void ShowProperties(const QString &ip, const QString &offlineKey);
 
 private:
     struct Item

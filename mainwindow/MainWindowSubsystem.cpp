@@ -21,15 +21,13 @@ MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     , mShortcutKeys(std::make_unique<ShortcutKeys>(ctx))
 {
     mSettingsWindows.SetHelpPicture(mPictures.GetPicture(QStringLiteral("HELP")));
-    mTray->LButtonDblClick = [this] {
-        mTray_LButtonDblClick();
-    };
-    mTray->RButtonDown = [this] {
-        mTray_RButtonDown();
-    };
-    mMenus->ShowProperties = [this](const QString &ip, const QString &offlineKey) {
-        ShowProperties(ip, offlineKey);
-    };
+    QObject::connect(mTray.get(), &TrayIcon::LButtonDblClick, mTray.get(),
+                     [this] { mTray_LButtonDblClick(); });
+    QObject::connect(mTray.get(), &TrayIcon::RButtonDown, mTray.get(),
+                     [this] { mTray_RButtonDown(); });
+    QObject::connect(
+        mMenus.get(), &MainMenus::ShowProperties, mMenus.get(),
+        [this](const QString &ip, const QString &offlineKey) { ShowProperties(ip, offlineKey); });
 }
 
 MainWindowSubsystem::~MainWindowSubsystem()

@@ -34,10 +34,10 @@ void TrayIcon::ShowIcon(const QString &tipText)
     // is prepared afresh each time and refused while a dialog is modal.
     connect(mTray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && LButtonDblClick)
-                    LButtonDblClick();
-                else if (reason == QSystemTrayIcon::Context && RButtonDown)
-                    RButtonDown();
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    emit LButtonDblClick();
+                else if (reason == QSystemTrayIcon::Context)
+                    emit RButtonDown();
             });
     mTray->show();
 }

@@ -33,13 +33,15 @@ public:
     QString Tag = QStringLiteral("OFF");
     QString PictureKey = QStringLiteral("NETOFF");
 
-    // Whether the desktop has a notification area.
+    // Whether the desktop has a notification area. A field, not a signal:
+    // the tests stand in for the desktop with an answer of their own.
     std::function<bool()> Available;
 
+signals:
     // A left double-click on the icon, and a right click (the desktop's
     // request for the icon's menu).
-    std::function<void()> LButtonDblClick;
-    std::function<void()> RButtonDown;
+    void LButtonDblClick();
+    void RButtonDown();
 
 private:
     void setPicture(const QString &key);

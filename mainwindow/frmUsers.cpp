@@ -57,12 +57,10 @@ frmUsers::frmUsers(AppContext &ctx, const SkinPictures &pictures, QWidget *paren
     SystemResize = [this](Qt::Edges edges) {
         return windowHandle() && windowHandle()->startSystemResize(edges);
     };
-    mTvwUsers->OpenSelected = [this] {
-        OpenSelectedNode();
-    };
-    mTvwUsers->RightClick = [this](const QPoint &pos, bool realPress) {
+    connect(mTvwUsers, &tvwUsers::OpenSelected, this, &frmUsers::OpenSelectedNode);
+    connect(mTvwUsers, &tvwUsers::RightClick, this, [this](const QPoint &pos, bool realPress) {
         popup(TreeMenuFor(pos, realPress), mTvwUsers->viewport()->mapToGlobal(pos));
-    };
+    });
     mStatusView = new StatusMenuView(ctx, this);
     tmrFlyWatch.setInterval(300);
     connect(&tmrFlyWatch, &QTimer::timeout, this, &frmUsers::tmrFlyWatch_Timer);

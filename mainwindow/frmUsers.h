@@ -89,6 +89,8 @@ public:
     bool mbolLoading = false;
     // Whether a tray icon is there to bring the window back; without one the
     // window is minimised where it would be hidden.
+    // This and SystemResize are fields, not signals: each asks the desktop a
+    // question, and the tests stand in for the desktop with answers of their own.
     std::function<bool()> TrayReachable;
     // Hands a resize from the given edges over to the desktop; true when the
     // desktop took it.

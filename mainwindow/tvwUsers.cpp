@@ -43,15 +43,13 @@ tvwUsers::tvwUsers(AppContext &ctx, QWidget *parent)
 void tvwUsers::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
-    if (OpenSelected)
-        OpenSelected();
+    emit OpenSelected();
 }
 
 void tvwUsers::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        if (RightClick)
-            RightClick(event->position().toPoint(), true);
+        emit RightClick(event->position().toPoint(), true);
         return;
     }
     QTreeWidget::mousePressEvent(event);
@@ -61,13 +59,11 @@ void tvwUsers::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Menu) {
         // As a press at 100, 100 twips, keeping the selection.
-        if (RightClick)
-            RightClick(QPoint(7, 7), false);
+        emit RightClick(QPoint(7, 7), false);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (OpenSelected)
-            OpenSelected();
+        emit OpenSelected();
         return;
     }
     QTreeWidget::keyPressEvent(event);

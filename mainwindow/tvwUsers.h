@@ -3,8 +3,6 @@
 #include <QString>
 #include <QTreeWidget>
 
-#include <functional>
-
 class AppContext;
 
 // The user tree control of the main window: opens the selected node on a
@@ -16,17 +14,18 @@ class tvwUsers : public QTreeWidget
 public:
     explicit tvwUsers(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Run by a double-click and by Enter on the tree.
-    std::function<void()> OpenSelected;
-    // A right-button press at a point of the viewport (realPress true), or the
-    // context-menu key (false), which pops up the menu of the selected node.
-    std::function<void(const QPoint &pos, bool realPress)> RightClick;
-
     // The tool tip for the node under a point of the viewport, as plain text;
     // "Users" beside the nodes. False when the node's user is gone.
     bool TipFor(const QPoint &pos, QString &tip) const;
     // The drag text of the selected node, "" with none selected.
     QString DragText() const;
+
+signals:
+    // A double-click or Enter on the tree.
+    void OpenSelected();
+    // A right-button press at a point of the viewport (realPress true), or the
+    // context-menu key (false), which pops up the menu of the selected node.
+    void RightClick(const QPoint &pos, bool realPress);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QtGlobal>
 
-// Windows are designed in twips, 15 of them a pixel. A measure goes to the
-// nearest pixel: cutting the remainder off makes a window designed 7000 twips
-// wide 466 pixels, which is 6990 twips and fails its own minimum-size check.
+// Windows are designed in twips, 15 of them a pixel. Every measure, a size or
+// a position, goes to the nearest pixel: cutting the remainder off makes a
+// window designed 7000 twips wide 466 pixels, which is 6990 twips and fails its
+// own minimum-size check. Pixels go back to twips exactly.
 namespace Twips {
 
 inline constexpr int kPerPixel = 15;
@@ -14,6 +16,26 @@ inline constexpr int kPerPixel = 15;
 inline int ToPixels(int twips)
 {
     return qRound(twips / double(kPerPixel));
+}
+
+inline constexpr int FromPixels(int pixels)
+{
+    return pixels * kPerPixel;
+}
+
+inline QPoint ToPixels(const QPoint &twips)
+{
+    return QPoint(ToPixels(twips.x()), ToPixels(twips.y()));
+}
+
+inline QPoint FromPixels(const QPoint &pixels)
+{
+    return QPoint(FromPixels(pixels.x()), FromPixels(pixels.y()));
+}
+
+inline QSize FromPixels(const QSize &pixels)
+{
+    return QSize(FromPixels(pixels.width()), FromPixels(pixels.height()));
 }
 
 inline QSize ToPixels(const QSize &twips)

@@ -54,12 +54,10 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
         auto *presets = new PresetMessagesPage(mCtx);
         mOptions->SetPresetPage(presets, presets->lsvPreMsg);
         mOptions->SetOutlookFolders(new OutlookFoldersBlock(mCtx));
-        mOptions->ShowFilterUpdate = [this](const QString &mode, int entry) {
-            OpenFilterUpdate(mode, entry);
-        };
-        mOptions->ShowHistory = [this] {
-            mCtx.windows().ShowHistory();
-        };
+        QObject::connect(mOptions, &frmUserOptDialog::ShowFilterUpdate, mOptions,
+                         [this](const QString &mode, int entry) { OpenFilterUpdate(mode, entry); });
+        QObject::connect(mOptions, &frmUserOptDialog::ShowHistory, mOptions,
+                         [this] { mCtx.windows().ShowHistory(); });
         mOptions->RefreshFilterLists();
     }
     return mOptions;

@@ -61,11 +61,6 @@ public:
     void SetOutlookFolders(OutlookFoldersBlock *block);
     // The help picture at the lower left.
     void SetHelpPicture(const QPixmap &picture);
-    // Opens the filter entry dialog: mode "User" or "Group"; the position of
-    // the entry to edit in its list, or -1 to add one.
-    std::function<void(const QString &mode, int entry)> ShowFilterUpdate;
-    // Shows the conversation-log viewer ("View" on the Other page).
-    std::function<void()> ShowHistory;
 
     // Alternating row colours for a list with rows; any other view is shown plain.
     static void ShadeListRows(QAbstractItemView *pList, const QColor &pColor1,
@@ -105,6 +100,13 @@ public:
     QLineEdit *txtLogPath = nullptr;
     QPushButton *cmdBrwLog = nullptr;
     QPushButton *cmdViewLog = nullptr;
+
+signals:
+    // Opens the filter entry dialog: mode "User" or "Group"; the position of
+    // the entry to edit in its list, or -1 to add one.
+    void ShowFilterUpdate(const QString &mode, int entry);
+    // Shows the conversation-log viewer ("View" on the Other page).
+    void ShowHistory();
 
 protected:
     bool event(QEvent *event) override;

@@ -107,8 +107,7 @@ void frmUserOptDialog::TakeSelection(QTreeWidget *view, FilterList &list)
 
 void frmUserOptDialog::FilterAdd(QTreeWidget *view)
 {
-    if (ShowFilterUpdate)
-        ShowFilterUpdate(FilterMode(view), -1);
+    emit ShowFilterUpdate(FilterMode(view), -1);
 }
 
 void frmUserOptDialog::FilterEdit(QTreeWidget *view)
@@ -118,8 +117,8 @@ void frmUserOptDialog::FilterEdit(QTreeWidget *view)
         const QList<QTreeWidgetItem *> selected = view->selectedItems();
         entry = selected.isEmpty() ? nullptr : selected.first();
     }
-    if (entry && ShowFilterUpdate)
-        ShowFilterUpdate(FilterMode(view), view->indexOfTopLevelItem(entry));
+    if (entry)
+        emit ShowFilterUpdate(FilterMode(view), view->indexOfTopLevelItem(entry));
 }
 
 void frmUserOptDialog::FilterDelete(QTreeWidget *view)

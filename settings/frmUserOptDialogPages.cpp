@@ -203,10 +203,7 @@ void frmUserOptDialog::ConnectEdits()
         if (isVisible())
             Edit([&](frmUserOpt &o) { o.LogFolderChosen(path); });
     });
-    connect(cmdViewLog, &QPushButton::clicked, this, [this] {
-        if (ShowHistory)
-            ShowHistory();
-    });
+    connect(cmdViewLog, &QPushButton::clicked, this, &frmUserOptDialog::ShowHistory);
 
     ConnectFilters();
 }

@@ -3,6 +3,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 
+#include <QTextCursor>
+
 namespace {
 
 const QString kSection = QStringLiteral("ChatFont");
@@ -90,23 +92,28 @@ void ChatFont::ApplyTo(RichTextBox &box) const
 
 void ChatFont::ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Style style)
 {
-    box.selectAll();
     ChatFont font = Read(settings);
-    switch (style) {
-    case Style::Bold:
-        font.bold = !box.SelBold();
-        box.setSelBold(font.bold);
-        break;
-    case Style::Italic:
-        font.italic = !box.SelItalic();
-        box.setSelItalic(font.italic);
-        break;
-    case Style::Underline:
-        font.underline = !box.SelUnderline();
-        box.setSelUnderline(font.underline);
-        break;
-    }
+    bool &on = style == Style::Bold     ? font.bold
+               : style == Style::Italic ? font.italic
+                                        : font.underline;
+    const auto apply = [&box, style](bool value) {
+        if (style == Style::Bold)
+            box.setSelBold(value);
+        else if (style == Style::Italic)
+            box.setSelItalic(value);
+        else
+            box.setSelUnderline(value);
+    };
+    // The style turns over for the whole message; the caret, or what the user
+    // had selected, stays where it was.
+    const QTextCursor kept = box.textCursor();
+    box.selectAll();
+    on = !(style == Style::Bold     ? box.SelBold()
+           : style == Style::Italic ? box.SelItalic()
+                                    : box.SelUnderline());
+    apply(on);
     font.Write(settings);
-    box.setSelLength(0);
-    box.setSelStart(0);
+    box.setTextCursor(kept);
+    // What is typed next at the caret takes it too.
+    apply(on);
 }

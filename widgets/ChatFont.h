@@ -34,7 +34,7 @@ struct ChatFont
     {
         return index == 0 ? Style::Bold : index == 1 ? Style::Italic : Style::Underline;
     }
-    // Turns one style of the whole message over, keeps it as the font the
-    // next message starts with, and leaves the caret at the start.
+    // Turns one style of the whole message over and keeps it as the font the
+    // next message starts with; the caret stays where it was.
     static void ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Style style);
 };

@@ -28,6 +28,12 @@ QLabel *CreateTool(QWidget *strip, const ChatToolDesign &design, int width, int 
     return tool;
 }
 
+void ShowPressed(QLabel *tool, bool pressed)
+{
+    tool->setFrameStyle(pressed ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+    tool->setLineWidth(pressed ? 2 : 0);
+}
+
 void Click(std::span<const ChatToolDesign> tools, int Index, ChatToolCommands &commands)
 {
     if (Index < 0 || size_t(Index) >= tools.size())

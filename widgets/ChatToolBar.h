@@ -47,6 +47,10 @@ QWidget *CreateStrip(QWidget *window, QLabel *&back);
 // with its tip, shown or hidden.
 QLabel *CreateTool(QWidget *strip, const ChatToolDesign &design, int width, int height);
 
+// A tool that stays down while what it switches is on (bold, italic,
+// underline) shows it with a sunken edge.
+void ShowPressed(QLabel *tool, bool pressed);
+
 // Runs what a click on tool Index of tools does; nothing for an Index
 // outside them.
 void Click(std::span<const ChatToolDesign> tools, int Index, ChatToolCommands &commands);

@@ -30,9 +30,6 @@ EditMenu::EditMenu(AppContext &ctx, RichTextBox *editBox, QObject *parent)
         mnuRtf->addAction(QStringLiteral("Select &All"), this, &EditMenu::mnuSelectAll_Click);
     mnuSep4 = mnuRtf->addSeparator();
     mnuPresetMsg = mnuRtf->addMenu(mPresets);
-    PresetsAvailable = [this] {
-        return mCtx.UserOpt && UserOptForm(mCtx).IsPresetMsgsAvl();
-    };
 }
 
 EditMenu::~EditMenu()
@@ -71,9 +68,9 @@ bool EditMenu::Prepare(RichTextBox *box)
     mnuCut->setEnabled(selected);
     mnuDelete->setEnabled(selected);
     mnuCpyLstMsg->setVisible(role == Role::Preview);
-    mnuFind->setVisible(role == Role::History && Find);
+    mnuFind->setVisible(role == Role::History && handled(QMetaMethod::fromSignal(&EditMenu::Find)));
 
-    const bool presets = editable && ProcessPresetMsg;
+    const bool presets = editable && handled(QMetaMethod::fromSignal(&EditMenu::ProcessPresetMsg));
     mnuPresetMsg->setVisible(presets);
     if (editable && !presets)
         mnuSep4->setVisible(false);
@@ -88,8 +85,7 @@ void EditMenu::fillPresets()
     if (!mCtx.UserOpt)
         return;
     UserOptForm(mCtx).FillPresetMenu(*mPresets, [this](const QString &, const QString &message) {
-        if (ProcessPresetMsg)
-            ProcessPresetMsg(QString(), message);
+        emit ProcessPresetMsg(QString(), message);
     });
 }
 
@@ -157,8 +153,8 @@ void EditMenu::mnuCpyLstMsg_Click()
 
 void EditMenu::mnuFind_Click()
 {
-    if (mTargetRole == Role::History && Find)
-        Find();
+    if (mTargetRole == Role::History)
+        emit Find();
 }
 
 void EditMenu::mnuPaste_Click()

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
+#include <QMetaMethod>
 
 class AppContext;
 class QAction;
@@ -31,14 +31,6 @@ public:
     ~EditMenu() override;
 
     void Install(RichTextBox *box, Role role);
-
-    // The window's own handling of a preset: key "" and "message|flag", the
-    // flag "Yes" meaning send at once. Without it the preset entries are hidden.
-    std::function<void(const QString &pKey, const QString &pMessage)> ProcessPresetMsg;
-    // The history viewer's search on the selected text; shown only for a History box.
-    std::function<void()> Find;
-    // Whether the preset list holds entries; by default asked of the options.
-    std::function<bool()> PresetsAvailable;
 
     // Sets the items for a pop-up over box; false when the menu should not
     // show (a read-only box that holds no text, or a box never installed).
@@ -71,7 +63,18 @@ public:
     QAction *mnuSep4 = nullptr;
     QAction *mnuPresetMsg = nullptr;
 
+signals:
+    // A preset picked for the window to handle: key "" and "message|flag",
+    // the flag "Yes" meaning send at once. While nothing is connected to it
+    // the preset entries are hidden.
+    void ProcessPresetMsg(const QString &pKey, const QString &pMessage);
+    // The history viewer's search on the selected text; shown only for a
+    // History box, and only while something is connected to it.
+    void Find();
+
 private:
+    bool handled(QMetaMethod signal) const { return isSignalConnected(signal); }
+
     void fillPresets();
     void copyToClipboard(const QString &text);
 

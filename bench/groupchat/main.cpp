@@ -34,7 +34,7 @@ namespace {
 constexpr int kMembers = 20;
 constexpr int kLength = 16384;
 constexpr int kWaitMs = 30000;
-constexpr double kGoalMs = 1000;
+constexpr double kGoalMs = 500;
 
 QString address(int host)
 {

@@ -29,8 +29,8 @@ QString text(const QTextDocument &doc, int from, int to, QStringView paragraphBr
             for (QChar c : QStringView(text).mid(start - fragment.position(), end - start)) {
                 if (c == QChar::LineSeparator)
                     out.append(paragraphBreak);
-                else if (c != QChar::ObjectReplacementCharacter)
-                    out.append(c);
+                else if (c != QChar::ObjectReplacementCharacter && c != QChar(0x200B))
+                    out.append(c); // a zero-width space only marks where a long word may break
             }
         }
         const int separator = b.position() + b.length() - 1;

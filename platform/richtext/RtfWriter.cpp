@@ -158,6 +158,8 @@ void RtfOut::text(QStringView text)
             word("line");
         } else if (u == QChar::ObjectReplacementCharacter) {
             continue; // a picture whose format was lost: nothing to write
+        } else if (u == 0x200B) {
+            continue; // a place to break a long word, put there only for the layout
         } else if (const int b = Cp1252::byteFor(c); b >= 0) {
             static constexpr char hex[] = "0123456789abcdef";
             const char escape[] = {'\\', '\'', hex[b >> 4], hex[b & 15]};

@@ -202,17 +202,30 @@ void tst_ChatComposeTools::toolsAndPresetsDoNothingOffline()
 void tst_ChatComposeTools::boldTogglesTheWholeBoxAndIsRemembered()
 {
     frmChat *w = openBob();
+    QLabel *bold = w->imgChatTools[0];
+    const QImage up = bold->grab().toImage();
     w->rtfmesSend->setText("some words");
+    w->rtfmesSend->setSelStart(4);
     press(w->rtfmesSend, Qt::Key_B, Qt::ControlModifier);
+    // The caret stays where the user had it, and what he types there is bold too.
+    QCOMPARE(w->rtfmesSend->SelStart(), 4);
+    QCOMPARE(w->rtfmesSend->SelLength(), 0);
+    QTest::keyClicks(w->rtfmesSend, "X");
+    QCOMPARE(w->rtfmesSend->Text(), QStringLiteral("someX words"));
     w->rtfmesSend->selectAll();
     QVERIFY(w->rtfmesSend->SelBold());
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Bold", ""), QStringLiteral("True"));
+    // The tool shows it stands pressed.
+    QVERIFY(bold->grab().toImage() != up);
+
+    w->rtfmesSend->setSelStart(2);
     w->imgChatTools_Click(0);
-    QCOMPARE(w->rtfmesSend->SelStart(), 0);
+    QCOMPARE(w->rtfmesSend->SelStart(), 2);
     QCOMPARE(w->rtfmesSend->SelLength(), 0);
     w->rtfmesSend->selectAll();
     QVERIFY(!w->rtfmesSend->SelBold());
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Bold", ""), QStringLiteral("False"));
+    QCOMPARE(bold->grab().toImage(), up);
     // Ctrl+Shift+B is not bold.
     press(w->rtfmesSend, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Bold", ""), QStringLiteral("False"));

@@ -6,14 +6,13 @@
 
 using L = ChatFrameLayout;
 
-// The chat window's frame in twips: minimum size, the splitter's limits and
-// how the pieces follow the window.
+// The chat window's frame in twips: minimum size and the splitter's limits.
+// How the pieces follow the window is checked on the window itself.
 class tst_ChatFrameLayout : public QObject
 {
     Q_OBJECT
 private slots:
     void belowTheMinimumAsksForItHeightFirst();
-    void piecesFollowTheWindow();
     void splitterKeepsItsDistanceFromTheBottom();
     void dragStaysBetweenItsLimits_data();
     void dragStaysBetweenItsLimits();
@@ -31,26 +30,6 @@ void tst_ChatFrameLayout::belowTheMinimumAsksForItHeightFirst()
     QCOMPARE(layout.Layout(5000, 4000, px), L::Result::RaiseHeight);
     QCOMPARE(layout.Layout(5000, 4500, px), L::Result::RaiseWidth);
     QCOMPARE(layout.Layout(6250, 4500, px), L::Result::Laid);
-}
-
-void tst_ChatFrameLayout::piecesFollowTheWindow()
-{
-    L layout;
-    layout.PlaceSplitter(6000, 4000, 0);
-    QCOMPARE(layout.Layout(9000, 6000, px), L::Result::Laid);
-    // Right panel against the right edge, edit box ending where Send begins.
-    QCOMPARE(layout[L::imgRight1].L, 9000 - 735 - 5 * px);
-    QCOMPARE(layout[L::cmdSend].L, 9000 - 870 - 210);
-    QCOMPARE(layout[L::rtfmesSend].L + layout[L::rtfmesSend].W, layout[L::cmdSend].L);
-    // The tool bar sits directly on the splitter; the conversation above it.
-    QCOMPARE(layout[L::imgmdResize].T, 4000);
-    QCOMPARE(layout[L::pctChatbar].T + layout[L::pctChatbar].H, 4000);
-    QCOMPARE(layout[L::rtfMesreceive].T + layout[L::rtfMesreceive].H, layout[L::pctChatbar].T - px);
-    QCOMPARE(layout[L::rtfmesSend].T, 4080);
-    QCOMPARE(layout[L::lblstatus].T, 6000 - 400);
-    // The seal covers the conversation.
-    QCOMPARE(layout[L::cmdSeal].T, layout[L::rtfMesreceive].T);
-    QCOMPARE(layout[L::cmdSeal].W, layout[L::rtfMesreceive].W - 50);
 }
 
 void tst_ChatFrameLayout::splitterKeepsItsDistanceFromTheBottom()

@@ -111,10 +111,9 @@ void tst_EditMenu::itemsFollowTheBox()
     QFETCH(QString, shown);
     Boxes b(mCopy.ctx());
     if (hooks) {
-        b.menu.ProcessPresetMsg = [](const QString &, const QString &) {
-        };
-        b.menu.Find = [] {
-        };
+        QObject::connect(&b.menu, &EditMenu::ProcessPresetMsg, &b.menu,
+                         [](const QString &, const QString &) {});
+        QObject::connect(&b.menu, &EditMenu::Find, &b.menu, [] {});
     }
     RichTextBox *boxes[] = {&b.receive, &b.send, &b.history, &b.offline};
     RichTextBox *target = boxes[box];
@@ -230,9 +229,9 @@ void tst_EditMenu::presetsReachTheWindow()
 
     Boxes b(ctx);
     QStringList processed;
-    b.menu.ProcessPresetMsg = [&](const QString &key, const QString &message) {
-        processed << key + "/" + message;
-    };
+    QObject::connect(
+        &b.menu, &EditMenu::ProcessPresetMsg, &b.menu,
+        [&](const QString &key, const QString &message) { processed << key + "/" + message; });
     QVERIFY(b.menu.Prepare(&b.send));
     QMenu *presets = b.menu.mnuPresetMsg->menu();
     QCOMPARE(presetCaptions(*presets),

@@ -1,7 +1,7 @@
 #include "support/TestRegistry.h"
 
-#include "chat/EmoticonTable.h"
 #include "chat/ReplaceRTFPictures.h"
+#include "platform/EmoticonTable.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextPicture.h"
 

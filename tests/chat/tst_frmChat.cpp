@@ -32,6 +32,10 @@ private slots:
     void cleanup();
     void opensWithCaptionNameFontAndAllowEnter();
     void geometryIsSavedAndRestored();
+    void piecesStayInsideAndApartAtAnySize_data();
+    void piecesStayInsideAndApartAtAnySize();
+    void sideCaptionKeepsBlanksAndElides_data();
+    void sideCaptionKeepsBlanksAndElides();
     void lengthLimit_data();
     void lengthLimit();
     void enterSendsUnlessAllowEnter();
@@ -39,6 +43,7 @@ private slots:
     void peerTypingNoticeNamesHim();
     void receivedMessagesShowUnderHeaderWithPictures();
     void messageThatLostItsLastPieceStillShows();
+    void longWordWrapsAndLeavesWhole();
     void pictureBombStaysUnderItsBounds();
     void floodReachesWindowAndLogInOrder_data();
     void floodReachesWindowAndLogInOrder();
@@ -180,6 +185,105 @@ void tst_frmChat::geometryIsSavedAndRestored()
     QCOMPARE(s.GetSetting("Settings", "ChatHlimit"), QString::number(4000 - 750));
 }
 
+void tst_frmChat::piecesStayInsideAndApartAtAnySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize(417, 300);
+    QTest::newRow("wide") << QSize(900, 320);
+    QTest::newRow("tall") << QSize(420, 700);
+    QTest::newRow("large") << QSize(1000, 750);
+}
+
+void tst_frmChat::piecesStayInsideAndApartAtAnySize()
+{
+    QFETCH(QSize, size);
+    frmChat *w = openBob();
+    w->resize(size);
+    QTRY_COMPARE(w->size(), size);
+    QTRY_COMPARE(w->rtfmesSend->geometry().bottom() < w->height(), true);
+    const QRect window = w->rect();
+    const QList<QPair<const char *, QWidget *>> pieces = {
+        {"conversation", w->rtfMesreceive},
+        {"tool bar", w->imgChatTools[0]->parentWidget()},
+        {"edit box", w->rtfmesSend},
+        {"send", w->cmdSend},
+        {"peer name", w->lblChatUser},
+        {"typing notice", w->lblstatus},
+        {"close", w->imgClose},
+        {"minimise", w->imgMinimize}};
+    for (const auto &[name, piece] : pieces) {
+        QVERIFY2(piece->isVisible(), name);
+        QVERIFY2(!piece->geometry().isEmpty(), name);
+        QVERIFY2(window.contains(piece->geometry()), name);
+    }
+    // What the user works with never lies over another piece.
+    for (qsizetype i = 0; i < 5; ++i) {
+        for (qsizetype j = i + 1; j < 5; ++j) {
+            QVERIFY2(
+                !pieces[i].second->geometry().intersects(pieces[j].second->geometry()),
+                qPrintable(QStringLiteral("%1 over %2").arg(pieces[i].first, pieces[j].first)));
+        }
+    }
+    // Top to bottom: conversation, tool bar, edit box; Send right of the edit box.
+    const QRect tools = pieces[1].second->geometry();
+    QVERIFY(w->rtfMesreceive->geometry().bottom() < tools.top());
+    QVERIFY(tools.bottom() < w->rtfmesSend->geometry().top());
+    QVERIFY(w->rtfmesSend->geometry().right() < w->cmdSend->geometry().left());
+    // The boxes take what the window gains; the panel with the name stays at the right.
+    const int margin = w->width() - w->rtfMesreceive->geometry().right();
+    QVERIFY2(margin < 80, qPrintable(QString::number(margin)));
+    QVERIFY(w->lblChatUser->geometry().left() > w->rtfMesreceive->geometry().right());
+    QVERIFY(w->width() - w->lblChatUser->geometry().right() < 40);
+    QVERIFY(w->height() - w->rtfmesSend->geometry().bottom() < 80);
+}
+
+void tst_frmChat::sideCaptionKeepsBlanksAndElides_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("elided");
+    QTest::newRow("blank kept") << QStringLiteral("Bob marsh") << false;
+    QTest::newRow("too long") << QStringLiteral("Bartholomew Fitzgerald-Montgomery of Kent")
+                              << true;
+}
+
+void tst_frmChat::sideCaptionKeepsBlanksAndElides()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, elided);
+    frmChat *w = openBob();
+    w->SetWindowTitle(name);
+    QLabel *side = w->lblChatUser;
+    // The letters as the user sees them: bands of rows with white ink.
+    const QImage shot = w->grab(side->geometry()).toImage();
+    QList<QPair<int, int>> bands; // first and last row of each letter
+    for (int y = 0; y < shot.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < shot.width() && !ink; ++x)
+            ink = qGray(shot.pixel(x, y)) > 200;
+        if (ink && (bands.isEmpty() || bands.last().second < y - 1))
+            bands.append({y, y});
+        else if (ink)
+            bands.last().second = y;
+    }
+    const int line = side->fontMetrics().lineSpacing();
+    const int lines = side->height() / line;
+    QVERIFY2(bands.size() > 3, qPrintable(QString::number(bands.size())));
+    // Everything shown fits the panel.
+    QVERIFY(bands.last().second < side->height());
+    if (elided) {
+        QCOMPARE(side->toolTip(), name);
+        QVERIFY(bands.size() <= lines);
+        return;
+    }
+    QVERIFY(side->toolTip().isEmpty());
+    // One band a letter, and a whole empty line where the name has its blank.
+    QCOMPARE(bands.size(), 8);
+    int widest = 0;
+    for (qsizetype i = 1; i < bands.size(); ++i)
+        widest = qMax(widest, bands[i].first - bands[i - 1].second);
+    QVERIFY2(widest > line, qPrintable(QStringLiteral("%1 <= %2").arg(widest).arg(line)));
+}
+
 void tst_frmChat::lengthLimit_data()
 {
     QTest::addColumn<int>("length");
@@ -288,12 +392,14 @@ void tst_frmChat::peerTypingNoticeNamesHim()
     };
     QTRY_VERIFY(!notice().isNull());
     const QImage quiet = notice();
-    // The white letters that stand out of the strip under them.
+    // The white letters that stand out of the dark strip under them: pixels
+    // clearly brighter than what was there. White drawn on a light ground,
+    // where nobody could read it, does not count.
     const auto letters = [&quiet](const QImage &now) {
         int n = 0;
         for (int y = 0; y < now.height(); ++y)
             for (int x = 0; x < now.width(); ++x)
-                n += now.pixel(x, y) != quiet.pixel(x, y) && qGray(now.pixel(x, y)) > 200;
+                n += qGray(now.pixel(x, y)) - qGray(quiet.pixel(x, y)) > 100;
         return n;
     };
     MessageRecord r = mBob->record("STA");
@@ -326,6 +432,30 @@ void tst_frmChat::receivedMessagesShowUnderHeaderWithPictures()
     // The code became a picture; markup of other kinds stays text.
     QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("Bob@pc1 says\r\nhello \xFFFC <b>x</b>\r\n"));
     QVERIFY(w->mMsgData.isEmpty());
+}
+
+void tst_frmChat::longWordWrapsAndLeavesWhole()
+{
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
+    QString word;
+    for (int i = 0; i < 3000; ++i)
+        word += QChar(u'a' + i % 26);
+    mBob->chat(*mA, "{\\rtf1{\\fonttbl{\\f0 Tahoma;}}\\f0 " + word + " end\\par}");
+    QTRY_VERIFY(mA->window(kBob));
+    frmChat *w = mA->window(kBob);
+    QTRY_VERIFY(w->rtfMesreceive->toPlainText().contains(QStringLiteral("end")));
+    // Shown in the width of the box, line under line.
+    QVERIFY(w->rtfMesreceive->document()->size().width() <= w->rtfMesreceive->viewport()->width());
+    QVERIFY(w->rtfMesreceive->document()->size().height() > 20 * w->fontMetrics().height());
+    // Whatever leaves the box, copied or logged, holds the word whole.
+    w->rtfMesreceive->selectAll();
+    RichTextBox copy;
+    copy.setSelRTF(w->rtfMesreceive->SelRTF());
+    QVERIFY(copy.Text().contains(word + " end"));
+    QPointer<frmChat> gone = w;
+    w->close();
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(logText().contains(word + " end"));
 }
 
 void tst_frmChat::messageThatLostItsLastPieceStillShows()

@@ -128,7 +128,8 @@ void tst_GroupConversation::messagesArriveWhole()
     a->rtfmesSend->setText(text);
     a->cmdSend_Click();
     const QString shown = QStringLiteral("Alice says\r\n") + text + QStringLiteral("\r\n");
-    QCOMPARE(a->rtfMesreceive->Text().left(shown.size()), shown);
+    // A long word carries invisible marks where its lines may break.
+    QCOMPARE(a->rtfMesreceive->Text().remove(QChar(0x200B)).left(shown.size()), shown);
     QTRY_VERIFY_WITH_TIMEOUT(b->isVisible() && c->isVisible(), 5000);
     QCOMPARE(b->rtfMesreceive->Text(), a->rtfMesreceive->Text());
     QCOMPARE(c->rtfMesreceive->Text(), a->rtfMesreceive->Text());

@@ -3,6 +3,7 @@
 #include "platform/NetworkEndpoints.h"
 #include "platform/SafeName.h"
 #include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 #include "support/TestRegistry.h"
 
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ private slots:
     void endpointListSkipsUnreadableEntries();
     void safeNamesStayInsideTheirFolder_data();
     void safeNamesStayInsideTheirFolder();
+
+    void twipsGoToTheNearestPixel_data();
+    void twipsGoToTheNearestPixel();
 };
 
 void tst_Platform::codecRoundTripsEveryByte()
@@ -174,6 +178,34 @@ void tst_Platform::endpointListSkipsUnreadableEntries()
         NetworkEndpoints::parseAddressList(QStringLiteral("127.0.0.2, nonsense,,127.0.0.3"));
     QCOMPARE(list, (QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.2")),
                                         QHostAddress(QStringLiteral("127.0.0.3"))}));
+}
+
+void tst_Platform::twipsGoToTheNearestPixel_data()
+{
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("nothing") << 0 << 0;
+    QTest::newRow("under half") << 7 << 0;
+    QTest::newRow("over half") << 8 << 1;
+    QTest::newRow("one") << 15 << 1;
+    QTest::newRow("left of the grid") << -8 << -1;
+    // Design sizes: the chat window 6250 x 4500, the group window and the
+    // instant message 5000; a 7000-twip window must not come out 6990.
+    QTest::newRow("chat width") << 6250 << 417;
+    QTest::newRow("chat height") << 4500 << 300;
+    QTest::newRow("group side") << 5000 << 333;
+    QTest::newRow("7000") << 7000 << 467;
+}
+
+void tst_Platform::twipsGoToTheNearestPixel()
+{
+    QFETCH(int, twips);
+    QFETCH(int, pixels);
+    QCOMPARE(Twips::ToPixels(twips), pixels);
+    // Positions follow the same rule as sizes, and pixels go back exactly.
+    QCOMPARE(Twips::ToPixels(QPoint(twips, -twips)), QPoint(pixels, -pixels));
+    QCOMPARE(Twips::ToPixels(QRect(twips, 0, twips, twips)), QRect(pixels, 0, pixels, pixels));
+    QCOMPARE(Twips::FromPixels(QPoint(pixels, 1)), QPoint(pixels * 15, 15));
 }
 
 void tst_Platform::safeNamesStayInsideTheirFolder_data()

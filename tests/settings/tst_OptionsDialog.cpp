@@ -269,9 +269,12 @@ void tst_OptionsDialog::filterButtonsCallTheEntryDialog()
     mOpt->lsvFilterUsers.Add("BEN@PC2", "True");
     mDialog->RefreshFilterLists();
     QStringList calls;
-    mDialog->ShowFilterUpdate = [&](const QString &mode, int entry) {
-        calls << QStringLiteral("%1 %2").arg(mode).arg(entry);
-    };
+    // In place of the entry dialog: only the request is counted.
+    QObject::disconnect(mDialog, &frmUserOptDialog::ShowFilterUpdate, nullptr, nullptr);
+    QObject::connect(mDialog, &frmUserOptDialog::ShowFilterUpdate, mDialog,
+                     [&](const QString &mode, int entry) {
+                         calls << QStringLiteral("%1 %2").arg(mode).arg(entry);
+                     });
     open();
     mDialog->SelectTab(frmUserOptDialog::Filters);
     QTreeWidget *users = mDialog->lsvFilterUsers;

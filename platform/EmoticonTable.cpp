@@ -1,4 +1,4 @@
-#include "chat/EmoticonTable.h"
+#include "platform/EmoticonTable.h"
 
 #include "platform/EmoticonArt.h"
 
