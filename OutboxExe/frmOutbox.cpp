@@ -6,6 +6,7 @@
 #include "OutboxExe/OutboxKind.h"
 #include "OutboxExe/OutboxSettings.h"
 #include "OutboxExe/SplitterGrip.h"
+#include "platform/FramePlace.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
@@ -151,16 +152,17 @@ void frmOutbox::Load()
 {
     mbolLoading = true;
     const OutboxSettings saved = OutboxSettings::Read(mCtx.settings);
-    QRect frame = geometry();
+    // Left and Top are the frame's corner, Width and Height the client's size.
+    QRect place(pos(), size());
     if (saved.left)
-        frame.moveLeft(Twips::ToPixels(*saved.left));
+        place.moveLeft(Twips::ToPixels(*saved.left));
     if (saved.top)
-        frame.moveTop(Twips::ToPixels(*saved.top));
+        place.moveTop(Twips::ToPixels(*saved.top));
     if (saved.width)
-        frame.setWidth(Twips::ToPixels(*saved.width - OutboxLayout::kFrameWidth));
+        place.setWidth(Twips::ToPixels(*saved.width - OutboxLayout::kFrameWidth));
     if (saved.height)
-        frame.setHeight(Twips::ToPixels(*saved.height - OutboxLayout::kFrameHeight));
-    setGeometry(frame);
+        place.setHeight(Twips::ToPixels(*saved.height - OutboxLayout::kFrameHeight));
+    FramePlace::Apply(*this, place);
     mLayout.restore(saved.vSplit, saved.hSplit);
     setWindowTitle(QStringLiteral("Outbox of user ") + mCtx.displayName +
                    QStringLiteral(" - Velmora"));
@@ -323,9 +325,10 @@ void frmOutbox::SaveWindowSettings()
     QRect normal = (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
     if (!normal.isValid())
         normal = geometry();
+    const QMargins frame = FramePlace::Margins(*this);
     OutboxSettings s;
-    s.left = normal.x() * kTwips;
-    s.top = normal.y() * kTwips;
+    s.left = (normal.x() - frame.left()) * kTwips;
+    s.top = (normal.y() - frame.top()) * kTwips;
     s.width = normal.width() * kTwips + OutboxLayout::kFrameWidth;
     s.height = normal.height() * kTwips + OutboxLayout::kFrameHeight;
     if (mLayout.mode() == OutboxLayout::Mode::Normal)

@@ -3,16 +3,20 @@
 #include "chat/HistorySearch.h"
 #include "chat/frmHistory.h"
 #include "core/AppContext.h"
+#include "platform/FramePlace.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 frmFind::frmFind(AppContext &ctx, frmHistory &history)
@@ -61,6 +65,36 @@ frmFind::frmFind(AppContext &ctx, frmHistory &history)
     connect(this, &QDialog::finished, this, [this] { mHistory.mbolFind = false; });
 }
 
+namespace {
+
+// Where the selected text of the box is on the screen.
+QRect selectionOnScreen(const RichTextBox &box)
+{
+    QTextCursor start = box.textCursor();
+    QTextCursor end = start;
+    start.setPosition(start.selectionStart());
+    end.setPosition(end.selectionEnd());
+    const QRect inView = box.cursorRect(start) | box.cursorRect(end);
+    return QRect(box.viewport()->mapToGlobal(inView.topLeft()), inView.size());
+}
+
+} // namespace
+
+void frmFind::StayClearOf(const QRect &hit)
+{
+    constexpr int kGap = 8;
+    const QRect frame = frameGeometry();
+    if (!isVisible() || !frame.intersects(hit.adjusted(-kGap, -kGap, kGap, kGap)))
+        return;
+    // Below the hit where the screen has room, else above it.
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint corner(frame.x(), hit.bottom() + kGap);
+    if (corner.y() + frame.height() > area.bottom())
+        corner.setY(hit.top() - kGap - frame.height());
+    FramePlace::Move(*this, corner);
+}
+
 void frmFind::txtFind_Change()
 {
     cmdFind->setEnabled(!txtFind->text().trimmed().isEmpty());
@@ -81,6 +115,7 @@ bool frmFind::cmdFind_Click()
         HistorySearch::FindNext(mHistory.historyText(), what, start, box.SelLength(), options);
     if (at >= 0) {
         mHistory.SelectText(at, int(what.size()));
+        StayClearOf(selectionOnScreen(*mHistory.rtfHistory));
         return true;
     }
     mHistory.SelectText(start, 0);

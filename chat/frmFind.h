@@ -38,6 +38,10 @@ public slots:
     // True when a hit was found and selected.
     bool cmdFind_Click();
 
+    // Moves the window off a hit (in screen coordinates) it lies over, so
+    // that the person sees what was found.
+    void StayClearOf(const QRect &hit);
+
 private:
     void txtFind_Change();
 

@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/Clock.h"
+#include "platform/FramePlace.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
@@ -165,7 +166,8 @@ void frmHistory::RestoreHistoryPosition()
         qMax(kHistoryMinHeight,
              s.GetSetting(kSection, QStringLiteral("Height"), QStringLiteral("3500")).toInt());
     mRestoring = true;
-    setGeometry(historyPx(left), historyPx(top), historyPx(width), historyPx(height));
+    FramePlace::Apply(*this,
+                      QRect(historyPx(left), historyPx(top), historyPx(width), historyPx(height)));
     mRestoring = false;
     resizeEvent(nullptr);
 }
@@ -372,9 +374,10 @@ void frmHistory::closeEvent(QCloseEvent *event)
 {
     if (windowState() == Qt::WindowNoState) {
         SettingsStore &s = mCtx.settings();
+        // Top and Left are the frame's corner, as they are read back.
         const QRect g = geometry();
-        s.SaveSetting(kSection, QStringLiteral("Top"), QString::number(g.y() * kHistoryTwips));
-        s.SaveSetting(kSection, QStringLiteral("Left"), QString::number(g.x() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Top"), QString::number(y() * kHistoryTwips));
+        s.SaveSetting(kSection, QStringLiteral("Left"), QString::number(x() * kHistoryTwips));
         s.SaveSetting(kSection, QStringLiteral("Width"),
                       QString::number(g.width() * kHistoryTwips));
         s.SaveSetting(kSection, QStringLiteral("Height"),

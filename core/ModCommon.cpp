@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Launcher.h"
+#include "platform/WindowDrag.h"
 #include "platform/pim/PimStore.h"
 
 #include <QClipboard>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QUrl>
 #include <QWidget>
-#include <QWindow>
 
 namespace ModCommon {
 
@@ -98,10 +98,7 @@ QString GetClipboardText()
 
 void DragForm(QWidget *form)
 {
-    if (!form)
-        return;
-    if (QWindow *window = form->window()->windowHandle())
-        window->startSystemMove();
+    WindowDrag::Arm(form);
 }
 
 void SetWindowZOrder(QWidget *form)

@@ -36,7 +36,8 @@ QString GetClipboardText();
 // The clipboard rule on a given text.
 QString CleanClipboardText(const QString &text);
 
-// Lets a frameless window follow the mouse, as if its title bar had been grabbed.
+// Lets a frameless window follow the mouse, as if its title bar had been
+// grabbed, once the pointer moves with the button held (see WindowDrag).
 void DragForm(QWidget *form);
 // Brings a window to the front without moving or resizing it.
 void SetWindowZOrder(QWidget *form);

@@ -1,5 +1,7 @@
 #include "core/WindowCascade.h"
 
+#include "platform/FramePlace.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,11 +11,15 @@ namespace WindowCascade {
 
 namespace {
 
+// The spot is where a frame corner goes. A window that is already shown but
+// not yet framed by the window manager takes a spot as its client corner, so
+// both corners of every other window count.
 bool taken(const QWidget &window, QPoint spot)
 {
     const char *kind = window.metaObject()->className();
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other != &window && other->isVisible() && other->pos() == spot &&
+        if (other != &window && other->isVisible() &&
+            (other->pos() == spot || other->geometry().topLeft() == spot) &&
             qstrcmp(other->metaObject()->className(), kind) == 0)
             return true;
     }
@@ -26,11 +32,12 @@ QPoint FreeSpot(const QWidget &window, QPoint wanted)
 {
     const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize frame = window.size().grownBy(FramePlace::Margins(window));
     QPoint spot = wanted;
     // A bounded walk: a screen full of windows of one kind ends where it is.
     for (int i = 0; i < 64 && taken(window, spot); ++i) {
         spot += QPoint(kStep, kStep);
-        if (spot.x() + window.width() > area.right() || spot.y() + window.height() > area.bottom())
+        if (spot.x() + frame.width() > area.right() || spot.y() + frame.height() > area.bottom())
             spot = area.topLeft() + QPoint(kStep * (i % 8), 0);
     }
     return spot;

@@ -53,7 +53,6 @@ frmProperties::frmProperties(AppContext &ctx, ShortcutKeys &keys, const QPixmap 
     , mKeys(keys)
 {
     setWindowTitle(QStringLiteral("User Properties - Velmora"));
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(Twips::ToPixels(QSize(4575, 4365)));
 
     auto *tbsUser = new QTabBar(this);
@@ -66,12 +65,21 @@ frmProperties::frmProperties(AppContext &ctx, ShortcutKeys &keys, const QPixmap 
     auto *picture24 = new QLabel(frUser);
     picture24->setPixmap(picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture24->setGeometry(twips(105, 225, 360, 360));
-    label(frUser, QStringLiteral("Display name :"), twips(435, 330, 1065, 255));
+    // The caption ends where the name begins; where the font draws it a
+    // little wider than designed, the name gives way rather than the caption.
+    const QString displayCaption = QStringLiteral("Display name :");
+    QRect displayAt = twips(435, 330, 1065, 255);
+    QLabel *lblDisplay = label(frUser, displayCaption, twips(435, 330, 4000, 255));
+    displayAt.setWidth(qMax(displayAt.width(), lblDisplay->sizeHint().width()));
+    lblDisplay->setGeometry(displayAt);
+    CaptionFit::Fit(lblDisplay, displayCaption);
     txtUserName = new QLineEdit(frUser);
     txtUserName->setReadOnly(true);
     txtUserName->setFrame(false);
     txtUserName->setStyleSheet(QStringLiteral("background: transparent"));
-    txtUserName->setGeometry(twips(1500, 300, 2745, 285));
+    QRect nameAt = twips(1500, 300, 2745, 285);
+    nameAt.setLeft(qMax(nameAt.left(), displayAt.right() + 1));
+    txtUserName->setGeometry(nameAt);
     separator(frUser, 765);
 
     label(frUser, QStringLiteral("User name :"), twips(105, 907, 1335, 255));

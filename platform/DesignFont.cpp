@@ -9,8 +9,11 @@ namespace DesignFont {
 
 namespace {
 
-const char *const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                              "/usr/share/wine/fonts/tahomabd.ttf"};
+// Only the regular face. The bold file beside it carries regular-weight
+// outlines under the name "Tahoma Bold": with it loaded, every bold text (the
+// " says" headers, the default menu items, the Bold tool) would come out
+// regular. Without it, bold is drawn as Tahoma made heavier.
+const char *const kFile = "/usr/share/wine/fonts/tahoma.ttf";
 
 bool loaded()
 {
@@ -22,11 +25,9 @@ bool loaded()
 bool Install()
 {
     if (!loaded()) {
-        for (const char *file : kFiles) {
-            const QString path = QString::fromLatin1(file);
-            if (QFile::exists(path))
-                QFontDatabase::addApplicationFont(path);
-        }
+        const QString path = QString::fromLatin1(kFile);
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
     }
     if (!loaded())
         return false;

@@ -5,7 +5,7 @@
 // loads it itself before it opens a window.
 namespace DesignFont {
 
-// Loads the Tahoma files and, when the family is then available, makes
+// Loads the regular Tahoma file and, when the family is then available, makes
 // Tahoma 8.25 point the application's font. True when Tahoma is in use.
 bool Install();
 

@@ -3,7 +3,11 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/WindowCascade.h"
+#include "platform/FramePlace.h"
 #include "reminders/frmRmdDisplay.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 ReminderWindows::ReminderWindows(AppContext &ctx, SessionControl &session)
     : mCtx(ctx)
@@ -35,9 +39,15 @@ void ReminderWindows::Present(frmRmdDisplay *window)
     if (!window)
         return;
     mCtx.sound().play(ModCommon::JoinPath(mCtx.paths.shippedFolder, QStringLiteral("Beep.wav")));
-    // A second due reminder while the first is still up opens beside it.
-    if (!window->isVisible())
-        window->move(WindowCascade::FreeSpot(*window, window->pos()));
+    // In the middle of the free screen, its title bar in reach; a second due
+    // reminder while the first is still up opens beside it.
+    if (!window->isVisible()) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize frame = window->size().grownBy(FramePlace::Margins(*window));
+        const QPoint middle = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        FramePlace::Move(*window, WindowCascade::FreeSpot(*window, middle));
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -10,12 +10,14 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -29,16 +31,22 @@ constexpr int kRowHeight = 24;   // at least 350 twips
 constexpr int kHourWidth = 19;   // 290 twips
 constexpr int kMinuteWidth = 19; // 280 twips
 constexpr int kKeyMargin = 58;   // pixels the reminder column leaves free
+                                 // with the hour and minute columns as designed
 constexpr int kRowDataRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("       ");
 
+QFont fixedFont(bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"), 8);
+    f.setBold(bold);
+    return f;
+}
+
 QTableWidgetItem *fixedItem(const QString &text, Qt::Alignment align, bool bold = false)
 {
     auto *item = new QTableWidgetItem(text);
-    QFont f(QStringLiteral("Tahoma"), 8);
-    f.setBold(bold);
-    item->setFont(f);
+    item->setFont(fixedFont(bold));
     item->setTextAlignment(align);
     item->setBackground(kFixedBack);
     item->setFlags(Qt::ItemIsEnabled);
@@ -74,6 +82,19 @@ QToolButton *tool(QWidget *parent, const QString &tip, const QIcon &icon, Qt::Ar
     else
         b->setArrowType(arrow);
     return b;
+}
+
+// The width a fixed column needs for the widest of texts in font: the cell's
+// text margins on both sides and its grid line.
+int columnWidth(const QTableWidget *grid, int design, const QFont &font,
+                std::initializer_list<const char *> texts)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const char *text : texts)
+        widest = qMax(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    return qMax(design, widest + 2 * margin + 2);
 }
 
 } // namespace
@@ -159,6 +180,9 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
             });
     connect(fgRemainders->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &RemindersPane::UpdateOverlays);
+    mHourWidth = columnWidth(fgRemainders, kHourWidth, fixedFont(true), {"10", "11", "12"});
+    mMinuteWidth =
+        columnWidth(fgRemainders, kMinuteWidth, fixedFont(false), {"00", "30", "45", "PM", "AM"});
 
     // The overlays stand on the grid itself, over the corner of its viewport:
     // children of the viewport would be moved along when it scrolls.
@@ -169,19 +193,19 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     bold.setBold(true);
     lblFirstRow->setFont(bold);
     lblFirstRow->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lblFirstRow->setGeometry(0, 1, kHourWidth - 2, kRowHeight - 3);
+    lblFirstRow->setGeometry(0, 1, mHourWidth - 2, kRowHeight - 3);
     auto *lblFirstAm = new QLabel(QStringLiteral("AM"), fraFirstRow);
     lblFirstAm->setFont(QFont(QStringLiteral("Tahoma"), 8));
     lblFirstAm->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblFirstAm->setGeometry(kHourWidth, 1, kMinuteWidth - 1, kRowHeight - 3);
-    fraFirstRow->resize(kHourWidth + kMinuteWidth - 1, kRowHeight - 1);
+    lblFirstAm->setGeometry(mHourWidth, 1, mMinuteWidth - 1, kRowHeight - 3);
+    fraFirstRow->resize(mHourWidth + mMinuteWidth - 1, kRowHeight - 1);
     fraMoon = new QFrame(fgRemainders);
     fillFixed(fraMoon);
     lblMoon = new QLabel(QStringLiteral("AM"), fraMoon);
     lblMoon->setFont(QFont(QStringLiteral("Tahoma"), 7));
     lblMoon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblMoon->setGeometry(0, 0, kMinuteWidth - 1, 12);
-    fraMoon->resize(kMinuteWidth - 1, 12);
+    lblMoon->setGeometry(0, 0, mMinuteWidth - 1, 12);
+    fraMoon->resize(mMinuteWidth - 1, 12);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -273,9 +297,9 @@ void RemindersPane::InitReminderGrid()
     fgRemainders->clear();
     fgRemainders->setRowCount(0);
     fgRemainders->setColumnCount(4);
-    fgRemainders->setColumnWidth(0, kHourWidth);
-    fgRemainders->setColumnWidth(1, kMinuteWidth);
-    fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - kKeyMargin));
+    fgRemainders->setColumnWidth(0, mHourWidth);
+    fgRemainders->setColumnWidth(1, mMinuteWidth);
+    fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - keyMargin()));
     fgRemainders->setColumnHidden(3, true);
     const QList<int> tags = DayPlan::BaseTags();
     fgRemainders->setRowCount(int(tags.size()));
@@ -300,6 +324,11 @@ void RemindersPane::InitReminderGrid()
     }
 }
 
+int RemindersPane::keyMargin() const
+{
+    return kKeyMargin + (mHourWidth - kHourWidth) + (mMinuteWidth - kMinuteWidth);
+}
+
 void RemindersPane::resizeEvent(QResizeEvent *event)
 {
     // Too narrow for the whole strip: the "Date:" caption goes before the
@@ -310,7 +339,7 @@ void RemindersPane::resizeEvent(QResizeEvent *event)
         withCaption += lblDate->sizeHint().width() + strip->spacing();
     lblDate->setHidden(event->size().width() < withCaption);
     QWidget::resizeEvent(event);
-    fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - kKeyMargin));
+    fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - keyMargin()));
 }
 
 int RemindersPane::GetRowByTag(int rowData) const
@@ -473,7 +502,7 @@ void RemindersPane::UpdateOverlays()
     lblMoon->setText(rowTag(top) >= 720 ? QStringLiteral("PM") : QStringLiteral("AM"));
     const QPoint corner = fgRemainders->viewport()->geometry().topLeft();
     fraFirstRow->move(corner);
-    fraMoon->move(corner + QPoint(kHourWidth, 0));
+    fraMoon->move(corner + QPoint(mHourWidth, 0));
     fraFirstRow->setVisible(top == 0);
     fraFirstRow->raise();
     fraMoon->raise();

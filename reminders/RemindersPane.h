@@ -91,9 +91,15 @@ private:
     frmReminders *Editor();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // What the reminder column leaves of the grid's width.
+    int keyMargin() const;
 
     AppContext &mCtx;
     ReminderList &lsvRmd;
     PickUsers mPickUsers;
     QPointer<frmReminders> mEditor;
+    // The hour and minute columns: their design widths, or wider where the
+    // font draws "12" or "PM" wider than the design's.
+    int mHourWidth = 0;
+    int mMinuteWidth = 0;
 };

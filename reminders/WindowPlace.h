@@ -13,7 +13,8 @@ namespace WindowPlace {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-// defaults in twips; the result in pixels.
+// defaults in twips; the result in pixels: the frame's corner and the
+// client's size, as FramePlace::Apply takes them and Write saves them.
 QRect Read(const SettingsStore &settings, const QString &section, const QRect &defaults);
 void Write(SettingsStore &settings, const QString &section, const QWidget &window);
 

@@ -4,6 +4,7 @@
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/FramePlace.h"
 #include "platform/Twips.h"
 #include "reminders/NoteArt.h"
 #include "reminders/NoteSender.h"
@@ -82,7 +83,7 @@ bool frmList::isGroup(const QTreeWidgetItem *node)
 
 void frmList::Form_Load()
 {
-    setGeometry(WindowPlace::Read(mCtx.settings(), kSection, QRect(0, 0, 3200, 5700)));
+    FramePlace::Apply(*this, WindowPlace::Read(mCtx.settings(), kSection, QRect(0, 0, 3200, 5700)));
 }
 
 void frmList::closeEvent(QCloseEvent *event)

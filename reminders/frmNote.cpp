@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "platform/FramePlace.h"
 #include "platform/Twips.h"
 #include "reminders/NoteArt.h"
 #include "reminders/NoteFile.h"
@@ -160,8 +161,7 @@ void frmNote::Form_Load()
 {
     const QRect place =
         WindowPlace::Read(mCtx.settings(), kNoteSection, QRect(105, 105, 5800, 4500));
-    move(place.topLeft());
-    resize(place.size());
+    FramePlace::Apply(*this, place);
     Layout();
 }
 

@@ -12,6 +12,8 @@
 #include "settings/frmUserOpt.h"
 #include "settings/frmUserOptDialog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -115,6 +117,21 @@ void SettingsWindows::ShowProfileDialog(int mode)
     } else {
         mProfile = new frmFirstEntry(mCtx, mode);
     }
+    // A notice still on the screen (another user has the display name) is
+    // read first: it tells why the dialog opens, and the dialog opened now
+    // would cover it. The dialog comes when the notice is closed.
+    auto *notice = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (notice && notice != mProfile) {
+        QObject::connect(notice, &QDialog::finished, mProfile, [this] { PresentProfile(); });
+        return;
+    }
+    PresentProfile();
+}
+
+void SettingsWindows::PresentProfile()
+{
+    if (!mProfile)
+        return;
     mProfile->show();
     mProfile->raise();
     mProfile->activateWindow();

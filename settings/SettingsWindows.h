@@ -44,6 +44,7 @@ public:
     void SetHelpPicture(const QPixmap &picture) { mHelpPicture = picture; }
 
 private:
+    void PresentProfile();
     // The filter entry dialog for the Filters page: entry -1 adds one.
     void OpenFilterUpdate(const QString &mode, int entry);
 

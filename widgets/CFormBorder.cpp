@@ -1,5 +1,6 @@
 #include "widgets/CFormBorder.h"
 
+#include "platform/WindowDrag.h"
 #include "widgets/SystemMenu.h"
 
 #include <QCursor>
@@ -7,7 +8,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace {
 
@@ -338,8 +338,7 @@ bool CFormBorder::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::MouseButtonPress && mouse->buttons() == Qt::LeftButton &&
         mAutoDrag) {
-        if (QWindow *handle = window() ? window()->windowHandle() : nullptr)
-            handle->startSystemMove();
+        WindowDrag::Arm(window());
     } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton &&
                mouse->buttons() == Qt::NoButton && mAutoSysMenu) {
         const QPoint at = QCursor::pos();

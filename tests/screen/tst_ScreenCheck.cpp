@@ -1,7 +1,6 @@
 #include "Greetings/frmGreeting.h"
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/frmOutbox.h"
-#include "widgets/ChatPictures.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "chat/frmChatOffline.h"
@@ -20,12 +19,17 @@
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 #include "reminders/NotesPane.h"
+#include "reminders/ReminderList.h"
+#include "reminders/ReminderSubsystem.h"
+#include "reminders/RemindersPane.h"
 #include "reminders/frmList.h"
 #include "reminders/frmNote.h"
 #include "settings/frmFirstEntry.h"
 #include "settings/frmUserOptDialog.h"
+#include "widgets/ChatPictures.h"
 
-#include "outbox/OutboxFixture.h"
+#include "outbox/OutboxProgram.h"
+#include "support/FakeSessionControl.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -40,7 +44,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -48,9 +54,9 @@
 #include <memory>
 
 // Each window of the programs at its default size, looked at as a person
-// would: every caption whole (or shortened with "…" and its whole text as the
-// tool tip), no control on top of another unless the window stacks them on
-// purpose, and every picture drawn.
+// would: every caption whole (at a larger font than the design's it may be
+// shortened with "…" and its whole text as the tool tip), no control on top of
+// another unless the window stacks them on purpose, and every picture drawn.
 class tst_ScreenCheck : public QObject
 {
     Q_OBJECT
@@ -62,10 +68,11 @@ private slots:
 
 namespace {
 
-// One copy with the real main window, chat windows and group menu.
+// One copy with the real main window, chat windows and group menu; with
+// withReminders also its notes and reminders.
 struct Copy
 {
-    Copy()
+    explicit Copy(bool withReminders = false)
     {
         TestCopy::Options o;
         o.hostNumber = 2;
@@ -78,6 +85,10 @@ struct Copy
         ctx().setMainWindow(main.get());
         ctx().setGroupMenu(groupMenu.get());
         ctx().setWindowFactory(chat.get());
+        if (withReminders) {
+            reminders = std::make_unique<ReminderSubsystem>(ctx(), session);
+            ctx().setNotesReminders(reminders.get());
+        }
         started = ModCommon::Main(ctx());
     }
     ~Copy()
@@ -85,6 +96,8 @@ struct Copy
         if (started)
             ctx().startForm->Form_Unload();
         ctx().setWindowFactory(nullptr);
+        ctx().setNotesReminders(nullptr);
+        reminders.reset();
         ctx().setGroupMenu(nullptr);
         ctx().setMainWindow(nullptr);
         chat.reset();
@@ -109,6 +122,8 @@ struct Copy
     std::unique_ptr<MainWindowSubsystem> main;
     std::unique_ptr<frmGroupMenu> groupMenu;
     std::unique_ptr<ChatSubsystem> chat;
+    FakeSessionControl session;
+    std::unique_ptr<ReminderSubsystem> reminders;
     bool started = false;
 };
 
@@ -123,6 +138,8 @@ struct Opened
     QStringList pictures = {};
     // Controls the layout must have given at least this size.
     QList<QPair<const QWidget *, QSize>> laidOut = {};
+    // Table columns whose cells are not held to one whole line.
+    QList<QPair<const QWidget *, int>> openColumns = {};
 };
 
 // Opens a window in its default state; the holder keeps what it needs alive.
@@ -174,12 +191,19 @@ QString name(const QWidget *w)
         .arg(w->height());
 }
 
-// A caption is whole when it fits, or shortened with "…" and told in full by its tip.
-bool whole(const QWidget *w, const QString &text, int needed, int room)
+bool shortened(const QWidget *w, const QString &text)
 {
-    if (text.isEmpty() || needed <= room)
-        return true;
     return text.contains(QChar(0x2026)) && !w->toolTip().isEmpty();
+}
+
+// A caption is whole when it fits. At the font the windows are designed for
+// that is all; at a larger one it may instead be shortened with "…" and told
+// in full by its tip.
+bool whole(const QWidget *w, const QString &text, int needed, int room, bool design)
+{
+    if (design)
+        return text.isEmpty() || (needed <= room && !shortened(w, text));
+    return text.isEmpty() || needed <= room || shortened(w, text);
 }
 
 int textWidth(const QWidget *w, QString text)
@@ -187,35 +211,57 @@ int textWidth(const QWidget *w, QString text)
     return w->fontMetrics().horizontalAdvance(text.remove(QLatin1Char('&')));
 }
 
-QStringList captions(const QWidget *w)
+QStringList captions(const QWidget *w, bool design, const Opened &o)
 {
     QStringList faults;
     if (auto *label = qobject_cast<const QLabel *>(w)) {
         if (!label->wordWrap() &&
-            !whole(w, label->text(), label->sizeHint().width(), label->width()))
+            !whole(w, label->text(), label->sizeHint().width(), label->width(), design))
             faults << QStringLiteral("cut: ") + name(w);
     } else if (auto *box = qobject_cast<const QCheckBox *>(w)) {
-        if (!whole(w, box->text(), box->sizeHint().width(), box->width()))
+        if (!whole(w, box->text(), box->sizeHint().width(), box->width(), design))
             faults << QStringLiteral("cut: ") + name(w);
     } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
         // A push button's size hint has the style's least width; its text is what must fit.
-        if (!whole(w, button->text(), textWidth(w, button->text()) + 6, button->width()))
+        if (!whole(w, button->text(), textWidth(w, button->text()) + 6, button->width(), design))
             faults << QStringLiteral("cut: ") + name(w);
+    } else if (auto *table = qobject_cast<const QTableWidget *>(w)) {
+        // A cell's text is whole on one line: the delegate's own measure of
+        // what the cell needs, picture and margins included.
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.font = table->font();
+        option.decorationSize = table->iconSize();
+        const int grid = table->showGrid() ? 1 : 0;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                if (!item || item->text().trimmed().isEmpty() || table->isColumnHidden(column) ||
+                    o.openColumns.contains({table, column}))
+                    continue;
+                const QModelIndex index = table->model()->index(row, column);
+                const int needed = table->itemDelegate()->sizeHint(option, index).width();
+                if (needed + grid > table->columnWidth(column))
+                    faults << QStringLiteral("cut cell: \"%1\" needs %2, has %3")
+                                  .arg(item->text().trimmed())
+                                  .arg(needed)
+                                  .arg(table->columnWidth(column));
+            }
     } else if (auto *tree = qobject_cast<const QTreeWidget *>(w);
                tree && !tree->inherits("tvwUsers")) {
         // (The user tree tells about the node under the pointer as its own tip.)
         for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
             const QRect at = tree->visualItemRect(*it);
             const int room = tree->viewport()->width() - at.left() - tree->iconSize().width() - 8;
-            if (!at.isEmpty() && textWidth(tree, (*it)->text(0)) > room &&
-                (*it)->toolTip(0).isEmpty())
+            const bool told = !design && !(*it)->toolTip(0).isEmpty();
+            if (!at.isEmpty() && textWidth(tree, (*it)->text(0)) > room && !told)
                 faults << QStringLiteral("cut item: ") + (*it)->text(0);
         }
     }
     return faults;
 }
 
-QStringList look(const Opened &o)
+QStringList look(const Opened &o, bool design)
 {
     QStringList faults;
     const QWidget *window = o.window;
@@ -223,7 +269,10 @@ QStringList look(const Opened &o)
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (!seen(w, window))
             continue;
-        faults << captions(w);
+        faults << captions(w, design, o);
+        // A button partly outside its parents is a sliver of itself.
+        if (qobject_cast<const QAbstractButton *>(w) && inView(w, window).size() != w->size())
+            faults << QStringLiteral("clipped: ") + name(w);
         // A label without text is a picture, unless it is a coloured area or a
         // hot spot over the frame's own picture (a tip or a hand pointer).
         auto *label = qobject_cast<const QLabel *>(w);
@@ -330,6 +379,35 @@ Opened mainWindow(std::shared_ptr<void> &holder)
     return {.window = w};
 }
 
+// The main window on its day plan, with a reminder of each kind that has a
+// long cell text.
+Opened dayPlan(std::shared_ptr<void> &holder)
+{
+    auto copy = std::make_shared<Copy>(true);
+    holder = copy;
+    const QDate today = copy->ctx().clock().now().date();
+    const QString day = today.toString(QStringLiteral("MM/dd/yyyy"));
+    int hour = 1;
+    for (const int kind : {4, 5, 6}) {
+        ReminderRow r;
+        r.Date = day + QStringLiteral(" %1:00:00 PM").arg(hour++, 2, 10, QLatin1Char('0'));
+        r.Type = QString::number(kind);
+        r.Repeat = QStringLiteral("0");
+        r.Clear = QStringLiteral("0");
+        r.Sort = ReminderDates::Sort(today);
+        copy->reminders->list().add(r);
+    }
+    frmUsers *w = copy->main->usersWindow();
+    w->show();
+    w->SelectTab(2);
+    RemindersPane *pane = copy->reminders->remindersPane();
+    pane->LoadSpcReminders(today);
+    // Not yet whole: in the main window's design width the reminder column
+    // holds 120 pixels, and "Shut down Computer" after its picture needs more
+    // in the Tahoma that Debian ships.
+    return {.window = w, .openColumns = {{pane->grid(), 2}}};
+}
+
 Opened note(std::shared_ptr<void> &holder)
 {
     auto copy = std::make_shared<Copy>();
@@ -380,13 +458,8 @@ Opened noteList(std::shared_ptr<void> &holder)
     return {.window = w};
 }
 
-struct Outbox
+struct Outbox : OutboxProgram
 {
-    OutboxFixture f;
-    SettingsStore settings{f.root() + QStringLiteral("/config/Velmora.ini")};
-    ScriptedPrompt prompt;
-    RecordingLauncher launcher;
-    OutboxContext ctx{f.data(), QStringLiteral("Anna"), settings, prompt, launcher};
     std::unique_ptr<frmOutbox> form;
 };
 
@@ -428,6 +501,7 @@ void tst_ScreenCheck::windows_data()
     QTest::addColumn<qreal>("points");
     const std::pair<const char *, Opener> rows[] = {
         {"Velmora main window", mainWindow},
+        {"Velmora day plan", dayPlan},
         {"Velmora chat, voice on", chatWindow},
         {"Velmora message history", historyWindow},
         {"Velmora offline message", offlineViewer},
@@ -460,7 +534,7 @@ void tst_ScreenCheck::windows()
     const Opened o = open(holder);
     QVERIFY(o.window);
     QVERIFY(QTest::qWaitForWindowExposed(o.window));
-    const QStringList faults = look(o);
+    const QStringList faults = look(o, qFuzzyCompare(points, design.pointSizeF()));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The desktop the desktop tests run on: an X server of its own (Xvfb, local
+# connections only, on whatever display number is free, so build trees
+# testing side by side never meet) with openbox managing its windows.
+#   desktop.sh start <state folder>   starts both; writes <state>/display
+#   desktop.sh stop <state folder>    ends both
+#   desktop.sh run <state folder> <command...>
+#                                     runs the command on that desktop, or
+#                                     skips (exit 77) with a message when
+#                                     there is none
+# Where Xvfb or openbox is missing or does not start, "start" still succeeds
+# but leaves no display behind, and every test of the group skips.
+set -u
+action=$1
+state=$2
+shift 2
+
+stop() {
+    for name in openbox xvfb; do
+        if [ -f "$state/$name.pid" ]; then
+            kill "$(cat "$state/$name.pid")" 2>/dev/null
+            rm -f "$state/$name.pid"
+        fi
+    done
+    rm -f "$state/display"
+}
+
+case $action in
+start)
+    mkdir -p "$state"
+    stop
+    if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null; then
+        echo "no Xvfb or openbox: the desktop tests will skip" >"$state/why"
+        exit 0
+    fi
+    rm -f "$state/why"
+    : >"$state/number"
+    # Xvfb writes its display number to the descriptor once it takes connections.
+    setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+        3>"$state/number" >"$state/xvfb.log" 2>&1 </dev/null &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 100); do
+        [ -s "$state/number" ] && break
+        kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -s "$state/number" ]; then
+        echo "Xvfb did not start (see $state/xvfb.log): the desktop tests will skip" >"$state/why"
+        stop
+        exit 0
+    fi
+    display=":$(tr -d '[:space:]' <"$state/number")"
+    DISPLAY=$display setsid openbox --sm-disable >"$state/openbox.log" 2>&1 </dev/null &
+    echo $! >"$state/openbox.pid"
+    # openbox is ready once it names itself on the root window.
+    for _ in $(seq 100); do
+        DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            break
+        sleep 0.1
+    done
+    echo "$display" >"$state/display"
+    ;;
+stop)
+    stop
+    ;;
+run)
+    if [ ! -s "$state/display" ]; then
+        cat "$state/why" 2>/dev/null || echo "no desktop was started: the desktop tests skip"
+        exit 77
+    fi
+    DISPLAY=$(cat "$state/display") QT_QPA_PLATFORM=xcb exec "$@"
+    ;;
+esac

@@ -1,0 +1,310 @@
+#include "OutboxExe/OutboxContext.h"
+#include "OutboxExe/frmOutbox.h"
+#include "chat/frmChatOffline.h"
+#include "chat/frmFind.h"
+#include "chat/frmHistory.h"
+#include "mainwindow/MainWindowSubsystem.h"
+#include "platform/DesignFont.h"
+#include "platform/SettingsStore.h"
+#include "platform/richtext/RichTextBox.h"
+#include "reminders/NotesPane.h"
+#include "reminders/ReminderWindows.h"
+#include "reminders/frmList.h"
+#include "reminders/frmRmdDisplay.h"
+#include "settings/SettingsWindows.h"
+#include "settings/frmFirstEntry.h"
+
+#include "chat/ChatTestCopy.h"
+#include "outbox/OutboxProgram.h"
+#include "support/FakeSessionControl.h"
+#include "support/RecordingLauncher.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestRegistry.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Windows as a person finds them on a desktop whose window manager frames
+// them: the whole frame on the free screen with its title bar in reach, a
+// second window of a kind that steps aside never exactly on the first, and a
+// window that keeps its place back where it was left after closing.
+class tst_WindowPlaces : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void places_data();
+    void places();
+    void findWindowStaysClearOfTheHit();
+    void nameConflictNoticeIsReadBeforeTheProfile();
+};
+
+namespace {
+
+// Two copies of the program in one process, as two users side by side.
+struct Copies
+{
+    Copies()
+    {
+        for (int i = 0; i < 2; ++i) {
+            copy[i] =
+                std::make_unique<ChatTestCopy>(2 + i, i ? "bob" : "alice", i ? "Bob" : "Alice");
+            reminders[i] = std::make_unique<ReminderWindows>(copy[i]->ctx(), session);
+            notes[i] = std::make_unique<NotesPane>(copy[i]->ctx());
+        }
+    }
+    AppContext &ctx(int i) { return copy[i]->ctx(); }
+
+    std::unique_ptr<ChatTestCopy> copy[2];
+    FakeSessionControl session;
+    std::unique_ptr<ReminderWindows> reminders[2];
+    std::unique_ptr<NotesPane> notes[2];
+};
+
+// A kind of window: open(i) opens one, for the i-th user or sender; a window
+// that keeps its place saves it as it closes.
+struct Kind
+{
+    std::function<QWidget *(int i)> open;
+    // Several of the kind open at once in one copy: the second steps aside.
+    bool stepsAside = false;
+    // The place is saved as it closes and taken again as it opens.
+    bool keepsPlace = false;
+};
+
+struct World
+{
+    Copies copies;
+    OutboxProgram outbox[2];
+    std::vector<std::unique_ptr<QWidget>> owned;
+};
+
+Kind outboxKind(World &w)
+{
+    return {.open =
+                [&w](int i) {
+                    auto form = std::make_unique<frmOutbox>(w.outbox[i].ctx);
+                    form->Load();
+                    form->show();
+                    w.owned.push_back(std::move(form));
+                    return w.owned.back().get();
+                },
+            .keepsPlace = true};
+}
+
+Kind historyKind(World &w)
+{
+    return {.open = [&w](int i) -> QWidget * {
+                w.copies.ctx(i).windows().ShowHistory();
+                return w.copies.copy[i]->chat->historyWindow();
+            },
+            .keepsPlace = true};
+}
+
+Kind reminderKind(World &w)
+{
+    return {.open = [&w](int i) -> QWidget * {
+                // Two reminders due at once in one copy: the second gets
+                // a window of its own only while the first counts down, so
+                // two copies stand in for that here.
+                ReminderWindows &windows = *w.copies.reminders[i];
+                frmRmdDisplay *window = windows.Take();
+                windows.Present(window);
+                return window;
+            },
+            .stepsAside = true};
+}
+
+Kind pickerKind(World &w)
+{
+    return {.open = [&w](int i) -> QWidget * {
+                auto *list = new frmList(w.copies.ctx(i), w.copies.notes[i].get());
+                list->show();
+                return list;
+            },
+            .keepsPlace = true};
+}
+
+Kind offlineKind(World &w)
+{
+    return {.open = [&w](int i) -> QWidget * {
+                auto *viewer = new frmChatOffline(w.copies.ctx(0));
+                viewer->SetChatMsg(i ? QStringLiteral("Bob") : QStringLiteral("Carol"));
+                return viewer;
+            },
+            .stepsAside = true};
+}
+
+using KindMaker = std::function<Kind(World &)>;
+
+QRect freeScreen()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Waits until the window manager has framed the shown window.
+bool framed(QWidget *w)
+{
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 5000);
+}
+
+QString where(const QWidget *w)
+{
+    const QRect f = w->frameGeometry();
+    return QStringLiteral("%1 frame %2,%3 %4x%5 on %6x%7")
+        .arg(QString::fromLatin1(w->metaObject()->className()))
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(freeScreen().width())
+        .arg(freeScreen().height());
+}
+
+bool reachable(const QWidget *w)
+{
+    return freeScreen().contains(w->frameGeometry());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(KindMaker)
+
+void tst_WindowPlaces::initTestCase()
+{
+    QVERIFY(DesignFont::Install());
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void tst_WindowPlaces::places_data()
+{
+    QTest::addColumn<KindMaker>("kind");
+    QTest::newRow("Outbox") << KindMaker(outboxKind);
+    QTest::newRow("Message History") << KindMaker(historyKind);
+    QTest::newRow("due reminder") << KindMaker(reminderKind);
+    QTest::newRow("user picker") << KindMaker(pickerKind);
+    QTest::newRow("offline message") << KindMaker(offlineKind);
+}
+
+void tst_WindowPlaces::places()
+{
+    QFETCH(KindMaker, kind);
+    World world;
+    const Kind k = kind(world);
+
+    QPointer<QWidget> first = k.open(0);
+    QVERIFY(first && framed(first));
+    QVERIFY2(reachable(first), qPrintable(where(first)));
+    const QRect firstFrame = first->frameGeometry();
+
+    QPointer<QWidget> second = k.open(1);
+    QVERIFY(second && framed(second));
+    QVERIFY2(reachable(second), qPrintable(where(second)));
+    if (k.stepsAside)
+        QVERIFY2(second->frameGeometry().topLeft() != firstFrame.topLeft(),
+                 qPrintable(where(second) + QStringLiteral(" / ") + where(first)));
+
+    if (!k.keepsPlace)
+        return;
+    // Closed and opened again, twice: a place that moves by a title bar's
+    // height at every use shows by the second time at the latest.
+    for (int round = 0; round < 2; ++round) {
+        const bool deletes = first->testAttribute(Qt::WA_DeleteOnClose);
+        first->close();
+        if (deletes)
+            QTRY_VERIFY(!first);
+        first = k.open(0);
+        QVERIFY(first && framed(first));
+        QCOMPARE(first->frameGeometry(), firstFrame);
+    }
+}
+
+void tst_WindowPlaces::findWindowStaysClearOfTheHit()
+{
+    ChatTestCopy a(2, "alice", "Alice");
+    QVERIFY(a.started);
+    QVERIFY(QDir().mkpath(a.logFolder));
+    // A day's log long enough that the hit sits in the middle of the history.
+    QString body;
+    for (int i = 0; i < 60; ++i)
+        body += (i == 20 ? QStringLiteral("needle ") : QStringLiteral("hay ")) +
+                QString::number(i) + QStringLiteral("\\par ");
+    QFile log(a.logFolder + QStringLiteral("/LOG@") +
+              a.ctx().clock().now().date().toString(QStringLiteral("yyyyMMdd")) +
+              QStringLiteral(".rtf"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 %1}").arg(body).toLatin1());
+    log.close();
+
+    a.ctx().windows().ShowHistory();
+    frmHistory *history = a.chat->historyWindow();
+    QVERIFY(history);
+    if (history->isLoading()) {
+        QSignalSpy loaded(history, &frmHistory::historyLoaded);
+        QVERIFY(loaded.wait(5000));
+    }
+    QVERIFY(framed(history));
+    // The history in the middle of the screen, where the search opens over it.
+    history->move(freeScreen().center() - QPoint(history->width() / 2, history->height() / 2));
+    QTRY_VERIFY(reachable(history));
+    history->FindLog(QString());
+    frmFind *find = history->findForm();
+    QVERIFY(find && framed(find));
+    find->txtFind->setText(QStringLiteral("needle"));
+    QVERIFY(find->cmdFind_Click());
+
+    const RichTextBox *box = history->rtfHistory;
+    QTextCursor at = box->textCursor();
+    QVERIFY(at.hasSelection());
+    at.setPosition(at.selectionStart());
+    const QRect hit(box->viewport()->mapToGlobal(box->cursorRect(at).topLeft()),
+                    box->cursorRect(at).size());
+    QVERIFY(box->viewport()->rect().contains(box->cursorRect(at)));
+    QTRY_VERIFY2(!find->frameGeometry().intersects(hit),
+                 qPrintable(where(find) +
+                            QStringLiteral(" over the hit at %1,%2").arg(hit.x()).arg(hit.y())));
+    QVERIFY2(reachable(find), qPrintable(where(find)));
+}
+
+void tst_WindowPlaces::nameConflictNoticeIsReadBeforeTheProfile()
+{
+    ChatTestCopy a(2, "alice", "Alice");
+    QVERIFY(a.started);
+    MainWindowSubsystem main(a.ctx());
+    // The notice as the program shows it: a message box that does not wait.
+    auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"),
+                                   QStringLiteral("Display Name already exists in user list"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+    QVERIFY(framed(notice));
+    main.settingsWindows().ShowProfileDialog(2);
+    frmFirstEntry *profile = main.settingsWindows().ProfileDialog();
+    QVERIFY(profile);
+    // The profile may come only where the notice stays in front of it: it
+    // says why the profile opened.
+    if (profile->isVisible()) {
+        QVERIFY(framed(profile));
+        QVERIFY2(!profile->frameGeometry().intersects(notice->frameGeometry()),
+                 qPrintable(where(profile) + QStringLiteral(" over ") + where(notice)));
+    }
+    notice->accept();
+    QTRY_VERIFY(profile->isVisible());
+    QVERIFY(framed(profile));
+    QVERIFY2(reachable(profile), qPrintable(where(profile)));
+    profile->close();
+}
+
+VELMORA_TEST(tst_WindowPlaces)
+#include "tst_WindowPlaces.moc"
