@@ -1,6 +1,7 @@
 #include "platform/RegionalText.h"
 
 #include "platform/RecordDate.h"
+#include "platform/RegionalDate.h"
 
 #include <QLocale>
 
@@ -8,16 +9,17 @@
 
 namespace RegionalText {
 
-std::optional<QDateTime> toDateTime(const QString &text)
+std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale)
 {
     const QString s = text.trimmed();
     if (s.isEmpty() || s.size() > 64)
         return std::nullopt;
-    // The forms the add-in writes mean the same on every computer; the
-    // regional forms are only a fall-back for anything else.
-    if (const std::optional<QDateTime> fixed = RecordDate::parse(s))
-        return fixed;
-    const QLocale locale = QLocale::system();
+    // The receiver's own order of day, month and year comes first: a date
+    // typed for him means what he reads it as.
+    if (const std::optional<QDateTime> numeric = RegionalDate::parse(s, locale))
+        return numeric;
+    // Then the locale's own forms, which may name the month; a numeric text
+    // never gets here with a two-digit year these would put in the 1900s.
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
         QDateTime dt = locale.toDateTime(s, format);
         if (dt.isValid())
@@ -26,6 +28,10 @@ std::optional<QDateTime> toDateTime(const QString &text)
         if (date.isValid())
             return date.startOfDay();
     }
+    // Last the fixed forms our writers use, and the ones a locale without a
+    // numeric date form (the C locale) relies on.
+    if (const std::optional<QDateTime> fixed = RecordDate::parse(s))
+        return fixed;
     QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
     if (dt.isValid())
         return dt;

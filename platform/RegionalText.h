@@ -1,18 +1,19 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
 
-// Turns the texts the add-in writes into dates, Booleans and numbers. Dates
-// in the record forms (RecordDate) read the same under every locale; other
-// texts the way the receiving computer reads them: its regional settings
-// first, then the ISO 8601 forms, which every writer of ours uses.
+// Turns the texts the add-in writes into dates, Booleans and numbers, the way
+// the receiving computer reads them. Dates: the locale's order of day, month
+// and year first (RegionalDate), then its named forms, then the fixed forms
+// (RecordDate), which also cover the ISO 8601 ones every writer of ours uses.
 namespace RegionalText {
 
-std::optional<QDateTime> toDateTime(const QString &text);
+std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale = QLocale::system());
 std::optional<bool> toBoolean(const QString &text);
 std::optional<double> toNumber(const QString &text);
 

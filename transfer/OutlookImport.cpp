@@ -108,13 +108,17 @@ bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder
         return false;
     // Past the bound nothing more is stored, and the item counts as not
     // stored, so the caller keeps all of it as it came.
-    bool stored = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
-    for (const QString &record : records.first(
-             std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem))) {
-        PimItem item = recordItem(store, QStringLiteral("Contact"), *folder, record, now);
-        stored = store.save(item) && stored;
-    }
-    return stored;
+    const bool whole = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
+    const qsizetype count =
+        std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem);
+    // One card at a time into one batch, which the store makes durable at once.
+    qsizetype next = 0;
+    const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
+        if (next == count)
+            return std::nullopt;
+        return recordItem(store, QStringLiteral("Contact"), *folder, records[next++], now);
+    });
+    return saved && whole;
 }
 
 bool OutlookImport::ImportContacts(const QString &text)

@@ -27,9 +27,9 @@ public:
     ~OutlookImport() override;
 
     bool ImportContacts(const QString &text) override;
-    // The records are read on this thread and their cards written, each one
-    // durably, on a worker of this import, so the window that received them
-    // never waits for the disk.
+    // The records are read and their cards written, durably as one batch, on
+    // a worker of this import, so the window that received them never waits
+    // for the disk.
     void ImportContactsThen(const QString &text, std::function<void(bool)> done) override;
     bool ImportContact(const QString &record);
     bool ImportAppointment(const QString &text) override;

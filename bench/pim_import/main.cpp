@@ -1,14 +1,18 @@
-// Stores one "Contact" transfer of 5,000 records in the local PIM store, as
-// the receive window hands it on, and in the same run writes the same bytes
-// to 5,000 plain files. Prints both times and their ratio. Then such an
-// item is sent, as the add-in sends it, to the receive window of a running
-// copy, with 5,000 and with 100 records, and the longest time the program's
-// event loop waited meanwhile is measured against its goal.
+// Stores the 5,000 records of one "Contact" transfer in the local PIM store as
+// the import does (each record read, set on a new item, written as a card,
+// the lot made durable together) and measures it against its goal. In the
+// same run a plain program does the same job: the same record bytes into
+// 5,000 plain files, then one sync of the file system. Prints both times and
+// their ratio. Then such an item is sent, as the add-in sends it, to the
+// receive window of a running copy, with 5,000 and with 100 records, and the
+// longest time the program's event loop waited meanwhile is measured against
+// its goal.
 // Usage: bench_pim_import [records]   (default 5000)
 #include "bench/BenchTransferCopy.h"
 #include "core/clsUser.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
+#include "platform/pim/ContactCard.h"
 #include "transfer/OutlookImport.h"
 #include "transfer/frmReceive.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -23,6 +27,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,12 +58,21 @@ QString contactRecord(int n)
 }
 
 constexpr qint64 kWaitGoalMs = 100;
+constexpr qint64 kStoreGoalMs = 1000; // for 5,000 contacts
+constexpr int kStoreGoalCards = 5000;
 const char *kAddInAddress = "127.0.0.4";
 
 qsizetype cardsIn(AppContext &ctx)
 {
     const QString contacts = ctx.pim().defaultFolder(PimItemKind::Contact)->path;
     return QDir(contacts).entryList({QStringLiteral("*.vcf")}, QDir::Files).size();
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).section(' ', 0, 2)
+                                       : QStringLiteral("unknown");
 }
 
 qsizetype keptIn(AppContext &ctx)
@@ -198,43 +214,83 @@ int main(int argc, char **argv)
 
     QTemporaryDir root;
     std::unique_ptr<AppContext> ctx = makeBenchCopy(root.path(), "127.0.0.2");
-    OutlookImport import(*ctx);
     // The standard folders are made before the clock starts, as they are at
     // the first transfer of a run.
     ctx->pim().defaultFolder(PimItemKind::Contact);
 
+    PimStore &store = ctx->pim();
+    const std::optional<PimFolder> folder = store.defaultFolder(PimItemKind::Contact);
+    const QDateTime now = QDateTime::currentDateTime();
+    auto itemOf = [&](const QString &record) {
+        PimItem item = store.add(*folder);
+        for (const OutlookItemRecord::Value &v :
+             OutlookItemRecord::Read(QStringLiteral("Contact"), record, now))
+            store.setProperty(item, v.property, v.value);
+        return item;
+    };
+    // Where the time goes: the same records only read, then read and turned
+    // into card text, before the real run.
     QElapsedTimer timer;
     timer.start();
-    // As the receive window does it: the bytes decoded, then stored.
-    const bool stored = import.ImportContacts(Cp1252::toUnicode(wire));
+    for (const QString &record : records)
+        (void)itemOf(record);
+    const qint64 readMs = timer.elapsed();
+    timer.restart();
+    qsizetype cardBytes = 0;
+    for (const QString &record : records)
+        cardBytes += VCard::Write(ContactCard::FromProperties(itemOf(record).properties)).size();
+    const qint64 textMs = timer.elapsed();
+
+    timer.restart();
+    // As the import does it, past the bound of one transfer: the bytes
+    // decoded, the records read one after the other into one batch.
+    const QStringList pieces = OutlookItemRecord::SplitContacts(Cp1252::toUnicode(wire));
+    qsizetype next = 0;
+    const bool stored = folder && store.saveAll([&]() -> std::optional<PimItem> {
+        if (next == pieces.size())
+            return std::nullopt;
+        return itemOf(pieces[next++]);
+    });
     const qint64 storeMs = timer.elapsed();
 
+    // The plain program: every record's bytes in a file of its own, then one
+    // sync, so they are as durable as the cards.
     const QString plainFolder = root.filePath(QStringLiteral("plain"));
     QDir().mkpath(plainFolder);
-    const QList<QByteArray> pieces = wire.split('\x81');
     timer.restart();
     int written = 0;
-    for (const QByteArray &piece : pieces) {
-        QFile f(QDir(plainFolder).filePath(QString::number(written) + QStringLiteral(".txt")));
-        if (f.open(QIODevice::WriteOnly) && f.write(piece) == piece.size())
+    for (const QByteArray &piece : wire.split('\x81')) {
+        const QByteArray path =
+            QFile::encodeName(QDir(plainFolder).filePath(QString::number(written) + ".txt"));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        if (::write(fd, piece.constData(), size_t(piece.size())) == piece.size())
             ++written;
+        ::close(fd);
     }
+    const int dir = ::open(QFile::encodeName(plainFolder).constData(), O_RDONLY | O_DIRECTORY);
+    ::syncfs(dir);
+    ::fsync(dir);
+    ::close(dir);
     const qint64 plainMs = timer.elapsed();
 
     const qsizetype cards = cardsIn(*ctx);
-    std::printf("records: %d (%lld bytes)\n", count, static_cast<long long>(wire.size()));
-    std::printf("store as contacts: %lld ms (%lld cards, %s)\n", static_cast<long long>(storeMs),
-                static_cast<long long>(cards), stored ? "all stored" : "NOT all stored");
-    std::printf("plain files:       %lld ms (%d files)\n", static_cast<long long>(plainMs),
+    const qint64 goalMs = kStoreGoalMs * count / kStoreGoalCards;
+    std::printf("records: %d (%lld bytes), load %s\n", count, static_cast<long long>(wire.size()),
+                qPrintable(loadAverage()));
+    std::printf("store as contacts: %lld ms (%lld cards, %s) [goal < %lld ms: %s]\n",
+                static_cast<long long>(storeMs), static_cast<long long>(cards),
+                stored ? "all stored" : "NOT all stored", static_cast<long long>(goalMs),
+                stored && cards == count && storeMs < goalMs ? "met" : "NOT met");
+    std::printf("  of which about %lld ms reading the records, %lld ms more writing the "
+                "cards' text (%lld bytes)\n",
+                static_cast<long long>(readMs), static_cast<long long>(textMs - readMs),
+                static_cast<long long>(cardBytes));
+    std::printf("plain files + one sync: %lld ms (%d files)\n", static_cast<long long>(plainMs),
                 written);
     std::printf("ratio store/plain: %.1f\n",
                 plainMs > 0 ? double(storeMs) / double(plainMs) : double(storeMs));
     windowWaits(records);
-    // Past the bound of one item the first cards are stored and the item
-    // counts as not stored.
-    const bool withinBound = count <= OutlookItemRecord::kMaxContactsPerItem;
-    return stored == withinBound &&
-                   cards == std::min<qsizetype>(count, OutlookItemRecord::kMaxContactsPerItem)
-               ? 0
-               : 1;
+    return stored && cards == count ? 0 : 1;
 }

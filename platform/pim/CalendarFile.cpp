@@ -7,9 +7,11 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 
 namespace CalendarFile {
@@ -19,6 +21,8 @@ namespace {
 constexpr qsizetype kMaxFile = 16 * 1024 * 1024;
 const QByteArray kExtension = "X-VELMORA-";
 const QByteArray kKindProperty = "X-VELMORA-KIND";
+// Attendees known by name alone get an address no program mails to.
+const QUuid kAttendeeNames = QUuid::fromString(u"6f9b3c1e-2d4a-4b8e-9c61-0d5e7a1f3b20");
 
 struct Free
 {
@@ -142,7 +146,9 @@ icalproperty *extension(const QByteArray &name, const QString &value)
     return p;
 }
 
-// Attendees for other calendar programs: one per name of the "; " list.
+// Attendees for other calendar programs: one per name of the "; " list. A
+// name without an address gets a fixed urn:uuid of its own, which calendar
+// programs accept and never mail.
 void addAttendees(icalcomponent *c, const QString &names, icalparameter_role role)
 {
     for (QString name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -150,12 +156,60 @@ void addAttendees(icalcomponent *c, const QString &names, icalparameter_role rol
         if (name.isEmpty())
             continue;
         const bool address = name.contains(QLatin1Char('@')) && !name.contains(QLatin1Char(' '));
-        const QByteArray target =
-            address ? "mailto:" + name.toUtf8() : QByteArray("invalid:nomail");
+        const QByteArray target = address ? "mailto:" + name.toUtf8()
+                                          : "urn:uuid:" + QUuid::createUuidV5(kAttendeeNames, name)
+                                                              .toString(QUuid::WithoutBraces)
+                                                              .toLatin1();
         icalproperty *p = icalproperty_new_attendee(target.constData());
         icalproperty_add_parameter(p, icalparameter_new_cn(name.toUtf8().constData()));
         icalproperty_add_parameter(p, icalparameter_new_role(role));
         icalcomponent_add_property(c, p);
+    }
+}
+
+// An all-day appointment spans whole days: DATE values, the end the day after
+// its last one, as every calendar program reads them.
+void addAllDay(icalcomponent *c, const QDateTime &start, const QDateTime &end)
+{
+    const QDate first = start.date();
+    QDate after = end.isValid() ? end.date() : first;
+    if (end.isValid() && end.time() != QTime(0, 0))
+        after = after.addDays(1);
+    if (after <= first)
+        after = first.addDays(1);
+    for (const auto &[kind, day] :
+         {std::pair{ICAL_DTSTART_PROPERTY, first}, std::pair{ICAL_DTEND_PROPERTY, after}}) {
+        icaltimetype t = icaltime_null_date();
+        t.year = day.year();
+        t.month = day.month();
+        t.day = day.day();
+        icalproperty *p = icalproperty_new(kind);
+        icalproperty_set_value(p, icalvalue_new_date(t));
+        icalcomponent_add_property(c, p);
+    }
+}
+
+// A task's progress where other programs look for it. The date completed
+// only means something once the task is complete: an empty element gives
+// every task one.
+void addProgress(icalcomponent *c, const QVariantMap &properties)
+{
+    const bool complete = properties.value(QStringLiteral("Complete")).toBool();
+    const QVariant percent = properties.value(QStringLiteral("PercentComplete"));
+    if (complete || percent.isValid()) {
+        const double value = complete ? 100.0 : percent.toDouble();
+        icalcomponent_add_property(
+            c, icalproperty_new_percentcomplete(
+                   std::isfinite(value) ? int(std::clamp(std::round(value), 0.0, 100.0)) : 0));
+    }
+    if (!complete)
+        return;
+    icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+    const QDateTime when = properties.value(QStringLiteral("DateCompleted")).toDateTime();
+    if (when.isValid()) {
+        icaltimetype t = floating(when.toUTC());
+        t.zone = icaltimezone_get_utc_timezone();
+        icalcomponent_add_property(c, icalproperty_new_completed(t));
     }
 }
 
@@ -222,6 +276,14 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
                                       icaltimezone_get_utc_timezone())));
     if (kind == PimItemKind::Note)
         icalcomponent_add_property(c, extension(kKindProperty, QStringLiteral("NOTE")));
+    const bool allDay = kind == PimItemKind::Appointment &&
+                        properties.value(QStringLiteral("AllDayEvent")).toBool() &&
+                        properties.value(QStringLiteral("Start")).toDateTime().isValid();
+    if (allDay)
+        addAllDay(c, properties.value(QStringLiteral("Start")).toDateTime(),
+                  properties.value(QStringLiteral("End")).toDateTime());
+    // An empty value is left out: readers take an empty property for an
+    // error, and an empty value reads back the same as none.
     QSet<QString> done;
     for (const Mapping &m : kMappings) {
         const QString name = QLatin1String(m.property);
@@ -231,14 +293,22 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
         if (isTimeProperty(m.ical)) {
             const QDateTime when = value.toDateTime();
             if (!when.isValid())
-                continue;
+                continue; // kept whole as our own below
+            done.insert(name);
+            if (allDay)
+                continue; // written as days above
             icalproperty *p = icalproperty_new(m.ical);
             icalproperty_set_value(p, icalvalue_new_datetime(floating(when)));
             icalcomponent_add_property(c, p);
-        } else {
-            icalcomponent_add_property(c, textProperty(m.ical, PimItem::textOf(value).toUtf8()));
+            continue;
         }
         done.insert(name);
+        const QString text =
+            m.ical == ICAL_CATEGORIES_PROPERTY
+                ? PimItem::categories(PimItem::textOf(value)).join(QLatin1Char(','))
+                : PimItem::textOf(value);
+        if (!text.isEmpty())
+            icalcomponent_add_property(c, textProperty(m.ical, text.toUtf8()));
     }
     if (kind == PimItemKind::Appointment) {
         addAttendees(c, properties.value(QStringLiteral("RequiredAttendees")).toString(),
@@ -246,12 +316,16 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
         addAttendees(c, properties.value(QStringLiteral("OptionalAttendees")).toString(),
                      ICAL_ROLE_OPTPARTICIPANT);
     }
+    if (kind == PimItemKind::Task)
+        addProgress(c, properties);
     if (kind == PimItemKind::Appointment || kind == PimItemKind::Task)
         addAlarm(c, kind, properties);
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        if (!done.contains(it.key()))
-            icalcomponent_add_property(
-                c, extension(kExtension + it.key().toLatin1(), PimItem::textOf(*it)));
+        if (done.contains(it.key()))
+            continue;
+        const QString text = PimItem::textOf(*it);
+        if (!text.isEmpty())
+            icalcomponent_add_property(c, extension(kExtension + it.key().toLatin1(), text));
     }
     icalcomponent_add_component(calendar.get(), c);
     char *text = icalcomponent_as_ical_string_r(calendar.get());
@@ -291,14 +365,24 @@ std::optional<Item> Read(const QByteArray &bytes)
             const QString name = QLatin1String(m.property);
             if (isTimeProperty(ical)) {
                 const icalvalue *v = icalproperty_get_value(p);
-                item.properties.insert(name, PimItem::textOf(fromIcal(icalvalue_get_datetime(v))));
+                // An all-day item's days stand as DATE values: their midnights.
+                const icaltimetype t = icalvalue_isa(v) == ICAL_DATE_VALUE
+                                           ? icalvalue_get_date(v)
+                                           : icalvalue_get_datetime(v);
+                item.properties.insert(name, PimItem::textOf(fromIcal(t)));
             } else {
                 const icalvalue *v = icalproperty_get_value(p);
                 const QString text = QString::fromUtf8(icalvalue_get_text(v));
-                // A list property may come back as several, one per value.
-                const QString before = item.properties.value(name).toString();
-                item.properties.insert(name,
-                                       before.isEmpty() ? text : before + QLatin1Char(',') + text);
+                if (ical != ICAL_CATEGORIES_PROPERTY) {
+                    item.properties.insert(name, text);
+                    continue;
+                }
+                // The list comes back as several properties, one per value;
+                // it is kept as Outlook shows it.
+                const QStringList list =
+                    PimItem::categories(item.properties.value(name).toString()) +
+                    PimItem::categories(text);
+                item.properties.insert(name, list.join(QStringLiteral(", ")));
             }
         }
     }

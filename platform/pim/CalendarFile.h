@@ -9,10 +9,12 @@
 
 // Appointments (VEVENT), tasks (VTODO), journal entries (VJOURNAL) and notes
 // (VJOURNAL marked X-VELMORA-KIND:NOTE) as iCalendar files. Standard
-// properties carry what they can (SUMMARY, DESCRIPTION, LOCATION, CATEGORIES,
-// DTSTART, DTEND and DUE in floating local time, ATTENDEE, a DISPLAY alarm);
-// every property is also kept whole where no standard one holds it exactly,
-// as X-VELMORA-<Property>.
+// properties carry what they can (SUMMARY, DESCRIPTION, LOCATION, the
+// CATEGORIES list, DTSTART, DTEND and DUE in floating local time or as DATE
+// values for an all-day appointment, a task's PERCENT-COMPLETE, STATUS and
+// COMPLETED, ATTENDEE, a DISPLAY alarm); every property is also kept whole
+// where no standard one holds it exactly, as X-VELMORA-<Property>. An empty
+// value is left out.
 namespace CalendarFile {
 
 QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString &uid);

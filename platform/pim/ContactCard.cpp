@@ -5,12 +5,17 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 namespace ContactCard {
 
 namespace {
 
 const QString kExtension = QStringLiteral("X-VELMORA-");
 const QString kSlot = QStringLiteral("X-VELMORA-SLOT");
+// An empty value is left out, as if it had never come; the one exception is
+// a full name, whose place in the card another name takes: this lists it.
+const QString kEmpty = QStringLiteral("X-VELMORA-EMPTY");
 
 struct Single
 {
@@ -85,48 +90,80 @@ QString birthdayText(const QVariant &value)
     return PimItem::textOf(value);
 }
 
+// The name a card is shown by when it has no full name: every card needs one.
+QString shownName(const QVariantMap &properties)
+{
+    const QString given = QStringList{text(properties, QStringLiteral("FirstName")),
+                                      text(properties, QStringLiteral("LastName"))}
+                              .join(QLatin1Char(' '))
+                              .trimmed();
+    for (const QString &name : {text(properties, QStringLiteral("FileAs")), given,
+                                text(properties, QStringLiteral("CompanyName")),
+                                text(properties, QStringLiteral("Email1Address"))}) {
+        if (!name.trimmed().isEmpty())
+            return name;
+    }
+    return QString();
+}
+
 } // namespace
 
 VCard::Card FromProperties(const QVariantMap &properties)
 {
     VCard::Card card;
     QSet<QString> done;
-    auto take = [&](const char *name) {
-        done.insert(QLatin1String(name));
-        return text(properties, QLatin1String(name));
+    auto take = [&](const QString &name) {
+        done.insert(name);
+        return text(properties, name);
     };
     auto has = [&](const char *name) {
         return properties.contains(QLatin1String(name));
     };
+    auto add = [&](const QString &name, const QStringList &components, const QString &types = {}) {
+        if (std::any_of(components.cbegin(), components.cend(),
+                        [](const QString &c) { return !c.isEmpty(); }))
+            card.append(property(name, components, types));
+    };
 
-    // FN and N are required in every card.
-    card.append(property(QStringLiteral("FN"), {take("FullName")}));
+    // FN and N are in every card.
+    const QString fullName = take(QStringLiteral("FullName"));
+    const QString shown = fullName.isEmpty() ? shownName(properties) : fullName;
+    card.append(property(QStringLiteral("FN"), {shown}));
     QStringList name;
     for (const char *part : kName)
-        name.append(take(part));
+        name.append(take(QLatin1String(part)));
     card.append(property(QStringLiteral("N"), name));
     for (const Single &s : kSingles) {
-        if (!has(s.property) || done.contains(QLatin1String(s.property)))
+        const QString key = QLatin1String(s.property);
+        if (!properties.contains(key) || done.contains(key))
             continue;
-        const QString value = QLatin1String(s.property) == QLatin1String("Birthday")
-                                  ? birthdayText(properties.value(QLatin1String(s.property)))
-                                  : text(properties, QLatin1String(s.property));
-        done.insert(QLatin1String(s.property));
-        card.append(property(QLatin1String(s.name), {value}));
+        const QString value =
+            key == QLatin1String("Birthday") ? birthdayText(properties.value(key)) : take(key);
+        done.insert(key);
+        if (key == QLatin1String("Categories")) {
+            VCard::Property list = property(QLatin1String(s.name), PimItem::categories(value));
+            list.list = true;
+            if (!list.components.isEmpty())
+                card.append(list);
+            continue;
+        }
+        add(QLatin1String(s.name), {value});
     }
     if (has(kOrganization[0]) || has(kOrganization[1]))
-        card.append(
-            property(QStringLiteral("ORG"), {take(kOrganization[0]), take(kOrganization[1])}));
+        add(QStringLiteral("ORG"),
+            {take(QLatin1String(kOrganization[0])), take(QLatin1String(kOrganization[1]))});
     for (const Telephone &t : kTelephones) {
         if (has(t.property))
-            card.append(
-                property(QStringLiteral("TEL"), {take(t.property)}, QLatin1String(t.types)));
+            add(QStringLiteral("TEL"), {take(QLatin1String(t.property))}, QLatin1String(t.types));
     }
     for (int slot = 0; slot < 3; ++slot) {
         if (!has(kEmails[slot]))
             continue;
+        const QString address = take(QLatin1String(kEmails[slot]));
+        if (address.isEmpty())
+            continue;
         VCard::Property p =
-            property(QStringLiteral("EMAIL"), {take(kEmails[slot])},
+            property(QStringLiteral("EMAIL"), {address},
                      slot == 0 ? QStringLiteral("INTERNET,PREF") : QStringLiteral("INTERNET"));
         p.parameters.append({kSlot, {QString::number(slot + 1)}});
         card.append(p);
@@ -134,32 +171,38 @@ VCard::Card FromProperties(const QVariantMap &properties)
     for (const Address &a : kAddresses) {
         const QString prefix = QLatin1String(a.prefix) + QStringLiteral("Address");
         QStringList parts;
-        bool any = false;
-        for (const char *part : kAddressParts) {
-            const QString key = part ? prefix + QLatin1String(part) : QString();
-            any = any || (part && properties.contains(key));
-            parts.append(part ? text(properties, key) : QString());
-            done.insert(key);
-        }
-        if (any)
-            card.append(property(QStringLiteral("ADR"), parts, QLatin1String(a.type)));
-        if (properties.contains(prefix)) {
-            done.insert(prefix);
-            card.append(property(QStringLiteral("LABEL"), {text(properties, prefix)},
-                                 QLatin1String(a.type)));
-        }
+        for (const char *part : kAddressParts)
+            parts.append(part ? take(prefix + QLatin1String(part)) : QString());
+        add(QStringLiteral("ADR"), parts, QLatin1String(a.type));
+        if (properties.contains(prefix))
+            add(QStringLiteral("LABEL"), {take(prefix)}, QLatin1String(a.type));
     }
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         if (!done.contains(it.key()))
-            card.append(property(kExtension + it.key(), {PimItem::textOf(*it)}));
+            add(kExtension + it.key(), {take(it.key())});
     }
+    if (shown != fullName)
+        card.append(property(kEmpty, {QStringLiteral("FullName")}));
     return card;
 }
 
 QVariantMap ToProperties(const VCard::Card &card)
 {
     QVariantMap out;
+    QStringList empty;
     for (const VCard::Property &p : card) {
+        if (p.is(kEmpty)) {
+            empty += p.values();
+            continue;
+        }
+        if (p.is(QStringLiteral("CATEGORIES"))) {
+            // Kept as Outlook shows the list; a card of ours written before
+            // held it as one escaped value, which splits the same.
+            out.insert(
+                QStringLiteral("Categories"),
+                PimItem::categories(p.values().join(QLatin1Char(','))).join(QStringLiteral(", ")));
+            continue;
+        }
         if (p.name.startsWith(kExtension, Qt::CaseInsensitive)) {
             out.insert(p.name.mid(kExtension.size()), p.components.join(QLatin1Char(';')));
             continue;
@@ -200,6 +243,10 @@ QVariantMap ToProperties(const VCard::Card &card)
                 }
             }
         }
+    }
+    for (const QString &name : empty) {
+        if (!name.isEmpty())
+            out.insert(name, QString());
     }
     return out;
 }

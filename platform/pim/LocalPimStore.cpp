@@ -4,10 +4,12 @@
 #include "platform/pim/ContactCard.h"
 #include "platform/pim/PimFolderPicker.h"
 #include "platform/pim/PrivateFile.h"
+#include "platform/pim/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QUuid>
 
@@ -182,10 +184,32 @@ bool LocalPimStore::insideRoot(const QString &path) const
            (folder == root || folder.startsWith(root + QLatin1Char('/')));
 }
 
+bool LocalPimStore::folderReady(const PimItem &item) const
+{
+    return !item.folderPath.isEmpty() && PrivateFile::makeFolder(mRoot) &&
+           PrivateFile::makeFolder(item.folderPath) && insideRoot(item.folderPath);
+}
+
+QString LocalPimStore::fileFor(const PimItem &item)
+{
+    const QDir folder(item.folderPath);
+    if (!item.path.isEmpty() && QFileInfo(item.path).absolutePath() == folder.absolutePath())
+        return item.path;
+    const QString extension =
+        item.kind == PimItemKind::Contact ? QStringLiteral(".vcf") : QStringLiteral(".ics");
+    return folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
+}
+
+QByteArray LocalPimStore::bytesOf(const PimItem &item, const QString &path)
+{
+    if (item.kind == PimItemKind::Contact)
+        return VCard::Write(ContactCard::FromProperties(item.properties));
+    return CalendarFile::Write(item.kind, item.properties, QFileInfo(path).completeBaseName());
+}
+
 bool LocalPimStore::save(PimItem &item)
 {
-    if (item.folderPath.isEmpty() || !PrivateFile::makeFolder(mRoot) ||
-        !PrivateFile::makeFolder(item.folderPath) || !insideRoot(item.folderPath))
+    if (!folderReady(item))
         return false;
     const QDir folder(item.folderPath);
     if (item.kind == PimItemKind::Mail) {
@@ -207,20 +231,31 @@ bool LocalPimStore::save(PimItem &item)
         item.path = target;
         return true;
     }
-    QString path = item.path;
-    if (path.isEmpty() || QFileInfo(path).absolutePath() != folder.absolutePath()) {
-        const QString extension =
-            item.kind == PimItemKind::Contact ? QStringLiteral(".vcf") : QStringLiteral(".ics");
-        path = folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
-    }
-    const QString uid = QFileInfo(path).completeBaseName();
-    const QByteArray bytes = item.kind == PimItemKind::Contact
-                                 ? VCard::Write(ContactCard::FromProperties(item.properties))
-                                 : CalendarFile::Write(item.kind, item.properties, uid);
-    if (!PrivateFile::write(path, bytes))
+    const QString path = fileFor(item);
+    if (!PrivateFile::write(path, bytesOf(item, path)))
         return false;
     item.path = path;
     return true;
+}
+
+bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
+{
+    StagedFiles files;
+    QHash<QString, bool> ready; // per folder: checked once a batch
+    bool ok = true;
+    while (std::optional<PimItem> item = next()) {
+        // A file that replaces another, or a mail, goes the single way.
+        if (item->kind == PimItemKind::Mail || !item->path.isEmpty()) {
+            ok = save(*item) && ok;
+            continue;
+        }
+        auto known = ready.find(item->folderPath);
+        if (known == ready.end())
+            known = ready.insert(item->folderPath, folderReady(*item));
+        const QString path = fileFor(*item);
+        ok = *known && files.add(path, bytesOf(*item, path)) && ok;
+    }
+    return files.commit() && ok;
 }
 
 bool LocalPimStore::move(PimItem &item, const PimFolder &folder)

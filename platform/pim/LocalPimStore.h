@@ -25,6 +25,10 @@ public:
     // written to tmp/ and renamed into new/, which marks them unread. Every
     // file gets a generated name.
     bool save(PimItem &item) override;
+    // Contacts and calendar items of a batch are staged, synced once for the
+    // whole batch and then put under their names (StagedFiles), so a batch
+    // of thousands costs one sync, not one per item.
+    bool saveAll(const std::function<std::optional<PimItem>()> &next) override;
     bool move(PimItem &item, const PimFolder &folder) override;
     // An item file of the store read back; nothing when it is not one.
     static std::optional<PimItem> readItem(const QString &path);
@@ -35,6 +39,11 @@ public:
 private:
     void ensureDefaultFolders();
     bool insideRoot(const QString &path) const;
+    // The folder of the item made and checked; false when it may not be written.
+    bool folderReady(const PimItem &item) const;
+    // The path of an item's file, kept when it is in the item's folder already.
+    static QString fileFor(const PimItem &item);
+    static QByteArray bytesOf(const PimItem &item, const QString &path);
     static std::optional<PimFolder> readFolder(const QString &directory);
     static bool writeFolder(const QString &directory, const PimFolder &folder);
     void collect(const QString &directory, const QString &parentId, int depth,

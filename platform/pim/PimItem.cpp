@@ -4,6 +4,7 @@
 #include "platform/pim/PimMinutes.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -136,6 +137,16 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
 QString PimItem::textOf(const QVariant &value)
 {
     return RegionalText::fromValue(value);
+}
+
+QStringList PimItem::categories(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        if (!part.trimmed().isEmpty())
+            out.append(part.trimmed());
+    }
+    return out;
 }
 
 bool PimItem::set(const QString &property, const QVariant &value)

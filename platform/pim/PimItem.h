@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -31,6 +32,10 @@ struct PimItem
                                            const QVariant &value);
     // The value as text in the form convert() reads back.
     static QString textOf(const QVariant &value);
+    // A list of categories as other programs keep it: split at "," or ";"
+    // (the list separators, which a category name never holds), trimmed,
+    // blanks left out.
+    static QStringList categories(const QString &text);
 
     // Sets one property; false, and nothing changed, when the value does not
     // convert. An appointment or journal entry keeps its times together:

@@ -19,6 +19,14 @@ bool PimStore::save(PimItem &)
     return false;
 }
 
+bool PimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
+{
+    bool ok = true;
+    while (std::optional<PimItem> item = next())
+        ok = save(*item) && ok;
+    return ok;
+}
+
 bool PimStore::move(PimItem &, const PimFolder &)
 {
     return false;

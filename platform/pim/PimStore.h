@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -33,6 +34,10 @@ public:
     virtual bool setProperty(PimItem &item, const QString &property, const QVariant &value);
     // Writes the item into its folder; false when it could not be written.
     virtual bool save(PimItem &item);
+    // Writes every item that next() gives, until it gives nothing, each into
+    // its folder, as one batch: a store may make them durable together.
+    // False when any could not be written; the others are still written.
+    virtual bool saveAll(const std::function<std::optional<PimItem>()> &next);
     // Writes the item into the folder (which may be its own) and takes it
     // out of the one it was saved in; false when it could not be written.
     virtual bool move(PimItem &item, const PimFolder &folder);

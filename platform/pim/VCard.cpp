@@ -31,8 +31,8 @@ QString escaped(const QString &text)
     return out;
 }
 
-// Splits at unescaped ";" and undoes the escapes of each component.
-QStringList components(const QString &value)
+// Splits at unescaped separators and undoes the escapes of each piece.
+QStringList split(const QString &value, bool atComma = false)
 {
     QStringList out;
     QString current;
@@ -42,7 +42,7 @@ QStringList components(const QString &value)
             const QChar next = value[++i];
             current.append(next == QLatin1Char('n') || next == QLatin1Char('N') ? QChar('\n')
                                                                                 : next);
-        } else if (c == QLatin1Char(';')) {
+        } else if (c == QLatin1Char(';') || (atComma && c == QLatin1Char(','))) {
             out.append(current);
             current.clear();
         } else {
@@ -148,7 +148,8 @@ std::optional<Property> parseLine(const QString &line)
     }
     if (i >= n || line[i] != QLatin1Char(':'))
         return std::nullopt;
-    p.components = components(line.mid(i + 1));
+    p.raw = line.mid(i + 1);
+    p.components = split(p.raw);
     return p;
 }
 
@@ -164,6 +165,11 @@ QStringList Property::parameter(const QString &name) const
         }
     }
     return out;
+}
+
+QStringList Property::values() const
+{
+    return split(raw, true);
 }
 
 std::optional<QList<Card>> Read(const QByteArray &text)
@@ -212,7 +218,7 @@ QByteArray Write(const Card &card)
         QStringList values;
         for (const QString &c : p.components)
             values.append(escaped(c));
-        line += QLatin1Char(':') + values.join(QLatin1Char(';'));
+        line += QLatin1Char(':') + values.join(p.list ? QLatin1Char(',') : QLatin1Char(';'));
         appendFolded(out, line.toUtf8());
     }
     appendFolded(out, "END:VCARD");

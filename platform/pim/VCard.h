@@ -20,8 +20,14 @@ struct Property
     QString name;
     QList<QPair<QString, QStringList>> parameters; // TYPE=WORK,VOICE: ("TYPE", {"WORK","VOICE"})
     QStringList components;                        // the value split at ";", unescaped
+    // A list of values (CATEGORIES): the components are written joined by
+    // "," instead of ";".
+    bool list = false;
+    QString raw = {}; // the value as read, escapes and all
 
     QString value() const { return components.value(0); }
+    // The value read as a list: split at every unescaped "," or ";", unescaped.
+    QStringList values() const;
     bool is(const QString &other) const { return name.compare(other, Qt::CaseInsensitive) == 0; }
     // The values of one parameter, upper case, e.g. the TYPE list.
     QStringList parameter(const QString &name) const;

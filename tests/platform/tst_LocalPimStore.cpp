@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private slots:
     void standardFoldersAreMadeOnFirstUse();
     void subfoldersAreFoundByIdOnly();
     void damagedAndOutsideFoldersAreLeftOut();
+    void aBatchLandsWholeUnderItsNames();
 };
 
 void tst_LocalPimStore::standardFoldersAreMadeOnFirstUse()
@@ -96,6 +98,51 @@ void tst_LocalPimStore::damagedAndOutsideFoldersAreLeftOut()
     QVERIFY(!store.folderFromId(broken));
     QVERIFY(!store.folderFromId(stranger));
     QCOMPARE(store.listFolders().size(), 6);
+}
+
+void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
+{
+    QTemporaryDir dir;
+    LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
+    const std::optional<PimFolder> contacts = store.defaultFolder(PimItemKind::Contact);
+    const std::optional<PimFolder> tasks = store.defaultFolder(PimItemKind::Task);
+    QVERIFY(contacts && tasks);
+    PimFolder outside = *contacts;
+    outside.path = dir.filePath(QStringLiteral("elsewhere"));
+    // Cards and a task, and one card bound for a folder outside the store.
+    constexpr int kCards = 300;
+    int given = 0;
+    const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
+        if (given > kCards + 1)
+            return std::nullopt;
+        const int n = given++;
+        PimItem item = store.add(n == kCards ? *tasks : n == kCards + 1 ? outside : *contacts);
+        item.set(n == kCards ? QStringLiteral("Subject") : QStringLiteral("FullName"),
+                 QStringLiteral("Name %1").arg(n));
+        return item;
+    });
+    QVERIFY(!saved); // the one outside was refused
+    QCOMPARE(QDir(outside.path).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // Every other one whole under its final name, only the user's, and no
+    // staged part left behind.
+    const QDir cards(contacts->path);
+    const QStringList names = cards.entryList({QStringLiteral("*.vcf")}, QDir::Files);
+    QCOMPARE(names.size(), kCards);
+    QCOMPARE(cards.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).size(), 0);
+    QSet<QString> fullNames;
+    for (const QString &name : names) {
+        const QString path = cards.filePath(name);
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        const std::optional<PimItem> item = LocalPimStore::readItem(path);
+        QVERIFY(item);
+        fullNames.insert(item->properties.value(QStringLiteral("FullName")).toString());
+    }
+    QCOMPARE(fullNames.size(), kCards);
+    QVERIFY(fullNames.contains(QStringLiteral("Name 0")) &&
+            fullNames.contains(QStringLiteral("Name 299")));
+    QCOMPARE(QDir(tasks->path).entryList({QStringLiteral("*.ics")}, QDir::Files).size(), 1);
 }
 
 VELMORA_TEST(tst_LocalPimStore)

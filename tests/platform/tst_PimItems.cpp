@@ -5,6 +5,8 @@
 
 #include "support/TestRegistry.h"
 
+#include <libical/ical.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +38,62 @@ QString record(const QList<QPair<int, QString>> &values, int elements)
     return out.join(QLatin1Char('|'));
 }
 
+// A new item of the folder with the record's values set, as the import makes it.
+PimItem filledItem(LocalPimStore &store, const PimFolder &folder, const QString &kindText,
+                   const QString &text)
+{
+    PimItem item = store.add(folder);
+    for (const R::Value &v : R::Read(kindText, text, kNow))
+        store.setProperty(item, v.property, v.value);
+    return item;
+}
+
+// Every property of the calendar and its components as libical writes it
+// again, one unfolded line each; the count of parse errors libical noted.
+QStringList icalLines(const QByteArray &bytes, int &errors)
+{
+    QStringList lines;
+    icalcomponent *calendar = icalparser_parse_string(bytes.constData());
+    if (!calendar) {
+        errors = -1;
+        return lines;
+    }
+    errors = icalcomponent_count_errors(calendar);
+    QList<icalcomponent *> pending{calendar};
+    while (!pending.isEmpty()) {
+        icalcomponent *c = pending.takeFirst();
+        for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            const char *value = icalproperty_get_value_as_string(p);
+            if (!value || !*value)
+                lines << QStringLiteral("EMPTY ") +
+                             QString::fromUtf8(icalproperty_get_property_name(p));
+            QString line = QString::fromUtf8(icalproperty_as_ical_string(p));
+            lines << line.remove(QStringLiteral("\r\n ")).trimmed();
+        }
+        for (icalcomponent *sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub;
+             sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            pending << sub;
+    }
+    icalcomponent_free(calendar);
+    return lines;
+}
+
+// The content lines of a vCard, unfolded; a line whose value is empty is
+// marked, as a reader would show an empty field.
+QStringList vcardLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(bytes)
+                                   .remove(QStringLiteral("\r\n "))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        lines << line;
+        if (line.endsWith(QLatin1Char(':')))
+            lines << QStringLiteral("EMPTY ") + line;
+    }
+    return lines;
+}
+
 } // namespace
 
 // Items kept by the local store: their files, and what reads back from them.
@@ -47,6 +105,9 @@ private slots:
     void vcardReaderSkipsWhatIsNotACard();
     void itemsRoundTripThroughTheirFiles_data();
     void itemsRoundTripThroughTheirFiles();
+    void otherProgramsReadTheStoredItems_data();
+    void otherProgramsReadTheStoredItems();
+    void filesWrittenBeforeStillRead();
     void appointmentTimesStayTogether();
     void mailsLandUnreadInTheMaildir();
     void moveTakesTheItemOutOfItsFolder();
@@ -110,7 +171,7 @@ void tst_PimItems::itemsRoundTripThroughTheirFiles_data()
                                         {10, "Springfield"},
                                         {15, "1 Main St"},
                                         {18, "+1 555 0100"},
-                                        {21, "Friends,Work"},
+                                        {21, "Friends, Work"},
                                         {24, "Acme"},
                                         {27, "Sales"},
                                         {28, "ann@example.org"},
@@ -223,9 +284,7 @@ void tst_PimItems::itemsRoundTripThroughTheirFiles()
     LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
     const std::optional<PimFolder> folder = store.defaultFolder(PimItemKind(kind));
     QVERIFY(folder);
-    PimItem item = store.add(*folder);
-    for (const R::Value &v : R::Read(kindText, text, kNow))
-        store.setProperty(item, v.property, v.value);
+    PimItem item = filledItem(store, *folder, kindText, text);
     QVERIFY(kind == int(PimItemKind::Note) ? store.move(item, *folder) : store.save(item));
 
     QVERIFY(item.path.endsWith(extension));
@@ -242,6 +301,142 @@ void tst_PimItems::itemsRoundTripThroughTheirFiles()
     QVERIFY(back);
     QCOMPARE(int(back->kind), kind);
     QCOMPARE(R::Write(kindText, back->properties), R::Write(kindText, item.properties));
+}
+
+void tst_PimItems::otherProgramsReadTheStoredItems_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("kindText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("has");    // each is part of one line
+    QTest::addColumn<QStringList>("hasNot"); // part of no line
+    const QString utcDone = QDateTime(QDate(2025, 4, 2), QTime(15, 0))
+                                .toUTC()
+                                .toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+
+    QTest::newRow("appointment")
+        << int(PimItemKind::Appointment) << "Calendar"
+        << record({{1, "False"},
+                   {4, "Kunden, VIP; B\u00fcro"},
+                   {9, "2025-04-03T09:30:00"},
+                   {28, "Ann Lee; bob@example.org"},
+                   {31, "2025-04-03T10:30:00"},
+                   {32, "Planning"}},
+                  33)
+        << QStringList{"DTSTART:20250403T093000",   "DTEND:20250403T103000",
+                       "CATEGORIES:Kunden",         "CATEGORIES:VIP",
+                       "CATEGORIES:B\u00fcro",      "CN=Ann Lee",
+                       "REQ-PARTICIPANT:urn:uuid:", "mailto:bob@example.org"}
+        << QStringList{"LOCATION", "invalid:", "CATEGORIES: ", "VALUE=DATE", "X-VELMORA-Location"};
+    QTest::newRow("all-day appointment")
+        << int(PimItemKind::Appointment) << "Calendar"
+        << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05T00:00:00"}, {32, "Fair"}}, 33)
+        << QStringList{"DTSTART;VALUE=DATE:20250403", "DTEND;VALUE=DATE:20250405"}
+        << QStringList{"DTSTART:", "DTEND:", "CATEGORIES"};
+    QTest::newRow("completed task") << int(PimItemKind::Task) << "Task"
+                                    << record({{5, "Kunden,VIP"},
+                                               {7, "True"},
+                                               {9, "2025-04-02T15:00:00"},
+                                               {17, "100"},
+                                               {28, "Report"}},
+                                              30)
+                                    << QStringList{"PERCENT-COMPLETE:100", "STATUS:COMPLETED",
+                                                   "COMPLETED:" + utcDone, "CATEGORIES:Kunden"}
+                                    << QStringList{"DESCRIPTION:"};
+    QTest::newRow("task in progress")
+        << int(PimItemKind::Task) << "Task"
+        << record({{7, "False"}, {17, "40"}, {28, "Report"}}, 30)
+        << QStringList{"PERCENT-COMPLETE:40"} << QStringList{"STATUS", "COMPLETED:"};
+    QTest::newRow("journal entry")
+        << int(PimItemKind::Journal) << "Journal"
+        << record({{3, " B\u00fcro ,Kunden"}, {11, "2025-04-03T08:00:00"}, {16, "Call"}}, 18)
+        << QStringList{"CATEGORIES:B\u00fcro", "CATEGORIES:Kunden", "DTSTART:20250403T080000"}
+        << QStringList{"CATEGORIES: "};
+    QTest::newRow("note") << int(PimItemKind::Note) << "Note"
+                          << record({{1, "Buy milk"}, {3, "300"}}, 6)
+                          << QStringList{"DESCRIPTION:Buy milk"} << QStringList{"CATEGORIES"};
+    QTest::newRow("contact") << int(PimItemKind::Contact) << "Contact"
+                             << record({{21, "Kunden, VIP"}, {38, "Ann"}, {63, "Lee"}}, 114)
+                             << QStringList{"CATEGORIES:Kunden,VIP", "FN:Ann Lee", "N:Lee;Ann;;;"}
+                             << QStringList{"TEL", "ADR", "EMAIL", "ORG", "LABEL"};
+}
+
+void tst_PimItems::otherProgramsReadTheStoredItems()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, kindText);
+    QFETCH(QString, text);
+    QFETCH(QStringList, has);
+    QFETCH(QStringList, hasNot);
+
+    QTemporaryDir dir;
+    LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
+    const std::optional<PimFolder> folder = store.defaultFolder(PimItemKind(kind));
+    QVERIFY(folder);
+    PimItem item = filledItem(store, *folder, kindText, text);
+    QVERIFY(store.save(item));
+
+    const QByteArray file = fileBytes(item.path);
+    int errors = 0;
+    const QStringList lines =
+        kind == int(PimItemKind::Contact) ? vcardLines(file) : icalLines(file, errors);
+    QCOMPARE(errors, 0);
+    const QString all = lines.join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QStringLiteral("EMPTY ")), qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("X-LIC-")), qPrintable(all));
+    for (const QString &expected : has)
+        QVERIFY2(all.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + all));
+    for (const QString &unwanted : hasNot)
+        QVERIFY2(!all.contains(unwanted), qPrintable(unwanted + QStringLiteral(" in\n") + all));
+
+    // Our own reader still gets every value back, the empty ones included;
+    // categories come back as Outlook lists them.
+    const std::optional<PimItem> back = LocalPimStore::readItem(item.path);
+    QVERIFY(back);
+    QVariantMap expected = item.properties;
+    if (expected.contains(QStringLiteral("Categories")))
+        expected.insert(QStringLiteral("Categories"),
+                        PimItem::categories(expected.value(QStringLiteral("Categories")).toString())
+                            .join(QStringLiteral(", ")));
+    QCOMPARE(R::Write(kindText, back->properties), R::Write(kindText, expected));
+}
+
+void tst_PimItems::filesWrittenBeforeStillRead()
+{
+    // As the store wrote them before: escaped categories, empty values,
+    // all-day as midnights, an attendee without an address.
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("old.vcf"));
+    const QString event = dir.filePath(QStringLiteral("old.ics"));
+    QFile cardFile(card);
+    QVERIFY(cardFile.open(QIODevice::WriteOnly));
+    cardFile.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n"
+                   "CATEGORIES:Kunden\\, VIP\r\nTEL;TYPE=VOICE,WORK:\r\n"
+                   "X-VELMORA-Account:\r\nEND:VCARD\r\n");
+    cardFile.close();
+    QFile eventFile(event);
+    QVERIFY(eventFile.open(QIODevice::WriteOnly));
+    eventFile.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:u\r\n"
+                    "SUMMARY:Fair\r\nCATEGORIES:Kunden, B\xc3\xbcro\r\n"
+                    "DTSTART:20250403T000000\r\nDTEND:20250404T000000\r\n"
+                    "ATTENDEE;CN=Ann Lee;ROLE=REQ-PARTICIPANT:invalid:nomail\r\n"
+                    "X-VELMORA-AllDayEvent:True\r\nX-VELMORA-RequiredAttendees:Ann Lee\r\n"
+                    "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    eventFile.close();
+
+    const std::optional<PimItem> contact = LocalPimStore::readItem(card);
+    QVERIFY(contact);
+    QCOMPARE(contact->properties.value("FullName"), QVariant("Ann Lee"));
+    QCOMPARE(contact->properties.value("Categories"), QVariant("Kunden, VIP"));
+    QCOMPARE(contact->properties.value("BusinessTelephoneNumber"), QVariant(""));
+    QCOMPARE(contact->properties.value("Account"), QVariant(""));
+    const std::optional<PimItem> appointment = LocalPimStore::readItem(event);
+    QVERIFY(appointment);
+    QCOMPARE(appointment->properties.value("Subject"), QVariant("Fair"));
+    QCOMPARE(appointment->properties.value("Categories"), QVariant("Kunden, B\u00fcro"));
+    QCOMPARE(appointment->properties.value("Start"), QVariant(QDate(2025, 4, 3).startOfDay()));
+    QCOMPARE(appointment->properties.value("AllDayEvent"), QVariant(true));
+    QCOMPARE(appointment->properties.value("RequiredAttendees"), QVariant("Ann Lee"));
 }
 
 void tst_PimItems::appointmentTimesStayTogether()

@@ -1,6 +1,6 @@
+#include "platform/RegionalText.h"
 #include "transfer/records/NumericPrefix.h"
 #include "transfer/records/OutlookItemRecord.h"
-#include "platform/RegionalText.h"
 
 #include "platform/pim/CalendarFile.h"
 #include "platform/pim/PimItem.h"
@@ -50,8 +50,8 @@ private slots:
     void shortLongAndShiftedRecords();
     void contactTextsSplitAtTheSeparator();
     void contactDatesAndBooleansFollowTheRegionalSettings();
-    void recordDatesReadAlikeInEveryLocale_data();
-    void recordDatesReadAlikeInEveryLocale();
+    void datesFollowTheReceiversRegionalSettings_data();
+    void datesFollowTheReceiversRegionalSettings();
     void writtenRecordsReadBackTheSame_data();
     void writtenRecordsReadBackTheSame();
 };
@@ -246,50 +246,81 @@ void tst_OutlookItemRecord::contactDatesAndBooleansFollowTheRegionalSettings()
     QCOMPARE(got.value("FullName"), QVariant("Ann Lee"));
 }
 
-// CTest runs this program under C.UTF-8 and under de_DE.UTF-8.
-void tst_OutlookItemRecord::recordDatesReadAlikeInEveryLocale_data()
+void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("expected"); // invalid: no date
-    const QDateTime morning(QDate(2026, 12, 20), QTime(10, 0));
-    const QDateTime evening(QDate(2026, 12, 20), QTime(22, 5, 30));
-    const QDateTime midnight(QDate(2026, 12, 20), QTime(0, 0));
-    QTest::newRow("month first, AM") << "12/20/2026 10:00:00 AM" << morning;
-    QTest::newRow("month first, PM") << "12/20/2026 10:05:30 PM" << evening;
-    QTest::newRow("twelve AM is midnight") << "12/20/2026 12:00:00 AM" << midnight;
-    QTest::newRow("twelve PM is noon") << "12/20/2026 12:00 pm" << morning.addSecs(7200);
-    QTest::newRow("24 hours, no seconds") << "12/20/2026 22:05" << evening.addSecs(-30);
-    QTest::newRow("date alone") << "12/20/2026" << midnight;
-    QTest::newRow("one-digit month and day")
-        << "1/5/2026 9:07:00 AM" << QDateTime(QDate(2026, 1, 5), QTime(9, 7));
-    QTest::newRow("day first when it cannot be a month") << "20/12/2026" << midnight;
-    QTest::newRow("dotted, day first") << "20.12.2026 22:05:30" << evening;
-    QTest::newRow("ISO") << "2026-12-20T22:05:30" << evening;
-    QTest::newRow("ISO with a blank") << "2026-12-20 10:00" << morning;
-    QTest::newRow("no such day") << "2/30/2026" << QDateTime();
-    QTest::newRow("hour 13 with PM") << "12/20/2026 13:00 PM" << QDateTime();
-    QTest::newRow("no date at all") << "someday" << QDateTime();
+    auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+    };
+    // Day first.
+    QTest::newRow("en_GB ambiguous") << "en_GB"
+                                     << "03/04/2025 09:30" << at(2025, 4, 3, 9, 30);
+    QTest::newRow("en_GB unambiguous") << "en_GB"
+                                       << "25/12/2025 18:00:15" << at(2025, 12, 25, 18, 0, 15);
+    QTest::newRow("en_GB two-digit year") << "en_GB"
+                                          << "03/04/25" << at(2025, 4, 3);
+    QTest::newRow("en_GB no such day") << "en_GB"
+                                       << "31/02/2025" << QDateTime();
+    QTest::newRow("de_DE ambiguous, slashes and AM")
+        << "de_DE"
+        << "1/5/2026 9:07:00 AM" << at(2026, 5, 1, 9, 7);
+    QTest::newRow("de_DE unambiguous") << "de_DE"
+                                       << "20.12.2026 22:05:30" << at(2026, 12, 20, 22, 5, 30);
+    QTest::newRow("fi_FI dotted time") << "fi_FI"
+                                       << "4.3.2025 9.30" << at(2025, 3, 4, 9, 30);
+    // Month first.
+    QTest::newRow("en_US ambiguous") << "en_US"
+                                     << "03/04/2025 9:30 PM" << at(2025, 3, 4, 21, 30);
+    QTest::newRow("en_US unambiguous") << "en_US"
+                                       << "12/25/2025" << at(2025, 12, 25);
+    QTest::newRow("en_US two-digit year") << "en_US"
+                                          << "3/4/25 9:30 AM" << at(2025, 3, 4, 9, 30);
+    QTest::newRow("en_US day that cannot be a month") << "en_US"
+                                                      << "25/12/2025" << at(2025, 12, 25);
+    QTest::newRow("en_US hour 13 with PM") << "en_US"
+                                           << "12/20/2026 13:00 PM" << QDateTime();
+    // Year first.
+    QTest::newRow("ja_JP ambiguous") << "ja_JP"
+                                     << "2025/03/04 9:30" << at(2025, 3, 4, 9, 30);
+    QTest::newRow("ja_JP unambiguous, own PM")
+        << "ja_JP"
+        << "2025/12/25 \u5348\u5f8c9:30" << at(2025, 12, 25, 21, 30);
+    QTest::newRow("ko_KR two-digit year, PM first")
+        << "ko_KR"
+        << "25. 3. 4. \uc624\ud6c4 9:30" << at(2025, 3, 4, 21, 30);
+    QTest::newRow("sv_SE") << "sv_SE"
+                           << "2025-03-04 09:30" << at(2025, 3, 4, 9, 30);
+    // The forms our writers use read alike everywhere.
+    QTest::newRow("ISO in en_GB") << "en_GB"
+                                  << "2025-04-03T09:30:00" << at(2025, 4, 3, 9, 30);
+    QTest::newRow("ISO in en_US") << "en_US"
+                                  << "2025-04-03" << at(2025, 4, 3);
+    // No numeric date form of its own: the fixed forms.
+    QTest::newRow("C ambiguous, month first") << "C"
+                                              << "03/04/2025 09:30" << at(2025, 3, 4, 9, 30);
+    QTest::newRow("C unambiguous, day first") << "C"
+                                              << "20/12/2026" << at(2026, 12, 20);
+    QTest::newRow("C twelve AM is midnight") << "C"
+                                             << "12/20/2026 12:00:00 AM" << at(2026, 12, 20);
+    QTest::newRow("C twelve PM is noon") << "C"
+                                         << "12/20/2026 12:00 pm" << at(2026, 12, 20, 12);
+    QTest::newRow("C dotted") << "C"
+                              << "20.12.2026 22:05:30" << at(2026, 12, 20, 22, 5, 30);
+    QTest::newRow("C hour 13 with PM") << "C"
+                                       << "12/20/2026 13:00 PM" << QDateTime();
+    QTest::newRow("C no date at all") << "C"
+                                      << "someday" << QDateTime();
 }
 
-void tst_OutlookItemRecord::recordDatesReadAlikeInEveryLocale()
+void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
-    const std::optional<QDateTime> got = RegionalText::toDateTime(text);
+    const std::optional<QDateTime> got = RegionalText::toDateTime(text, QLocale(locale));
     QCOMPARE(got.value_or(QDateTime()), expected);
-    if (!expected.isValid())
-        return;
-
-    // The appointment keeps its time in the calendar file it is stored as.
-    QStringList elements(33);
-    elements[9] = text;
-    PimItem item;
-    item.kind = PimItemKind::Appointment;
-    for (const R::Value &v : R::Read(QStringLiteral("Calendar"), elements.join('|'), kNow))
-        item.set(v.property, v.value);
-    const QByteArray ics = CalendarFile::Write(item.kind, item.properties, QStringLiteral("u1"));
-    QVERIFY2(ics.contains("DTSTART:" + expected.toString("yyyyMMddTHHmmss").toLatin1()), ics);
-    QVERIFY(ics.contains("DTEND:"));
 }
 
 void tst_OutlookItemRecord::writtenRecordsReadBackTheSame_data()

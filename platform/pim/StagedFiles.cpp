@@ -1,0 +1,107 @@
+#include "platform/pim/StagedFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool syncPath(const QString &path, int flags, bool dataOnly)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+StagedFiles::~StagedFiles()
+{
+    for (const File &f : mFiles)
+        QFile::remove(f.staged);
+}
+
+bool StagedFiles::add(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString staged =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    // Only the user reads these from the first byte on.
+    const int fd = ::open(QFile::encodeName(staged).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, bytes);
+    if (::close(fd) != 0 || !written) {
+        QFile::remove(staged);
+        return false;
+    }
+    mFiles.append({staged, path, info.absolutePath()});
+    if (!mFolders.contains(info.absolutePath()))
+        mFolders.append(info.absolutePath());
+    return true;
+}
+
+bool StagedFiles::commit()
+{
+    if (mFiles.isEmpty())
+        return true;
+    // One sync of the file system holding the first folder covers every file
+    // of the batch on it; a file on another one is synced on its own.
+    const int fd =
+        ::open(QFile::encodeName(mFolders.first()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat synced
+    {
+    };
+    const bool whole = fd >= 0 && ::syncfs(fd) == 0 && ::fstat(fd, &synced) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    QSet<QString> covered;
+    for (const QString &folder : std::as_const(mFolders)) {
+        struct stat info
+        {
+        };
+        if (whole && ::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
+            info.st_dev == synced.st_dev)
+            covered.insert(folder);
+    }
+    bool ok = true;
+    QList<File> left;
+    for (const File &f : std::as_const(mFiles)) {
+        if ((!covered.contains(f.folder) && !syncPath(f.staged, O_RDONLY, true)) ||
+            ::rename(QFile::encodeName(f.staged).constData(),
+                     QFile::encodeName(f.path).constData()) != 0) {
+            ok = false;
+            left.append(f);
+        }
+    }
+    mFiles = left;
+    // The new names themselves.
+    for (const QString &folder : std::as_const(mFolders))
+        ok = syncPath(folder, O_RDONLY | O_DIRECTORY, false) && ok;
+    mFolders.clear();
+    return ok;
+}
