@@ -22,10 +22,11 @@ inline sockaddr_in endpoint(const QString &address)
     return a;
 }
 
-// The socket, or -1 when the address cannot be taken.
+// The socket, or -1 when the address cannot be taken. The copies a bench
+// starts, and their pop-ups, do not inherit it.
 inline int openPeer(const QString &address)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const sockaddr_in a = endpoint(address);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
         if (fd >= 0)

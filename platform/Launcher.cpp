@@ -1,11 +1,14 @@
 #include "platform/Launcher.h"
 
 #include "platform/ProcessEndWatch.h"
+#include "platform/ProgramSpawner.h"
 
 #include <QDesktopServices>
 #include <QProcess>
 
-DesktopLauncher::DesktopLauncher() = default;
+DesktopLauncher::DesktopLauncher()
+    : mSpawner(std::make_unique<ProgramSpawner>())
+{}
 
 DesktopLauncher::~DesktopLauncher() = default;
 
@@ -17,11 +20,15 @@ bool DesktopLauncher::startProgram(const QString &program, const QStringList &ar
 bool DesktopLauncher::startWatched(const QString &program, const QStringList &arguments,
                                    std::function<void()> ended)
 {
-    qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid))
-        return false;
-    std::erase_if(mWatches, [](const auto &watch) { return watch->hasEnded(); });
-    mWatches.push_back(std::make_unique<ProcessEndWatch>(pid, std::move(ended)));
+    mSpawner->spawn(program, arguments, [this, ended = std::move(ended)](qint64 pid) {
+        if (pid < 0) {
+            if (ended)
+                ended();
+            return;
+        }
+        std::erase_if(mWatches, [](const auto &watch) { return watch->hasEnded(); });
+        mWatches.push_back(std::make_unique<ProcessEndWatch>(pid, ended));
+    });
     return true;
 }
 

@@ -16,14 +16,15 @@ public:
     virtual ~Launcher() = default;
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
     // Starts a program that runs on its own and calls ended once it has ended
-    // (not at all when it could not be started). Ended is never called after
-    // the launcher is gone.
+    // or could not be started; the start may finish after the call returns.
+    // Ended is never called after the launcher is gone.
     virtual bool startWatched(const QString &program, const QStringList &arguments,
                               std::function<void()> ended) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
 };
 
 class ProcessEndWatch;
+class ProgramSpawner;
 
 class DesktopLauncher : public Launcher
 {
@@ -38,4 +39,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<ProcessEndWatch>> mWatches;
+    // Watched programs are pop-ups that peers cause in bursts: they start off
+    // the window's thread.
+    std::unique_ptr<ProgramSpawner> mSpawner;
 };

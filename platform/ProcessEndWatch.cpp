@@ -4,10 +4,12 @@
 #include <QTimer>
 
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 ProcessEndWatch::ProcessEndWatch(qint64 pid, std::function<void()> ended)
-    : mOnEnded(std::move(ended))
+    : mPid(pid)
+    , mOnEnded(std::move(ended))
 {
 #ifdef SYS_pidfd_open
     mFd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
@@ -36,6 +38,9 @@ void ProcessEndWatch::finish()
     mEnded = true;
     if (mNotifier)
         mNotifier->setEnabled(false);
+    // A program we started ourselves is our child: its exit status is taken
+    // here so that no finished process lingers. For anybody else's this does nothing.
+    ::waitpid(static_cast<pid_t>(mPid), nullptr, WNOHANG);
     // The callback may start another watched program, which forgets ended watches.
     const auto ended = std::move(mOnEnded);
     if (ended)

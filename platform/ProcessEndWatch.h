@@ -7,9 +7,8 @@
 
 class QSocketNotifier;
 
-// Tells when a process that is not our child ends. A detached program is
-// reparented at once, so its exit cannot be waited for; a process file
-// descriptor becomes readable when it ends, whoever reaps it.
+// Tells when a process ends, our child or not: a process file descriptor
+// becomes readable when it ends, whoever reaps it. A child of ours is reaped.
 class ProcessEndWatch : public QObject
 {
     Q_OBJECT
@@ -24,6 +23,7 @@ public:
 private:
     void finish();
 
+    qint64 mPid = -1;
     int mFd = -1;
     bool mEnded = false;
     std::function<void()> mOnEnded;

@@ -24,7 +24,10 @@ public:
         qint64 lineBytes = 64; // the longest request line taken, newline included
         int idleMs = 5000;     // a connection without a whole line by then is closed
         int connections = 8;   // served at once; a further one is closed at once
-        int watchMs = 1000;    // how often the server is checked to be listening
+        // How often the server is checked to be listening. It closes only when
+        // the system runs out of handles, so a slow check is enough, and an idle
+        // copy is not woken every second for it.
+        int watchMs = 30000;
     };
 
     enum class Previous {

@@ -5,9 +5,11 @@
 // first LGN to the last USR, the longest pause between two answers, and how
 // long the log-out burst keeps the program from answering a ping.
 // Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000
-// and 10000. Log-in pop-ups are switched off in the copy's settings (they
-// would start one program per log-in); --popups leaves them on. The copy runs
-// offscreen; --display :N shows its windows on that X display instead.
+// and 10000. Each size runs twice: with log-in pop-ups off in the copy's
+// settings, then on (the default, one pop-up program per log-in within their
+// bound), and the storm with pop-ups must answer about as fast as without;
+// --popups or --no-popups runs only one of the two. The copy runs offscreen;
+// --display :N shows its windows on that X display instead.
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
@@ -38,6 +40,8 @@ const char *kCopyAddress = "127.0.0.2";
 const char *kProbeAddress = "127.0.0.3";
 constexpr double kGoalLastMs = 2000;
 constexpr double kGoalStallMs = 50;
+// The storm with pop-ups against the same storm without.
+constexpr double kGoalPopupRatio = 1.2;
 
 // Peer i sends from 127.61.<i / 250>.<i % 250 + 2>.
 QString peerAddress(int i)
@@ -112,7 +116,9 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
     }
     const int probe = openPeer(QString::fromLatin1(kProbeAddress));
     if (probe < 0 || !copy.start({QStringLiteral("/m")})) {
-        std::printf("cannot start the program on %s\n", kCopyAddress);
+        std::printf("cannot start the program on %s (%s)\n", kCopyAddress,
+                    probe < 0 ? "the probe's address is taken"
+                              : qPrintable(copy.process().errorString()));
         return false;
     }
     if (pingUntilAnswered(probe, 20000) < 0) {
@@ -202,14 +208,15 @@ const char *verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-bool runSize(int n, int rounds, bool popups, const QString &display)
+// The median last answer, or -1 when the copy could not be run.
+double runSize(int n, int rounds, bool popups, const QString &display)
 {
     std::vector<double> last, stall, logout;
     int fewest = n;
     for (int round = 0; round < rounds; ++round) {
         Round r;
         if (!runRound(n, popups, display, r))
-            return false;
+            return -1;
         std::printf("  round %d: %d of %d answered, last %.1f ms after the first log-in, "
                     "longest pause %.1f ms; log-out burst %.1f ms\n",
                     round + 1, r.answered, n, r.lastMs, r.stallMs, r.logoutMs);
@@ -220,13 +227,13 @@ bool runSize(int n, int rounds, bool popups, const QString &display)
         logout.push_back(r.logoutMs);
     }
     const double lastMs = median(last), stallMs = median(stall);
-    std::printf("%5d peers (median of %d): last USR %.1f ms after the first LGN "
+    std::printf("%5d peers, pop-ups %s (median of %d): last USR %.1f ms after the first LGN "
                 "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
                 "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
-                n, rounds, lastMs, kGoalLastMs, verdict(lastMs >= 0 && lastMs < kGoalLastMs),
-                stallMs, kGoalStallMs, verdict(stallMs < kGoalStallMs), fewest, n,
-                verdict(fewest == n), median(logout));
-    return true;
+                n, popups ? "on" : "off", rounds, lastMs, kGoalLastMs,
+                verdict(lastMs >= 0 && lastMs < kGoalLastMs), stallMs, kGoalStallMs,
+                verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n), median(logout));
+    return lastMs;
 }
 
 } // namespace
@@ -235,7 +242,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const bool popups = args.removeAll(QStringLiteral("--popups")) > 0;
+    const bool onlyOn = args.removeAll(QStringLiteral("--popups")) > 0;
+    const bool onlyOff = args.removeAll(QStringLiteral("--no-popups")) > 0;
     QString display;
     if (const qsizetype at = args.indexOf(QStringLiteral("--display"));
         at >= 0 && at + 1 < args.size()) {
@@ -251,8 +259,16 @@ int main(int argc, char **argv)
     setrlimit(RLIMIT_NOFILE, &files);
 
     for (int n : sizes) {
-        if (!runSize(n, rounds, popups, display))
+        const double off = onlyOn ? 0 : runSize(n, rounds, false, display);
+        const double on = onlyOff ? 0 : runSize(n, rounds, true, display);
+        if (off < 0 || on < 0)
             return 1;
+        if (onlyOn || onlyOff)
+            continue;
+        const double ratio = off > 0 ? on / off : 0;
+        std::printf("%5d peers: last USR with pop-ups %.2f times the storm without [goal <= "
+                    "%.1f: %s]\n",
+                    n, ratio, kGoalPopupRatio, verdict(ratio > 0 && ratio <= kGoalPopupRatio));
     }
     return 0;
 }

@@ -1,0 +1,239 @@
+// A copy that sits in the notification area all day while nobody touches the
+// machine: the real velmora program on an X server of its own (Xvfb, with
+// trayer as the notification area when it is installed), 200 peers that
+// logged in once and now and then refresh their user lists (each one every
+// ten minutes, spread evenly). Figures: how often the copy's threads wake up
+// (the context switches of all its threads, from /proc) and how much CPU it
+// uses, over a quiet span after the start has settled.
+// Usage: bench_idle_tray [seconds=30] [peers=200]
+#include "bench/BenchPeerSocket.h"
+#include "core/MessageRecord.h"
+#include "platform/Cp1252.h"
+#include "support/VelmoraProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char *kCopyAddress = "127.0.0.2";
+constexpr double kGoalWakeups = 6;
+constexpr double kGoalCpuPercent = 0.2;
+constexpr int kRefreshSeconds = 600;
+
+QString peerAddress(int i)
+{
+    return QStringLiteral("127.62.%1.%2").arg(i / 250).arg(i % 250 + 2);
+}
+
+QByteArray recordOf(const char *command, int i)
+{
+    MessageRecord r;
+    r.f0 = QString::fromLatin1(command);
+    r.f2 = peerAddress(i);
+    if (r.f0 == QLatin1String("LGN")) {
+        r.f1 = QStringLiteral("PC%1").arg(i);
+        r.f3 = QStringLiteral("USER%1").arg(i);
+        r.f4 = QStringLiteral("User %1").arg(i);
+        r.f5 = QStringLiteral("DEPT%1").arg(i % 10);
+        r.f7 = QStringLiteral("Male");
+    }
+    return Cp1252::fromUnicode(BuildMessage(r));
+}
+
+// An X server on a display number nobody else uses; its name, or empty.
+QString startXServer(QProcess &server)
+{
+    int pipeFds[2];
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || pipe(pipeFds) != 0)
+        return {};
+    server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.setChildProcessModifier([pipeFds] { ::close(pipeFds[0]); });
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QString::number(pipeFds[1]),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    ::close(pipeFds[1]);
+    QByteArray number;
+    pollfd p{pipeFds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(pipeFds[0]);
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+struct Usage
+{
+    qint64 switches = 0;                // voluntary and involuntary, all threads
+    qint64 cpuNs = 0;                   // time on a CPU, all threads
+    QMap<QString, qint64> perThread;    // switches by thread name and id
+    QMap<QString, qint64> cpuPerThread; // time on a CPU by thread name and id
+};
+
+Usage usageOf(qint64 pid)
+{
+    Usage u;
+    const QString proc = QStringLiteral("/proc/%1").arg(pid);
+    const QStringList tasks =
+        QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile schedstat(proc + QStringLiteral("/task/") + task + QStringLiteral("/schedstat"));
+        qint64 threadNs = 0;
+        if (schedstat.open(QIODevice::ReadOnly))
+            threadNs = schedstat.readAll().split(' ').value(0).toLongLong();
+        u.cpuNs += threadNs;
+        QFile status(proc + QStringLiteral("/task/") + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        QString name;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:")) {
+                const qint64 count = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                u.switches += count;
+                u.perThread[name + QLatin1Char(' ') + task] += count;
+            } else if (line.startsWith("Name:")) {
+                name = QString::fromLatin1(line.mid(5).trimmed());
+                u.cpuPerThread[name + QLatin1Char(' ') + task] = threadNs;
+            }
+        }
+    }
+    return u;
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 30;
+    const int n = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+
+    QProcess xserver;
+    const QString display = startXServer(xserver);
+    if (display.isEmpty()) {
+        std::printf("no X server (Xvfb): not measured\n");
+        return 0;
+    }
+    QProcess tray;
+    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+    xenv.insert(QStringLiteral("DISPLAY"), display);
+    tray.setProcessEnvironment(xenv);
+    tray.setStandardOutputFile(QProcess::nullDevice());
+    tray.setStandardErrorFile(QProcess::nullDevice());
+    // trayer docks with a window manager about.
+    QProcess manager;
+    manager.setProcessEnvironment(xenv);
+    manager.setStandardOutputFile(QProcess::nullDevice());
+    manager.setStandardErrorFile(QProcess::nullDevice());
+    if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        manager.start(QStringLiteral("openbox"), {});
+        QThread::msleep(500);
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        tray.start(QStringLiteral("trayer"), {});
+    const bool trayUp = tray.waitForStarted(5000);
+
+    VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
+    QProcessEnvironment env = copy.process().processEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    copy.process().setProcessEnvironment(env);
+    // Not the first start: the profile was filled in long ago.
+    QDir().mkpath(QFileInfo(copy.settingsFile()).path());
+    QFile ini(copy.settingsFile());
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[Settings]\nFirstRun=Ok\n") < 0)
+        return 1;
+    ini.close();
+    if (!copy.start({QStringLiteral("/m")})) {
+        std::printf("cannot start the program\n");
+        return 1;
+    }
+
+    std::vector<int> peers;
+    const sockaddr_in to = endpoint(QString::fromLatin1(kCopyAddress));
+    for (int i = 0; i < n; ++i) {
+        const int fd = openPeer(peerAddress(i));
+        if (fd < 0)
+            break;
+        peers.push_back(fd);
+    }
+    // Everybody logs in while the copy starts, and the start settles.
+    QThread::msleep(3000);
+    for (size_t i = 0; i < peers.size(); ++i)
+        sendTo(peers[i], recordOf("LGN", int(i)), to);
+    QThread::msleep(5000);
+
+    // The quiet span: one refresh every kRefreshSeconds / n seconds.
+    const qint64 every = qint64(kRefreshSeconds) * 1000 / qint64(peers.size());
+    const Usage before = usageOf(copy.processId());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextRefresh = 0;
+    int refreshed = 0;
+    char buf[65536];
+    while (clock.elapsed() < seconds * 1000) {
+        if (clock.elapsed() >= nextRefresh) {
+            const size_t i = size_t(refreshed++) % peers.size();
+            sendTo(peers[i], recordOf("PNG", int(i)), to);
+            nextRefresh += every;
+        }
+        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, nextRefresh - clock.elapsed())));
+        for (int fd : peers) {
+            while (recv(fd, buf, sizeof buf, 0) > 0) {
+            }
+        }
+    }
+    const double span = clock.nsecsElapsed() / 1e9;
+    const Usage after = usageOf(copy.processId());
+    const double wakeups = (after.switches - before.switches) / span;
+    const double cpu = 100.0 * double(after.cpuNs - before.cpuNs) / 1e9 / span;
+    std::printf("idle in the tray (%s) with %d peers, %d refreshes in %.0f s: %.1f wake-ups/s "
+                "[goal <= %.0f: %s], CPU %.2f %% [goal < %.1f %%: %s]\n",
+                trayUp && tray.state() == QProcess::Running ? "trayer" : "no notification area",
+                int(peers.size()), refreshed, span, wakeups, kGoalWakeups,
+                verdict(wakeups <= kGoalWakeups), cpu, kGoalCpuPercent,
+                verdict(cpu < kGoalCpuPercent));
+    for (auto t = after.perThread.cbegin(); t != after.perThread.cend(); ++t) {
+        const double rate = (t.value() - before.perThread.value(t.key())) / span;
+        const double share =
+            100.0 * double(after.cpuPerThread.value(t.key()) - before.cpuPerThread.value(t.key())) /
+            1e9 / span;
+        if (rate >= 0.05 || share >= 0.01)
+            std::printf("  thread %s: %.1f wake-ups/s, CPU %.2f %%\n", qPrintable(t.key()), rate,
+                        share);
+    }
+
+    for (int fd : peers)
+        close(fd);
+    copy.terminate();
+    copy.waitForFinished(10000);
+    tray.terminate();
+    tray.waitForFinished(3000);
+    manager.terminate();
+    manager.waitForFinished(3000);
+    xserver.terminate();
+    xserver.waitForFinished(3000);
+    return 0;
+}

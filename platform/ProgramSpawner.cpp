@@ -1,0 +1,86 @@
+#include "platform/ProgramSpawner.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+// Linux gives each thread its own niceness, and a started program takes the
+// one of the thread that started it.
+constexpr int kNiceness = 10;
+} // namespace
+
+ProgramSpawner::ProgramSpawner(QObject *parent)
+    : QObject(parent)
+{}
+
+ProgramSpawner::~ProgramSpawner()
+{
+    if (!mThread)
+        return;
+    mThread->quit();
+    mThread->wait();
+    delete mWorker;
+}
+
+void ProgramSpawner::spawn(const QString &program, const QStringList &arguments, Started started)
+{
+    if (!mThread) {
+        mThread = new QThread(this);
+        mThread->setObjectName(QStringLiteral("program start"));
+        mWorker = new QObject;
+        mWorker->moveToThread(mThread);
+        mThread->start();
+        // What this thread starts runs behind the program's own work: a
+        // pop-up can wait a moment while a storm of peers is answered.
+        QMetaObject::invokeMethod(mWorker, [] { setpriority(PRIO_PROCESS, 0, kNiceness); });
+    }
+    QMetaObject::invokeMethod(mWorker, [this, program, arguments, started = std::move(started)] {
+        const qint64 pid = spawnNow(program, arguments);
+        // Back on the spawner's thread; dropped when the spawner is gone by then.
+        QMetaObject::invokeMethod(
+            this, [started, pid] { started(pid); }, Qt::QueuedConnection);
+    });
+}
+
+qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &arguments)
+{
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> args{path};
+    for (const QString &a : arguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The program starts with no signal blocked or ignored, whatever this
+    // process does with its own, and in a session of its own, as a program
+    // started from the desktop does.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    // Nothing of ours but the standard streams goes along: a pop-up that
+    // outlives this process must not hold its sockets.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, path.constData(), &files, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    return failed ? -1 : qint64(pid);
+}
