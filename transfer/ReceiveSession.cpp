@@ -485,8 +485,8 @@ void ReceiveSession::KeepUnstored(AppContext &ctx, const QString &peer, const QS
 
 void ReceiveSession::storeContacts()
 {
-    // Every card is a durable write of its own: the store writes them away
-    // from this thread, and the sender hears "CSE" only once they are written,
+    // The cards of one item are made durable together: the store writes them
+    // away from this thread, and the sender hears "CSE" only once they are written,
     // as after any other item. Reads wait in the socket meanwhile.
     mStage = Stage::Storing;
     mIdle->pause();
