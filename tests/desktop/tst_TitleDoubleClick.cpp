@@ -90,8 +90,12 @@ void tst_TitleDoubleClick::maximises()
     QVERIFY(
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     QTRY_COMPARE(QCursor::pos(), at);
-    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    // A person's double-click: each press held a little, the clicks close
+    // together, the pointer still.
+    const QStringList press{QStringLiteral("mousedown"), QStringLiteral("1"),
+                            QStringLiteral("sleep"),     QStringLiteral("0.12"),
+                            QStringLiteral("mouseup"),   QStringLiteral("1")};
+    QVERIFY(xdotool(press + QStringList{QStringLiteral("sleep"), QStringLiteral("0.08")} + press));
     QTRY_VERIFY2(window->width() > normal.width() + 100 && window->height() > normal.height() + 100,
                  qPrintable(QStringLiteral("%1x%2 after the double-click, %3x%4 before")
                                 .arg(window->width())
