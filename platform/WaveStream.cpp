@@ -31,6 +31,7 @@ WaveStream::WaveStream(QObject *parent)
     mFormat.setChannelCount(1);
     mFormat.setSampleFormat(QAudioFormat::Int16);
     mRoomWatch.setInterval(kRoomPollMs);
+    mClock.start();
     connect(&mRoomWatch, &QTimer::timeout, this, &WaveStream::checkRoom);
 }
 
@@ -62,9 +63,10 @@ void WaveStream::AddStreamToQueue(int index)
     QList<qint16> samples = mCodec.decode(chunk);
     if (samples.isEmpty())
         return;
+    mDelay.arrived(mClock.elapsed());
     if (int(mQueue.size()) >= kQueueLimit) {
-        // Behind by more than the target: the oldest waiting sound goes, the
-        // rest of a chunk still waiting for the output included.
+        // Far behind any delay worth riding out: the oldest waiting sound
+        // goes at once, the rest of a chunk still waiting for the output included.
         mQueue.pop_front();
         mOutput.clear();
     }
@@ -82,19 +84,34 @@ bool WaveStream::PlayWave(quint64 hWnd, int index)
     if (mQueue.empty() || mQueue.front().index != index || !openSink())
         return false;
     const QList<qint16> &samples = mQueue.front().samples;
-    const qsizetype bytes = samples.size() * kBytesPerSample;
     feedSink();
     // One chunk may wait beside the output's own buffer, no more.
     if (!mOutput.isEmpty()) {
         mRoomWatch.start();
         return false;
     }
-    mOutput.append(reinterpret_cast<const char *>(samples.constData()), bytes);
+    // Ahead of the target by more than the slack: a few milliseconds of this
+    // chunk's end are left out, so the delay shrinks without a gap one hears.
+    const qsizetype trim = qMin<qsizetype>(samples.size(), qsizetype(mDelay.trimMs(bufferedMs())) *
+                                                               WaveStreamCodec::kSampleRate / 1000);
+    mSamplesTrimmed += trim;
+    mOutput.append(reinterpret_cast<const char *>(samples.constData()),
+                   (samples.size() - trim) * kBytesPerSample);
     ++mChunksPlayed;
     feedSink();
     if (!mOutput.isEmpty())
         mRoomWatch.start();
     return true;
+}
+
+int WaveStream::bufferedMs() const
+{
+    qint64 bytes = mOutput.size();
+    if (mSink)
+        bytes += qMax<qint64>(0, mSink->bufferSize() - mSink->bytesFree());
+    for (size_t i = 1; i < mQueue.size(); ++i)
+        bytes += mQueue[i].samples.size() * kBytesPerSample;
+    return int(bytes * 1000 / (kBytesPerSample * WaveStreamCodec::kSampleRate));
 }
 
 void WaveStream::feedSink()

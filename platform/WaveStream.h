@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/PlayoutDelay.h"
 #include "platform/WaveStreamCodec.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -28,13 +30,14 @@ public:
     // ends the recording.
     using ChunkWriter = std::function<bool(const QByteArray &chunk)>;
 
-    // Socket indexes 0 to 32 may keep a chunk. Beside the output's own buffer
-    // one chunk may wait to be handed over and one more may be queued: sound
-    // that comes faster than it plays (after a burst of the network or a pause
-    // of this program) is dropped from its oldest end, so the delay returns to
-    // its target at once instead of staying for the rest of the call.
+    // Socket indexes 0 to 32 may keep a chunk. Received sound waits in a
+    // queue whose delay follows the jitter the chunks arrive with (see
+    // PlayoutDelay): a microphone or network that delivers in bursts is
+    // ridden out, not cut, and sound beyond the target is given up a little
+    // at a time. The queue never holds more than kQueueLimit chunks; beyond
+    // that the oldest goes at once.
     static constexpr int kMaxIndex = 32;
-    static constexpr int kQueueLimit = 1;
+    static constexpr int kQueueLimit = PlayoutDelay::kCeilingMs / 200 + 1;
 
     explicit WaveStream(QObject *parent = nullptr);
     ~WaveStream() override;
@@ -50,8 +53,12 @@ public:
     int queuedChunks() const { return int(mQueue.size()); }
     // The sound of the queued chunk at a position, oldest first.
     QList<qint16> queuedSound(int position) const { return mQueue.at(position).samples; }
-    // Chunks handed to the output since the component was made.
+    // Chunks handed to the output since the component was made, and the
+    // sound left out of them to shrink the delay.
     qint64 chunksPlayed() const { return mChunksPlayed; }
+    qint64 samplesTrimmed() const { return mSamplesTrimmed; }
+    // The sound the player means to keep in hand now.
+    int targetDelayMs() const { return mDelay.targetMs(); }
     // Hands the oldest queued chunk to the output unless the one before still
     // waits for room there; false (the chunk stays queued) then, or without
     // an output. roomForMore tells when to try again.
@@ -87,6 +94,9 @@ private:
     void sendSamples(bool padLast);
     void stopSource();
     void checkRoom();
+    // Sound waiting ahead of the queue's oldest chunk: in the output and
+    // handed over to it, plus the queued chunks after the oldest.
+    int bufferedMs() const;
 
     WaveStreamCodec mCodec;
     QAudioFormat mFormat;
@@ -102,6 +112,9 @@ private:
     ChunkWriter mWriter;
     QTimer mRoomWatch;
     qint64 mChunksPlayed = 0;
+    qint64 mSamplesTrimmed = 0;
+    PlayoutDelay mDelay{200};
+    QElapsedTimer mClock;
     bool mRecording = false;
     bool mPlaying = false;
 };

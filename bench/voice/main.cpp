@@ -267,9 +267,6 @@ int main(int argc, char *argv[])
              {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
               QStringLiteral("sink_name=velmora_mic"), QStringLiteral("rate=8000"),
               QStringLiteral("channels=1")}) ||
-        // The tone source hands out sound in bursts of up to 2 s: it goes.
-        !run(QStringLiteral("pactl"),
-             {QStringLiteral("unload-module"), QStringLiteral("module-sine-source")}) ||
         // A monitor is no microphone to the sound library: a remapped source is.
         !run(QStringLiteral("pactl"),
              {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
