@@ -6,17 +6,20 @@ DatagramQueue::DatagramQueue(Limits limits)
     : mLimits(limits)
 {}
 
-DatagramQueue::Pushed DatagramQueue::push(Item item)
+DatagramQueue::Pushed DatagramQueue::push(Item item, bool urgent)
 {
     const qsizetype itemCost = cost(item);
     std::lock_guard lock(mMutex);
-    if (qsizetype(mItems.size()) >= mLimits.records || mBytes + itemCost > mLimits.bytes) {
+    const qsizetype held = qsizetype(mItems.size() + mUrgent.size());
+    // An urgent datagram past its lane's room waits in line like the others.
+    urgent = urgent && qsizetype(mUrgent.size()) < kUrgentRecords;
+    if (held >= mLimits.records || mBytes + itemCost > mLimits.bytes) {
         ++mDropped;
         return Pushed::Dropped;
     }
-    mItems.push_back(std::move(item));
+    (urgent ? mUrgent : mItems).push_back(std::move(item));
     mBytes += itemCost;
-    mPeakRecords = std::max(mPeakRecords, qsizetype(mItems.size()));
+    mPeakRecords = std::max(mPeakRecords, held + 1);
     mPeakBytes = std::max(mPeakBytes, mBytes);
     if (!mIdle)
         return Pushed::Queued;
@@ -27,12 +30,13 @@ DatagramQueue::Pushed DatagramQueue::push(Item item)
 std::optional<DatagramQueue::Item> DatagramQueue::take()
 {
     std::lock_guard lock(mMutex);
-    if (mItems.empty()) {
+    std::deque<Item> &lane = mUrgent.empty() ? mItems : mUrgent;
+    if (lane.empty()) {
         mIdle = true;
         return std::nullopt;
     }
-    Item item = std::move(mItems.front());
-    mItems.pop_front();
+    Item item = std::move(lane.front());
+    lane.pop_front();
     mBytes -= cost(item);
     return item;
 }
@@ -41,6 +45,7 @@ void DatagramQueue::clear()
 {
     std::lock_guard lock(mMutex);
     mItems.clear();
+    mUrgent.clear();
     mBytes = 0;
     mIdle = true;
 }
@@ -48,7 +53,7 @@ void DatagramQueue::clear()
 qsizetype DatagramQueue::size() const
 {
     std::lock_guard lock(mMutex);
-    return qsizetype(mItems.size());
+    return qsizetype(mItems.size() + mUrgent.size());
 }
 
 quint64 DatagramQueue::dropped() const

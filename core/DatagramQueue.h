@@ -19,6 +19,7 @@ public:
         QByteArray datagram;
         QHostAddress source;
         bool unreachable = false; // an error report about source as a destination
+        bool answered = false;    // already answered by the reader (see UdpTransport)
     };
 
     struct Limits
@@ -35,12 +36,15 @@ public:
 
     // What each queued datagram costs besides its bytes (its buffer and address).
     static constexpr qsizetype kRecordOverhead = 128;
+    static constexpr qsizetype kUrgentRecords = 1024;
 
     explicit DatagramQueue(Limits limits);
 
-    Pushed push(Item item);
-    // The oldest datagram; when none is left the queue turns idle, and the
-    // next push asks for a new hand-over.
+    // urgent: handed over ahead of everything else (a known user's ping), in
+    // a lane of its own that holds at most kUrgentRecords.
+    Pushed push(Item item, bool urgent = false);
+    // The oldest urgent datagram, else the oldest one; when none is left the
+    // queue turns idle, and the next push asks for a new hand-over.
     std::optional<Item> take();
     void clear();
 
@@ -57,6 +61,7 @@ private:
     const Limits mLimits;
     mutable std::mutex mMutex;
     std::deque<Item> mItems;
+    std::deque<Item> mUrgent;
     qsizetype mBytes = 0;
     bool mIdle = true;
     quint64 mDropped = 0;

@@ -34,6 +34,9 @@ constexpr int kPopupOption = 1;
 constexpr int kReceiptOption = 2;
 constexpr int kSoundOption = 4;
 
+// Senders named in the summary of held-back notices; the rest share a line.
+constexpr qsizetype kSummaryLines = 10;
+
 // Commands the subsystems that serve them register handlers for.
 const QStringList kHandedOn = {"GIV", "GAD", "GRV", "GCT", "GST", "RMD"};
 
@@ -49,9 +52,13 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     , mPresence(presence)
     , mNotices(*ctx.PeerNotices)
     , mVoice(ctx, *this)
-{}
+{
+    mSummaryTimer.setSingleShot(true);
+    mSummaryTimer.setInterval(1000);
+    QObject::connect(&mSummaryTimer, &QTimer::timeout, [this] { writeSummary(); });
+}
 
-void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source)
+void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source, bool answered)
 {
     MessageRecord r;
     QString separator;
@@ -69,13 +76,13 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
         return;
 
     if (command == QLatin1String("LGN"))
-        onLogIn(r);
+        onLogIn(r, answered);
     else if (command == QLatin1String("IDN"))
-        onNameExists();
+        onNameExists(source);
     else if (command == QLatin1String("USR") || command == QLatin1String("POG"))
         mPresence.AddUserFromRecord(r);
     else if (command == QLatin1String("PNG"))
-        onPing(r);
+        onPing(r, answered);
     else if (command == QLatin1String("STA"))
         onTyping(r);
     else if (command == QLatin1String("CHT"))
@@ -127,6 +134,13 @@ bool LanDispatcher::isOwnBroadcast(const MessageRecord &r) const
     return mCtx.CurrentUser->HostIp == r.f2;
 }
 
+void LanDispatcher::keepOwnValue(MessageRecord &r, int field) const
+{
+    if (!isOwnBroadcast(r))
+        return;
+    r.field(field) = mOwn.typed(r.f0.toUpper(), r.field(field));
+}
+
 bool LanDispatcher::option(int index) const
 {
     return mCtx.UserOpt && mCtx.UserOpt->GeneralOption(index);
@@ -134,10 +148,48 @@ bool LanDispatcher::option(int index) const
 
 bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
 {
-    if (!mNotices.allow(sender, kind))
-        return false;
-    mCtx.prompt().notify(text, kDispatcherTitle, PromptService::Icon::Information);
-    return true;
+    if (mNotices.allow(sender, kind)) {
+        mCtx.prompt().notify(text, kDispatcherTitle, PromptService::Icon::Information);
+        return true;
+    }
+    summarizeHeldNotices();
+    return false;
+}
+
+void LanDispatcher::summarizeHeldNotices()
+{
+    // A flood rewrites the box at most once a second, and at once when a
+    // sender gets a line of his own.
+    if (mNotices.heldBackGrew() && mNotices.heldBack().size() <= kSummaryLines) {
+        writeSummary();
+        return;
+    }
+    if (!mSummaryTimer.isActive())
+        mSummaryTimer.start();
+}
+
+void LanDispatcher::writeSummary()
+{
+    mSummaryTimer.stop();
+    const QList<NoticeLimiter::Held> all = mNotices.heldBack();
+    QStringList lines{QStringLiteral("Notices not shown because their sender sent too many:")};
+    // A box that fits on the screen: the first senders by name, the rest together.
+    int othersCount = 0;
+    for (qsizetype i = kSummaryLines; i < all.size(); ++i)
+        othersCount += all.at(i).count;
+    for (const NoticeLimiter::Held &held :
+         all.first(std::min<qsizetype>(kSummaryLines, all.size()))) {
+        QString who = held.sender;
+        if (held.sender.isEmpty())
+            who = QStringLiteral("Other senders");
+        else if (mCtx.Users.contains(held.sender))
+            who = ProperCase(UserDirectory::GetUserDisplayName(mCtx, held.sender)) +
+                  QStringLiteral(" (") + held.sender + QLatin1Char(')');
+        lines << QStringLiteral("%1: %2").arg(who).arg(held.count);
+    }
+    if (othersCount > 0)
+        lines << QStringLiteral("Other senders: %1").arg(othersCount);
+    mCtx.prompt().summarize(lines.join(QLatin1Char('\n')), kDispatcherTitle);
 }
 
 bool LanDispatcher::roomForPeerWindow()
@@ -210,7 +262,7 @@ bool LanDispatcher::appendPiece(const QString &stream, QString &collected, const
     return true;
 }
 
-void LanDispatcher::onLogIn(MessageRecord &r)
+void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
 {
     if (isOwnBroadcast(r))
         return;
@@ -229,7 +281,8 @@ void LanDispatcher::onLogIn(MessageRecord &r)
     }
     const QString newcomer = r.f2;
     mPresence.AddUserFromRecord(r);
-    ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
+    if (!answered)
+        ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
 
 bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const
@@ -246,17 +299,19 @@ bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHol
     return known->NickName().trimmed().compare(r.f4.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void LanDispatcher::onNameExists()
+void LanDispatcher::onNameExists(const QString &source)
 {
+    if (!mOwn.takeNameAnswer(source, mCtx.clock().now()))
+        return;
     // The notice is about this copy's own name, so one is enough whoever says it.
     if (notice(QString(), QStringLiteral("IDN"),
                QStringLiteral("Display Name already exists in user list")))
         mCtx.mainWindow().ShowProfileDialog(2);
 }
 
-void LanDispatcher::onPing(const MessageRecord &r)
+void LanDispatcher::onPing(const MessageRecord &r, bool answered)
 {
-    if (isOwnBroadcast(r))
+    if (isOwnBroadcast(r) || answered)
         return;
     ModSend::SendUserRecord(mCtx, QStringLiteral("POG"), r.f2);
 }
@@ -370,11 +425,12 @@ void LanDispatcher::onQuit(const MessageRecord &r)
     }
 }
 
-void LanDispatcher::onStatus(const MessageRecord &r)
+void LanDispatcher::onStatus(MessageRecord &r)
 {
     UserPtr *user = mCtx.Users.find(r.f2);
     if (!user)
         return;
+    keepOwnValue(r, 1);
     (*user)->UserStatus = r.f1;
     QString text = ProperCase(UserDirectory::GetUserDisplayName(mCtx, r.f2));
     if (!r.f1.isEmpty())
@@ -385,6 +441,7 @@ void LanDispatcher::onStatus(const MessageRecord &r)
 void LanDispatcher::onGroupChange(MessageRecord &r)
 {
     // Every user is in a department, as when he logs in without one.
+    keepOwnValue(r, 3);
     if (r.f3.isEmpty())
         r.f3 = QStringLiteral("OTHERS");
     mPresence.RefreshUserEntry(r.f2, 3, r.f3);
@@ -406,8 +463,9 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
     ModPlugin::SendPluginMsg(mCtx, r);
 }
 
-void LanDispatcher::onNameChange(const MessageRecord &r)
+void LanDispatcher::onNameChange(MessageRecord &r)
 {
+    keepOwnValue(r, 3);
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
     mPresence.RefreshUserEntry(r.f2, 2, r.f3);

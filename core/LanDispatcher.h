@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/NoticeLimiter.h"
+#include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
 #include "core/UserNickIndex.h"
 #include "core/VoiceCommands.h"
 
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 class AppContext;
 class ChatWindow;
@@ -23,13 +25,16 @@ public:
 
     LanDispatcher(AppContext &ctx, Presence &presence);
 
-    // text: the whole datagram; source: the address it came from.
-    void DispatchLanMessage(const QString &text, const QString &source);
+    // text: the whole datagram; source: the address it came from; answered:
+    // a log-in or ping that the socket's reader has already answered.
+    void DispatchLanMessage(const QString &text, const QString &source, bool answered = false);
 
     // Messages dropped because peers already hold as many windows as they may open.
     int droppedForWindows() const { return mWindows.droppedCount(); }
     int refusedNotices() const { return mNotices.refusedCount(); }
     VoiceCommands &voice() { return mVoice; }
+    // What this copy said about itself lately.
+    OwnAnnouncements &own() { return mOwn; }
 
     // The chat window of user@host at ip, opened when needed; null when that
     // user's window is bound to another address or no window may be opened.
@@ -42,27 +47,34 @@ public:
     void peerWindowOpened(QWidget *window) { mWindows.opened(window); }
 
 private:
-    void onLogIn(MessageRecord &r);
-    void onNameExists();
-    void onPing(const MessageRecord &r);
+    void onLogIn(MessageRecord &r, bool answered);
+    void onNameExists(const QString &source);
+    void onPing(const MessageRecord &r, bool answered);
     void onTyping(const MessageRecord &r);
     void onChat(const MessageRecord &r);
     void onBlocked(const MessageRecord &r);
     void onOffline(const MessageRecord &r);
     void onQuit(const MessageRecord &r);
-    void onStatus(const MessageRecord &r);
+    void onStatus(MessageRecord &r);
     void onGroupChange(MessageRecord &r);
-    void onNameChange(const MessageRecord &r);
+    void onNameChange(MessageRecord &r);
     void onGenderChange(const MessageRecord &r);
     void onMessageOpened(const MessageRecord &r);
     void onBlink(const MessageRecord &r, const QString &source);
 
     bool isOwnBroadcast(const MessageRecord &r) const;
+    // Puts back the value the user typed into this copy's own echo of an
+    // announcement (field index of the command's value).
+    void keepOwnValue(MessageRecord &r, int field) const;
     // An LGN from a user on line at that address under the names he is known by.
     bool isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const;
     bool option(int index) const;
     // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
     bool notice(const QString &sender, const QString &kind, const QString &text);
+    // The one summary box of the senders over their share, one line each:
+    // written at once when a sender gets his line, else within a second.
+    void summarizeHeldNotices();
+    void writeSummary();
     // Adds a piece to a message under way; false when the message grew larger
     // than cap. Past the cap the message is dropped, or with keepHead kept as
     // far as the cap, and the rest of it is dropped up to its last piece.
@@ -81,6 +93,8 @@ private:
     PeerWindowBudget mWindows;
     VoiceCommands mVoice;
     UserNickIndex mNickNames;
+    OwnAnnouncements mOwn;
+    QTimer mSummaryTimer;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
+#include "core/OwnAnnouncements.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
 #include "core/frmStart.h"
@@ -33,6 +34,12 @@ void send(AppContext &ctx, std::initializer_list<QString> fields, const QString 
     for (const QString &field : fields)
         record.field(i++) = field;
     send(ctx, record, host);
+}
+
+// What the copy says about itself, noted for reading its echo and the answers.
+OwnAnnouncements *own(AppContext &ctx)
+{
+    return ctx.startForm ? &ctx.startForm->dispatcher().own() : nullptr;
 }
 
 } // namespace
@@ -108,6 +115,8 @@ bool SendOfflineMsg(AppContext &ctx, const QString &text, const QString &host)
 
 void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost)
 {
+    if (OwnAnnouncements *said = own(ctx))
+        said->said(QStringLiteral("CST"), lMsg);
     const clsUser &u = me(ctx);
     send(ctx, {"CST", lMsg, u.HostIp, u.Username(), u.Hostname(), u.GroupName}, lhost);
 }
@@ -163,6 +172,10 @@ void SendBlockedMsg(AppContext &ctx, const QString &host, const QString &kind)
 
 void SendNameChange(AppContext &ctx, const QString &host, const QString &name)
 {
+    if (OwnAnnouncements *said = own(ctx)) {
+        said->said(QStringLiteral("NCH"), name);
+        said->announcedTo(host, ctx.clock().now());
+    }
     const clsUser &u = me(ctx);
     send(ctx, {"NCH", QString(), u.HostIp, name, u.Username(), u.Hostname()}, host);
 }
@@ -170,6 +183,8 @@ void SendNameChange(AppContext &ctx, const QString &host, const QString &name)
 void SendGroupChange(AppContext &ctx, const QString &host, const QString &oldGroup,
                      const QString &newGroup)
 {
+    if (OwnAnnouncements *said = own(ctx))
+        said->said(QStringLiteral("GCH"), newGroup);
     send(ctx, {"GCH", oldGroup, me(ctx).HostIp, newGroup}, host);
 }
 
@@ -181,11 +196,22 @@ void SendGenderChange(AppContext &ctx, const QString &host, const QString &gende
 
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host)
 {
+    if (command == QLatin1String("LGN")) {
+        if (OwnAnnouncements *said = own(ctx))
+            said->announcedToEveryone(ctx.clock().now());
+    }
+    SendUdpMessage(ctx, UserRecordText(ctx, command), host);
+}
+
+QString UserRecordText(AppContext &ctx, const QString &command)
+{
     const clsUser &u = me(ctx);
-    send(ctx,
-         {command, u.Hostname().toUpper(), u.HostIp, u.Username().toUpper(), u.NickName(),
-          u.GroupName, u.UserStatus, u.UserGender},
-         host);
+    MessageRecord record;
+    int i = 0;
+    for (const QString &field : {command, u.Hostname().toUpper(), u.HostIp, u.Username().toUpper(),
+                                 u.NickName(), u.GroupName, u.UserStatus, u.UserGender})
+        record.field(i++) = field;
+    return BuildMessage(record);
 }
 
 } // namespace ModSend

@@ -38,5 +38,7 @@ void SendGroupChange(AppContext &ctx, const QString &host, const QString &oldGro
 void SendGenderChange(AppContext &ctx, const QString &host, const QString &gender);
 // The own fields of LGN, USR and POG.
 void SendUserRecord(AppContext &ctx, const QString &command, const QString &host);
+// The wire text of such a record.
+QString UserRecordText(AppContext &ctx, const QString &command);
 
 } // namespace ModSend

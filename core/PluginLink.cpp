@@ -102,6 +102,9 @@ void PluginLink::wnsPlugIn_ConnectionRequest()
         connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
         connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
         socket->write(Cp1252::fromUnicode(Greeting()));
+        // What the add-in does not read waits here, not in the kernel's
+        // buffers, where it could not be counted.
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
         mCtx.PluginConnected = true;
     }
 }
@@ -175,5 +178,10 @@ void PluginLink::SendPluginMsg(const MessageRecord &record)
     if (!mCtx.PluginConnected || !mConnection ||
         mConnection->state() != QAbstractSocket::ConnectedState)
         return;
-    mConnection->write(Cp1252::fromUnicode(BuildMessage(record)));
+    const QByteArray data = Cp1252::fromUnicode(BuildMessage(record));
+    if (mConnection->bytesToWrite() + data.size() > kMaxUnwritten) {
+        releaseConnection();
+        return;
+    }
+    mConnection->write(data);
 }

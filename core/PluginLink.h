@@ -21,6 +21,10 @@ public:
     // The most that may wait for a record to complete; a peer that sends more
     // without one is cut off.
     static constexpr int kMaxPending = 1 << 20;
+    // The most that may wait to be written to the add-in. An add-in that
+    // stops reading would otherwise have every answer kept for it; past this
+    // the link is closed, and the add-in may connect again.
+    static constexpr qint64 kMaxUnwritten = 8 << 20;
 
     explicit PluginLink(AppContext &ctx);
     ~PluginLink() override;

@@ -1,9 +1,11 @@
 #include "core/UdpTransport.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -13,11 +15,15 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // Room for a burst of answers from a whole office arriving at once.
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
+// Room for what a copy says at once: its QUT to every known user at exit.
+constexpr int kSendBuffer = 1024 * 1024;
+const char kSeparator = char(0x81);
 constexpr int kMaxDatagram = 65536;
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
@@ -61,11 +67,14 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     // a privileged copy may go past it, any other gets as much as it allows.
     if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &kSendBuffer, sizeof kSendBuffer) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
     const int on = 1;
     setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 
     mFd = fd;
+    mBroadcasts.open(address, port);
     mWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     mStopping = false;
     mReader = std::thread([this] { receive(); });
@@ -85,6 +94,7 @@ void UdpTransport::close()
         mReader.join();
     ::close(mWake);
     ::close(mFd);
+    mBroadcasts.close();
     mWake = -1;
     mFd = -1;
     mQueue.clear();
@@ -95,48 +105,138 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
     if (mFd < 0 || destination.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
     const sockaddr_in to = toSockaddr(destination, port);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    QDeadlineTimer deadline(mSendStuck ? 0 : kSendWaitMilliseconds);
+    bool reportTaken = false;
+    for (;;) {
         const ssize_t sent =
             sendto(mFd, datagram.constData(), size_t(datagram.size()), MSG_DONTWAIT,
                    reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        if (sent == datagram.size())
+        if (sent == datagram.size()) {
+            mSendStuck = false;
             return true;
+        }
+        const int error = sent < 0 ? errno : EMSGSIZE;
+        if (error == EINTR)
+            continue;
         // An unreachable report still pending on the socket fails the next send
         // whatever its destination. The failed send has taken the report (the
         // reader passes on the queued details), so the second try goes out.
-        if (sent >= 0 || (errno != ECONNREFUSED && errno != EHOSTUNREACH && errno != ENETUNREACH))
+        if (!reportTaken &&
+            (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH)) {
+            reportTaken = true;
+            continue;
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
             return false;
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) {
+            ++mSendDropped;
+            mSendStuck = true;
+            return false;
+        }
+        // A full socket buffer says when it has room again; a full device
+        // queue (ENOBUFS) does not, so that is tried again shortly.
+        pollfd out{mFd, POLLOUT, 0};
+        if (error == ENOBUFS)
+            poll(nullptr, 0, int(std::min<qint64>(left, 2)));
+        else
+            poll(&out, 1, int(left));
     }
-    return false;
+}
+
+void UdpTransport::setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress)
+{
+    std::lock_guard lock(mShared);
+    mOwnRecord = ownRecord;
+    mOwnAddress = ownAddress.toLatin1();
+}
+
+void UdpTransport::setKnownSource(const QHostAddress &address, bool known)
+{
+    std::lock_guard lock(mShared);
+    if (known)
+        mKnown.insert(address.toIPv4Address());
+    else
+        mKnown.remove(address.toIPv4Address());
+}
+
+void UdpTransport::arrived(QByteArray datagram, const QHostAddress &from)
+{
+    // The command and the sender's address field, read from the bytes: both
+    // are plain ASCII in every record.
+    const QByteArrayView view(datagram);
+    const qsizetype first = view.indexOf(kSeparator);
+    const qsizetype second = first < 0 ? -1 : view.indexOf(kSeparator, first + 1);
+    const qsizetype third = second < 0 ? -1 : view.indexOf(kSeparator, second + 1);
+    const QByteArrayView command = first == 3 ? view.first(3) : QByteArrayView();
+    const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
+    const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;
+    bool answered = false;
+    bool known = false;
+    if ((logIn || ping) && third > 0) {
+        const QByteArrayView address = view.sliced(second + 1, third - second - 1);
+        const QByteArray sender = from.toString().toLatin1();
+        QByteArray answer;
+        {
+            std::lock_guard lock(mShared);
+            known = mKnown.contains(from.toIPv4Address());
+            // A record answers only for its own address; our own broadcast is
+            // not answered at all.
+            if (!mOwnRecord.isEmpty() && address == sender && address != mOwnAddress)
+                answer = QByteArray(logIn ? "USR" : "POG") + mOwnRecord;
+        }
+        if (!answer.isEmpty()) {
+            const sockaddr_in to = toSockaddr(from, kPort);
+            // The reader never waits: when the buffer is full the window's
+            // thread answers, and it may wait.
+            answered = sendto(mFd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT,
+                              reinterpret_cast<const sockaddr *>(&to), sizeof to) == answer.size();
+        }
+    }
+    DatagramQueue::Item item{std::move(datagram), from, false, answered};
+    enqueue(std::move(item), ping && known && !answered);
 }
 
 void UdpTransport::receive()
 {
-    pollfd fds[2] = {{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
+    std::vector<pollfd> fds{{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
+    for (int fd : mBroadcasts.sockets())
+        fds.push_back({fd, POLLIN, 0});
     QByteArray buffer(kMaxDatagram, Qt::Uninitialized);
     while (!mStopping) {
-        if (poll(fds, 2, 1000) < 0 && errno != EINTR)
+        if (poll(fds.data(), nfds_t(fds.size()), 1000) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLERR)
             takeErrorQueue();
-        while (!mStopping) {
-            sockaddr_in from{};
-            socklen_t fromLength = sizeof from;
-            const ssize_t got = recvfrom(mFd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr *>(&from), &fromLength);
-            if (got < 0) {
-                // EAGAIN: nothing more waiting; an error report shows up as an
-                // error here and its details on the error queue.
-                if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH)
-                    takeErrorQueue();
-                if (errno != EINTR)
-                    break;
-                continue;
-            }
-            if (got > 0)
-                enqueue({QByteArray(buffer.constData(), int(got)),
-                         QHostAddress(ntohl(from.sin_addr.s_addr)), false});
+        readSocket(mFd, false, buffer);
+        for (size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents)
+                readSocket(fds[i].fd, true, buffer);
         }
+    }
+}
+
+void UdpTransport::readSocket(int fd, bool broadcast, QByteArray &buffer)
+{
+    while (!mStopping) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = recvfrom(fd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (got < 0) {
+            const int error = errno;
+            // EAGAIN: nothing more waiting; an error report shows up as an
+            // error here and its details on the error queue.
+            if (!broadcast &&
+                (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH))
+                takeErrorQueue();
+            if (error != EINTR)
+                return;
+            continue;
+        }
+        const QHostAddress sender(ntohl(from.sin_addr.s_addr));
+        if (got > 0 && (!broadcast || mBroadcasts.fromOurNetwork(sender)))
+            arrived(QByteArray(buffer.constData(), int(got)), sender);
     }
 }
 
@@ -170,9 +270,9 @@ void UdpTransport::takeErrorQueue()
     }
 }
 
-void UdpTransport::enqueue(DatagramQueue::Item item)
+void UdpTransport::enqueue(DatagramQueue::Item item, bool urgent)
 {
-    if (mQueue.push(std::move(item)) == DatagramQueue::Pushed::QueuedAndIdle)
+    if (mQueue.push(std::move(item), urgent) == DatagramQueue::Pushed::QueuedAndIdle)
         postDrain();
 }
 
@@ -193,7 +293,7 @@ void UdpTransport::drain()
         if (in->unreachable)
             emit destinationUnreachable(in->source);
         else
-            emit datagramArrived(in->datagram, in->source);
+            emit datagramArrived(in->datagram, in->source, in->answered);
         // A handler may close the socket (the exit order), which empties the
         // queue, or end this transport altogether.
         if (!alive || mFd < 0)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/BroadcastReceivers.h"
 #include "core/DatagramQueue.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // The UDP socket that every record leaves and arrives through.
@@ -21,6 +24,9 @@
 // takes it in slices of a few milliseconds, each slice posting the next, so a
 // flood never keeps timers, other sockets, the exit or SIGTERM waiting.
 //
+// Bound to one address of a network, it also hears that network's broadcasts
+// (see BroadcastReceivers).
+//
 // It also tells which destination could not be reached: with IP_RECVERR the
 // kernel queues an ICMP port-unreachable on the socket's error queue together
 // with the address the failed datagram was sent to.
@@ -29,9 +35,16 @@ class UdpTransport : public QObject
     Q_OBJECT
 public:
     static constexpr quint16 kPort = 7000;
-    // Far above a whole office answering one log-in, far below what a flood
-    // could make us hold.
-    static constexpr DatagramQueue::Limits kQueueLimits{16384, 4 * 1024 * 1024};
+    // Bounded by bytes: far above a whole office logging in or answering one
+    // log-in at once (twenty thousand log-ins are under 5 MB with what each
+    // costs to hold), far below what a flood could make us hold. The count
+    // only follows from the bytes.
+    static constexpr DatagramQueue::Limits kQueueLimits{
+        16 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 16 * 1024 * 1024};
+    // How long one send may wait for room in the socket's buffer. What a copy
+    // says is said: a burst waits for the buffer to drain rather than being
+    // lost; only past this is the datagram dropped, and counted.
+    static constexpr int kSendWaitMilliseconds = 200;
     // How long one slice of the hand-over may keep the user-interface thread.
     // Every slice ends in a turn of the event loop, in which the windows lay
     // out and paint whatever the records changed; with a whole office logging
@@ -51,27 +64,59 @@ public:
     bool addressInUse() const { return mAddressInUse; }
     QString errorString() const { return mError; }
 
+    // Waits for room in the socket's buffer (see kSendWaitMilliseconds).
     bool send(const QByteArray &datagram, const QHostAddress &destination, quint16 port = kPort);
+    // Datagrams of ours dropped because the socket's buffer stayed full.
+    quint64 sendDropped() const { return mSendDropped; }
+
+    // The answer to a log-in or a ping is this copy's own record, the same for
+    // every peer. The reader sends it the moment the request arrives (the
+    // cheap path), so a storm of log-ins is answered at the wire's pace
+    // whatever the window's thread is doing; the request still goes to the
+    // dispatcher, marked as answered. ownRecord is the wire form of the
+    // answer from its first separator on; empty switches the cheap path off.
+    void setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress);
+    // Users known at an address: their pings go ahead of other datagrams when
+    // the reader could not answer them itself.
+    void setKnownSource(const QHostAddress &address, bool known);
 
     // The hand-over from the reader: how much it holds, held at most, dropped.
     const DatagramQueue &queue() const { return mQueue; }
 
 signals:
-    void datagramArrived(const QByteArray &datagram, const QHostAddress &source);
+    // answered: the reader has already sent the answer to this log-in or ping.
+    void datagramArrived(const QByteArray &datagram, const QHostAddress &source, bool answered);
     void destinationUnreachable(const QHostAddress &destination);
 
 private:
     void receive();
+    // Takes every datagram waiting on one socket.
+    void readSocket(int fd, bool broadcast, QByteArray &buffer);
     void takeErrorQueue();
-    void enqueue(DatagramQueue::Item item);
+    void enqueue(DatagramQueue::Item item, bool urgent = false);
+    // Takes one datagram from the socket: answers it on the cheap path where
+    // it can and queues it.
+    void arrived(QByteArray datagram, const QHostAddress &from);
     void postDrain();
     void drain();
 
     int mFd = -1;
     int mWake = -1;
+    // Broadcasts of the network, when the socket is bound to one address of it.
+    BroadcastReceivers mBroadcasts;
     std::thread mReader;
     std::atomic<bool> mStopping{false};
     bool mAddressInUse = false;
     QString mError;
     DatagramQueue mQueue{kQueueLimits};
+    quint64 mSendDropped = 0;
+    // Set after a send gave up waiting: the next ones do not wait until one
+    // goes out again, so a dead interface costs one wait, not one per record.
+    bool mSendStuck = false;
+
+    // Shared with the reader.
+    mutable std::mutex mShared;
+    QByteArray mOwnRecord;
+    QByteArray mOwnAddress;
+    QSet<quint32> mKnown;
 };

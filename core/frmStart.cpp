@@ -20,6 +20,7 @@
 #include "core/UserDirectory.h"
 #include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
+#include "core/clsEvent.h"
 #include "core/mdlGetFolder.h"
 #include "platform/Cp1252.h"
 
@@ -53,6 +54,16 @@ frmStart::frmStart(AppContext &ctx)
             &frmStart::wnsTransfer_Unreachable);
     connect(mFtp, &QTcpServer::newConnection, this, &frmStart::wnsFtp_ConnectionRequest);
     connect(mVoice, &QTcpServer::newConnection, this, &frmStart::wnsVoice_ConnectionRequest);
+    // Pings of known users go ahead of a flood from others.
+    if (ctx.gEvent) {
+        connect(ctx.gEvent.get(), &clsEvent::Usermodify, this,
+                [this](const UserPtr &user, int mode) {
+                    if (mode == clsEvent::UserAdded || mode == clsEvent::UserReactivated)
+                        mTransfer->setKnownSource(QHostAddress(user->HostIp), true);
+                    else if (mode == clsEvent::UserRemoved)
+                        mTransfer->setKnownSource(QHostAddress(user->HostIp), false);
+                });
+    }
     GroupCommands::Register(ctx);
     ReminderCommand::Register(ctx);
 }
@@ -97,6 +108,7 @@ frmStart::LoadResult frmStart::Form_Load()
         ModPlugin::StartPlugin(
             mCtx, mCtx.commandLine.compare(QLatin1String("/outlook"), Qt::CaseInsensitive) != 0);
         completeCurrentUser();
+        refreshQuickAnswer();
         mCtx.groupMenu().Form_Load();
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
@@ -209,11 +221,22 @@ void frmStart::Form_Unload()
     emit programEnded();
 }
 
-void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source)
+void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source,
+                                       bool answered)
 {
     const QString text = Cp1252::toUnicode(datagram);
     emit recordArrived(text, source);
-    mDispatcher.DispatchLanMessage(text, QHostAddress(source.toIPv4Address()).toString());
+    const QString from = QHostAddress(source.toIPv4Address()).toString();
+    mDispatcher.DispatchLanMessage(text, from, answered);
+    // This copy's own values change when its own announcements come back.
+    if (mCtx.CurrentUser && from == mCtx.CurrentUser->HostIp)
+        refreshQuickAnswer();
+}
+
+void frmStart::refreshQuickAnswer()
+{
+    const QByteArray answer = Cp1252::fromUnicode(ModSend::UserRecordText(mCtx, QString()));
+    mTransfer->setQuickAnswer(answer, mCtx.CurrentUser->HostIp);
 }
 
 void frmStart::wnsTransfer_Unreachable(const QHostAddress &destination)

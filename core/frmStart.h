@@ -68,7 +68,10 @@ private:
     void fillCurrentUser();
     void completeCurrentUser();
     void createMailItemFolder();
-    void wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source);
+    void wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source,
+                                 bool answered);
+    // Hands the socket's reader this copy's answer to log-ins and pings.
+    void refreshQuickAnswer();
     void wnsTransfer_Unreachable(const QHostAddress &destination);
     void wnsFtp_ConnectionRequest();
     void wnsVoice_ConnectionRequest();

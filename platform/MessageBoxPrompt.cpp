@@ -85,3 +85,14 @@ void MessageBoxPrompt::askLater(const QString &text, const QString &title, Butto
     });
     box->open();
 }
+
+void MessageBoxPrompt::summarize(const QString &text, const QString &title)
+{
+    if (mSummary) {
+        mSummary->setText(text);
+        return;
+    }
+    mSummary = makeBox(text, title, Buttons::Ok, Icon::Information);
+    mSummary->setAttribute(Qt::WA_DeleteOnClose);
+    mSummary->open();
+}

@@ -2,6 +2,9 @@
 
 #include "platform/PromptService.h"
 
+#include <QMessageBox>
+#include <QPointer>
+
 // The prompt service of the program: Qt message boxes.
 class MessageBoxPrompt : public PromptService
 {
@@ -10,4 +13,8 @@ public:
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
+    void summarize(const QString &text, const QString &title) override;
+
+private:
+    QPointer<QMessageBox> mSummary;
 };

@@ -112,3 +112,10 @@ void NoticeKeeper::askLater(const QString &text, const QString &title, Buttons b
     // message box that the program's end takes away.
     Keep(text);
 }
+
+void NoticeKeeper::summarize(const QString &text, const QString &title)
+{
+    // During the exit there is nobody to read a summary of peers' notices.
+    if (!mExiting)
+        mShown.summarize(text, title);
+}

@@ -35,6 +35,7 @@ public:
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
+    void summarize(const QString &text, const QString &title) override;
 
 private:
     void Keep(const QString &text);

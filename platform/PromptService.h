@@ -23,4 +23,10 @@ public:
     // A question whose answer arrives later; for handlers of network events.
     virtual void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                           Callback answered) = 0;
+    // A notice that stands for many: one box whose text is replaced by each
+    // call while it is open, a new one once the user has closed it.
+    virtual void summarize(const QString &text, const QString &title)
+    {
+        notify(text, title, Icon::Information);
+    }
 };

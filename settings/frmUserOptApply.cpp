@@ -102,10 +102,9 @@ bool frmUserOpt::ApplyDisplayPage()
     SaveOption(QStringLiteral("Gender"), cboGender.Text.trimmed().toUpper());
 
     if (chkPlugIn.Value != int(NumericValue(chkPlugIn.Tag))) {
-        // The box says whether the link is on: a registration that failed
-        // leaves it unticked.
-        if (!RegisterPlugIn(chkPlugIn.Value == 1) && chkPlugIn.Value == 1)
-            SetPlugIn(0);
+        // The box keeps the user's choice whatever the registration says: a
+        // failure is told by its own message and only leaves the link off.
+        RegisterPlugIn(chkPlugIn.Value == 1);
         const QString value = QString::number(chkPlugIn.Value);
         SaveOption(QStringLiteral("PlugIn"), value);
         chkPlugIn.Tag = value;

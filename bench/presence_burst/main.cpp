@@ -4,8 +4,8 @@
 // answers each with USR. Figures: how many were answered, how long from the
 // first LGN to the last USR, the longest pause between two answers, and how
 // long the log-out burst keeps the program from answering a ping.
-// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000
-// and 10000. Each size runs twice: with log-in pop-ups off in the copy's
+// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000,
+// 10000 and 20000. Each size runs twice: with log-in pop-ups off in the copy's
 // settings, then on (the default, one pop-up program per log-in within their
 // bound), and the storm with pop-ups must answer about as fast as without;
 // --popups or --no-popups runs only one of the two. The copy runs offscreen;
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
@@ -38,7 +39,12 @@ namespace {
 
 const char *kCopyAddress = "127.0.0.2";
 const char *kProbeAddress = "127.0.0.3";
-constexpr double kGoalLastMs = 2000;
+// The last answer of a storm: within 2 s for up to ten thousand users,
+// within 3 s for twenty thousand.
+double goalLastMs(int peers)
+{
+    return peers > 10000 ? 3000 : 2000;
+}
 constexpr double kGoalStallMs = 50;
 // The storm with pop-ups against the same storm without.
 constexpr double kGoalPopupRatio = 1.2;
@@ -127,44 +133,59 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
         return false;
     }
 
-    std::vector<int> peers;
-    const int epoll = epoll_create1(0);
-    for (int i = 0; i < n; ++i) {
-        const int fd = openPeer(peerAddress(i));
-        if (fd < 0) {
-            std::printf("cannot open peer %d\n", i);
-            break;
-        }
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u32 = uint32_t(peers.size());
-        epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
-        peers.push_back(fd);
-    }
-    std::vector<QByteArray> logins, quits;
-    for (int i = 0; i < int(peers.size()); ++i) {
-        logins.push_back(recordOf("LGN", i));
-        quits.push_back(recordOf("QUT", i));
-    }
+    // One socket per peer address, but only while its answer is awaited:
+    // twenty thousand peers would otherwise need more files than a process
+    // may have open. The sender opens a peer's socket when it logs in and the
+    // receiver closes it once the answer is in.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const long budget = long(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 64;
+    std::vector<std::atomic<int>> sockets(size_t(n));
+    for (auto &fd : sockets)
+        fd = -1;
+    std::atomic<long> open{0};
+    std::atomic<bool> failed{false};
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
     const sockaddr_in to = endpoint(QString::fromLatin1(kCopyAddress));
 
-    std::vector<bool> answered(peers.size(), false);
+    std::vector<QByteArray> logins;
+    for (int i = 0; i < n; ++i)
+        logins.push_back(recordOf("LGN", i));
+    std::vector<bool> answered(size_t(n), false);
     QElapsedTimer clock;
     QThread *sender = QThread::create([&] {
-        for (size_t i = 0; i < peers.size(); ++i)
-            sendTo(peers[i], logins[i], to);
+        QElapsedTimer waited;
+        for (int i = 0; i < n && !failed; ++i) {
+            waited.start();
+            while (open >= budget && waited.elapsed() < 10000)
+                QThread::usleep(100);
+            const int fd = openPeer(peerAddress(i));
+            if (fd < 0) {
+                std::printf("cannot open peer %d\n", i);
+                failed = true;
+                break;
+            }
+            sockets[size_t(i)] = fd;
+            ++open;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u32 = uint32_t(i);
+            epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+            sendTo(fd, logins[size_t(i)], to);
+        }
     });
     clock.start();
     sender->start();
     qint64 previous = 0;
     char buf[65536];
     epoll_event events[256];
-    while (out.answered < int(peers.size()) && clock.elapsed() < 120000) {
+    while (out.answered < n && !failed && clock.elapsed() < 120000) {
         const int ready = epoll_wait(epoll, events, 256, 100);
         for (int e = 0; e < ready; ++e) {
             const uint32_t i = events[e].data.u32;
-            while (true) {
-                const ssize_t got = recv(peers[i], buf, sizeof buf, 0);
+            const int fd = sockets[i];
+            while (fd >= 0) {
+                const ssize_t got = recv(fd, buf, sizeof buf, 0);
                 if (got < 0)
                     break;
                 if (got < 3 || qstrnicmp(buf, "USR", 3) != 0 || answered[i])
@@ -177,24 +198,41 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
                 out.lastMs = now / 1e6;
                 ++out.answered;
             }
+            if (fd >= 0 && answered[i]) {
+                close(fd); // also leaves the epoll set
+                sockets[i] = -1;
+                --open;
+            }
         }
     }
     sender->wait();
     delete sender;
 
+    // The log-out burst: each peer says QUT from its own address.
     clock.restart();
-    for (size_t i = 0; i < peers.size(); ++i)
-        sendTo(peers[i], quits[i], to);
+    for (int i = 0; i < n; ++i) {
+        int fd = sockets[size_t(i)];
+        const bool opened = fd < 0;
+        if (opened)
+            fd = openPeer(peerAddress(i));
+        if (fd < 0)
+            continue;
+        sendTo(fd, recordOf("QUT", i), to);
+        if (opened)
+            close(fd);
+    }
     const double pinged = pingUntilAnswered(probe, 120000);
     out.logoutMs = pinged < 0 ? -1 : clock.nsecsElapsed() / 1e6;
 
     close(epoll);
-    for (int fd : peers)
-        close(fd);
+    for (auto &fd : sockets) {
+        if (fd >= 0)
+            close(fd);
+    }
     close(probe);
     copy.terminate();
     copy.waitForFinished(20000);
-    return !peers.empty();
+    return !failed;
 }
 
 double median(std::vector<double> v)
@@ -230,8 +268,8 @@ double runSize(int n, int rounds, bool popups, const QString &display)
     std::printf("%5d peers, pop-ups %s (median of %d): last USR %.1f ms after the first LGN "
                 "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
                 "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
-                n, popups ? "on" : "off", rounds, lastMs, kGoalLastMs,
-                verdict(lastMs >= 0 && lastMs < kGoalLastMs), stallMs, kGoalStallMs,
+                n, popups ? "on" : "off", rounds, lastMs, goalLastMs(n),
+                verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs, kGoalStallMs,
                 verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n), median(logout));
     return lastMs;
 }
@@ -251,7 +289,7 @@ int main(int argc, char **argv)
         args.remove(at, 2);
     }
     const std::vector<int> sizes =
-        !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000};
+        !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000, 20000};
     const int rounds = args.size() > 1 ? args[1].toInt() : 3;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);

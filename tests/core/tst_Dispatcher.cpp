@@ -3,6 +3,7 @@
 #include "core/ModNotices.h"
 #include "core/ModSend.h"
 #include "core/NoticeLimiter.h"
+#include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
@@ -60,6 +61,10 @@ private slots:
     void sameNamesFromAnotherAddressStayOutOfTheConversation();
     void noticeFloodsAreBounded_data();
     void noticeFloodsAreBounded();
+    void oneSendersFloodLeavesOthersTheirNotices();
+    void nameTakenOnlyAnswersOurOwnAnnouncement();
+    void ownEchoKeepsWhatWasTyped_data();
+    void ownEchoKeepsWhatWasTyped();
     void onePeerOpensOnlyTheWindowOfItsOwnUser();
     void windowsOpenedByPeersAreBoundedInTotal();
     void greetingPopUpsAreBounded();
@@ -498,7 +503,7 @@ void tst_Dispatcher::noticeFloodsAreBounded_data()
     QTest::newRow("IDN burst from one copy") << "IDN" << 1 << 2000 << 1 << 1;
     QTest::newRow("IDN from many copies") << "IDN" << 300 << 300 << 1 << 1;
     QTest::newRow("invalid commands from 3000 addresses")
-        << "XYZ" << 3000 << 3000 << NoticeLimiter::kMaxPerWindow << 0;
+        << "XYZ" << 3000 << 3000 << NoticeLimiter::kPeerLimits.total << 0;
 }
 
 void tst_Dispatcher::noticeFloodsAreBounded()
@@ -520,7 +525,108 @@ void tst_Dispatcher::noticeFloodsAreBounded()
     }
     QCOMPARE(mA->prompt().shown().size(), notices);
     QCOMPARE(main.calls.count("ShowProfileDialog 2"), profileDialogs);
-    QCOMPARE(mA->ctx().startForm->dispatcher().refusedNotices(), records - notices);
+    // An IDN that answers nothing of ours is no notice at all.
+    QCOMPARE(mA->ctx().startForm->dispatcher().refusedNotices(),
+             command == "IDN" ? 0 : records - notices);
+    // Whoever was held back, the summary stays one box of a few lines,
+    // rewritten only a few times.
+    QVERIFY(mA->prompt().summary().count('\n') <= 11);
+    QVERIFY(mA->prompt().summaryWrites() <= 12);
+}
+
+void tst_Dispatcher::oneSendersFloodLeavesOthersTheirNotices()
+{
+    makeKnown();
+    // Bob causes five different notices at once: his share is shown, the rest
+    // become his line in the summary.
+    for (const char *kind : {"Chat", "Voice", "Offline", "Group"}) {
+        MessageRecord r = peerRecord("BLO");
+        r.f5 = kind;
+        dispatch(r, r.f2);
+    }
+    dispatch(peerRecord("XYZ"), TestNetwork::address(kBobHost));
+    QCOMPARE(mA->prompt().shown().size(), NoticeLimiter::kPeerLimits.perSender);
+    // His line comes at once and shows the whole count within a second.
+    QVERIFY(mA->prompt().summary().contains("\nBob (" + TestNetwork::address(kBobHost) + "): "));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mA->prompt().summary(),
+        QStringLiteral("Notices not shown because their sender sent too many:\nBob (%1): 3")
+            .arg(TestNetwork::address(kBobHost)),
+        3000);
+
+    // Carol's notice still comes as a box of its own.
+    MessageRecord carols = signedRecord("BLO", kCarolHost, "CAROL", "PC6");
+    carols.f6 = "CAROL";
+    dispatch(carols, carols.f2);
+    QCOMPARE(mA->prompt().shown().size(), NoticeLimiter::kPeerLimits.perSender + 1);
+    QVERIFY(mA->prompt().texts().last().contains("'Carol'"));
+}
+
+void tst_Dispatcher::nameTakenOnlyAnswersOurOwnAnnouncement()
+{
+    AppContext &ctx = mA->ctx();
+    RecordingMainWindow main;
+    ctx.setMainWindow(&main);
+    const auto restore = qScopeGuard([&] { ctx.setMainWindow(nullptr); });
+    const auto idnFrom = [&](int host) {
+        MessageRecord r;
+        r.f0 = "IDN";
+        r.f2 = TestNetwork::address(host);
+        dispatch(r, r.f2);
+    };
+    const QString taken = "Display Name already exists in user list";
+    makeKnown();
+
+    // Long after the log-in nobody's IDN counts.
+    mA->clock().advanceSeconds(OwnAnnouncements::kAnswerSeconds + 1);
+    idnFrom(kBobHost);
+    QCOMPARE(mA->prompt().texts(), QStringList());
+
+    // The name change went to Bob: his answer counts, once; a stranger's does not.
+    ModSend::SendNameChange(ctx, TestNetwork::address(kBobHost), "Alicia");
+    idnFrom(kCarolHost);
+    QCOMPARE(mA->prompt().texts(), QStringList());
+    idnFrom(kBobHost);
+    idnFrom(kBobHost);
+    QCOMPARE(mA->prompt().texts(), QStringList{taken});
+    QCOMPARE(main.calls.count("ShowProfileDialog 2"), 1);
+
+    // A log-in goes to everyone: whoever answers it in time.
+    mA->clock().advanceSeconds(OwnAnnouncements::kAnswerSeconds + 1);
+    ModSend::SendUserRecord(ctx, "LGN", ModSend::kBroadcastHost);
+    idnFrom(kCarolHost);
+    QCOMPARE(mA->prompt().texts(), (QStringList{taken, taken}));
+    QCOMPARE(main.calls.count("ShowProfileDialog 2"), 2);
+}
+
+void tst_Dispatcher::ownEchoKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    // Each holds characters the wire text cannot carry.
+    QTest::newRow("display name") << "NCH" << QStringLiteral("Jiří Novák");
+    QTest::newRow("department") << "GCH" << QStringLiteral("ΠΩΛΗΣΕΙΣ");
+    QTest::newRow("status") << "CST" << QStringLiteral("Занят 🙂");
+}
+
+void tst_Dispatcher::ownEchoKeepsWhatWasTyped()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    AppContext &ctx = mA->ctx();
+    clsUser &me = *ctx.CurrentUser;
+    const QString own = me.HostIp;
+    const auto value = [&] {
+        return command == "NCH" ? me.NickName() : command == "GCH" ? me.GroupName : me.UserStatus;
+    };
+    // The copy learns its own change from its echo, as every peer does.
+    if (command == "NCH")
+        ModSend::SendNameChange(ctx, own, typed);
+    else if (command == "GCH")
+        ModSend::SendGroupChange(ctx, own, me.GroupName, typed);
+    else
+        ModSend::SendUserStatusMsg(ctx, typed, own);
+    QTRY_COMPARE_WITH_TIMEOUT(value(), typed, 5000);
 }
 
 void tst_Dispatcher::allowGreetings()

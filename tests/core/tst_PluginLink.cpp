@@ -2,6 +2,7 @@
 #include "core/ModPlugin.h"
 #include "core/PluginLink.h"
 #include "core/ProgramStart.h"
+#include "core/clsUser.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 
@@ -30,6 +31,7 @@ private slots:
     void socketErrorHoldsTheLinkUntilRestart();
     void restartNoticeWhenAnAddinWasConnected();
     void changesGoOnlyToAConnectedAddin();
+    void anAddinThatStopsReadingIsCutOff();
 
 private:
     std::unique_ptr<TestCopy> mCopy;
@@ -283,3 +285,40 @@ void tst_PluginLink::changesGoOnlyToAConnectedAddin()
 VELMORA_TEST(tst_PluginLink)
 
 #include "tst_PluginLink.moc"
+
+void tst_PluginLink::anAddinThatStopsReadingIsCutOff()
+{
+    AppContext &ctx = mCopy->ctx();
+    // A large office makes every answer large.
+    for (int i = 0; i < 2000; ++i) {
+        auto user = std::make_shared<clsUser>();
+        user->HostIp = QStringLiteral("127.98.%1.%2").arg(i / 200).arg(i % 200 + 1);
+        user->setUsername(QStringLiteral("USER%1").arg(i));
+        user->setHostname(QStringLiteral("PC%1").arg(i));
+        user->setNickName(QStringLiteral("A rather long display name %1").arg(i));
+        ctx.Users.add(user->HostIp, user);
+    }
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+    // From here on the add-in reads nothing more.
+    QObject::disconnect(&addin.socket(), &QTcpSocket::readyRead, nullptr, nullptr);
+    addin.socket().setReadBufferSize(1);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx.wnsPlugIn->connection(), 5000);
+
+    qint64 mostWaiting = 0;
+    for (int i = 0; i < 400 && ctx.PluginConnected; ++i) {
+        addin.send(ult());
+        // Each request in a read of its own, as a slow add-in sends them.
+        QTest::qWaitFor([&] { return !ctx.PluginConnected; }, 20);
+        if (QTcpSocket *link = ctx.wnsPlugIn->connection())
+            mostWaiting = std::max(mostWaiting, link->bytesToWrite());
+    }
+    QVERIFY2(!ctx.PluginConnected, "the link still holds an add-in that reads nothing");
+    QVERIFY(mostWaiting <= PluginLink::kMaxUnwritten);
+    QVERIFY(mostWaiting > PluginLink::kMaxUnwritten / 2);
+    QVERIFY(!ctx.wnsPlugIn->connection());
+
+    // The link takes the next add-in.
+    AddinClient next(mCopy->address());
+    QVERIFY(next.waitGreeted());
+}

@@ -224,22 +224,16 @@ void tst_ApplySettings::addinRegistration_data()
     QTest::addColumn<bool>("library");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("notice");
-    QTest::addColumn<QString>("stored");
 
-    QTest::newRow("registered") << true << int(Outcome::Success) << ""
-                                << "1";
+    QTest::newRow("registered") << true << int(Outcome::Success) << "";
     // Ending within the wait is what counts, not what the entry point returns.
-    QTest::newRow("entry point returns an error") << true << int(Outcome::Failure) << ""
-                                                  << "1";
+    QTest::newRow("entry point returns an error") << true << int(Outcome::Failure) << "";
     QTest::newRow("entry point missing")
-        << true << int(Outcome::Missing) << "Registration failed! Reinstall application"
-        << "0";
+        << true << int(Outcome::Missing) << "Registration failed! Reinstall application";
     QTest::newRow("time-out") << true << int(Outcome::Hang)
-                              << "Registration failed! Reinstall application"
-                              << "0";
+                              << "Registration failed! Reinstall application";
     QTest::newRow("no library") << false << int(Outcome::Success)
-                                << "Velmora.dll not found! Reinstall application"
-                                << "0";
+                                << "Velmora.dll not found! Reinstall application";
 }
 
 void tst_ApplySettings::addinRegistration()
@@ -247,7 +241,6 @@ void tst_ApplySettings::addinRegistration()
     QFETCH(bool, library);
     QFETCH(int, outcome);
     QFETCH(QString, notice);
-    QFETCH(QString, stored);
     AppContext &ctx = mCopy->ctx();
     if (library) {
         QFile dll(ctx.paths.shippedFolder + "/Velmora.dll");
@@ -258,12 +251,17 @@ void tst_ApplySettings::addinRegistration()
     mOpt->SetPlugIn(1);
     mOpt->cmdApply_Click();
 
-    const bool registered = stored == "1";
+    // Whatever the registration says, the box and the stored option keep the
+    // user's choice; a failure shows its message and leaves the link off.
+    const bool registered = notice.isEmpty();
     QCOMPARE(mCopy->prompt().texts(), notice.isEmpty() ? QStringList() : QStringList{notice});
-    QCOMPARE(option("PlugIn"), stored);
-    QCOMPARE(mOpt->chkPlugIn.Value, registered ? 1 : 0);
+    QCOMPARE(option("PlugIn"), QStringLiteral("1"));
+    QCOMPARE(mOpt->chkPlugIn.Value, 1);
     QCOMPARE(ctx.wnsPlugIn->isListening(), registered);
     QCOMPARE(mCopy->registrar().calls, library ? QStringList{"DllRegisterServer"} : QStringList());
+    // Applying again with nothing changed asks for no second registration.
+    mOpt->cmdApply_Click();
+    QCOMPARE(mCopy->registrar().calls.size(), library ? 1 : 0);
     if (!registered)
         return;
 

@@ -51,3 +51,10 @@ PromptService::Answer ScriptedPrompt::next(Buttons buttons)
         return mAnswers.takeFirst();
     return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
 }
+
+void ScriptedPrompt::summarize(const QString &text, const QString &title)
+{
+    (void)title;
+    mSummary = text;
+    ++mSummaryWrites;
+}

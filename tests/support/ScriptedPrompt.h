@@ -22,6 +22,8 @@ public:
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
+    // Keeps the summary's latest text apart from the other notices.
+    void summarize(const QString &text, const QString &title) override;
 
     void script(Answer answer) { mAnswers.append(answer); }
     // Questions asked with askLater wait from now on until answerHeld().
@@ -32,6 +34,10 @@ public:
     const QList<Shown> &shown() const { return mShown; }
     QStringList texts() const;
     void clear() { mShown.clear(); }
+    // The summary box's text as it stands; empty while none was shown.
+    const QString &summary() const { return mSummary; }
+    // How often the summary box was written.
+    int summaryWrites() const { return mSummaryWrites; }
 
 private:
     Answer next(Buttons buttons);
@@ -40,4 +46,6 @@ private:
     QList<Callback> mHeld;
     bool mHolding = false;
     QList<Shown> mShown;
+    QString mSummary;
+    int mSummaryWrites = 0;
 };

@@ -1,0 +1,180 @@
+#include "core/MessageRecord.h"
+#include "core/PluginLink.h"
+#include "platform/Cp1252.h"
+
+#include "support/TestRegistry.h"
+#include "support/VelmoraProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Copies on a real local network: each in a network namespace of its own,
+// joined by a veth pair, bound to its address on that network and
+// broadcasting to 255.255.255.255, as an office runs them.
+class tst_LanBroadcastProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void copiesBoundToTheirAddressHearEachOthersBroadcasts();
+};
+
+namespace {
+
+// A network namespace kept alive by a sleeping process of its own.
+class Namespace
+{
+public:
+    ~Namespace()
+    {
+        mHolder.kill();
+        mHolder.waitForFinished(3000);
+    }
+    bool start()
+    {
+        mHolder.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-n"), QStringLiteral("sleep"), QStringLiteral("600")});
+        if (!mHolder.waitForStarted(5000))
+            return false;
+        const QString ours = QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget();
+        return QTest::qWaitFor(
+            [&] {
+                const QString theirs = QFileInfo(path()).symLinkTarget();
+                return mHolder.state() == QProcess::Running && !theirs.isEmpty() && theirs != ours;
+            },
+            5000);
+    }
+    QString path() const { return QStringLiteral("/proc/%1/ns/net").arg(mHolder.processId()); }
+    qint64 pid() const { return mHolder.processId(); }
+    // Runs ip inside the namespace; true when it succeeded.
+    bool ip(const QStringList &arguments) const
+    {
+        return run(QStringLiteral("nsenter"),
+                   QStringList{QStringLiteral("--net=") + path(), QStringLiteral("ip")} +
+                       arguments);
+    }
+    static bool run(const QString &program, const QStringList &arguments)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, arguments);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
+private:
+    QProcess mHolder;
+};
+
+// A socket made inside another network namespace; -1 when the system refuses.
+int socketIn(const QString &nsPath, int type)
+{
+    const int target = open(nsPath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    const int home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    if (target >= 0 && home >= 0 && setns(target, CLONE_NEWNET) == 0) {
+        fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        if (setns(home, CLONE_NEWNET) != 0)
+            qFatal("cannot return to the test's own network namespace");
+    }
+    if (target >= 0)
+        close(target);
+    if (home >= 0)
+        close(home);
+    return fd;
+}
+
+// The user list a copy gives its add-in, asked for from inside its namespace.
+QString userListOf(const Namespace &ns)
+{
+    const int fd = socketIn(ns.path(), SOCK_STREAM);
+    if (fd < 0)
+        return {};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(PluginLink::kPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QByteArray got;
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0) {
+        MessageRecord ult;
+        ult.f0 = QStringLiteral("ULT");
+        const QByteArray request = Cp1252::fromUnicode(BuildMessage(ult));
+        if (send(fd, request.constData(), size_t(request.size()), 0) == request.size()) {
+            char buffer[4096];
+            pollfd in{fd, POLLIN, 0};
+            while (poll(&in, 1, 500) > 0) {
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                got.append(buffer, int(n));
+            }
+        }
+    }
+    close(fd);
+    return Cp1252::toUnicode(got);
+}
+
+} // namespace
+
+void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts()
+{
+    Namespace a, b;
+    if (!a.start() || !b.start())
+        QSKIP("this machine does not let the test make network namespaces");
+    const QString ends = QStringLiteral("vlm%1").arg(QCoreApplication::applicationPid() % 100000);
+    if (!Namespace::run(QStringLiteral("ip"),
+                        {"link", "add", ends + "a", "type", "veth", "peer", "name", ends + "b"}))
+        QSKIP("this machine does not let the test make a veth pair");
+    QVERIFY(Namespace::run(QStringLiteral("ip"),
+                           {"link", "set", ends + "a", "netns", QString::number(a.pid())}));
+    QVERIFY(Namespace::run(QStringLiteral("ip"),
+                           {"link", "set", ends + "b", "netns", QString::number(b.pid())}));
+    const QList<std::tuple<const Namespace *, QString, QString>> sides = {
+        {&a, ends + "a", QStringLiteral("10.77.0.1")},
+        {&b, ends + "b", QStringLiteral("10.77.0.2")}};
+    for (const auto &[ns, link, address] : sides) {
+        QVERIFY(ns->ip({"addr", "add", address + "/24", "broadcast", "+", "dev", link}));
+        QVERIFY(ns->ip({"link", "set", link, "up"}));
+        QVERIFY(ns->ip({"link", "set", "lo", "up"}));
+    }
+
+    // Each copy answers its add-in, which is how the test asks whom it knows.
+    VelmoraProcess copyA(QStringLiteral("10.77.0.1"), QStringLiteral("255.255.255.255"));
+    VelmoraProcess copyB(QStringLiteral("10.77.0.2"), QStringLiteral("255.255.255.255"));
+    const QList<std::tuple<VelmoraProcess *, const Namespace *, QString>> copies = {
+        {&copyA, &a, QStringLiteral("HOSTA")}, {&copyB, &b, QStringLiteral("HOSTB")}};
+    for (const auto &[copy, ns, host] : copies) {
+        QDir().mkpath(QFileInfo(copy->settingsFile()).path());
+        QFile ini(copy->settingsFile());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        QVERIFY(ini.write("[Options]\nPlugIn=1\nDisplayName=" + host.toLatin1() +
+                          "\n[Settings]\nFirstRun=Ok\n") > 0);
+        ini.close();
+        QProcessEnvironment env = copy->process().processEnvironment();
+        env.insert(QStringLiteral("VELMORA_HOSTNAME"), host);
+        copy->process().setProcessEnvironment(env);
+        copy->process().start(QStringLiteral("nsenter"),
+                              {QStringLiteral("--net=") + ns->path(), QStringLiteral("--"),
+                               VelmoraProcess::programPath(), QStringLiteral("/m")});
+        QVERIFY(copy->process().waitForStarted(5000));
+    }
+
+    // Whichever started first hears the other's log-in broadcast and answers
+    // it. The link takes one add-in at a time, so an answer once seen counts.
+    bool aKnowsB = false, bKnowsA = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        aKnowsB = aKnowsB || userListOf(a).contains(QLatin1String("|HOSTB|10.77.0.2|")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bKnowsA = bKnowsA || userListOf(b).contains(QLatin1String("|HOSTA|10.77.0.1|")), 15000);
+}
+
+VELMORA_TEST(tst_LanBroadcastProcess)
+#include "tst_LanBroadcastProcess.moc"
