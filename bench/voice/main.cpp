@@ -10,7 +10,8 @@
 // span and the played seconds per wall second are counted, and the silences
 // within the tone at the output and at the microphone. Last, the whole
 // process stalls for 2 s (as after a burst) and the latency is measured again:
-// the player must come back to its target delay rather than keep the backlog.
+// the player keeps the burst and shrinks the delay slowly, staying within a
+// second; the sound it left out to do so is counted.
 // Usage: bench_voice [seconds=30]   (needs pulseaudio, pactl and pacat)
 #include "bench/BenchCopy.h"
 #include "chat/ChatSubsystem.h"
@@ -81,6 +82,8 @@ bool run(const QString &program, const QStringList &args)
 }
 
 constexpr double kGoalLatency = 0.6;
+constexpr double kGoalLatencyAfterBurst = 1.0;
+constexpr double kGoalDroppedPercent = 5;
 
 // Feeds the microphone in real time, in 10 ms pieces: a tone while on,
 // silence otherwise. The sound server takes what pacat writes at the pace it
@@ -267,6 +270,11 @@ int main(int argc, char *argv[])
              {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
               QStringLiteral("sink_name=velmora_mic"), QStringLiteral("rate=8000"),
               QStringLiteral("channels=1")}) ||
+        // The suite's own tone microphone goes: this bench's mouth replaces it.
+        !run(QStringLiteral("pactl"),
+             {QStringLiteral("unload-module"), QStringLiteral("module-sine")}) ||
+        !run(QStringLiteral("pactl"),
+             {QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}) ||
         // A monitor is no microphone to the sound library: a remapped source is.
         !run(QStringLiteral("pactl"),
              {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
@@ -319,7 +327,7 @@ int main(int argc, char *argv[])
     }
     a->voiceTool_Click(8);
 
-    const auto measure = [&](const char *when) {
+    const auto measure = [&](const char *when, double goal) {
         QList<double> latencies;
         for (int trial = 0; trial < 5; ++trial) {
             // A second of silence at the ear before each onset.
@@ -343,9 +351,9 @@ int main(int argc, char *argv[])
         std::printf("road: %s: press-to-ear latency median %.3f s of %lld trials (min %.3f, max "
                     "%.3f) [goal < %.1f s: %s]\n",
                     when, median, static_cast<long long>(latencies.size()), latencies.first(),
-                    latencies.last(), kGoalLatency, median < kGoalLatency ? "met" : "NOT met");
+                    latencies.last(), goal, median < goal ? "met" : "NOT met");
     };
-    measure("at the start");
+    measure("at the start", kGoalLatency);
 
     feeder.setTone(true);
     if (!QTest::qWaitFor([&] { return ear.loudSamples() > 0; }, 10000))
@@ -378,7 +386,16 @@ int main(int argc, char *argv[])
     QThread::msleep(2000);
     QTest::qWait(1000);
     feeder.setTone(false);
-    measure("after a 2 s stall");
+    // The backlog of the stall is played, not cut, and shrinks slowly: the
+    // delay stays within a second meanwhile, and little of the speech is lost.
+    measure("after a 2 s stall", kGoalLatencyAfterBurst);
+    const WaveStream &bobs = *bob.ctx->WaveStream;
+    const double dropped = bobs.chunksPlayed() > 0
+                               ? 100.0 * bobs.samplesTrimmed() / (bobs.chunksPlayed() * 1600.0)
+                               : 0;
+    std::printf("road: sound left out to shrink the delay: %.1f %% of what was received [goal "
+                "< %.0f %%: %s]\n",
+                dropped, kGoalDroppedPercent, dropped < kGoalDroppedPercent ? "met" : "NOT met");
     a->voiceTool_Click(8);
     a->voiceTool_Click(7);
     return 0;
