@@ -140,7 +140,7 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     const long budget = long(std::min<rlim_t>(files.rlim_cur, 1 << 20)) - 64;
-    std::vector<std::atomic<int>> sockets(size_t(n));
+    std::vector<std::atomic<int>> sockets(static_cast<size_t>(n));
     for (auto &fd : sockets)
         fd = -1;
     std::atomic<long> open{0};

@@ -130,6 +130,16 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     QVERIFY(!byCount.take().has_value());
     QCOMPARE(byCount.push(itemOf(1)), P::QueuedAndIdle);
     QCOMPARE(byCount.peakRecords(), 3);
+
+    // An urgent one (a known user's ping) is taken before those ahead of it,
+    // and counts against the same bounds.
+    DatagramQueue lanes({3, 100 * each});
+    lanes.push(itemOf(10));
+    lanes.push(itemOf(11));
+    QCOMPARE(lanes.push(itemOf(12), true), P::Queued);
+    QCOMPARE(lanes.push(itemOf(13), true), P::Dropped);
+    QCOMPARE(lanes.take()->datagram.size(), 12);
+    QCOMPARE(lanes.take()->datagram.size(), 10);
 }
 
 // The known peer floods the copy with large chat records. The copy keeps what

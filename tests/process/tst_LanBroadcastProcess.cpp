@@ -5,6 +5,7 @@
 #include "support/TestRegistry.h"
 #include "support/VelmoraProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
@@ -110,7 +111,7 @@ QString userListOf(const Namespace &ns)
         if (send(fd, request.constData(), size_t(request.size()), 0) == request.size()) {
             char buffer[4096];
             pollfd in{fd, POLLIN, 0};
-            while (poll(&in, 1, 500) > 0) {
+            while (poll(&in, 1, 200) > 0) {
                 const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
                 if (n <= 0)
                     break;
@@ -168,12 +169,19 @@ void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts(
     }
 
     // Whichever started first hears the other's log-in broadcast and answers
-    // it. The link takes one add-in at a time, so an answer once seen counts.
-    bool aKnowsB = false, bKnowsA = false;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        aKnowsB = aKnowsB || userListOf(a).contains(QLatin1String("|HOSTB|10.77.0.2|")), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        bKnowsA = bKnowsA || userListOf(b).contains(QLatin1String("|HOSTA|10.77.0.1|")), 15000);
+    // it. Each question takes a new add-in connection; the link takes one at
+    // a time, so a question may go unanswered and is asked again.
+    const auto knows = [](const Namespace &ns, QLatin1String entry) {
+        const QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            if (userListOf(ns).contains(entry))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    };
+    QVERIFY(knows(a, QLatin1String("|HOSTB|10.77.0.2|")));
+    QVERIFY(knows(b, QLatin1String("|HOSTA|10.77.0.1|")));
 }
 
 VELMORA_TEST(tst_LanBroadcastProcess)
