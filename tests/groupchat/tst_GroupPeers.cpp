@@ -1,6 +1,8 @@
 #include "GroupTestCopy.h"
 
 #include "core/MessageRecord.h"
+#include "core/UdpTransport.h"
+#include "core/frmStart.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include "support/RecordSink.h"
@@ -81,7 +83,13 @@ bool tst_GroupPeers::fence(int n)
     ping.f2 = ip(n);
     peer(n).received.clear();
     peer(n).sendRecord(ping, mA->copy->address());
-    return peer(n).waitForCommand("POG") >= 0;
+    // The socket's reader answers a ping at once, once it has taken every
+    // earlier datagram of this peer off the socket; those are handled when the
+    // hand-over to the window's thread is empty again.
+    if (peer(n).waitForCommand("POG") < 0)
+        return false;
+    const UdpTransport &udp = *mA->copy->ctx().startForm->wnsTransfer();
+    return QTest::qWaitFor([&] { return udp.queue().size() == 0; }, 5000);
 }
 
 void tst_GroupPeers::init()

@@ -204,7 +204,10 @@ void tst_PeerBoundsProcess::attackLeavesCopyAnsweringAndBounded()
         break;
     }
     case Attack::StalePartFile:
-        QCOMPARE(QDir(received).entryList(QDir::Files), QStringList{"backup.part"});
+        // The copy answers pings from its socket's reader as soon as it has
+        // announced itself; the clean-up of its start may still be under way.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(received).entryList(QDir::Files), QStringList{"backup.part"},
+                                  5000);
         break;
     }
 
