@@ -21,7 +21,6 @@
 #include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
 #include "core/mdlGetFolder.h"
-#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,15 +202,16 @@ void frmStart::Form_Unload()
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();
     if (!mCtx.settings().sync())
-        mCtx.notices().ReportError(QStringLiteral("The settings could not be saved: ") +
-                                   mCtx.settings().writeError());
+        mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +
+                                 mCtx.settings().writeError(),
+                             QStringLiteral("Velmora"), PromptService::Icon::Warning);
     mCtx.mainWindow().DeleteTrayIcon();
     emit programEnded();
 }
 
 void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source)
 {
-    const QString text = Cp1252::toUnicode(datagram);
+    const QString text = mCtx.wireCodePage().toUnicode(datagram);
     emit recordArrived(text, source);
     mDispatcher.DispatchLanMessage(text, QHostAddress(source.toIPv4Address()).toString());
 }

@@ -253,7 +253,7 @@ void frmSend::SendNextItem()
         }
     }
     mItemBytesSent = 0;
-    SendSockdata(P::ItemHeader(mItemKind, mRequest.name, mItemSize));
+    SendSockdata(P::ItemHeader(mItemKind, mRequest.name, mItemSize, mCtx.wireCodePage()));
     SetTransferStatus(QStringLiteral("Sending %1 of 1").arg(mItemCounter), 2);
 }
 
