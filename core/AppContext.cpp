@@ -26,6 +26,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     , commandLine(std::move(commandLine_))
     , mSettings(paths.configFile)
     , mServices(std::move(services))
+    , mWireCodePage(&CodePage::chosen(
+          mSettings.find(CodePage::kSettingSection, CodePage::kSettingKey), &mWireCodePageProblem))
     , mNullMainWindow(std::make_unique<MainWindowLink>())
     , mMainWindow(mNullMainWindow.get())
     , mNullNotesReminders(std::make_unique<NotesRemindersLink>())

@@ -6,6 +6,7 @@
 #include "platform/AddinRegistrar.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Identity.h"
 #include "platform/InputActivityProbe.h"
 #include "platform/KeyedCollection.h"
@@ -81,6 +82,11 @@ public:
     const QString commandLine;
 
     SettingsStore &settings() { return mSettings; }
+    // The code page of the 8-bit text on the wire, chosen once at start by
+    // Settings/CodePage; every copy of an office must choose the same.
+    const CodePage &wireCodePage() const { return *mWireCodePage; }
+    // Why the setting was not used; empty when it was (or is not there).
+    QString wireCodePageProblem() const { return mWireCodePageProblem; }
     // Notices and questions to the user; during the exit order they go to
     // standard error and are shown at the next start (see notices()).
     PromptService &prompt() { return *mNotices; }
@@ -175,6 +181,8 @@ public:
 private:
     SettingsStore mSettings;
     AppServices mServices;
+    QString mWireCodePageProblem; // before the code page, which fills it
+    const CodePage *mWireCodePage;
     std::unique_ptr<NoticeKeeper> mNotices;
     QObject mLifetime;
     std::unique_ptr<MainWindowLink> mNullMainWindow;

@@ -98,8 +98,8 @@ void SaveLastUsers(AppContext &ctx)
     LastUsersBound::SaveSaved(ctx, path);
     if (DataFile::WriteText(path, lines.join(kCrLf), &error))
         return;
-    ctx.notices().ReportError(QStringLiteral("The list of offline users could not be saved: ") +
-                              error);
+    ctx.prompt().notify(QStringLiteral("The list of offline users could not be saved: ") + error,
+                        QStringLiteral("Velmora"), PromptService::Icon::Warning);
 }
 
 namespace {

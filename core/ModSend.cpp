@@ -6,7 +6,6 @@
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
 #include "core/frmStart.h"
-#include "platform/Cp1252.h"
 
 #include <QStringList>
 
@@ -52,7 +51,7 @@ bool SendUdpMessage(AppContext &ctx, const QString &text, const QString &host)
     UdpTransport *socket = ctx.startForm ? ctx.startForm->wnsTransfer() : nullptr;
     if (!socket)
         return false;
-    const QByteArray datagram = Cp1252::fromUnicode(text);
+    const QByteArray datagram = ctx.wireCodePage().fromUnicode(text);
     if (host == kBroadcastHost) {
         bool all = true;
         for (const QHostAddress &target : ctx.endpoints.broadcastTargets)

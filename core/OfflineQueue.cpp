@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DataFile.h"
 #include "platform/SafeName.h"
+#include "platform/UserFile.h"
 
 #include "platform/richtext/RtfFileAppender.h"
 
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -194,12 +194,12 @@ bool copyWhole(const QString &from, const QString &to)
     QFile source(from);
     if (QFileInfo(from).isDir() || !source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    UserFile target(to);
+    if (!target.open())
         return false;
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (target.write(chunk) != chunk.size())
+        if (!target.write(chunk))
             return false;
     }
     return source.atEnd() && target.commit();

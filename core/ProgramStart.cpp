@@ -6,11 +6,11 @@
 #include "core/frmStart.h"
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -57,6 +57,8 @@ void ShowStartNotices(AppContext &ctx)
                                                "and leaves the settings file as it is."),
                             kTitle, PromptService::Icon::Warning);
     }
+    if (const QString problem = ctx.wireCodePageProblem(); !problem.isEmpty())
+        ctx.prompt().notify(problem, kTitle, PromptService::Icon::Warning);
     const QStringList kept = ctx.notices().TakeKept();
     if (!kept.isEmpty()) {
         ctx.prompt().notify(QStringLiteral("While Velmora was closing last time:\n") +
@@ -181,13 +183,8 @@ void WriteThemeManifest(AppContext &ctx)
     if (QFileInfo::exists(path))
         return;
     QDir().mkpath(ctx.paths.programFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(themeManifestText());
-    if (!file.commit())
-        return;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    UserFile::Write(path, themeManifestText(), nullptr,
+                    QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 } // namespace ModCommon

@@ -22,7 +22,6 @@
 #include "core/VoiceEngine.h"
 #include "core/clsEvent.h"
 #include "core/mdlGetFolder.h"
-#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,8 +214,9 @@ void frmStart::Form_Unload()
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();
     if (!mCtx.settings().sync())
-        mCtx.notices().ReportError(QStringLiteral("The settings could not be saved: ") +
-                                   mCtx.settings().writeError());
+        mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +
+                                 mCtx.settings().writeError(),
+                             QStringLiteral("Velmora"), PromptService::Icon::Warning);
     mCtx.mainWindow().DeleteTrayIcon();
     emit programEnded();
 }
@@ -224,7 +224,7 @@ void frmStart::Form_Unload()
 void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAddress &source,
                                        bool answered)
 {
-    const QString text = Cp1252::toUnicode(datagram);
+    const QString text = mCtx.wireCodePage().toUnicode(datagram);
     emit recordArrived(text, source);
     const QString from = QHostAddress(source.toIPv4Address()).toString();
     mDispatcher.DispatchLanMessage(text, from, answered);
@@ -235,7 +235,7 @@ void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAd
 
 void frmStart::refreshQuickAnswer()
 {
-    const QByteArray answer = Cp1252::fromUnicode(ModSend::UserRecordText(mCtx, QString()));
+    const QByteArray answer = mCtx.wireCodePage().fromUnicode(ModSend::UserRecordText(mCtx, QString()));
     mTransfer->setQuickAnswer(answer, mCtx.CurrentUser->HostIp);
 }
 

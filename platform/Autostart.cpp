@@ -1,8 +1,9 @@
 #include "platform/Autostart.h"
 
+#include "platform/UserFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace Autostart {
 
@@ -15,9 +16,6 @@ bool write(const QString &folder, const QString &commandLine)
 {
     if (!QDir().mkpath(folder))
         return false;
-    QSaveFile file(entryPath(folder));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Line breaks would start new keys of the entry.
     QString exec = commandLine;
     exec.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
@@ -29,8 +27,7 @@ bool write(const QString &folder, const QString &commandLine)
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(exec);
-    file.write(text.toUtf8());
-    return file.commit();
+    return UserFile::Write(entryPath(folder), text.toUtf8());
 }
 
 bool remove(const QString &folder)

@@ -2,6 +2,8 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace {
@@ -49,11 +51,12 @@ NoticeKeeper::NoticeKeeper(PromptService &shown, SettingsStore &store, ErrorOutp
     : mShown(shown)
     , mStore(store)
     , mErrorOutput(errorOutput ? std::move(errorOutput) : ErrorOutput(WriteToStandardError))
+    , mRoom(QFileInfo(store.fileName()).absolutePath() + QStringLiteral("/ExitNotices.txt"))
 {}
 
 QStringList NoticeKeeper::TakeKept()
 {
-    QStringList kept;
+    QStringList kept = mRoom.Take();
     for (int i = 1; i <= kMaxKept; ++i) {
         if (const std::optional<QString> text = mStore.find(kSection, KeyOf(i)))
             kept.append(*text);
@@ -72,6 +75,8 @@ void NoticeKeeper::ReportError(const QString &text)
 void NoticeKeeper::Keep(const QString &text)
 {
     ReportError(text);
+    if (mRoom.Add(OneLine(text)))
+        return;
     for (int i = 1; i <= kMaxKept; ++i) {
         if (mStore.find(kSection, KeyOf(i)))
             continue;

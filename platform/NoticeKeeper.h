@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ExitNoticeFile.h"
 #include "platform/PromptService.h"
 
 #include <QStringList>
@@ -11,8 +12,10 @@ class SettingsStore;
 // Hands notices and questions on to the prompt that shows them, except while
 // the program exits: its windows are going and its event loop is about to end,
 // so a message box then would never be read. During the exit a notice is
-// written to the error output and kept in the settings, and the next start
-// shows what was kept, once. A question asked during the exit is treated the
+// written to the error output and kept for the next start, which shows it
+// once. It is kept in room taken at start beside the settings, so that an exit
+// on a full disk still leaves its notices; the settings hold it where that
+// room is missing. A question asked during the exit is treated the
 // same way and answered No (or Cancel, or Ok where that is the only button).
 class NoticeKeeper : public PromptService
 {
@@ -43,5 +46,6 @@ private:
     PromptService &mShown;
     SettingsStore &mStore;
     ErrorOutput mErrorOutput;
+    ExitNoticeFile mRoom;
     bool mExiting = false;
 };

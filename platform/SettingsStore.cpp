@@ -1,11 +1,11 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/TextLines.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -135,10 +135,9 @@ bool SettingsStore::WriteUnwritten()
         Apply(*current, edit);
 
     QDir().mkpath(QFileInfo(mPath).absolutePath());
-    QSaveFile file(mPath);
-    const QByteArray bytes = Format(*current);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        mWriteError = Describe(mPath, file.errorString());
+    QString error;
+    if (!UserFile::Write(mPath, Format(*current), &error)) {
+        mWriteError = Describe(mPath, error);
         return false;
     }
     mSections = std::move(*current);

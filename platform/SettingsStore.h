@@ -19,7 +19,7 @@
 // was. The one thing a line cannot hold is a line break, so a value with one
 // is refused. The file is UTF-8; lines may end in LF, CR LF or CR.
 //
-// Every change goes to the file at once, through a QSaveFile. The file is read
+// Every change goes to the file at once, through a UserFile. The file is read
 // again first, so that keys another program wrote in the meantime are kept. A
 // file that exists but cannot be read is never written: the store then keeps
 // its changes in memory only, and readError() says why.

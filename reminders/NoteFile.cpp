@@ -2,12 +2,12 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
-#include "platform/Cp1252.h"
+#include "platform/Cp1252Kept.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 
 namespace NoteFile {
@@ -52,7 +52,7 @@ QByteArray Compose(const QString &title, const QString &text)
 {
     QString cleanTitle = TrimSpaces(title);
     cleanTitle.remove(kSeparator);
-    return Cp1252::fromUnicode(cleanTitle + kSeparator + text);
+    return Cp1252Kept::fromUnicode(cleanTitle + kSeparator + text);
 }
 
 QString TrimSpaces(const QString &s)
@@ -101,7 +101,7 @@ ReadResult Read(const QString &path, QString &content)
     const QByteArray bytes = file.read(kMaxBytes + 1);
     if (bytes.size() > kMaxBytes)
         return ReadResult::TooLarge;
-    content = Cp1252::toUnicode(bytes);
+    content = Cp1252Kept::toUnicode(bytes);
     return ReadResult::Ok;
 }
 
@@ -124,13 +124,8 @@ QString WriteNew(const AppContext &ctx, qint64 seconds, const QString &avoid, co
         if (path != avoid && !QFileInfo::exists(path))
             break;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Compose(title, text)) < 0 ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!UserFile::Write(path, Compose(title, text), error))
         return QString();
-    }
     return path;
 }
 

@@ -8,7 +8,8 @@
 class AppContext;
 
 // One sticky note on disk: "<seconds>.nte" in the notes folder of the data
-// folder, Windows-1252 text holding the title, the separator 0x81 and the text.
+// folder, Windows-1252 text holding the title, the separator 0x81 and the text;
+// a character the code page lacks is kept as a "&#N;" reference (Cp1252Kept).
 namespace NoteFile {
 
 // Notes bigger than this are never read.

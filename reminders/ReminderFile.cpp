@@ -2,12 +2,12 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
-#include "platform/Cp1252.h"
+#include "platform/Cp1252Kept.h"
+#include "platform/UserFile.h"
 #include "reminders/ReminderList.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace ReminderFile {
@@ -21,14 +21,7 @@ constexpr int kFields = 8;
 bool writePrivate(const QString &path, const QByteArray &bytes, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    file.cancelWriting();
-    return false;
+    return UserFile::Write(path, bytes, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // A field on one line of the file: no separator, CR LF as a lone LF.
@@ -112,7 +105,7 @@ void Load(AppContext &ctx, ReminderList &list)
         return;
     const QByteArray bytes = file.readAll();
     file.close();
-    const Parsed parsed = Parse(Cp1252::toUnicode(bytes), ctx.clock().now());
+    const Parsed parsed = Parse(Cp1252Kept::toUnicode(bytes), ctx.clock().now());
     for (const ReminderRow &r : parsed.rows)
         list.add(r);
     if (parsed.badLines.isEmpty())
@@ -136,7 +129,8 @@ bool Save(AppContext &ctx, const ReminderList &list)
 {
     const QString path = Path(ctx);
     QString error;
-    const QByteArray bytes = Cp1252::fromUnicode(Serialize(list.rows(), ctx.clock().now().date()));
+    const QByteArray bytes =
+        Cp1252Kept::fromUnicode(Serialize(list.rows(), ctx.clock().now().date()));
     if (writePrivate(path, bytes, &error))
         return true;
     ctx.prompt().notify(QStringLiteral("The reminders could not be saved to %1: %2\nThe file "

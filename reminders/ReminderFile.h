@@ -10,7 +10,8 @@ class ReminderList;
 
 // VL004.dat: one line per reminder, its Date, Title, Details, Users,
 // Application, Type, HostIP and Repeat joined by the byte 0x81, each line
-// ending with CR LF, in Windows-1252.
+// ending with CR LF, in Windows-1252 that keeps every other character as a
+// "&#N;" reference (platform/Cp1252Kept.h).
 namespace ReminderFile {
 
 inline const QChar kSeparator{0x81};

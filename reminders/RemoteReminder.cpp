@@ -1,6 +1,7 @@
 #include "reminders/RemoteReminder.h"
 
 #include "core/AppContext.h"
+#include "core/ChatMessageCap.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
@@ -28,7 +29,14 @@ void Register(AppContext &ctx, ReminderWindows &windows)
         display->mSender = UserDirectory::GetUserDisplayName(*c, source);
         display->mSenderData = ModCommon::ProperCase(sender->Username()) + QLatin1Char('@') +
                                ModCommon::ProperCase(sender->Hostname());
+        // A reminder's text is held to what a chat message may carry.
         display->mdetails = r.f1;
+        if (display->mdetails.size() > ChatMessageCap::kMaxCharacters) {
+            qsizetype keep = ChatMessageCap::kMaxCharacters;
+            if (display->mdetails.at(keep - 1).isHighSurrogate())
+                --keep;
+            display->mdetails.truncate(keep);
+        }
         display->LoadSettings(1, nullptr, ReminderDates::Key(c->clock().now()));
         w->Present(display);
     });

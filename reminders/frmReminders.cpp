@@ -1,6 +1,7 @@
 #include "reminders/frmReminders.h"
 
 #include "core/AppContext.h"
+#include "platform/CodePageHint.h"
 #include "reminders/DayPlan.h"
 #include "reminders/ReminderArt.h"
 #include "reminders/ReminderList.h"
@@ -108,6 +109,10 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     users->addWidget(picBrwUser, 1, 2);
     users->addWidget(lblDetails, 2, 0, Qt::AlignTop);
     users->addWidget(txtDetails, 2, 1, 1, 2);
+    // The details travel to the chosen users as 8-bit text.
+    users->addWidget(
+        CodePageHint::For(mCtx.wireCodePage(), txtDetails, QStringLiteral("hintDetails")), 3, 1, 1,
+        2);
     connect(cmdBrwUsr, &QToolButton::clicked, this, &frmReminders::cmdBrwUsr_Click);
 
     fraApplication = new QFrame(this);

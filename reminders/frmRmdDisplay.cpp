@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,6 +31,7 @@ QPlainTextEdit *detailsBox(QWidget *parent)
     auto *t = new QPlainTextEdit(parent);
     t->setReadOnly(true);
     t->setStyleSheet(kYellow);
+    t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return t;
 }
 
@@ -143,6 +145,13 @@ void frmRmdDisplay::LoadSettings(int pType, const ReminderRow *row, const QStrin
         ShowFace(fraRmdUser);
         lblUsr->setText(QStringLiteral("From : ") + mSender + QLatin1Char('.'));
         lblUsr->setToolTip(mSenderData.toHtmlEscaped());
+        // A text with a word longer than any line breaks anywhere: looking for
+        // the end of a word of thousands of letters on every line costs the
+        // window most of a second.
+        static const QRegularExpression longWord(QStringLiteral("\\S{200}"));
+        txtUsrDetails->setWordWrapMode(mdetails.contains(longWord)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
         txtUsrDetails->setPlainText(mdetails);
     } else if (ReminderKinds::EndsSession(pType)) {
         ShowFace(fraShutdown);

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/CodePageHint.h"
 #include "settings/ProductInfo.h"
 #include "settings/frmUserOpt.h"
 
@@ -88,7 +89,11 @@ frmFirstEntry::frmFirstEntry(AppContext &ctx, int mode, QWidget *parent)
     header->addLayout(about, 1);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Display Name"), txtNickName);
+    form->addRow(QString(), CodePageHint::For(mCtx.wireCodePage(), txtNickName,
+                                              QStringLiteral("hintNickName")));
     form->addRow(QStringLiteral("Group Name"), cboGroups);
+    form->addRow(QString(),
+                 CodePageHint::For(mCtx.wireCodePage(), cboGroups, QStringLiteral("hintGroups")));
     form->addRow(QStringLiteral("Gender"), cboGender);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(header);

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/StatusMenu.h"
+#include "platform/CodePageHint.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -37,6 +38,8 @@ frmStatus::frmStatus(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(txtstatus);
+    layout->addWidget(
+        CodePageHint::For(mCtx.wireCodePage(), txtstatus, QStringLiteral("hintStatus")));
     layout->addWidget(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/mdlGetFolder.h"
+#include "platform/CodePageHint.h"
 #include "settings/OutlookFoldersBlock.h"
 #include "settings/frmUserOpt.h"
 
@@ -68,7 +69,11 @@ QWidget *frmUserOptDialog::BuildDisplayPage()
     cboGender = new QComboBox;
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Display Name:"), txtDispName);
+    form->addRow(QString(), CodePageHint::For(mCtx.wireCodePage(), txtDispName,
+                                              QStringLiteral("hintDispName")));
     form->addRow(QStringLiteral("Group:"), cboGrps);
+    form->addRow(QString(),
+                 CodePageHint::For(mCtx.wireCodePage(), cboGrps, QStringLiteral("hintGrps")));
     form->addRow(QStringLiteral("Gender:"), cboGender);
 
     auto *fraPlugInOpt = new QGroupBox(QStringLiteral("Outlook"));

@@ -228,9 +228,9 @@ bool ReceiveSession::handleMessage()
 
 void ReceiveSession::checkIdentity(const QByteArray &message)
 {
-    QString user = P::Field(message, 1);
-    QString host = P::Field(message, 2);
-    QString group = P::Field(message, 3);
+    QString user = P::Field(message, 1, mCtx.wireCodePage());
+    QString host = P::Field(message, 2, mCtx.wireCodePage());
+    QString group = P::Field(message, 3, mCtx.wireCodePage());
     // A known user at this address is who the sender is, whatever he declares.
     if (const UserPtr *known = mCtx.Users.find(mPeer)) {
         user = (*known)->Username();
@@ -259,7 +259,8 @@ void ReceiveSession::startTransfer(const QByteArray &message)
 
 void ReceiveSession::startItem(const QByteArray &message)
 {
-    const std::optional<P::ItemHeaderFields> header = P::ParseItemHeader(message);
+    const std::optional<P::ItemHeaderFields> header =
+        P::ParseItemHeader(message, mCtx.wireCodePage());
     if (!header || mStage == Stage::Offered || mStage == Stage::Receiving ||
         mItemNumber > kMaxItemsPerConnection) {
         fail();

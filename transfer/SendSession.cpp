@@ -207,7 +207,7 @@ void SendSession::sendNextItem()
         }
     }
     mItemBytesSent = 0;
-    send(P::ItemHeader(mItemKind, mRequest.name, mItemSize));
+    send(P::ItemHeader(mItemKind, mRequest.name, mItemSize, mCtx.wireCodePage()));
     emit status(QStringLiteral("Sending %1 of 1").arg(mItemCounter));
 }
 

@@ -49,7 +49,7 @@ QByteArray IdentityMessage(const AppContext &ctx)
                              me.NickName(),
                              me.UserGender.toUpper(),
                              QString()};
-    return Cp1252::fromUnicode(fields.join(kSep));
+    return ctx.wireCodePage().fromUnicode(fields.join(kSep));
 }
 
 QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes)
@@ -57,14 +57,14 @@ QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes)
     return Cp1252::fromUnicode(QStringLiteral("TRS^%1^1^%2").arg(hostIp).arg(totalBytes));
 }
 
-QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size)
+QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size, const CodePage &page)
 {
-    return Cp1252::fromUnicode(QStringLiteral("TBT^%1^%2^%3").arg(kind, name).arg(size));
+    return page.fromUnicode(QStringLiteral("TBT^%1^%2^%3").arg(kind, name).arg(size));
 }
 
-std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message)
+std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message, const CodePage &page)
 {
-    const QString text = Cp1252::toUnicode(message);
+    const QString text = page.toUnicode(message);
     const qsizetype first = text.indexOf(kSep);
     const qsizetype second = first < 0 ? -1 : text.indexOf(kSep, first + 1);
     const qsizetype last = text.lastIndexOf(kSep);
@@ -78,9 +78,9 @@ std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message)
                             text.mid(second + 1, last - second - 1), size};
 }
 
-QString Field(const QByteArray &message, int index)
+QString Field(const QByteArray &message, int index, const CodePage &page)
 {
-    return Cp1252::toUnicode(message).split(kSep).value(index);
+    return page.toUnicode(message).split(kSep).value(index);
 }
 
 } // namespace ItemTransferProtocol

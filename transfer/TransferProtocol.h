@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,8 +10,9 @@
 class AppContext;
 
 // The item-transfer dialogue on TCP: codes, the messages with fields, and how
-// the two ends read them. Everything on the wire is Windows-1252 text, fields
-// joined by "^"; item data follows "RQD" with no code in front.
+// the two ends read them. Everything on the wire is 8-bit text in the office's
+// code page (Windows-1252 unless chosen otherwise), fields joined by "^"; item
+// data follows "RQD" with no code in front.
 namespace ItemTransferProtocol {
 
 inline constexpr quint16 kPort = 7001;
@@ -60,7 +63,8 @@ TransferRequest ParseTransferRequest(const QString &details);
 // then the empty item kind.
 QByteArray IdentityMessage(const AppContext &ctx);
 QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes);
-QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size);
+QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size,
+                      const CodePage &page = CodePage::windows1252());
 
 struct ItemHeaderFields
 {
@@ -71,9 +75,10 @@ struct ItemHeaderFields
 // "TBT^kind^name^size": the kind is the first field, the size the last, the
 // name all between, so a "^" in a name stays in the name. Nothing for a
 // header without a size in 0 .. kMaxItemSize.
-std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message);
+std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message,
+                                                const CodePage &page = CodePage::windows1252());
 
 // Field `index` of a message split at every "^" ("" when missing).
-QString Field(const QByteArray &message, int index);
+QString Field(const QByteArray &message, int index, const CodePage &page = CodePage::windows1252());
 
 } // namespace ItemTransferProtocol

@@ -1,12 +1,12 @@
 #include "platform/richtext/RtfFileAppender.h"
 
+#include "platform/UserFile.h"
 #include "platform/richtext/RtfHeader.h"
 #include "platform/richtext/RtfTokenizer.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <unistd.h>
@@ -23,6 +23,18 @@ constexpr qint64 MaxHeaderBytes = 16 << 20;
 bool isTrailingSpace(char c)
 {
     return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\0';
+}
+
+// A short write is retried, so that a failing one says why.
+bool writeAll(QFile &file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 n = file.write(bytes.data(), bytes.size());
+        if (n <= 0)
+            return false;
+        bytes = bytes.sliced(n);
+    }
+    return true;
 }
 
 class Append
@@ -84,7 +96,8 @@ bool Append::fail(const QString &description)
 bool Append::open()
 {
     if (mFile.exists()) {
-        if (!mFile.open(QIODevice::ReadWrite))
+        // Unbuffered: a write that cannot land fails where it is checked.
+        if (!mFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             return fail(mFile.errorString());
         mIn = &mFile;
     } else {
@@ -171,36 +184,35 @@ qint64 Append::documentEndAfter(qint64 from)
 bool Append::inPlace(const QByteArray &piece)
 {
     const qint64 brace = mCloseAt;
-    const bool written = mFile.seek(brace + 1) && mFile.write(piece) == piece.size() &&
-                         mFile.flush() && ::fdatasync(mFile.handle()) == 0 && mFile.seek(brace) &&
+    const bool written = mFile.seek(brace + 1) && writeAll(mFile, piece) && mFile.flush() &&
+                         ::fdatasync(mFile.handle()) == 0 && mFile.seek(brace) &&
                          mFile.write("\n", 1) == 1 && mFile.flush();
     if (written)
         return true;
+    // Back to the document as it was: its closing brace, at its old length.
     const QString description = mFile.errorString();
-    if (mFile.seek(brace))
-        mFile.write("}", 1);
-    mFile.resize(brace + 1);
+    const bool restored =
+        mFile.seek(brace) && mFile.write("}", 1) == 1 && mFile.flush() && mFile.resize(brace + 1);
+    if (!restored)
+        return fail(description + QStringLiteral("; %1 could not be put back as it was: %2")
+                                      .arg(mPath, mFile.errorString()));
     return fail(description);
 }
 
 bool Append::rewrite(const QByteArray &piece)
 {
-    QSaveFile out(mPath);
-    if (!out.open(QIODevice::WriteOnly))
+    UserFile out(mPath);
+    if (!out.open() || !out.write(newHead()))
         return fail(out.errorString());
-    out.write(newHead());
     for (qint64 pos = mHeader.end; pos < mCloseAt;) {
         const QByteArray chunk = readAt(pos, qMin(ChunkBytes, mCloseAt - pos));
-        if (chunk.isEmpty()) {
-            out.cancelWriting();
+        if (chunk.isEmpty())
             return fail(mIn->errorString());
-        }
-        out.write(chunk);
+        if (!out.write(chunk))
+            return fail(out.errorString());
         pos += chunk.size();
     }
-    out.write("\n");
-    out.write(piece);
-    if (!out.commit())
+    if (!out.write("\n") || !out.write(piece) || !out.commit())
         return fail(out.errorString());
     return true;
 }

@@ -12,7 +12,7 @@ class QTextDocument;
 // where a reader never looks, then that brace is turned into a line break by a
 // one-byte write. A crash leaves either the old document or the new one, with at most a piece
 // after the end that the next append drops. When the tables grow, the whole file is
-// written anew through QSaveFile, its paragraphs copied through unread.
+// written anew through UserFile, its paragraphs copied through unread.
 class RtfFileAppender
 {
 public:

@@ -5,6 +5,8 @@
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 
+#include "core/ChatMessageCap.h"
+#include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "reminders/frmRmdDisplay.h"
@@ -82,6 +84,20 @@ void tst_RemoteReminder::reminderOfOneCopyShowsInTheOther()
     QVERIFY(stranger.waitForCommand("POG") >= 0);
     QCOMPARE(w->txtUsrDetails->toPlainText(), QStringLiteral("<b>Call</b> the bank"));
     QCOMPARE(b->reminders->windows().all().size(), 1);
+
+    // A text longer than a chat message may be is cut to that length.
+    const clsUser &me = *a->ctx().CurrentUser;
+    MessageRecord longText;
+    longText.f0 = "RMD";
+    longText.f1 = QString(20000, QLatin1Char('w'));
+    longText.f2 = me.Username();
+    longText.f3 = me.Hostname();
+    longText.f4 = "A";
+    longText.f5 = me.GroupName;
+    ModSend::SendUdpMessage(a->ctx(), BuildMessage(longText), bIp);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        b->reminders->windows().all().last()->txtUsrDetails->toPlainText().size(),
+        qsizetype(ChatMessageCap::kMaxCharacters), 5000);
 
     b->ctx().startForm->Form_Unload();
     a->ctx().startForm->Form_Unload();

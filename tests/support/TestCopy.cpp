@@ -42,8 +42,13 @@ TestCopy::TestCopy(const Options &options)
                                      ? QList<QHostAddress>{endpoints.bindAddress}
                                      : options.broadcastTargets;
 
+    const AppPaths paths = AppPaths::underRoot(mRoot.path());
+    if (options.codePage)
+        SettingsStore(paths.configFile)
+            .SaveSetting(CodePage::kSettingSection, CodePage::kSettingKey,
+                         QString::number(options.codePage));
     mCtx = std::make_unique<AppContext>(
-        AppPaths::underRoot(mRoot.path()), identity, endpoints,
+        paths, identity, endpoints,
         AppServices{.prompt = std::move(prompt),
                     .launcher = std::move(launcher),
                     .clock = std::move(clock),

@@ -26,6 +26,7 @@ public:
         QString hostName; // default "PC<N>"
         QString commandLine;
         QList<QHostAddress> broadcastTargets; // default: the copy's own address
+        int codePage = 0;                     // the wire's code page in the settings; 0: none set
     };
 
     TestCopy();

@@ -1,0 +1,59 @@
+#include "platform/CodePageHint.h"
+
+#include "platform/CodePage.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+// Enough to show what is wrong; the rest would only make the line long.
+constexpr qsizetype kShown = 12;
+} // namespace
+
+CodePageHint::CodePageHint(const CodePage &page, QWidget *parent)
+    : QLabel(parent)
+    , mPage(page)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("color: #b00000"));
+    setMinimumHeight(2 * fontMetrics().lineSpacing());
+}
+
+void CodePageHint::watch(QLineEdit *box)
+{
+    connect(box, &QLineEdit::textChanged, this, &CodePageHint::check);
+    check(box->text());
+}
+
+void CodePageHint::watch(QComboBox *box)
+{
+    connect(box, &QComboBox::currentTextChanged, this, &CodePageHint::check);
+    check(box->currentText());
+}
+
+void CodePageHint::watch(QPlainTextEdit *box)
+{
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box] { check(box->toPlainText()); });
+    check(box->toPlainText());
+}
+
+void CodePageHint::check(const QString &text)
+{
+    const QString missing = mPage.unencodable(text);
+    if (missing.isEmpty()) {
+        clear();
+        return;
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < missing.size() && shown.size() < kShown; ++i) {
+        const qsizetype length = missing[i].isHighSurrogate() ? 2 : 1;
+        shown.append(missing.mid(i, length));
+        i += length - 1;
+    }
+    const bool more = shown.join(QString()).size() < missing.size();
+    setText(QStringLiteral("Others will see \"?\" for %1%2: %3 cannot carry them.")
+                .arg(shown.join(QLatin1Char(' ')), more ? QStringLiteral(" …") : QString(),
+                     mPage.name()));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+
+class CodePage;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// A line under a text box whose text goes to other copies in the wire's code
+// page. While the user types it names the characters that code page cannot
+// carry, which the others would see as "?"; it is empty while all can travel.
+// Its line is kept free either way, so the dialog does not jump.
+class CodePageHint : public QLabel
+{
+public:
+    CodePageHint(const CodePage &page, QWidget *parent);
+
+    // A hint named name that watches box, for the caller's layout.
+    template<typename Box>
+    static CodePageHint *For(const CodePage &page, Box *box, const QString &name)
+    {
+        auto *hint = new CodePageHint(page, nullptr);
+        hint->setObjectName(name);
+        hint->watch(box);
+        return hint;
+    }
+
+    void watch(QLineEdit *box);
+    void watch(QComboBox *box); // an editable one
+    void watch(QPlainTextEdit *box);
+
+    // Shows what text would lose; the watched boxes call it on every change.
+    void check(const QString &text);
+
+private:
+    const CodePage &mPage;
+};

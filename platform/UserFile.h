@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+// Writes a whole file so that it is either all there or not touched at all.
+// The bytes go to a new file beside the target; every write is checked, the
+// data is synced to the disk, and only then does the new file take the
+// target's name. On any failure (a full disk above all) the new file is
+// removed, the old one stays exactly as it was, and errorString() says why.
+//
+// Nothing is buffered in between: a write that cannot land fails at once,
+// not later in a flush nobody checks.
+class UserFile
+{
+public:
+    // permissions: those of the new file; empty keeps the old file's, or for
+    // a new one read and write for the user and what the umask lets others have.
+    explicit UserFile(QString path, QFileDevice::Permissions permissions = {});
+    ~UserFile(); // a file never committed is removed
+    UserFile(const UserFile &) = delete;
+    UserFile &operator=(const UserFile &) = delete;
+
+    bool open();
+    // Every byte or a failure; after one failure every later call fails.
+    bool write(QByteArrayView bytes);
+    // Syncs, closes and renames. False leaves the old file as it was.
+    bool commit();
+    void cancel();
+
+    QString errorString() const { return mError; }
+
+    // The whole file in one call; error (when given) says why it failed.
+    static bool Write(const QString &path, QByteArrayView bytes, QString *error = nullptr,
+                      QFileDevice::Permissions permissions = {});
+
+private:
+    bool fail(const QString &what, int error);
+
+    const QString mPath;
+    const QFileDevice::Permissions mPermissions;
+    QString mTemporary;
+    int mFd = -1;
+    QString mError;
+};
