@@ -23,7 +23,7 @@ namespace {
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 // Room for what a copy says at once: its QUT to every known user at exit.
 constexpr int kSendBuffer = 1024 * 1024;
-const char kSeparator = char(0x81);
+const char kFieldSeparator = char(0x81);
 constexpr int kMaxDatagram = 65536;
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
@@ -165,9 +165,9 @@ void UdpTransport::arrived(QByteArray datagram, const QHostAddress &from)
     // The command and the sender's address field, read from the bytes: both
     // are plain ASCII in every record.
     const QByteArrayView view(datagram);
-    const qsizetype first = view.indexOf(kSeparator);
-    const qsizetype second = first < 0 ? -1 : view.indexOf(kSeparator, first + 1);
-    const qsizetype third = second < 0 ? -1 : view.indexOf(kSeparator, second + 1);
+    const qsizetype first = view.indexOf(kFieldSeparator);
+    const qsizetype second = first < 0 ? -1 : view.indexOf(kFieldSeparator, first + 1);
+    const qsizetype third = second < 0 ? -1 : view.indexOf(kFieldSeparator, second + 1);
     const QByteArrayView command = first == 3 ? view.first(3) : QByteArrayView();
     const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
     const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;

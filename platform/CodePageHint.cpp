@@ -42,6 +42,9 @@ void CodePageHint::watch(QPlainTextEdit *box)
 void CodePageHint::check(const QString &text)
 {
     const QString missing = mPage.unencodable(text);
+    // Out of the way while everything typed can travel: an empty line would
+    // leave a gap in the dialog's design.
+    setVisible(!missing.isEmpty());
     if (missing.isEmpty()) {
         clear();
         return;

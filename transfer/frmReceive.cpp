@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/WindowCascade.h"
 #include "core/WindowRegistry.h"
+#include "platform/Twips.h"
 #include "transfer/ReceiveSession.h"
 #include "transfer/ReceivedFile.h"
 #include "transfer/TransferProtocol.h"
@@ -30,15 +31,13 @@ const QString kAccept = QStringLiteral("&Accept");
 const QString kHide = QStringLiteral("&Hide");
 const QString kOpenFolder = QStringLiteral("Open &Folder");
 const QString kCancel = QStringLiteral("&Cancel");
-constexpr int kTwipsPerPixel = WindowRegistry::kTwipsPerPixel;
-
 // The offer moves 500 twips right and down of where the window stood, or back
 // to 1000 twips when that would take it off the screen.
 int offerCoordinate(int pos, int size, int screen)
 {
-    if (screen - size >= pos + 100 / kTwipsPerPixel)
-        return pos + 500 / kTwipsPerPixel;
-    return 1000 / kTwipsPerPixel;
+    if (screen - size >= pos + Twips::ToPixels(100))
+        return pos + Twips::ToPixels(500);
+    return Twips::ToPixels(1000);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ void tst_TypedScripts::typedTextKeptOrWarned()
     hint.watch(&box);
     box.setText(typed);
     QCOMPARE(hint.text().isEmpty(), arrives == typed);
+    QCOMPARE(hint.isHidden(), arrives == typed);
     if (arrives != typed)
         QVERIFY2(hint.text().contains(ctx.wireCodePage().name()), qPrintable(hint.text()));
 
