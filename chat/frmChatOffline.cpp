@@ -39,7 +39,10 @@ QRect pixels(int left, int top, int width, int height)
 } // namespace
 
 frmChatOffline::frmChatOffline(AppContext &ctx)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    // A title and a close box, but neither minimise nor maximise: the viewer
+    // is read and answered, not kept.
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , mCtx(ctx)
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -76,7 +76,7 @@ QToolButton *tool(QWidget *parent, const QString &tip, const QIcon &icon, Qt::Ar
     b->setToolTip(tip);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(18, 18);
+    b->setFixedSize(16, 16); // 240 twips
     if (arrow == Qt::NoArrow)
         b->setIcon(icon);
     else
@@ -111,8 +111,11 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     picRmdTools->setFixedHeight(21);
     fillFixed(picRmdTools);
     auto *tools = new QHBoxLayout(picRmdTools);
-    tools->setContentsMargins(4, 1, 2, 1);
-    tools->setSpacing(2);
+    // Tools at the left, the day's choice at the right edge: caption, previous
+    // day, date, next day. The gaps are set one by one so that the strip of the
+    // smallest main window holds every picture whole.
+    tools->setContentsMargins(4, 1, 0, 1);
+    tools->setSpacing(0);
     const struct
     {
         const char *tip;
@@ -127,7 +130,9 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
         connect(b, &QToolButton::clicked, this, [this, i] { DoReminderOperations(i); });
         imgRmdTools.append(b);
         tools->addWidget(b);
+        tools->addSpacing(2);
     }
+    tools->addStretch();
     lblDate = new QLabel(QStringLiteral("Date:"), picRmdTools);
     tools->addWidget(lblDate);
     ImgDateSrl = {tool(picRmdTools, QStringLiteral("Previous date"), {}, Qt::LeftArrow),
@@ -142,10 +147,11 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     const QDate today = mCtx.clock().now().date();
     dtpDate->setMinimumDate(today);
     dtpDate->setDate(today);
+    tools->addSpacing(1);
     tools->addWidget(ImgDateSrl[0]);
+    tools->addSpacing(2);
     tools->addWidget(dtpDate);
     tools->addWidget(ImgDateSrl[1]);
-    tools->addStretch();
     connect(ImgDateSrl[0], &QToolButton::clicked, this, [this] {
         if (dtpDate->date() != mCtx.clock().now().date())
             dtpDate->setDate(dtpDate->date().addDays(-1));
@@ -336,7 +342,7 @@ void RemindersPane::resizeEvent(QResizeEvent *event)
     const QLayout *strip = picRmdTools->layout();
     int withCaption = strip->minimumSize().width();
     if (lblDate->isHidden())
-        withCaption += lblDate->sizeHint().width() + strip->spacing();
+        withCaption += lblDate->sizeHint().width();
     lblDate->setHidden(event->size().width() < withCaption);
     QWidget::resizeEvent(event);
     fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - keyMargin()));

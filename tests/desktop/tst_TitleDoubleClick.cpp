@@ -5,8 +5,10 @@
 #include "chat/ChatTestCopy.h"
 #include "support/TestRegistry.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -56,6 +58,11 @@ bool xdotool(const QStringList &arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -70,13 +77,27 @@ void tst_TitleDoubleClick::initTestCase()
 void tst_TitleDoubleClick::maximises_data()
 {
     QTest::addColumn<Opener>("open");
-    QTest::newRow("chat") << Opener(chatWindow);
-    QTest::newRow("group chat") << Opener(groupChat);
+    QTest::addColumn<QStringList>("clicks");
+    // Two clicks 80 ms apart, quick ones and ones held a little, the pointer
+    // still.
+    const QStringList quick{QStringLiteral("click"), QStringLiteral("--repeat"),
+                            QStringLiteral("2"),     QStringLiteral("--delay"),
+                            QStringLiteral("80"),    QStringLiteral("1")};
+    const QStringList press{QStringLiteral("mousedown"), QStringLiteral("1"),
+                            QStringLiteral("sleep"),     QStringLiteral("0.12"),
+                            QStringLiteral("mouseup"),   QStringLiteral("1")};
+    const QStringList held =
+        press + QStringList{QStringLiteral("sleep"), QStringLiteral("0.08")} + press;
+    QTest::newRow("chat, quick") << Opener(chatWindow) << quick;
+    QTest::newRow("chat, held") << Opener(chatWindow) << held;
+    QTest::newRow("group chat, quick") << Opener(groupChat) << quick;
+    QTest::newRow("group chat, held") << Opener(groupChat) << held;
 }
 
 void tst_TitleDoubleClick::maximises()
 {
     QFETCH(Opener, open);
+    QFETCH(QStringList, clicks);
     ChatTestCopy a(2, "alice", "Alice");
     QVERIFY(a.started);
     BobPeer bob;
@@ -85,23 +106,27 @@ void tst_TitleDoubleClick::maximises()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(window->frameGeometry() != window->geometry() ||
                 window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    const QSize normal = window->size();
+    const QRect normal = window->frameGeometry();
     const QPoint at = title->mapToGlobal(title->rect().center());
     QVERIFY(
         xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     QTRY_COMPARE(QCursor::pos(), at);
-    // A person's double-click: each press held a little, the clicks close
-    // together, the pointer still.
-    const QStringList press{QStringLiteral("mousedown"), QStringLiteral("1"),
-                            QStringLiteral("sleep"),     QStringLiteral("0.12"),
-                            QStringLiteral("mouseup"),   QStringLiteral("1")};
-    QVERIFY(xdotool(press + QStringList{QStringLiteral("sleep"), QStringLiteral("0.08")} + press));
-    QTRY_VERIFY2(window->width() > normal.width() + 100 && window->height() > normal.height() + 100,
-                 qPrintable(QStringLiteral("%1x%2 after the double-click, %3x%4 before")
-                                .arg(window->width())
-                                .arg(window->height())
-                                .arg(normal.width())
-                                .arg(normal.height())));
+    // A person's double-click, through the X server in real time. A window
+    // manager that took the pointer at the first press would hold it through
+    // the second.
+    QVERIFY(xdotool(clicks));
+    // Maximised, as the frame on the desktop shows it: nearly the whole free
+    // screen, and all of it on the screen.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto maximised = [&] {
+        const QRect frame = window->frameGeometry();
+        return free.contains(frame) && frame.width() * 10 >= free.width() * 9 &&
+               frame.height() * 10 >= free.height() * 8;
+    };
+    QTRY_VERIFY2(maximised(),
+                 qPrintable(QStringLiteral("frame %1 after the double-click, %2 "
+                                           "before, on %3")
+                                .arg(text(window->frameGeometry()), text(normal), text(free))));
     window->close();
 }
 

@@ -46,6 +46,7 @@ private slots:
     void places();
     void findWindowStaysClearOfTheHit();
     void nameConflictNoticeIsReadBeforeTheProfile();
+    void offlineViewerOffersNoMinimiseOrMaximise();
 };
 
 namespace {
@@ -304,6 +305,35 @@ void tst_WindowPlaces::nameConflictNoticeIsReadBeforeTheProfile()
     QVERIFY(framed(profile));
     QVERIFY2(reachable(profile), qPrintable(where(profile)));
     profile->close();
+}
+
+void tst_WindowPlaces::offlineViewerOffersNoMinimiseOrMaximise()
+{
+    ChatTestCopy a(2, "alice", "Alice");
+    QVERIFY(a.started);
+    auto *viewer = new frmChatOffline(a.ctx());
+    viewer->SetChatMsg(QStringLiteral("Bob"));
+    QVERIFY(framed(viewer));
+    // What the window asks of the window manager's frame (flags, functions,
+    // decorations): a title and a close box, and neither a minimise nor a
+    // maximise button. (openbox keeps both in its own menu whatever a
+    // sizable window asks.)
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(viewer->winId()),
+                                          QStringLiteral("_MOTIF_WM_HINTS")});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QString said = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+    const QStringList hints = said.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    QVERIFY2(hints.size() >= 3, qPrintable(said));
+    bool ok = false;
+    const uint functions = hints.at(1).trimmed().toUInt(&ok, 16);
+    const uint decorations = hints.at(2).trimmed().toUInt(&ok, 16);
+    constexpr uint minimiseFunction = 0x8, maximiseFunction = 0x10, closeFunction = 0x20;
+    constexpr uint title = 0x8, minimiseButton = 0x20, maximiseButton = 0x40;
+    QVERIFY2(ok && (functions & closeFunction) && (decorations & title), qPrintable(said));
+    QVERIFY2(!(functions & (minimiseFunction | maximiseFunction)), qPrintable(said));
+    QVERIFY2(!(decorations & (minimiseButton | maximiseButton)), qPrintable(said));
+    viewer->close();
 }
 
 VELMORA_TEST(tst_WindowPlaces)

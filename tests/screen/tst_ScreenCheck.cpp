@@ -168,6 +168,19 @@ QRect inView(const QWidget *w, const QWidget *window)
     return r & window->rect();
 }
 
+// Whether over is drawn above w: of the two branches under their nearest
+// common parent, the later child is painted last.
+bool above(const QWidget *over, const QWidget *w)
+{
+    for (const QWidget *a = over; a; a = a->parentWidget())
+        for (const QWidget *b = w; b; b = b->parentWidget())
+            if (a->parentWidget() && a->parentWidget() == b->parentWidget()) {
+                const QObjectList &siblings = a->parentWidget()->children();
+                return siblings.indexOf(a) > siblings.indexOf(b);
+            }
+    return false;
+}
+
 // Shown, and in view: a control parked out of sight is no one's view.
 bool seen(const QWidget *w, const QWidget *window)
 {
@@ -273,6 +286,19 @@ QStringList look(const Opened &o, bool design)
         // A button partly outside its parents is a sliver of itself.
         if (qobject_cast<const QAbstractButton *>(w) && inView(w, window).size() != w->size())
             faults << QStringLiteral("clipped: ") + name(w);
+        // So is a button that a neighbour is drawn over.
+        if (qobject_cast<const QAbstractButton *>(w)) {
+            for (const QWidget *over : window->findChildren<QWidget *>()) {
+                if (over->isAncestorOf(w) || w->isAncestorOf(over) || !seen(over, window) ||
+                    o.stacked.contains({w, over}) || o.stacked.contains({over, w}))
+                    continue;
+                if (above(over, w) && inView(over, window).intersects(inView(w, window))) {
+                    faults << QStringLiteral("covered: ") + name(w) + QStringLiteral(" by ") +
+                                  name(over);
+                    break;
+                }
+            }
+        }
         // A label without text is a picture, unless it is a coloured area or a
         // hot spot over the frame's own picture (a tip or a hand pointer).
         auto *label = qobject_cast<const QLabel *>(w);
