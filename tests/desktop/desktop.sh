@@ -35,14 +35,24 @@ start)
     fi
     rm -f "$state/why"
     : >"$state/number"
-    # Xvfb writes its display number to the descriptor once it takes connections.
-    setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
-        3>"$state/number" >"$state/xvfb.log" 2>&1 </dev/null &
-    echo $! >"$state/xvfb.pid"
-    for _ in $(seq 100); do
+    # A display number of our own, claimed through Xvfb's lock file: with
+    # -displayfd Xvfb takes no lock, and servers started in other network
+    # namespaces (whose abstract sockets it cannot see) would share a number.
+    for n in $(seq 60 199); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        setsid Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 \
+            >"$state/xvfb.log" 2>&1 </dev/null &
+        echo $! >"$state/xvfb.pid"
+        for _ in $(seq 100); do
+            kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+            if [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                echo "$n" >"$state/number"
+                break
+            fi
+            sleep 0.1
+        done
         [ -s "$state/number" ] && break
-        kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
-        sleep 0.1
+        kill "$(cat "$state/xvfb.pid")" 2>/dev/null
     done
     if [ ! -s "$state/number" ]; then
         echo "Xvfb did not start (see $state/xvfb.log): the desktop tests will skip" >"$state/why"

@@ -144,7 +144,15 @@ void tst_SessionEnd::dryRunNamesWhatEachPassWouldTouch()
         {4, {"Victim dialog"}},
         {5, {victim}},
     };
-    QCOMPARE(byPass(lines), expected);
+    // The group's tests share one desktop, so what another program shows
+    // there is listed too; only the victims' windows and process are ours.
+    QMap<int, QStringList> ours = byPass(lines);
+    for (QStringList &names : ours) {
+        names.removeIf([&victim](const QString &name) {
+            return !name.startsWith(QLatin1String("Victim ")) && name != victim;
+        });
+    }
+    QCOMPARE(ours, expected);
     // Nothing was asked to close and nothing ended.
     QCOMPARE(victimWindows().size(), 4);
     QCOMPARE(mVictims->state(), QProcess::Running);
