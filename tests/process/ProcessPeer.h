@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -20,6 +21,19 @@ inline MessageRecord userRecord(const QString &command, const QString &ip, const
     r.f3 = user;
     r.f5 = QStringLiteral("SALES");
     return r;
+}
+
+// The program's resident memory in KB, -1 when it cannot be read.
+inline qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 // The files under folder (and its sub-folders) whose names match pattern.

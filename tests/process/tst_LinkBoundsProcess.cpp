@@ -1,3 +1,5 @@
+#include "ProcessPeer.h"
+
 #include "core/MessageRecord.h"
 #include "core/PluginLink.h"
 #include "platform/Cp1252.h"
@@ -37,17 +39,7 @@ enum class Attack {
 const QString kCopy = TestNetwork::address(51);
 const QString kKnown = TestNetwork::address(52);
 
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+using ProcessPeer::residentKb;
 
 MessageRecord userRecord(const QString &command, const QString &ip, const QString &user)
 {

@@ -45,19 +45,8 @@ QString dataFolder(const VelmoraProcess &copy)
     return copy.home() + QStringLiteral("/Documents/Velmo");
 }
 
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 using ProcessPeer::filesUnder;
+using ProcessPeer::residentKb;
 using ProcessPeer::userRecord;
 
 bool answersWithin(RecordSink &peer, const QString &ip, int ms)

@@ -1,3 +1,5 @@
+#include "ProcessPeer.h"
+
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
@@ -54,17 +56,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-MessageRecord userRecord(const QString &command, const QString &ip, const QString &user,
-                         const QString &host = QStringLiteral("PEER"))
-{
-    MessageRecord r;
-    r.f0 = command;
-    r.f1 = host;
-    r.f2 = ip;
-    r.f3 = user;
-    r.f5 = QStringLiteral("SALES");
-    return r;
-}
+using ProcessPeer::userRecord;
 
 // Sends a refresh and waits for its answer, keeping what came before it: the
 // copy answers in order, so whatever it sent before is in by then.
