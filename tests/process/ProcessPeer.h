@@ -124,13 +124,4 @@ private:
     QTcpSocket mSocket;
 };
 
-// True when the copy greets a new item-transfer connection from address
-// within ms. The socket's reader answers a ping by itself; the greeting comes
-// only from the window's thread, so this shows that thread is free.
-inline bool greetsWithin(const QString &from, const QString &copyIp, int ms)
-{
-    TransferClient probe(from, copyIp);
-    return probe.connected() && probe.code(ms) == "UDT";
-}
-
 } // namespace ProcessPeer

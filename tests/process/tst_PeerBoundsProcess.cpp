@@ -24,8 +24,8 @@
 // What a peer, a local process or a full disk can make the real program lose
 // or hold. Each row names its bound, plays its case against the program from
 // plain sockets, and then the bound must hold, a known user's ping must be
-// answered within a second, the window's thread must greet a connection
-// within a second, and the program must not have grown by 64 MB.
+// answered within a second, the window's thread must have handled it all and
+// answer a message within three, and the program must not have grown by 64 MB.
 class tst_PeerBoundsProcess : public QObject
 {
     Q_OBJECT
@@ -43,7 +43,6 @@ const QString kKnown = TestNetwork::address(42);
 const QString kStranger = TestNetwork::address(43);
 const QString kOther = TestNetwork::address(44);
 const QString kAlice = TestNetwork::address(45);
-const QString kProbe = TestNetwork::address(46);
 constexpr int kRealUsers = 20;
 
 // One running copy, the peers around it and what a row keeps for its end.
@@ -55,6 +54,9 @@ struct Office
     // The copy's home on a small disk of its own, for the rows that fill it.
     std::unique_ptr<FullDisk::Mount> disk;
     VelmoraProcess copy{kCopy, kKnown};
+    // The settings the copy starts with: receipts for offline messages on,
+    // so the window's thread answers one (see windowAnswersWithin).
+    QByteArray ini = "[Options]\nGenOptAck=1\n";
     // What a row noted before its case: file paths as the copy sees them,
     // with their bytes, or the lines a list must start with.
     QList<std::pair<QString, QByteArray>> kept;
@@ -99,6 +101,22 @@ struct Case
     // The copy's home on a tmpfs of this size.
     qint64 diskBytes = 0;
 };
+
+// True when the window's thread answers an offline message from the known
+// user with its receipt within ms. The socket's reader answers pings by
+// itself, but this receipt comes only once the window's thread has handled
+// every record that came before the message.
+bool windowAnswersWithin(RecordSink &known, int ms)
+{
+    known.received.clear();
+    MessageRecord message = userRecord(QStringLiteral("CHF"), kKnown, QStringLiteral("PEERUSER"));
+    message.f1 = QStringLiteral("{\\rtf1 are you there?}");
+    message.f4 = QStringLiteral("PEER");
+    message.f6 = QStringLiteral("end");
+    message.f8 = QStringLiteral("SALES");
+    known.sendRecord(message, QHostAddress(kCopy));
+    return known.waitForCommand(QStringLiteral("MOP"), ms) >= 0;
+}
 
 QStringList commands(const RecordSink &peer)
 {
@@ -361,7 +379,7 @@ void startRemovesOnlyOurParts(Office &o)
 
 void addinOn(Office &o)
 {
-    QVERIFY(o.put(o.copy.settingsFile(), "[Options]\nPlugIn=1\nGenOptUser=0\n"));
+    o.ini += "PlugIn=1\nGenOptUser=0\n";
 }
 
 void addinThatNeverReads(Office &o)
@@ -455,9 +473,10 @@ void userFiles(Office &o)
                     .toLatin1();
     o.kept = {{o.list(), users},
               {o.copy.home() + QStringLiteral("/.local/share/Velmora/VL004.dat"), rows},
-              {o.copy.settingsFile(), "[Settings]\nFirstRun=Ok\n[Options]\nDispName=Ann\n"}};
-    for (const auto &[path, bytes] : o.kept)
-        QVERIFY(o.put(path, bytes));
+              {o.copy.settingsFile(), {}}};
+    o.ini = "[Settings]\nFirstRun=Ok\n[Options]\nDispName=Ann\nGenOptAck=1\n";
+    QVERIFY(o.put(o.list(), users));
+    QVERIFY(o.put(o.kept[1].first, rows));
 }
 
 QString exitNotices(const Office &o)
@@ -584,6 +603,7 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers()
         if (QTest::currentTestFailed())
             return;
     }
+    QVERIFY(o.put(o.copy.settingsFile(), o.ini));
     QVERIFY(o.copy.start({QStringLiteral("/m")}));
     QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
     o.known.sendRecord(userRecord(QStringLiteral("USR"), kKnown, QStringLiteral("PEERUSER")),
@@ -598,8 +618,10 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers()
 
     QVERIFY2(answersWithin(o.known, kKnown, kCopy, TestTime::scaled(1000)),
              "no answer to a known user's ping within 1 s");
-    QVERIFY2(greetsWithin(kProbe, kCopy, TestTime::scaled(1000)),
-             "the window's thread did not greet a connection within 1 s");
+    // Twenty reminder windows take the window's thread most of a second on a
+    // busy machine; a reminder laid out the slow way took it for ten.
+    QVERIFY2(windowAnswersWithin(o.known, TestTime::scaled(3000)),
+             "the window's thread did not answer an offline message within 3 s");
     // The process keeps its size: a bound, not a growth with the attack.
     const qint64 rssAfter = residentKb(pid);
     QVERIFY2(rssAfter - rssBefore < 64 * 1024,
