@@ -13,6 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Peer i of a bench's crowd sends from 127.<network>.<i / 250>.<i % 250 + 2>:
+// each bench takes a network of its own.
+inline QString crowdAddress(int network, int i)
+{
+    return QStringLiteral("127.%1.%2.%3").arg(network).arg(i / 250).arg(i % 250 + 2);
+}
+
 inline sockaddr_in endpoint(const QString &address)
 {
     sockaddr_in a{};

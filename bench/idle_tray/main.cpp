@@ -35,16 +35,11 @@ constexpr double kGoalWakeups = 6;
 constexpr double kGoalCpuPercent = 0.2;
 constexpr int kRefreshSeconds = 600;
 
-QString peerAddress(int i)
-{
-    return QStringLiteral("127.62.%1.%2").arg(i / 250).arg(i % 250 + 2);
-}
-
 QByteArray recordOf(const char *command, int i)
 {
     MessageRecord r;
     r.f0 = QString::fromLatin1(command);
-    r.f2 = peerAddress(i);
+    r.f2 = crowdAddress(62, i);
     if (r.f0 == QLatin1String("LGN")) {
         r.f1 = QStringLiteral("PC%1").arg(i);
         r.f3 = QStringLiteral("USER%1").arg(i);
@@ -174,7 +169,7 @@ int main(int argc, char **argv)
     std::vector<int> peers;
     const sockaddr_in to = endpoint(QString::fromLatin1(kCopyAddress));
     for (int i = 0; i < n; ++i) {
-        const int fd = openPeer(peerAddress(i));
+        const int fd = openPeer(crowdAddress(62, i));
         if (fd < 0)
             break;
         peers.push_back(fd);

@@ -49,18 +49,12 @@ constexpr double kGoalStallMs = 50;
 // The storm with pop-ups against the same storm without.
 constexpr double kGoalPopupRatio = 1.2;
 
-// Peer i sends from 127.61.<i / 250>.<i % 250 + 2>.
-QString peerAddress(int i)
-{
-    return QStringLiteral("127.61.%1.%2").arg(i / 250).arg(i % 250 + 2);
-}
-
 QByteArray recordOf(const char *command, int i)
 {
     MessageRecord r;
     r.f0 = QString::fromLatin1(command);
     r.f1 = QStringLiteral("PC%1").arg(i);
-    r.f2 = peerAddress(i);
+    r.f2 = crowdAddress(61, i);
     r.f3 = QStringLiteral("USER%1").arg(i);
     r.f4 = QStringLiteral("User %1").arg(i);
     if (r.f0 == QLatin1String("LGN")) {
@@ -159,7 +153,7 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
             waited.start();
             while (open >= budget && waited.elapsed() < 10000)
                 QThread::usleep(100);
-            const int fd = openPeer(peerAddress(i));
+            const int fd = openPeer(crowdAddress(61, i));
             if (fd < 0) {
                 std::printf("cannot open peer %d\n", i);
                 failed = true;
@@ -214,7 +208,7 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
         int fd = sockets[size_t(i)];
         const bool opened = fd < 0;
         if (opened)
-            fd = openPeer(peerAddress(i));
+            fd = openPeer(crowdAddress(61, i));
         if (fd < 0)
             continue;
         sendTo(fd, recordOf("QUT", i), to);
