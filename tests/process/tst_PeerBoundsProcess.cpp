@@ -94,7 +94,7 @@ struct Office
 using Step = void (*)(Office &);
 struct Case
 {
-    Step play;
+    Step play = nullptr;
     // Before the copy starts, and once it answered after its case.
     Step prepare = nullptr;
     Step after = nullptr;
