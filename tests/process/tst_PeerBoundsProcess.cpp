@@ -302,10 +302,18 @@ void nameFlood(Office &o)
     }
 }
 
-void listKeptRealUsers(Office &o)
+// The copy still ends when asked, and in time.
+void endsWhenAsked(Office &o)
 {
     o.copy.terminate();
     QVERIFY(o.copy.waitForFinished(10000));
+}
+
+void listKeptRealUsers(Office &o)
+{
+    endsWhenAsked(o);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray list = o.bytesOf(o.list());
     const QStringList lines = QString::fromLatin1(list).split(QStringLiteral("\r\n"));
     QVERIFY2(lines.size() <= 500, qPrintable(QString::number(lines.size())));
@@ -575,10 +583,10 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers_data()
                             << "more than 8 MB waiting for an add-in that never reads cuts "
                                "its link";
     QTest::newRow("reminder word")
-        << Case{remindersOfOneLongWord}
+        << Case{remindersOfOneLongWord, nullptr, endsWhenAsked}
         << "20 reminders of one 60,000-letter word are cut and broken anywhere";
-    QTest::newRow("long reminders")
-        << Case{remindersOfShortWords} << "40 reminders of 16,384 characters in short words";
+    QTest::newRow("long reminders") << Case{remindersOfShortWords, nullptr, endsWhenAsked}
+                                    << "40 reminders of 16,384 characters in short words";
     QTest::newRow("full disk") << Case{diskFillsDuringAReceive, userFiles, fullDiskAtExit, 4 << 20}
                                << "a disk that fills during a receive or before the exit: the "
                                   "part goes, the sender hears BRK, every file keeps its bytes "

@@ -190,6 +190,8 @@ Mount::Mount(const QString &folder, qint64 bytes)
     mMountNamespace = ::open((ns + "mnt").constData(), O_RDONLY | O_CLOEXEC);
     if (mMountNamespace < 0)
         mRefused = QStringLiteral("its mount namespace cannot be opened");
+    else if (::access(QFile::encodeName(outside(folder)).constData(), W_OK) != 0)
+        mRefused = QStringLiteral("its files cannot be reached from here");
 }
 
 Mount::~Mount()
