@@ -322,12 +322,12 @@ std::pair<double, double> cpuOf(pid_t pid)
             (f.value(13).toDouble() + f.value(14).toDouble()) / tick};
 }
 
-// One counter of the "Udp:" lines of /proc/net/snmp.
-long udpCounter(const QString &snmp, const QString &name)
+// One counter of the lines of /proc/net/snmp that start with group, e.g. "Udp:".
+long snmpCounter(const QString &snmp, const QString &group, const QString &name)
 {
     QStringList heads, values;
     for (const QString &line : snmp.split(QLatin1Char('\n'))) {
-        if (!line.startsWith(QLatin1String("Udp: ")))
+        if (!line.startsWith(group + QLatin1Char(' ')))
             continue;
         (heads.isEmpty() ? heads : values) = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
@@ -428,21 +428,22 @@ int main(int argc, char **argv)
         QThread::sleep(1);
     }
 
-    // Five o'clock: each copy is asked to end.
-    for (int i = 0; i < o.desks; ++i) {
-        sleepUntil(desks[0].termAt < 0 ? now()
-                                       : desks[0].termAt + o.stopSpread * i / (o.desks - 1));
-        Desk &d = desks[size_t(i)];
-        std::tie(d.cpuSeconds, std::ignore) = cpuOf(d.pid);
-        d.termAt = now();
-        kill(d.pid, SIGTERM);
-    }
-    int running = o.desks;
-    while (running > 0 && now() < desks.back().termAt + 20) {
+    // Five o'clock: each copy is asked to end, and seen ending, one after
+    // another.
+    const double stopAt = now();
+    int asked = 0, running = o.desks;
+    while (running > 0 && now() < stopAt + o.stopSpread + 20) {
+        if (asked < o.desks && now() >= stopAt + o.stopSpread * asked / (o.desks - 1)) {
+            Desk &d = desks[size_t(asked++)];
+            std::tie(d.cpuSeconds, std::ignore) = cpuOf(d.pid);
+            d.termAt = now();
+            kill(d.pid, SIGTERM);
+        }
         for (Desk &d : desks) {
-            if (d.exitAt >= 0 || d.pid < 0)
+            if (d.termAt < 0 || d.exitAt >= 0)
                 continue;
-            const auto [self, children] = cpuOf(d.pid);
+            // The ended children's CPU, read while the copy can still be read.
+            const double children = cpuOf(d.pid).second;
             int status = 0;
             if (waitpid(d.pid, &status, WNOHANG) == d.pid) {
                 d.exitAt = now();
@@ -537,13 +538,18 @@ int main(int argc, char **argv)
         cpu.push_back(d.cpuSeconds);
         popupCpu.push_back(d.popupSeconds);
     }
-    long sndbuf = 0, worstSndbuf = 0, rcvbuf = 0;
+    long sndbuf = 0, worstSndbuf = 0, rcvbuf = 0, outDiscards = 0;
     for (int i = 0; i < o.desks; ++i) {
         const QString snmp = net.procNet(i, "snmp");
-        const long s = udpCounter(snmp, QStringLiteral("SndbufErrors"));
+        const long s = snmpCounter(snmp, QStringLiteral("Udp:"), QStringLiteral("SndbufErrors"));
         sndbuf += std::max(0L, s);
         worstSndbuf = std::max(worstSndbuf, s);
-        rcvbuf += std::max(0L, udpCounter(snmp, QStringLiteral("RcvbufErrors")));
+        rcvbuf +=
+            std::max(0L, snmpCounter(snmp, QStringLiteral("Udp:"), QStringLiteral("RcvbufErrors")));
+        // Sends the kernel turned away on the way out (ENOBUFS: the
+        // interface's input queue on the far side of the veth was full).
+        outDiscards +=
+            std::max(0L, snmpCounter(snmp, QStringLiteral("Ip:"), QStringLiteral("OutDiscards")));
     }
 
     std::printf("records seen on the bridge: %zu (%u lost by the tap)\n", records.size(),
@@ -575,6 +581,7 @@ int main(int argc, char **argv)
     std::printf("UDP send buffer errors: %ld in all, %ld at most in one namespace [goal 0: %s]; "
                 "receive buffer errors %ld\n",
                 sndbuf, worstSndbuf, verdict(sndbuf == 0), rcvbuf);
+    std::printf("sends turned away by the desks' kernels (IP OutDiscards): %ld\n", outDiscards);
     std::printf("pop-up processes: %d in all, %d alive at once; their CPU %.1f s median per copy\n",
                 popups.started(), popups.mostAtOnce(), median(popupCpu));
     std::printf("CPU per copy before SIGTERM: median %.2f s, worst %.2f s (%.1f ms per peer)\n",
