@@ -42,6 +42,14 @@ OfficeNetwork::~OfficeNetwork()
     tearDown();
 }
 
+QByteArray OfficeNetwork::hardwareAddress(int desk)
+{
+    return QStringLiteral("02:77:00:00:%1:%2")
+        .arg(desk / 256, 2, 16, QLatin1Char('0'))
+        .arg(desk % 256, 2, 16, QLatin1Char('0'))
+        .toLatin1();
+}
+
 QString OfficeNetwork::address(int desk)
 {
     return QStringLiteral("10.77.%1.%2").arg(desk / 250).arg(desk % 250 + 1);
@@ -100,17 +108,28 @@ QString OfficeNetwork::build(int desks)
     QByteArray bridgeSide = QByteArray("link set ") + kBridge + " up\n";
     for (int i = 0; i < desks; ++i) {
         const QByteArray n = QByteArray::number(i);
-        bridgeSide += "link add off" + n + " type veth peer name desk" + n + " netns " +
-                      QByteArray::number(mHolders[size_t(i)]) + "\n";
+        bridgeSide += "link add off" + n + " type veth peer name desk" + n + " address " +
+                      hardwareAddress(i) + " netns " + QByteArray::number(mHolders[size_t(i)]) +
+                      "\n";
         bridgeSide += "link set off" + n + " master " + kBridge + " up\n";
     }
     if (!runIpBatch(bridgeSide))
         return QStringLiteral("the machine refuses veth pairs on the bridge");
     for (int i = 0; i < desks; ++i) {
         const QByteArray n = QByteArray::number(i);
-        const QByteArray desk = "addr add " + address(i).toLatin1() + "/16 broadcast " +
-                                kBroadcast + " dev desk" + n + "\nlink set desk" + n +
-                                " up\nlink set lo up\n";
+        QByteArray desk = "addr add " + address(i).toLatin1() + "/16 broadcast " + kBroadcast +
+                          " dev desk" + n + "\nlink set desk" + n + " up\nlink set lo up\n";
+        // Every desk knows every other's hardware address from the start. On
+        // a real network each machine asks for them itself; here all desks
+        // share one kernel, whose input queue would take every desk's
+        // address requests at once, each copied to every port (fifty desks
+        // answering a newcomer make 2,401 frames), and drop what it cannot
+        // hold as if the sender's own interface had refused it.
+        for (int j = 0; j < desks; ++j) {
+            if (j != i)
+                desk += "neigh replace " + address(j).toLatin1() + " lladdr " + hardwareAddress(j) +
+                        " dev desk" + n + " nud permanent\n";
+        }
         if (!runIpBatch(desk, mNamespaces[size_t(i)]))
             return QStringLiteral("cannot give desk %1 its address").arg(i);
     }

@@ -24,6 +24,7 @@ public:
 
     int desks() const { return int(mHolders.size()); }
     static QString address(int desk);
+    static QByteArray hardwareAddress(int desk);
     // A descriptor of the desk's network namespace, for setns().
     int namespaceFd(int desk) const { return mNamespaces[size_t(desk)]; }
     // The namespace's own counters, as the desk's processes see them.
