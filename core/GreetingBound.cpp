@@ -1,7 +1,7 @@
 #include "core/GreetingBound.h"
 
 GreetingBound::GreetingBound(const Clock &clock)
-    : mRate(clock)
+    : mRate(clock, 10, kRate)
 {}
 
 bool GreetingBound::mayStart(const QString &name, const QString &kind)

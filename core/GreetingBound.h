@@ -7,13 +7,17 @@
 class Clock;
 
 // Greeting pop-ups are processes of their own, each on screen for a few
-// seconds. Peers decide how many are asked for, so they pass the same bound as
-// the other notices (a few per ten seconds, one per name and notice in that
-// time) and no more than a few run at once.
+// seconds, and each costs a program's start. Peers decide how many are asked
+// for: when a whole office logs in within a minute, every copy would start one
+// per colleague, all at the same moments. So one is on screen at a time, and
+// a new one starts at most once in ten seconds (and once per name and notice
+// in that time); the notices in between are not shown, as the user list
+// already tells who came and went.
 class GreetingBound
 {
 public:
-    static constexpr int kMaxAlive = 5;
+    static constexpr int kMaxAlive = 1;
+    static constexpr NoticeLimiter::Limits kRate{1, 1};
 
     explicit GreetingBound(const Clock &clock);
 

@@ -669,31 +669,30 @@ void tst_Dispatcher::greetingPopUpsAreBounded()
             dispatch(announcement("LGN", next), announcement("LGN", next).f2);
     };
 
-    // A burst: five pop-ups, each with its sound, and no more.
+    // A burst: one pop-up, with its sound, and no more.
     logIns(200);
-    QCOMPARE(launcher.started.size(), 5);
-    QCOMPARE(mA->sound().played.size(), 5);
+    QCOMPARE(launcher.started.size(), 1);
+    QCOMPARE(mA->sound().played.size(), 1);
     QCOMPARE(launcher.started.first().arguments,
              QStringList{"Velmo<DE>User<DE>User0<DE>logged in."});
     // Gone from the screen, but the ten seconds are not over.
-    for (int i = 0; i < 5; ++i)
-        launcher.endWatched();
+    launcher.endWatched();
     logIns(1);
-    QCOMPARE(launcher.started.size(), 5);
+    QCOMPARE(launcher.started.size(), 1);
 
-    // Ten seconds on: five more, which stay on screen ...
+    // Ten seconds on: one more, which stays on screen ...
     mA->clock().advanceSeconds(10);
     logIns(20);
-    QCOMPARE(launcher.started.size(), 10);
-    // ... so none comes in the next ten seconds until one of them has gone.
+    QCOMPARE(launcher.started.size(), 2);
+    // ... so none comes in the next ten seconds until it has gone.
     mA->clock().advanceSeconds(10);
     logIns(3);
-    QCOMPARE(launcher.started.size(), 10);
+    QCOMPARE(launcher.started.size(), 2);
     launcher.endWatched();
     logIns(3);
-    QCOMPARE(launcher.started.size(), 11);
-    QCOMPARE(mA->sound().played.size(), 11);
-    QCOMPARE(mA->ctx().Greetings->alive(), 5);
+    QCOMPARE(launcher.started.size(), 3);
+    QCOMPARE(mA->sound().played.size(), 3);
+    QCOMPARE(mA->ctx().Greetings->alive(), 1);
     // Every one of them was still taken in.
     QCOMPARE(mA->ctx().Users.count(), 1 + next);
 }

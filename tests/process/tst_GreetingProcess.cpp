@@ -95,8 +95,9 @@ void tst_GreetingProcess::logInBurstStartsFewPopUps()
 
     // Each pop-up ends by itself after a few seconds.
     QVERIFY(QTest::qWaitFor([&] { return !seen.isEmpty() && alive == 0; }, 20000));
-    QVERIFY2(seen.size() <= 5, qPrintable(QString::number(seen.size())));
-    QVERIFY2(mostAtOnce <= 5, qPrintable(QString::number(mostAtOnce)));
+    // One on screen, and no other within the same ten seconds.
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(mostAtOnce, 1);
 
     copy.terminate();
     QVERIFY(copy.waitForFinished(10000));

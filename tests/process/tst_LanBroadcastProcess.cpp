@@ -2,6 +2,7 @@
 #include "core/PluginLink.h"
 #include "platform/Cp1252.h"
 
+#include "support/HeldNamespace.h"
 #include "support/TestRegistry.h"
 #include "support/VelmoraProcess.h"
 
@@ -30,73 +31,10 @@ private slots:
 
 namespace {
 
-// A network namespace kept alive by a sleeping process of its own.
-class Namespace
-{
-public:
-    ~Namespace()
-    {
-        mHolder.kill();
-        mHolder.waitForFinished(3000);
-    }
-    bool start()
-    {
-        mHolder.start(QStringLiteral("unshare"),
-                      {QStringLiteral("-n"), QStringLiteral("sleep"), QStringLiteral("600")});
-        if (!mHolder.waitForStarted(5000))
-            return false;
-        const QString ours = QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget();
-        return QTest::qWaitFor(
-            [&] {
-                const QString theirs = QFileInfo(path()).symLinkTarget();
-                return mHolder.state() == QProcess::Running && !theirs.isEmpty() && theirs != ours;
-            },
-            5000);
-    }
-    QString path() const { return QStringLiteral("/proc/%1/ns/net").arg(mHolder.processId()); }
-    qint64 pid() const { return mHolder.processId(); }
-    // Runs ip inside the namespace; true when it succeeded.
-    bool ip(const QStringList &arguments) const
-    {
-        return run(QStringLiteral("nsenter"),
-                   QStringList{QStringLiteral("--net=") + path(), QStringLiteral("ip")} +
-                       arguments);
-    }
-    static bool run(const QString &program, const QStringList &arguments)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(program, arguments);
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
-    }
-
-private:
-    QProcess mHolder;
-};
-
-// A socket made inside another network namespace; -1 when the system refuses.
-int socketIn(const QString &nsPath, int type)
-{
-    const int target = open(nsPath.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    const int home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    int fd = -1;
-    if (target >= 0 && home >= 0 && setns(target, CLONE_NEWNET) == 0) {
-        fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-        if (setns(home, CLONE_NEWNET) != 0)
-            qFatal("cannot return to the test's own network namespace");
-    }
-    if (target >= 0)
-        close(target);
-    if (home >= 0)
-        close(home);
-    return fd;
-}
-
 // The user list a copy gives its add-in, asked for from inside its namespace.
-QString userListOf(const Namespace &ns)
+QString userListOf(const HeldNamespace &ns)
 {
-    const int fd = socketIn(ns.path(), SOCK_STREAM);
+    const int fd = ns.socket(SOCK_STREAM);
     if (fd < 0)
         return {};
     sockaddr_in to{};
@@ -127,18 +65,18 @@ QString userListOf(const Namespace &ns)
 
 void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts()
 {
-    Namespace a, b;
+    HeldNamespace a, b;
     if (!a.start() || !b.start())
         QSKIP("this machine does not let the test make network namespaces");
     const QString ends = QStringLiteral("vlm%1").arg(QCoreApplication::applicationPid() % 100000);
-    if (!Namespace::run(QStringLiteral("ip"),
-                        {"link", "add", ends + "a", "type", "veth", "peer", "name", ends + "b"}))
+    if (!HeldNamespace::run(QStringLiteral("ip"), {"link", "add", ends + "a", "type", "veth",
+                                                   "peer", "name", ends + "b"}))
         QSKIP("this machine does not let the test make a veth pair");
-    QVERIFY(Namespace::run(QStringLiteral("ip"),
-                           {"link", "set", ends + "a", "netns", QString::number(a.pid())}));
-    QVERIFY(Namespace::run(QStringLiteral("ip"),
-                           {"link", "set", ends + "b", "netns", QString::number(b.pid())}));
-    const QList<std::tuple<const Namespace *, QString, QString>> sides = {
+    QVERIFY(HeldNamespace::run(QStringLiteral("ip"),
+                               {"link", "set", ends + "a", "netns", QString::number(a.pid())}));
+    QVERIFY(HeldNamespace::run(QStringLiteral("ip"),
+                               {"link", "set", ends + "b", "netns", QString::number(b.pid())}));
+    const QList<std::tuple<const HeldNamespace *, QString, QString>> sides = {
         {&a, ends + "a", QStringLiteral("10.77.0.1")},
         {&b, ends + "b", QStringLiteral("10.77.0.2")}};
     for (const auto &[ns, link, address] : sides) {
@@ -150,7 +88,7 @@ void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts(
     // Each copy answers its add-in, which is how the test asks whom it knows.
     VelmoraProcess copyA(QStringLiteral("10.77.0.1"), QStringLiteral("255.255.255.255"));
     VelmoraProcess copyB(QStringLiteral("10.77.0.2"), QStringLiteral("255.255.255.255"));
-    const QList<std::tuple<VelmoraProcess *, const Namespace *, QString>> copies = {
+    const QList<std::tuple<VelmoraProcess *, const HeldNamespace *, QString>> copies = {
         {&copyA, &a, QStringLiteral("HOSTA")}, {&copyB, &b, QStringLiteral("HOSTB")}};
     for (const auto &[copy, ns, host] : copies) {
         QDir().mkpath(QFileInfo(copy->settingsFile()).path());
@@ -171,7 +109,7 @@ void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts(
     // Whichever started first hears the other's log-in broadcast and answers
     // it. Each question takes a new add-in connection; the link takes one at
     // a time, so a question may go unanswered and is asked again.
-    const auto knows = [](const Namespace &ns, QLatin1String entry) {
+    const auto knows = [](const HeldNamespace &ns, QLatin1String entry) {
         const QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
             if (userListOf(ns).contains(entry))
