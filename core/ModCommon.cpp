@@ -96,9 +96,9 @@ QString GetClipboardText()
     return clipboard ? CleanClipboardText(clipboard->text()) : QString();
 }
 
-void DragForm(QWidget *form)
+void DragForm(QWidget *form, const QPoint &pressedAt)
 {
-    WindowDrag::Arm(form);
+    WindowDrag::Arm(form, pressedAt);
 }
 
 void SetWindowZOrder(QWidget *form)

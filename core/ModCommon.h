@@ -10,6 +10,7 @@ class Launcher;
 class PimStore;
 class QComboBox;
 class QKeyEvent;
+class QPoint;
 class QWidget;
 
 // Small helpers the whole program shares. They keep no state.
@@ -37,8 +38,9 @@ QString GetClipboardText();
 QString CleanClipboardText(const QString &text);
 
 // Lets a frameless window follow the mouse, as if its title bar had been
-// grabbed, once the pointer moves with the button held (see WindowDrag).
-void DragForm(QWidget *form);
+// grabbed, once the pointer moves with the button held (see WindowDrag);
+// pressedAt is where the press was, on the screen.
+void DragForm(QWidget *form, const QPoint &pressedAt);
 // Brings a window to the front without moving or resizing it.
 void SetWindowZOrder(QWidget *form);
 // Opens a web address or document in its program, or starts a program.

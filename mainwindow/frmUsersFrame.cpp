@@ -212,7 +212,8 @@ bool frmUsers::frameEvent(QObject *watched, QEvent *event)
         if (frameEdgePress(watched, static_cast<QMouseEvent *>(event)))
             return true;
         if (std::find(imgTop.begin(), imgTop.end(), watched) != imgTop.end()) {
-            ModCommon::DragForm(this);
+            ModCommon::DragForm(this,
+                                static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             return true;
         }
         QPoint at;

@@ -1,7 +1,6 @@
 #include "platform/WindowDrag.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -11,32 +10,51 @@ namespace WindowDrag {
 
 namespace {
 
+// The window is moved by the program itself: the desktop's own move
+// (_NET_WM_MOVERESIZE) asked for once the press is under way does not start
+// under every window manager. Where a window cannot place itself, the
+// desktop is asked after all.
+bool placesItself()
+{
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+
 class Watch : public QObject
 {
 public:
-    explicit Watch(QWidget *window)
+    Watch(QWidget *window, const QPoint &pressedAt)
         : QObject(window)
         , mWindow(window)
-        , mFrom(QCursor::pos())
+        , mFrom(pressedAt)
+        , mStart(window->pos())
     {
         qApp->installEventFilter(this);
     }
 
+    bool ended() const { return mEnded; }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (mEnded)
+        if (mEnded || !mWindow)
             return false;
         switch (event->type()) {
         case QEvent::MouseMove: {
             const auto *mouse = static_cast<const QMouseEvent *>(event);
+            const QPoint moved = mouse->globalPosition().toPoint() - mFrom;
             if (!(mouse->buttons() & Qt::LeftButton)) {
                 end();
-            } else if ((mouse->globalPosition().toPoint() - mFrom).manhattanLength() >=
-                       QApplication::startDragDistance()) {
-                end();
-                if (QWindow *handle = mWindow ? mWindow->windowHandle() : nullptr)
-                    handle->startSystemMove();
+            } else if (mMoving) {
+                mWindow->move(mStart + moved);
+            } else if (moved.manhattanLength() >= QApplication::startDragDistance()) {
+                if (!placesItself()) {
+                    end();
+                    if (QWindow *handle = mWindow->windowHandle())
+                        handle->startSystemMove();
+                    break;
+                }
+                mMoving = true;
+                mWindow->move(mStart + moved);
             }
             break;
         }
@@ -60,15 +78,14 @@ private:
 
     QPointer<QWidget> mWindow;
     QPoint mFrom;
+    QPoint mStart;
+    bool mMoving = false;
     bool mEnded = false;
-
-public:
-    bool ended() const { return mEnded; }
 };
 
 } // namespace
 
-void Arm(QWidget *window)
+void Arm(QWidget *window, const QPoint &pressedAt)
 {
     if (!window)
         return;
@@ -77,7 +94,7 @@ void Arm(QWidget *window)
     for (QObject *child : window->children())
         if (auto *watch = dynamic_cast<Watch *>(child); watch && !watch->ended())
             return;
-    new Watch(window);
+    new Watch(window, pressedAt);
 }
 
 } // namespace WindowDrag

@@ -1,16 +1,16 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 // A press on a window's own title strip or on a window that moves by its
-// client area. The desktop's move starts only once the pointer has gone the
-// drag distance with the button held: started at the press, the window
-// manager would take the pointer and the second click of a double-click would
-// never reach the window.
+// client area. The window follows the pointer only once it has gone the drag
+// distance with the button held, so a click or a double-click stays one, and
+// then by exactly what the pointer moved since the press.
 namespace WindowDrag {
 
-// Watches the pointer from this press on; a release or a double-click first
-// ends the watch without a move.
-void Arm(QWidget *window);
+// Watches the pointer from this press on (pressedAt: where the press was, on
+// the screen); a release or a double-click first ends the watch without a move.
+void Arm(QWidget *window, const QPoint &pressedAt);
 
 } // namespace WindowDrag

@@ -4,6 +4,7 @@
 #include "core/MainWindowLink.h"
 #include "reminders/DayPlan.h"
 #include "reminders/ReminderArt.h"
+#include "reminders/ReminderCellDelegate.h"
 #include "reminders/ReminderList.h"
 #include "reminders/frmReminders.h"
 #include "settings/frmUserOpt.h"
@@ -30,8 +31,6 @@ const QColor kPassed(235, 235, 235);
 constexpr int kRowHeight = 24;   // at least 350 twips
 constexpr int kHourWidth = 19;   // 290 twips
 constexpr int kMinuteWidth = 19; // 280 twips
-constexpr int kKeyMargin = 58;   // pixels the reminder column leaves free
-                                 // with the hour and minute columns as designed
 constexpr int kRowDataRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("       ");
@@ -170,6 +169,7 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     fgRemainders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgRemainders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fgRemainders->setIconSize(QSize(16, 16));
+    fgRemainders->setItemDelegateForColumn(2, new ReminderCellDelegate(fgRemainders));
     fgRemainders->setStyleSheet(
         QStringLiteral("QTableWidget { selection-background-color: rgb(209,223,255); "
                        "selection-color: black; background: white; }"));
@@ -332,7 +332,12 @@ void RemindersPane::InitReminderGrid()
 
 int RemindersPane::keyMargin() const
 {
-    return kKeyMargin + (mHourWidth - kHourWidth) + (mMinuteWidth - kMinuteWidth);
+    // The design's 58 pixels are the hour and minute columns, the scroll bar
+    // and the grid's frame; the reminder column takes what they leave.
+    const int scrollBar = fgRemainders->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                             fgRemainders->verticalScrollBar());
+    return fgRemainders->columnWidth(0) + fgRemainders->columnWidth(1) + scrollBar +
+           2 * fgRemainders->frameWidth();
 }
 
 void RemindersPane::resizeEvent(QResizeEvent *event)

@@ -342,7 +342,7 @@ bool frmNote::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::MouseButtonPress && (watched == picTitle || watched == lblCaption)) {
-        ModCommon::DragForm(this);
+        ModCommon::DragForm(this, static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
     }
     if (type == QEvent::MouseButtonRelease &&

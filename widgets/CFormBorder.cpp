@@ -338,7 +338,7 @@ bool CFormBorder::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::MouseButtonPress && mouse->buttons() == Qt::LeftButton &&
         mAutoDrag) {
-        WindowDrag::Arm(window());
+        WindowDrag::Arm(window(), mouse->globalPosition().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton &&
                mouse->buttons() == Qt::NoButton && mAutoSysMenu) {
         const QPoint at = QCursor::pos();

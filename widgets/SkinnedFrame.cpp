@@ -91,7 +91,7 @@ bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitl
         return true;
     if (!onTitle)
         return false;
-    ModCommon::DragForm(window);
+    ModCommon::DragForm(window, event->globalPosition().toPoint());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "chat/ChatTestCopy.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void maximises_data();
     void maximises();
+    void movesOnlyPastTheDragDistance_data();
+    void movesOnlyPastTheDragDistance();
 };
 
 namespace {
@@ -56,6 +59,52 @@ std::pair<QWidget *, QWidget *> groupChat(ChatTestCopy &a, BobPeer &)
 bool xdotool(const QStringList &arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// Tells whether the program saw a mouse button go up: a press the window
+// manager took over ends without one.
+class ReleaseSeen : public QObject
+{
+public:
+    ReleaseSeen() { qApp->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen = seen || event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
+
+// Opens the window and waits until the window manager has framed it.
+QWidget *framedWindow(const Opener &open, ChatTestCopy &a, BobPeer &bob, QWidget **title)
+{
+    const auto [window, strip] = open(a, bob);
+    if (!window || !strip || !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    *title = strip;
+    const bool framed = QTest::qWaitFor(
+        [w = window] {
+            return w->frameGeometry() != w->geometry() ||
+                   w->windowFlags().testFlag(Qt::FramelessWindowHint);
+        },
+        5000);
+    return framed ? window : nullptr;
+}
+
+// Puts the pointer on the middle of the title strip, through the X server.
+bool pointAt(const QWidget *title)
+{
+    const QPoint at = title->mapToGlobal(title->rect().center());
+    return xdotool(
+               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
+           QTest::qWaitFor([at] { return QCursor::pos() == at; }, 5000);
+}
+
+QString text(const QPoint &p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
 }
 
 QString text(const QRect &r)
@@ -101,16 +150,11 @@ void tst_TitleDoubleClick::maximises()
     ChatTestCopy a(2, "alice", "Alice");
     QVERIFY(a.started);
     BobPeer bob;
-    const auto [window, title] = open(a, bob);
-    QVERIFY(window && title);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTRY_VERIFY(window->frameGeometry() != window->geometry() ||
-                window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QWidget *title = nullptr;
+    QWidget *window = framedWindow(open, a, bob, &title);
+    QVERIFY(window);
     const QRect normal = window->frameGeometry();
-    const QPoint at = title->mapToGlobal(title->rect().center());
-    QVERIFY(
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
-    QTRY_COMPARE(QCursor::pos(), at);
+    QVERIFY(pointAt(title));
     // A person's double-click, through the X server in real time. A window
     // manager that took the pointer at the first press would hold it through
     // the second.
@@ -127,6 +171,64 @@ void tst_TitleDoubleClick::maximises()
                  qPrintable(QStringLiteral("frame %1 after the double-click, %2 "
                                            "before, on %3")
                                 .arg(text(window->frameGeometry()), text(normal), text(free))));
+    window->close();
+}
+
+void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::newRow("chat") << Opener(chatWindow);
+    QTest::newRow("group chat") << Opener(groupChat);
+}
+
+void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
+{
+    QFETCH(Opener, open);
+    ChatTestCopy a(2, "alice", "Alice");
+    QVERIFY(a.started);
+    BobPeer bob;
+    QWidget *title = nullptr;
+    QWidget *window = framedWindow(open, a, bob, &title);
+    QVERIFY(window);
+    // Away from the screen's edges, where the window manager would hold a
+    // moved window back.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint middle = free.center() - QPoint(window->width(), window->height()) / 2;
+    window->move(middle);
+    QTRY_COMPARE(window->pos(), middle);
+    const QPoint start = window->frameGeometry().topLeft();
+    QVERIFY(pointAt(title));
+
+    // A drag in steps, as a hand moves: the frame goes as far as the pointer.
+    const QPoint step(12, 9);
+    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 0; i < 4; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05")
+             << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+             << QString::number(step.x()) << QString::number(step.y());
+    drag << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
+    QVERIFY(xdotool(drag));
+    const QPoint dragged = start + 4 * step;
+    QTRY_VERIFY2(
+        window->frameGeometry().topLeft() == dragged,
+        qPrintable(QStringLiteral("frame at %1 after a drag from %2 by %3")
+                       .arg(text(window->frameGeometry().topLeft()), text(start), text(4 * step))));
+
+    // A press that wanders less than the drag distance is a click: the window
+    // stays where it is and the program sees the button go up.
+    const int wander = qMax(1, (QApplication::startDragDistance() - 1) / 2);
+    ReleaseSeen release;
+    QVERIFY(
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                 QStringLiteral("0.05"), QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                 QString::number(wander), QString::number(wander), QStringLiteral("sleep"),
+                 QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QTRY_VERIFY(release.seen || window->frameGeometry().topLeft() != dragged);
+    QVERIFY2(window->frameGeometry().topLeft() == dragged,
+             qPrintable(QStringLiteral("frame moved from %1 to %2 by a press that went %3 px")
+                            .arg(text(dragged), text(window->frameGeometry().topLeft()))
+                            .arg(wander)));
     window->close();
 }
 

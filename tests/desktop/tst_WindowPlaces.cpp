@@ -46,7 +46,8 @@ private slots:
     void places();
     void findWindowStaysClearOfTheHit();
     void nameConflictNoticeIsReadBeforeTheProfile();
-    void offlineViewerOffersNoMinimiseOrMaximise();
+    void noMinimiseOrMaximise_data();
+    void noMinimiseOrMaximise();
 };
 
 namespace {
@@ -307,19 +308,25 @@ void tst_WindowPlaces::nameConflictNoticeIsReadBeforeTheProfile()
     profile->close();
 }
 
-void tst_WindowPlaces::offlineViewerOffersNoMinimiseOrMaximise()
+void tst_WindowPlaces::noMinimiseOrMaximise_data()
 {
-    ChatTestCopy a(2, "alice", "Alice");
-    QVERIFY(a.started);
-    auto *viewer = new frmChatOffline(a.ctx());
-    viewer->SetChatMsg(QStringLiteral("Bob"));
-    QVERIFY(framed(viewer));
+    QTest::addColumn<KindMaker>("kind");
+    QTest::newRow("offline message") << KindMaker(offlineKind);
+    QTest::newRow("user picker") << KindMaker(pickerKind);
+}
+
+void tst_WindowPlaces::noMinimiseOrMaximise()
+{
+    QFETCH(KindMaker, kind);
+    World world;
+    QWidget *window = kind(world).open(0);
+    QVERIFY(window && framed(window));
     // What the window asks of the window manager's frame (flags, functions,
     // decorations): a title and a close box, and neither a minimise nor a
-    // maximise button. (openbox keeps both in its own menu whatever a
-    // sizable window asks.)
+    // maximise button. (openbox offers both on every window it frames
+    // whatever the window asks; maximise goes only with a fixed size.)
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(viewer->winId()),
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
                                           QStringLiteral("_MOTIF_WM_HINTS")});
     QVERIFY(xprop.waitForFinished(5000));
     const QString said = QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
@@ -333,7 +340,7 @@ void tst_WindowPlaces::offlineViewerOffersNoMinimiseOrMaximise()
     QVERIFY2(ok && (functions & closeFunction) && (decorations & title), qPrintable(said));
     QVERIFY2(!(functions & (minimiseFunction | maximiseFunction)), qPrintable(said));
     QVERIFY2(!(decorations & (minimiseButton | maximiseButton)), qPrintable(said));
-    viewer->close();
+    window->close();
 }
 
 VELMORA_TEST(tst_WindowPlaces)

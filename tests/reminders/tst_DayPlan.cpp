@@ -27,9 +27,20 @@ private slots:
     void todayGreysThePassedRows();
     void overlaysFollowTheTopRow();
     void dateReadableInANarrowPane();
+    void kindPictureSitsOverTheBlanks();
 };
 
 namespace {
+
+// The reminders pane as wide as in the main window at its default size,
+// which is also its smallest.
+int narrowPaneWidth()
+{
+    FrameLayout::Input in;
+    in.window = QRect(0, 0, FrameLayout::kMinWidth, FrameLayout::kMinHeight);
+    in.screen = QSize(19200, 14400);
+    return FrameLayout::compute(in).fraReminders.width() / 15;
+}
 
 QString rowsOf(RemindersPane &pane)
 {
@@ -213,7 +224,8 @@ void tst_DayPlan::overlaysFollowTheTopRow()
                grid->viewport()->mapTo(grid, QPoint(0, 0));
     };
     const QPoint atTop = corner();
-    QCOMPARE(pane.fraFirstRow->mapTo(grid, QPoint(0, 0)), grid->viewport()->mapTo(grid, QPoint(0, 0)));
+    QCOMPARE(pane.fraFirstRow->mapTo(grid, QPoint(0, 0)),
+             grid->viewport()->mapTo(grid, QPoint(0, 0)));
     for (QLabel *label : pane.fraFirstRow->findChildren<QLabel *>())
         QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
     QVERIFY(pane.lblMoon->sizeHint().width() <= pane.fraMoon->width() + 1);
@@ -226,15 +238,9 @@ void tst_DayPlan::overlaysFollowTheTopRow()
 
 void tst_DayPlan::dateReadableInANarrowPane()
 {
-    // The pane of the main window at its default size, which is also its
-    // smallest.
-    FrameLayout::Input in;
-    in.window = QRect(0, 0, FrameLayout::kMinWidth, FrameLayout::kMinHeight);
-    in.screen = QSize(19200, 14400);
-    const int width = FrameLayout::compute(in).fraReminders.width() / 15;
     ReminderFixture f(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
     RemindersPane &pane = f.pane();
-    pane.resize(width, 400);
+    pane.resize(narrowPaneWidth(), 400);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QDateEdit *date = pane.dtpDate;
@@ -245,6 +251,47 @@ void tst_DayPlan::dateReadableInANarrowPane()
     // The caption, when shown, is whole.
     if (!pane.lblDate->isHidden())
         QVERIFY(pane.lblDate->width() >= pane.lblDate->sizeHint().width());
+}
+
+void tst_DayPlan::kindPictureSitsOverTheBlanks()
+{
+    // The longest cell texts, each beside the same text without a picture:
+    // the picture takes the room of the leading blanks and moves no letter,
+    // so the text reads alike in both, and the whole cell is in view.
+    // (Whether the words fit at the design font is the screen check's.)
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    RemindersPane &pane = f.pane();
+    pane.resize(narrowPaneWidth(), 900);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    f.list().add(ReminderFixture::row("03/03/2026 01:00:00 AM", 4));
+    f.list().add(ReminderFixture::row("03/03/2026 02:00:00 AM", 5));
+    f.list().add(ReminderFixture::row("03/03/2026 03:00:00 AM", 6));
+    pane.setShownDate(QDate(2026, 3, 3));
+    QTableWidget *grid = pane.grid();
+    grid->scrollToTop();
+    const QStringList texts{"Log off Computer", "Shut down Computer", "Reboot Computer"};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QCOMPARE(pane.cellText(2 + 2 * i).trimmed(), texts.at(i));
+        pane.DisplayIconAndText(3 + 2 * i, -1, texts.at(i), QString(), false);
+        QVERIFY(pane.cellPicture(3 + 2 * i).isEmpty());
+    }
+    grid->setCurrentCell(0, 0);
+    grid->clearSelection();
+    const int pictureEnd = 1 + 16;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QRect with = grid->visualItemRect(grid->item(2 + 2 * i, 2));
+        const QRect without = grid->visualItemRect(grid->item(3 + 2 * i, 2));
+        QVERIFY(grid->viewport()->rect().contains(with) &&
+                grid->viewport()->rect().contains(without));
+        const QImage a = grid->viewport()->grab(with).toImage();
+        const QImage b = grid->viewport()->grab(without).toImage();
+        const QRect picture(0, 1, pictureEnd, a.height() - 2);
+        const QRect text(pictureEnd, 1, a.width() - pictureEnd - 1, a.height() - 2);
+        QVERIFY2(a.copy(picture) != b.copy(picture), qPrintable(texts.at(i) + " has no picture"));
+        QVERIFY2(a.copy(text) == b.copy(text),
+                 qPrintable(texts.at(i) + " is moved or wrapped by its picture"));
+    }
 }
 
 VELMORA_TEST(tst_DayPlan)

@@ -138,8 +138,6 @@ struct Opened
     QStringList pictures = {};
     // Controls the layout must have given at least this size.
     QList<QPair<const QWidget *, QSize>> laidOut = {};
-    // Table columns whose cells are not held to one whole line.
-    QList<QPair<const QWidget *, int>> openColumns = {};
 };
 
 // Opens a window in its default state; the holder keeps what it needs alive.
@@ -224,7 +222,7 @@ int textWidth(const QWidget *w, QString text)
     return w->fontMetrics().horizontalAdvance(text.remove(QLatin1Char('&')));
 }
 
-QStringList captions(const QWidget *w, bool design, const Opened &o)
+QStringList captions(const QWidget *w, bool design)
 {
     QStringList faults;
     if (auto *label = qobject_cast<const QLabel *>(w)) {
@@ -249,11 +247,11 @@ QStringList captions(const QWidget *w, bool design, const Opened &o)
         for (int row = 0; row < table->rowCount(); ++row)
             for (int column = 0; column < table->columnCount(); ++column) {
                 const QTableWidgetItem *item = table->item(row, column);
-                if (!item || item->text().trimmed().isEmpty() || table->isColumnHidden(column) ||
-                    o.openColumns.contains({table, column}))
+                if (!item || item->text().trimmed().isEmpty() || table->isColumnHidden(column))
                     continue;
                 const QModelIndex index = table->model()->index(row, column);
-                const int needed = table->itemDelegate()->sizeHint(option, index).width();
+                const int needed =
+                    table->itemDelegateForIndex(index)->sizeHint(option, index).width();
                 if (needed + grid > table->columnWidth(column))
                     faults << QStringLiteral("cut cell: \"%1\" needs %2, has %3")
                                   .arg(item->text().trimmed())
@@ -282,7 +280,7 @@ QStringList look(const Opened &o, bool design)
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (!seen(w, window))
             continue;
-        faults << captions(w, design, o);
+        faults << captions(w, design);
         // A button partly outside its parents is a sliver of itself.
         if (qobject_cast<const QAbstractButton *>(w) && inView(w, window).size() != w->size())
             faults << QStringLiteral("clipped: ") + name(w);
@@ -428,10 +426,7 @@ Opened dayPlan(std::shared_ptr<void> &holder)
     w->SelectTab(2);
     RemindersPane *pane = copy->reminders->remindersPane();
     pane->LoadSpcReminders(today);
-    // Not yet whole: in the main window's design width the reminder column
-    // holds 120 pixels, and "Shut down Computer" after its picture needs more
-    // in the Tahoma that Debian ships.
-    return {.window = w, .openColumns = {{pane->grid(), 2}}};
+    return {.window = w};
 }
 
 Opened note(std::shared_ptr<void> &holder)
