@@ -53,11 +53,13 @@ private:
 class Writer
 {
 public:
-    Writer(const QTextDocument &doc, int from, int to, RtfTables &tables)
+    Writer(const QTextDocument &doc, int from, int to, RtfTables &tables,
+           RtfWriter::EncodedPictures *encoded = nullptr)
         : mDoc(doc)
         , mFrom(from)
         , mTo(to)
         , mTables(tables)
+        , mEncoded(encoded)
     {}
 
     // The paragraphs of the range, with no header and no closing brace.
@@ -65,8 +67,10 @@ public:
 
 private:
     void writeBlock(const QTextBlock &block);
-    void writeFormat(const QTextCharFormat &format);
+    void writeFormat(int formatIndex, const QTextCharFormat &format);
+    RunFormat runFormat(const QTextCharFormat &format);
     void writePicture(const QTextImageFormat &format);
+    QByteArray encode(const QImage &image);
     int fontIndex(const QTextCharFormat &format);
     int fontNumber(const QString &family);
     int colorIndex(const QTextCharFormat &format);
@@ -78,6 +82,7 @@ private:
     const int mFrom;
     const int mTo;
     RtfTables &mTables;
+    RtfWriter::EncodedPictures *mEncoded;
     RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
@@ -90,6 +95,9 @@ private:
     QHash<QString, Picture> mPictures;
     // Font numbers by the family as the document names it; runs share a few fonts.
     QHash<QString, int> mFontNumbers;
+    // Each format of the write by its index in the document, read once: runs share
+    // their formats, a message's text often all of it one.
+    QHash<int, RunFormat> mRunFormats;
 };
 
 void RtfOut::raw(const char *data, qsizetype n)
@@ -176,6 +184,9 @@ void RtfOut::text(QStringView text)
 
 QByteArray Writer::body()
 {
+    // Room for the text and its formats at once, as a rule: escapes and pictures may
+    // still need more.
+    mOut.bytes.reserve(qsizetype(mTo - mFrom) * 5 / 4 + 1024);
     for (QTextBlock b = mDoc.findBlock(mFrom); b.isValid() && b.position() <= mTo; b = b.next())
         writeBlock(b);
     return std::exchange(mOut.bytes, {});
@@ -197,7 +208,7 @@ void Writer::writeBlock(const QTextBlock &block)
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
-        writeFormat(format);
+        writeFormat(fragment.charFormatIndex(), format);
         if (format.isImageFormat()) {
             for (int i = start; i < end; ++i)
                 writePicture(format.toImageFormat());
@@ -210,7 +221,7 @@ void Writer::writeBlock(const QTextBlock &block)
     mOut.needDelimiter = false;
 }
 
-void Writer::writeFormat(const QTextCharFormat &format)
+RunFormat Writer::runFormat(const QTextCharFormat &format)
 {
     RunFormat f;
     f.font = fontIndex(format);
@@ -223,6 +234,15 @@ void Writer::writeFormat(const QTextCharFormat &format)
     f.italic = format.fontItalic();
     f.underline = format.fontUnderline();
     f.strike = format.fontStrikeOut();
+    return f;
+}
+
+void Writer::writeFormat(int formatIndex, const QTextCharFormat &format)
+{
+    auto known = mRunFormats.constFind(formatIndex);
+    if (known == mRunFormats.cend())
+        known = mRunFormats.insert(formatIndex, runFormat(format));
+    const RunFormat &f = *known;
 
     const bool all = !mHaveFormat;
     if (all || f.font != mLast.font)
@@ -250,12 +270,7 @@ void Writer::writePicture(const QTextImageFormat &format)
         picture.image = RichTextPicture::image(mDoc, format);
         if (picture.image.isNull())
             return;
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        picture.image.save(&buffer, "PNG");
-        const QByteArray hex = buffer.data().toHex();
-        for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
-            picture.pngLines.append('\n').append(hex.mid(i, HexLineLength));
+        picture.pngLines = encode(picture.image);
     }
     const QImage &image = picture.image;
     const double width = format.width() > 0 ? format.width() : image.width();
@@ -276,6 +291,30 @@ void Writer::writePicture(const QTextImageFormat &format)
     mOut.word("pngblip");
     mOut.bytes.append(picture.pngLines).append('}');
     mOut.needDelimiter = false;
+}
+
+QByteArray Writer::encode(const QImage &image)
+{
+    if (mEncoded) {
+        if (const auto it = mEncoded->byImage.constFind(image.cacheKey());
+            it != mEncoded->byImage.cend())
+            return *it;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QByteArray hex = buffer.data().toHex();
+    QByteArray lines;
+    lines.reserve(hex.size() + hex.size() / HexLineLength + 1);
+    for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
+        lines.append('\n').append(
+            QByteArrayView(hex).sliced(i, qMin<qsizetype>(HexLineLength, hex.size() - i)));
+    if (mEncoded) {
+        if (mEncoded->byImage.size() >= RtfWriter::EncodedPictures::MaxPictures)
+            mEncoded->byImage.clear();
+        mEncoded->byImage.insert(image.cacheKey(), lines);
+    }
+    return lines;
 }
 
 int Writer::fontIndex(const QTextCharFormat &format)
@@ -321,12 +360,12 @@ QByteArray RtfWriter::write(const QTextDocument &doc)
     return write(doc, 0, doc.characterCount() - 1);
 }
 
-QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to)
+QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to, EncodedPictures *pictures)
 {
     from = qBound(0, from, qMax(0, doc.characterCount() - 1));
     to = qBound(from, to, qMax(0, doc.characterCount() - 1));
     RtfTables tables;
-    const QByteArray body = Writer(doc, from, to, tables).body();
+    const QByteArray body = Writer(doc, from, to, tables, pictures).body();
     if (tables.fonts.isEmpty())
         tables.fontNumber(doc.defaultFont().family());
     QByteArray out = header(tables);
