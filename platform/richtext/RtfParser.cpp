@@ -476,9 +476,19 @@ void RtfParser::finishPicture(const CharState &state)
     mPicture.reset();
     if (dest() != Destination::Text || state.hidden)
         return;
-    const RtfPicture::Shown shown = picture.decode(mReadPictures, mLimits.documentPictures);
-    if (shown.image.isNull())
-        return;
+    // A picture this read showed before shows again without a look at its budget: it
+    // is there already and costs nothing more.
+    const QByteArray identity = picture.identity();
+    RtfPicture::Shown shown;
+    if (const auto it = mShownPictures.constFind(identity); it != mShownPictures.cend()) {
+        shown = {*it, picture.displaySize(*it)};
+    } else {
+        shown = picture.decode(mReadPictures, mLimits.documentPictures);
+        if (shown.image.isNull())
+            return;
+        if (shown.kept)
+            mShownPictures.insert(identity, shown.image);
+    }
     flushText();
     startContent();
     RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),

@@ -123,6 +123,8 @@ private:
     std::size_t mPictureDepth = 0;
     RtfPictureBudget mReadPictures;
     RichTextPicture::NameCache mPictureNames;
+    // The pictures this read showed, by their kind and bytes.
+    QHash<QByteArray, QImage> mShownPictures;
 
     // The formats of this read by their state, each made and hashed once; the last
     // one asked for apart, as runs in one format follow each other.

@@ -37,8 +37,9 @@ public:
     // fonts and colours numbered as in tables, which gains what it lacks. The first
     // run states its whole format, so the paragraphs may follow any other text.
     static QByteArray writeBody(const QTextDocument &doc, RtfTables &tables);
-    // The opening of a document with these tables, up to where its paragraphs go.
-    static QByteArray header(const RtfTables &tables);
+    // The opening of a document with these tables, up to where its paragraphs go,
+    // with room for that many bytes more.
+    static QByteArray header(const RtfTables &tables, qsizetype room = 0);
     // Text as it stands in RTF, escapes and all.
     static QByteArray escapeText(QStringView text);
 };
