@@ -47,6 +47,7 @@ RtfLimits RichTextBox::readLimits() const
 {
     RtfLimits limits;
     limits.documentPictures = &mDocument->pictureBudget();
+    limits.documentFormats = &mDocument->formatMemory();
     return limits;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
+#include "platform/richtext/RtfFormatMemory.h"
 
 #include <QBrush>
 #include <QStringList>
@@ -212,6 +213,7 @@ bool RtfParser::destinationWord(Word w, QByteArrayView word)
     } else if (w == Word::ColorTable) {
         top().dest = Destination::ColorTable;
         mColors.clear();
+        mColorValues.clear();
     } else if (w == Word::Pict) {
         // One picture at a time, and only where text goes.
         if (dest() == Destination::Text && !mPicture) {
@@ -456,15 +458,19 @@ void RtfParser::commitFont()
 {
     const QString name = mFontName.trimmed();
     mFontName.clear();
-    if (!name.isEmpty() && mFonts.size() < MaxFonts)
+    if (!name.isEmpty() && mFonts.size() < MaxFonts) {
         mFonts.insert(mFontNumber, QVariant(QStringList{name}));
+        mFontNames.insert(mFontNumber, name);
+    }
     forgetFormats();
 }
 
 void RtfParser::commitColor()
 {
-    if (mColors.size() < MaxColors)
+    if (mColors.size() < MaxColors) {
         mColors.append(mColorGiven ? QVariant(QBrush(QColor(mRed, mGreen, mBlue))) : QVariant());
+        mColorValues.append(qRgb(mRed, mGreen, mBlue));
+    }
     mRed = mGreen = mBlue = 0;
     mColorGiven = false;
     forgetFormats();
@@ -510,8 +516,19 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
         mCachedFormat = *it;
         return mCachedFormat;
     }
-    const QVariant font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
+    const int fontNumber = s.font < 0 ? mDefaultFont : s.font;
+    const QVariant font = mFonts.value(fontNumber);
     const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
+    RtfFormatMemory::Key key;
+    if (mLimits.documentFormats) {
+        key.font = mFontNames.value(fontNumber);
+        key.halfPoints = s.halfPoints;
+        key.colored = colored;
+        key.color = colored ? mColorValues.at(s.color) : 0;
+        key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
+        if (const QTextCharFormat *known = mLimits.documentFormats->find(key))
+            return remember(s, *known);
+    }
     // From the last format where the same properties are present, so each one is
     // replaced in its place and the formats stay comparable; else from nothing.
     const bool sameShape = mFormatCached &&
@@ -535,6 +552,13 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     if (fresh || s.strike != was.strike)
         f.setFontStrikeOut(s.strike);
     mHash.keep(f);
+    if (mLimits.documentFormats)
+        mLimits.documentFormats->keep(key, f);
+    return remember(s, f);
+}
+
+const QTextCharFormat &RtfParser::remember(const CharState &s, const QTextCharFormat &f)
+{
     // A document of endless formats keeps the last ones only.
     if (mFormats.size() >= MaxKeptFormats)
         mFormats.clear();

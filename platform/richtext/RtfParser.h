@@ -91,6 +91,7 @@ private:
     void finishPicture(const CharState &state);
     void forgetFormats();
     const QTextCharFormat &charFormat(const CharState &s);
+    const QTextCharFormat &remember(const CharState &s, const QTextCharFormat &f);
     const QTextBlockFormat &blockFormat(int indent);
 
     QTextCursor &mCursor;
@@ -113,9 +114,11 @@ private:
     // Each font as its families property and each colour as its brush property, made
     // once for the table: a run's format takes them without building them again.
     QHash<int, QVariant> mFonts;
+    QHash<int, QString> mFontNames;
     int mFontNumber = 0;
     QString mFontName;
     QList<QVariant> mColors; // null: the automatic colour
+    QList<QRgb> mColorValues;
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 

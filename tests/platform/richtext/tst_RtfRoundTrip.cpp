@@ -75,6 +75,7 @@ private slots:
     void dayLogKeepsEveryEntryExactly();
     void fuzzSeedsReadAndWriteToTheSameBytes_data();
     void fuzzSeedsReadAndWriteToTheSameBytes();
+    void aBoxShowsEachMessageInItsOwnFormats();
 };
 
 void RtfRoundTripTest::dayLogKeepsEveryEntryExactly()
@@ -142,6 +143,35 @@ void RtfRoundTripTest::fuzzSeedsReadAndWriteToTheSameBytes()
     RichTextBox again;
     again.setTextRTF(box.TextRTF());
     QCOMPARE(again.TextRTF().toLatin1(), expected);
+}
+
+// A box remembers the formats of the messages it read; each message that follows,
+// one property apart from the last, must still show exactly in its own.
+void RtfRoundTripTest::aBoxShowsEachMessageInItsOwnFormats()
+{
+    using DocumentDump::format;
+    const QList<QTextCharFormat> formats = {
+        format("Arial", 10, Qt::red, "b"),     format("Arial", 10, Qt::blue, "b"),
+        format("Tahoma", 10, Qt::blue, "b"),   format("Tahoma", 10.5, Qt::blue, "b"),
+        format("Tahoma", 10.5, Qt::blue),      format("Tahoma", 10.5, Qt::blue, "i"),
+        format("Tahoma", 10.5, Qt::blue, "u"), format("Tahoma", 10.5, Qt::blue, "s"),
+        format("Tahoma", 10.5, {}, "s"),       QTextCharFormat(),
+        format("Arial", 10, Qt::red, "b")};
+    RichTextBox box;
+    for (const QTextCharFormat &f : formats) {
+        QTextDocument message;
+        QTextCursor c(&message);
+        c.insertText(QStringLiteral("one message "), f);
+        c.insertText(QStringLiteral("and a word in green"), format("Verdana", 9, Qt::darkGreen));
+        const QByteArray rtf = RtfWriter::write(message);
+        QTextDocument expected;
+        RtfReader::read(expected, rtf);
+
+        box.clear();
+        box.setSelRTF(QString::fromLatin1(rtf));
+        QCOMPARE(DocumentDump::dump(*box.document()), DocumentDump::dump(expected));
+        QCOMPARE(box.TextRTF().toLatin1(), rtf);
+    }
 }
 
 VELMORA_TEST(RtfRoundTripTest)
