@@ -526,8 +526,13 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
         key.colored = colored;
         key.color = colored ? mColorValues.at(s.color) : 0;
         key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
-        if (const QTextCharFormat *known = mLimits.documentFormats->find(key))
-            return remember(s, *known);
+        // Found there, it is found there again: this read need not keep it too.
+        if (const QTextCharFormat *known = mLimits.documentFormats->find(key)) {
+            mFormatCached = true;
+            mCachedState = s;
+            mCachedFormat = *known;
+            return mCachedFormat;
+        }
     }
     // From the last format where the same properties are present, so each one is
     // replaced in its place and the formats stay comparable; else from nothing.
