@@ -59,8 +59,10 @@ RichTextBox *ChatComposer::CreateScratchBox(QWidget *window)
     auto *box = new RichTextBox(window);
     box->hide();
     // It only composes and is never seen: laying its lines out is wasted work,
-    // and a long message would pay for it at every step.
+    // and a long message would pay for it at every step. Nobody undoes in it
+    // either, and keeping undo steps for every run of a message costs as much.
     ScratchLayout::Install(*box);
+    box->document()->setUndoRedoEnabled(false);
     return box;
 }
 

@@ -10,6 +10,10 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Texts go through in blocks of this many characters: a block of 7-bit text
+// (all of an RTF document) is copied with no look-up per character.
+constexpr qsizetype kBlock = 64;
+
 } // namespace
 
 namespace Cp1252 {
@@ -37,10 +41,22 @@ QByteArray fromUnicode(QStringView text)
 {
     // Written in place: texts of megabytes pass through here.
     QByteArray out(text.size(), Qt::Uninitialized);
+    const char16_t *from = text.utf16();
     char *to = out.data();
-    for (QChar c : text) {
-        const int b = byteFor(c);
-        *to++ = b < 0 ? '?' : char(b);
+    for (qsizetype at = 0; at < text.size(); at += kBlock) {
+        const qsizetype n = qMin(kBlock, text.size() - at);
+        char16_t all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= from[at + i];
+        if (all < 0x80) {
+            for (qsizetype i = 0; i < n; ++i)
+                to[at + i] = char(from[at + i]);
+            continue;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            const int b = byteFor(QChar(from[at + i]));
+            to[at + i] = b < 0 ? '?' : char(b);
+        }
     }
     return out;
 }
@@ -48,9 +64,21 @@ QByteArray fromUnicode(QStringView text)
 QString toUnicode(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *to = out.data();
-    for (char b : bytes)
-        *to++ = charFor(static_cast<unsigned char>(b));
+    const char *from = bytes.data();
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype at = 0; at < bytes.size(); at += kBlock) {
+        const qsizetype n = qMin(kBlock, bytes.size() - at);
+        unsigned char all = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            all |= static_cast<unsigned char>(from[at + i]);
+        if (all < 0x80) {
+            for (qsizetype i = 0; i < n; ++i)
+                to[at + i] = char16_t(static_cast<unsigned char>(from[at + i]));
+            continue;
+        }
+        for (qsizetype i = 0; i < n; ++i)
+            to[at + i] = charFor(static_cast<unsigned char>(from[at + i])).unicode();
+    }
     return out;
 }
 

@@ -1,14 +1,17 @@
 // Times the RTF reader and writer on the two loads that matter: a long chat message
 // and the daily log, which gains one entry for every conversation kept.
+#include "chat/ChatComposer.h"
 #include "chat/ChatLogFile.h"
+#include "chat/ConversationText.h"
+#include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -83,25 +87,41 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     // "bench_rtf message [rounds]": the message alone, long enough to profile.
     const bool messageOnly = argc > 1 && qstrcmp(argv[1], "message") == 0;
     const int rounds = messageOnly && argc > 2 ? std::max(1, atoi(argv[2])) : 21;
-    QTextDocument message;
-    buildMessage(message);
-    QByteArray rtf;
-    const double writeMs = medianMs(rounds, [&] { rtf = RtfWriter::write(message); });
+    // The way a chat message goes: the sender takes the rich text of its hidden
+    // scratch box, the receiver empties its own and inserts the text there.
+    std::unique_ptr<RichTextBox> sender(ChatComposer::CreateScratchBox(nullptr));
+    std::unique_ptr<RichTextBox> receiver(ChatComposer::CreateScratchBox(nullptr));
+    buildMessage(*sender->document());
+    ConversationText::SelectAll(*sender);
+    QString rtf;
+    const double writeMs = medianMs(rounds, [&] { rtf = sender->SelRTF(); });
     const double readMs = medianMs(rounds, [&] {
-        QTextDocument doc;
-        RtfReader::read(doc, rtf);
+        receiver->clear();
+        receiver->setSelRTF(rtf);
     });
-    std::printf("message: %d characters, %lld bytes of RTF\n", int(message.characterCount()),
-                static_cast<long long>(rtf.size()));
+    std::printf("message: %d characters, %lld bytes of RTF, from one scratch box to another\n",
+                int(sender->document()->characterCount()), static_cast<long long>(rtf.size()));
     std::printf("  write  %8.2f ms (median of %d)\n", writeMs, rounds);
     std::printf("  read   %8.2f ms (median of %d)\n", readMs, rounds);
-    std::printf("  both   %8.2f ms [goal < 1 ms: %s]\n", writeMs + readMs,
-                writeMs + readMs < 1.0 ? "met" : "NOT met");
+    std::printf("  both   %8.2f ms [goal < 0.7 ms: %s]\n", writeMs + readMs,
+                writeMs + readMs < 0.7 ? "met" : "NOT met");
+    {
+        // The same text with the boxes and the conversions of the wire left out.
+        const QTextDocument &doc = *sender->document();
+        QByteArray bytes;
+        const double writeAlone = medianMs(rounds, [&] { bytes = RtfWriter::write(doc); });
+        const double readAlone = medianMs(rounds, [&] {
+            QTextDocument read;
+            RtfReader::read(read, bytes);
+        });
+        std::printf("  the writer and reader alone, document to document: %.2f + %.2f ms\n",
+                    writeAlone, readAlone);
+    }
     if (messageOnly)
         return 0;
 

@@ -47,6 +47,7 @@ RtfLimits RichTextBox::readLimits() const
 {
     RtfLimits limits;
     limits.documentPictures = &mDocument->pictureBudget();
+    limits.documentFormats = &mDocument->formatMemory();
     return limits;
 }
 
@@ -74,7 +75,8 @@ void RichTextBox::setText(const QString &text)
 
 QString RichTextBox::TextRTF() const
 {
-    return QString::fromLatin1(RtfWriter::write(*document()));
+    return QString::fromLatin1(
+        RtfWriter::write(*document(), 0, document()->characterCount() - 1, &mEncodedPictures));
 }
 
 void RichTextBox::setTextRTF(const QString &rtf)
@@ -154,7 +156,8 @@ void RichTextBox::setSelText(const QString &text)
 QString RichTextBox::SelRTF() const
 {
     const QTextCursor c = textCursor();
-    return QString::fromLatin1(RtfWriter::write(*document(), c.selectionStart(), c.selectionEnd()));
+    return QString::fromLatin1(
+        RtfWriter::write(*document(), c.selectionStart(), c.selectionEnd(), &mEncodedPictures));
 }
 
 void RichTextBox::setSelRTF(const QString &rtf)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/richtext/RtfWriter.h"
+
 #include <QColor>
 #include <QString>
 #include <QTextEdit>
@@ -93,6 +95,8 @@ private:
     void mergeSelectionFormat(const QTextCharFormat &format);
 
     RichTextDocument *mDocument;
+    // The pictures this box wrote before, ready to write again.
+    mutable RtfWriter::EncodedPictures mEncodedPictures;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichTextBox::FindOptions)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/richtext/RtfFormatMemory.h"
 #include "platform/richtext/RtfPictureBudget.h"
 
 #include <QTextDocument>
@@ -19,6 +20,8 @@ public:
     explicit RichTextDocument(QObject *parent = nullptr);
 
     RtfPictureBudget &pictureBudget() { return mPictures; }
+    // Kept when the document is cleared: the next message is read with them.
+    RtfFormatMemory &formatMemory() { return mFormats; }
     void clear() override;
 
 protected:
@@ -26,4 +29,5 @@ protected:
 
 private:
     RtfPictureBudget mPictures{DefaultPicturePixels};
+    RtfFormatMemory mFormats;
 };

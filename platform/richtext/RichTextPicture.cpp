@@ -36,14 +36,15 @@ void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const 
     if (!doc || image.isNull())
         return;
     QString name = names ? names->value(image.cacheKey()) : QString();
+    // A name already given in this run of insertions has its resource in place.
     if (name.isEmpty()) {
         name = resourceName(image);
         if (names)
             names->insert(image.cacheKey(), name);
+        const QUrl url(name);
+        if (!doc->resource(QTextDocument::ImageResource, url).isValid())
+            doc->addResource(QTextDocument::ImageResource, url, image);
     }
-    const QUrl url(name);
-    if (!doc->resource(QTextDocument::ImageResource, url).isValid())
-        doc->addResource(QTextDocument::ImageResource, url, image);
 
     QTextImageFormat format;
     format.merge(base);

@@ -4,6 +4,7 @@
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
+#include "platform/richtext/RtfFormatMemory.h"
 
 #include <QBrush>
 #include <QStringList>
@@ -20,6 +21,7 @@ constexpr int MaxIndentTwips = 31680; // 22 inches
 constexpr int MaxFonts = 1024;
 constexpr int MaxColors = 1024;
 constexpr int MaxFontNameLength = 128;
+constexpr qsizetype MaxKeptFormats = 4096;
 
 } // namespace
 
@@ -123,26 +125,26 @@ void RtfParser::controlWord(const Token &t)
 {
     if (mDroppedDepth || mGroups.empty())
         return;
-    const QByteArrayView w = t.word;
+    const Word w = RtfControlWords::wordFor(t.word);
     if (mIgnorableNext) {
         mIgnorableNext = false;
         // Our own emoticon code inside a picture; a picture held by a shape. Any other
         // ignorable destination is skipped whole.
-        if (w == "velmoraemoticon" && dest() == Destination::Picture)
+        if (w == Word::EmoticonCode && dest() == Destination::Picture)
             top().dest = Destination::EmoticonCode;
-        else if (w != "shppict")
+        else if (w != Word::ShpPict)
             top().dest = Destination::Skip;
         return;
     }
     if (dest() == Destination::Skip || skipFallback())
         return;
 
-    if (w == "u") {
+    if (w == Word::U) {
         appendChar(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
         mFallbackToSkip = top().uc;
         return;
     }
-    if (w == "uc") {
+    if (w == Word::Uc) {
         top().uc = qBound(0, t.param, 10);
         return;
     }
@@ -154,14 +156,14 @@ void RtfParser::controlWord(const Token &t)
             return;
         break;
     case Destination::FontTable:
-        if (w == "f") {
+        if (w == Word::F) {
             mFontNumber = t.param;
             return;
         }
         break;
     case Destination::ColorTable:
-        if (w == "red" || w == "green" || w == "blue") {
-            (w == "red" ? mRed : w == "green" ? mGreen : mBlue) = qBound(0, t.param, 255);
+        if (w == Word::Red || w == Word::Green || w == Word::Blue) {
+            (w == Word::Red ? mRed : w == Word::Green ? mGreen : mBlue) = qBound(0, t.param, 255);
             mColorGiven = true;
             return;
         }
@@ -173,41 +175,46 @@ void RtfParser::controlWord(const Token &t)
     default:
         break;
     }
-    if (destinationWord(w) || dest() != Destination::Text)
+    if (destinationWord(w, t.word) || dest() != Destination::Text)
         return;
 
-    if (w == "deff") {
+    if (w == Word::Deff) {
         mDefaultFont = t.param;
-        mFormatCached = false;
-    } else if (const QChar c = RtfControlWords::characterFor(w); !c.isNull()) {
-        appendChar(c);
+        forgetFormats();
+    } else if (w == Word::Other) {
+        if (const QChar c = RtfControlWords::characterFor(t.word); !c.isNull())
+            appendChar(c);
     }
 }
 
-bool RtfParser::paragraphWord(QByteArrayView w, const Token &t)
+bool RtfParser::paragraphWord(Word w, const Token &t)
 {
-    if (w == "pard") {
+    switch (w) {
+    case Word::Pard:
         top().indent = mIndent = 0;
         mParaExplicit = true;
-    } else if (w == "li") {
+        return true;
+    case Word::Li:
         top().indent = mIndent = qBound(-MaxIndentTwips, t.param, MaxIndentTwips);
         mParaExplicit = true;
-    } else if (w == "par" || w == "sect" || w == "page" || w == "row") {
+        return true;
+    case Word::ParagraphEnd:
         endParagraph();
-    } else {
+        return true;
+    default:
         return false;
     }
-    return true;
 }
 
-bool RtfParser::destinationWord(QByteArrayView w)
+bool RtfParser::destinationWord(Word w, QByteArrayView word)
 {
-    if (w == "fonttbl") {
+    if (w == Word::FontTable) {
         top().dest = Destination::FontTable;
-    } else if (w == "colortbl") {
+    } else if (w == Word::ColorTable) {
         top().dest = Destination::ColorTable;
         mColors.clear();
-    } else if (w == "pict") {
+        mColorValues.clear();
+    } else if (w == Word::Pict) {
         // One picture at a time, and only where text goes.
         if (dest() == Destination::Text && !mPicture) {
             top().dest = Destination::Picture;
@@ -216,7 +223,7 @@ bool RtfParser::destinationWord(QByteArrayView w)
         } else {
             top().dest = Destination::Skip;
         }
-    } else if (RtfControlWords::isSkippedDestination(w)) {
+    } else if (w == Word::Other && RtfControlWords::isSkippedDestination(word)) {
         top().dest = Destination::Skip;
     } else {
         return false;
@@ -224,56 +231,74 @@ bool RtfParser::destinationWord(QByteArrayView w)
     return true;
 }
 
-bool RtfParser::characterWord(QByteArrayView w, const Token &t)
+bool RtfParser::characterWord(Word w, const Token &t)
 {
     CharState &c = top().chr;
     const bool on = !t.hasParam || t.param != 0;
-    if (w == "plain")
+    switch (w) {
+    case Word::Plain:
         c = CharState{};
-    else if (w == "f")
+        return true;
+    case Word::F:
         c.font = t.param;
-    else if (w == "fs")
+        return true;
+    case Word::Fs:
         c.halfPoints = t.param > 0 ? qMin(t.param, MaxHalfPoints) : DefaultHalfPoints;
-    else if (w == "cf")
+        return true;
+    case Word::Cf:
         c.color = t.param;
-    else if (w == "b")
+        return true;
+    case Word::B:
         c.bold = on;
-    else if (w == "i")
+        return true;
+    case Word::I:
         c.italic = on;
-    else if (RtfControlWords::isUnderlineWord(w))
+        return true;
+    case Word::Underline:
         c.underline = on;
-    else if (w == "ulnone")
+        return true;
+    case Word::UlNone:
         c.underline = false;
-    else if (w == "strike" || w == "striked")
+        return true;
+    case Word::Strike:
         c.strike = on;
-    else if (w == "v")
+        return true;
+    case Word::Hidden:
         c.hidden = on;
-    else
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
-bool RtfParser::pictureWord(QByteArrayView w, const Token &t)
+bool RtfParser::pictureWord(Word w, const Token &t)
 {
     RtfPicture &p = *mPicture;
-    if (w == "pngblip")
+    switch (w) {
+    case Word::PngBlip:
         p.setKind(RtfPicture::Kind::Png);
-    else if (w == "jpegblip")
+        return true;
+    case Word::JpegBlip:
         p.setKind(RtfPicture::Kind::Jpeg);
-    else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" ||
-             w == "wbitmap" || w == "pmmetafile")
+        return true;
+    case Word::OtherBlip:
         p.setKind(RtfPicture::Kind::Unsupported);
-    else if (w == "picwgoal")
+        return true;
+    case Word::PicWGoal:
         p.goalWidth = t.param;
-    else if (w == "pichgoal")
+        return true;
+    case Word::PicHGoal:
         p.goalHeight = t.param;
-    else if (w == "picscalex")
+        return true;
+    case Word::PicScaleX:
         p.scaleX = t.param;
-    else if (w == "picscaley")
+        return true;
+    case Word::PicScaleY:
         p.scaleY = t.param;
-    else
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 void RtfParser::controlSymbol(char s)
@@ -400,7 +425,7 @@ void RtfParser::startContent()
     if (!mPendingPar)
         return;
     mPendingPar = false;
-    mCursor.insertBlock(RichTextProperty::indentFormat(mIndent), charFormat(top().chr));
+    mCursor.insertBlock(blockFormat(mIndent), charFormat(top().chr));
     mBlockIndent = mIndent;
 }
 
@@ -425,7 +450,7 @@ void RtfParser::applyParagraphFormat()
     // A block made here already has its indent unless the paragraph changed it since.
     if (mBlockIndent == mIndent)
         return;
-    mCursor.mergeBlockFormat(RichTextProperty::indentFormat(mIndent));
+    mCursor.mergeBlockFormat(blockFormat(mIndent));
     mBlockIndent = mIndent;
 }
 
@@ -433,18 +458,22 @@ void RtfParser::commitFont()
 {
     const QString name = mFontName.trimmed();
     mFontName.clear();
-    if (!name.isEmpty() && mFonts.size() < MaxFonts)
+    if (!name.isEmpty() && mFonts.size() < MaxFonts) {
         mFonts.insert(mFontNumber, QVariant(QStringList{name}));
-    mFormatCached = false;
+        mFontNames.insert(mFontNumber, name);
+    }
+    forgetFormats();
 }
 
 void RtfParser::commitColor()
 {
-    if (mColors.size() < MaxColors)
+    if (mColors.size() < MaxColors) {
         mColors.append(mColorGiven ? QVariant(QBrush(QColor(mRed, mGreen, mBlue))) : QVariant());
+        mColorValues.append(qRgb(mRed, mGreen, mBlue));
+    }
     mRed = mGreen = mBlue = 0;
     mColorGiven = false;
-    mFormatCached = false;
+    forgetFormats();
 }
 
 void RtfParser::finishPicture(const CharState &state)
@@ -453,21 +482,58 @@ void RtfParser::finishPicture(const CharState &state)
     mPicture.reset();
     if (dest() != Destination::Text || state.hidden)
         return;
-    const RtfPicture::Shown shown = picture.decode(mReadPictures, mLimits.documentPictures);
-    if (shown.image.isNull())
-        return;
+    // A picture this read showed before shows again without a look at its budget: it
+    // is there already and costs nothing more.
+    const QByteArray identity = picture.identity();
+    RtfPicture::Shown shown;
+    if (const auto it = mShownPictures.constFind(identity); it != mShownPictures.cend()) {
+        shown = {*it, picture.displaySize(*it)};
+    } else {
+        shown = picture.decode(mReadPictures, mLimits.documentPictures);
+        if (shown.image.isNull())
+            return;
+        if (shown.kept)
+            mShownPictures.insert(identity, shown.image);
+    }
     flushText();
     startContent();
     RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),
                             &mPictureNames);
 }
 
-QTextCharFormat RtfParser::charFormat(const CharState &s)
+void RtfParser::forgetFormats()
+{
+    mFormats.clear();
+    mFormatCached = false;
+}
+
+const QTextCharFormat &RtfParser::charFormat(const CharState &s)
 {
     if (mFormatCached && mCachedState == s)
         return mCachedFormat;
-    const QVariant font = mFonts.value(s.font < 0 ? mDefaultFont : s.font);
+    if (const auto it = mFormats.constFind(s); it != mFormats.cend()) {
+        mCachedState = s;
+        mCachedFormat = *it;
+        return mCachedFormat;
+    }
+    const int fontNumber = s.font < 0 ? mDefaultFont : s.font;
+    const QVariant font = mFonts.value(fontNumber);
     const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
+    RtfFormatMemory::Key key;
+    if (mLimits.documentFormats) {
+        key.font = mFontNames.value(fontNumber);
+        key.halfPoints = s.halfPoints;
+        key.colored = colored;
+        key.color = colored ? mColorValues.at(s.color) : 0;
+        key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
+        // Found there, it is found there again: this read need not keep it too.
+        if (const QTextCharFormat *known = mLimits.documentFormats->find(key)) {
+            mFormatCached = true;
+            mCachedState = s;
+            mCachedFormat = *known;
+            return mCachedFormat;
+        }
+    }
     // From the last format where the same properties are present, so each one is
     // replaced in its place and the formats stay comparable; else from nothing.
     const bool sameShape = mFormatCached &&
@@ -490,8 +556,30 @@ QTextCharFormat RtfParser::charFormat(const CharState &s)
         f.setFontUnderline(s.underline);
     if (fresh || s.strike != was.strike)
         f.setFontStrikeOut(s.strike);
+    mHash.keep(f);
+    if (mLimits.documentFormats)
+        mLimits.documentFormats->keep(key, f);
+    return remember(s, f);
+}
+
+const QTextCharFormat &RtfParser::remember(const CharState &s, const QTextCharFormat &f)
+{
+    // A document of endless formats keeps the last ones only.
+    if (mFormats.size() >= MaxKeptFormats)
+        mFormats.clear();
+    mFormats.insert(s, f);
     mFormatCached = true;
     mCachedState = s;
     mCachedFormat = f;
-    return f;
+    return mCachedFormat;
+}
+
+const QTextBlockFormat &RtfParser::blockFormat(int indent)
+{
+    if (mBlockFormatIndent != indent) {
+        mBlockFormat = RichTextProperty::indentFormat(indent);
+        mHash.keep(mBlockFormat);
+        mBlockFormatIndent = indent;
+    }
+    return mBlockFormat;
 }

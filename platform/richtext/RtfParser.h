@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/richtext/FormatHash.h"
 #include "platform/richtext/RichTextPicture.h"
+#include "platform/richtext/RtfControlWords.h"
 #include "platform/richtext/RtfPicture.h"
 #include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfReader.h"
@@ -30,6 +32,7 @@ public:
 
 private:
     using Token = RtfTokenizer::Token;
+    using Word = RtfControlWords::Word;
 
     enum class Destination { Text, FontTable, ColorTable, Picture, EmoticonCode, Skip };
 
@@ -44,6 +47,12 @@ private:
         bool strike = false;
         bool hidden = false;
         bool operator==(const CharState &) const = default;
+        friend size_t qHash(const CharState &s, size_t seed = 0)
+        {
+            const int flags =
+                s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.hidden << 4;
+            return qHashMulti(seed, s.font, s.halfPoints, s.color, flags);
+        }
     };
 
     struct Group
@@ -60,10 +69,10 @@ private:
     void groupOpen();
     void groupClose();
     void controlWord(const Token &t);
-    bool characterWord(QByteArrayView w, const Token &t);
-    bool paragraphWord(QByteArrayView w, const Token &t);
-    bool destinationWord(QByteArrayView w);
-    bool pictureWord(QByteArrayView w, const Token &t);
+    bool characterWord(Word w, const Token &t);
+    bool paragraphWord(Word w, const Token &t);
+    bool destinationWord(Word w, QByteArrayView word);
+    bool pictureWord(Word w, const Token &t);
     void controlSymbol(char s);
     void text(QByteArrayView bytes);
     void appendText(QByteArrayView bytes);
@@ -80,7 +89,10 @@ private:
     void commitFont();
     void commitColor();
     void finishPicture(const CharState &state);
-    QTextCharFormat charFormat(const CharState &s);
+    void forgetFormats();
+    const QTextCharFormat &charFormat(const CharState &s);
+    const QTextCharFormat &remember(const CharState &s, const QTextCharFormat &f);
+    const QTextBlockFormat &blockFormat(int indent);
 
     QTextCursor &mCursor;
     const RtfLimits &mLimits;
@@ -102,9 +114,11 @@ private:
     // Each font as its families property and each colour as its brush property, made
     // once for the table: a run's format takes them without building them again.
     QHash<int, QVariant> mFonts;
+    QHash<int, QString> mFontNames;
     int mFontNumber = 0;
     QString mFontName;
     QList<QVariant> mColors; // null: the automatic colour
+    QList<QRgb> mColorValues;
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 
@@ -112,8 +126,16 @@ private:
     std::size_t mPictureDepth = 0;
     RtfPictureBudget mReadPictures;
     RichTextPicture::NameCache mPictureNames;
+    // The pictures this read showed, by their kind and bytes.
+    QHash<QByteArray, QImage> mShownPictures;
 
+    // The formats of this read by their state, each made and hashed once; the last
+    // one asked for apart, as runs in one format follow each other.
+    FormatHash mHash;
+    QHash<CharState, QTextCharFormat> mFormats;
     bool mFormatCached = false;
     CharState mCachedState;
     QTextCharFormat mCachedFormat;
+    std::optional<int> mBlockFormatIndent;
+    QTextBlockFormat mBlockFormat;
 };

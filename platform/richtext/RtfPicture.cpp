@@ -78,6 +78,13 @@ void RtfPicture::appendCode(QChar c)
         mCode.append(c);
 }
 
+QByteArray RtfPicture::identity() const
+{
+    QByteArray identity;
+    identity.reserve(mData.size() + 1);
+    return identity.append(char(mKind)).append(mData);
+}
+
 QByteArray RtfPicture::key() const
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -95,7 +102,7 @@ RtfPicture::Shown RtfPicture::decode(RtfPictureBudget &read, RtfPictureBudget *d
     if (image.isNull())
         image = read.find(k);
     if (!image.isNull())
-        return {image, displaySize(image)};
+        return {image, displaySize(image), true};
 
     QBuffer buffer;
     buffer.setData(mData);
@@ -121,7 +128,7 @@ RtfPicture::Shown RtfPicture::decode(RtfPictureBudget &read, RtfPictureBudget *d
         document->add(k, pixels, image);
     if (image.isNull())
         return {};
-    return {image, displaySize(image)};
+    return {image, displaySize(image), true};
 }
 
 QImage RtfPicture::placeholder()

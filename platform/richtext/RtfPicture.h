@@ -20,6 +20,8 @@ public:
     {
         QImage image;
         QSizeF size;
+        // Whether the image is the picture's own, held by a budget (not a placeholder).
+        bool kept = false;
     };
 
     RtfPicture(qsizetype maxBytes, qint64 maxPixels);
@@ -36,6 +38,10 @@ public:
     int scaleY = 100;
 
     QString code() const { return mCode; }
+    // The picture as its kind and bytes: two pictures with the same show the same.
+    QByteArray identity() const;
+    // The size at which an image of this picture shows.
+    QSizeF displaySize(const QImage &image) const;
     // The picture as it shows. A picture past either budget is not decoded and shows
     // as the placeholder; an unsupported, broken or too large one gives a null image.
     // document may be null when the read has no document budget.
@@ -45,7 +51,6 @@ public:
     static QImage placeholder();
 
 private:
-    QSizeF displaySize(const QImage &image) const;
     QByteArray key() const;
 
     bool roomFor(qsizetype bytes);

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 class QTextCursor;
+class RtfFormatMemory;
 class RtfPictureBudget;
 class QTextDocument;
 
@@ -18,6 +19,9 @@ struct RtfLimits
     // The budget of the document read into, shared by every read into it; past it a
     // picture shows as a placeholder too. None when null.
     RtfPictureBudget *documentPictures = nullptr;
+    // The formats of the document read into, shared by every read into it. None
+    // when null.
+    RtfFormatMemory *documentFormats = nullptr;
 };
 
 // Reads RTF into a QTextDocument: text, character formats (font, size, colour, bold,

@@ -49,18 +49,27 @@ QByteArray RtfTables::fontEntry(const Font &font)
 
 QByteArray RtfTables::colorEntry(const QColor &color)
 {
-    if (!color.isValid())
-        return ";";
+    QByteArray entry;
+    appendColorEntry(entry, color);
+    return entry;
+}
+
+void RtfTables::appendColorEntry(QByteArray &out, const QColor &color)
+{
+    if (!color.isValid()) {
+        out.append(';');
+        return;
+    }
     char entry[40];
-    char *out = entry;
+    char *at = entry;
     const auto part = [&](const char *word, int value) {
         while (*word)
-            *out++ = *word++;
-        out = std::to_chars(out, entry + sizeof entry, value).ptr;
+            *at++ = *word++;
+        at = std::to_chars(at, entry + sizeof entry, value).ptr;
     };
     part("\\red", color.red());
     part("\\green", color.green());
     part("\\blue", color.blue());
-    *out++ = ';';
-    return QByteArray(entry, out - entry);
+    *at++ = ';';
+    out.append(entry, at - entry);
 }

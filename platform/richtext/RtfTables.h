@@ -37,6 +37,7 @@ struct RtfTables
     // One entry as it stands inside {\fonttbl ...} or {\colortbl ...}.
     static QByteArray fontEntry(const Font &font);
     static QByteArray colorEntry(const QColor &color);
+    static void appendColorEntry(QByteArray &out, const QColor &color);
 
 private:
     // colors by value, so that a table of hundreds of colours is not walked for

@@ -7,11 +7,11 @@ namespace {
 
 bool isLetter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return uchar((c | 0x20) - 'a') < 26;
 }
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return uchar(c - '0') < 10;
 }
 
 // The bytes that end a run of text; a table, as every byte of the text is looked at.
@@ -48,12 +48,14 @@ RtfTokenizer::RtfTokenizer(QByteArrayView input)
 
 RtfTokenizer::Token RtfTokenizer::next()
 {
+    const char *const data = mInput.data();
+    const qsizetype size = mInput.size();
     // Line breaks in RTF text are not content.
-    while (mPos < mInput.size() && (mInput[mPos] == '\r' || mInput[mPos] == '\n'))
+    while (mPos < size && (data[mPos] == '\r' || data[mPos] == '\n'))
         ++mPos;
-    if (mPos >= mInput.size())
+    if (mPos >= size)
         return make(Type::End);
-    const char c = mInput[mPos];
+    const char c = data[mPos];
     if (c == '{') {
         ++mPos;
         return make(Type::GroupOpen);
@@ -113,34 +115,35 @@ RtfTokenizer::Token RtfTokenizer::readControl()
     }
 
     Token t = make(Type::ControlWord);
+    const char *const data = mInput.data();
+    const qsizetype size = mInput.size();
     const qsizetype start = mPos;
-    while (mPos < mInput.size() && isLetter(mInput[mPos]))
+    while (mPos < size && isLetter(data[mPos]))
         ++mPos;
     t.word = mInput.sliced(start, mPos - start);
 
     bool negative = false;
-    if (mPos < mInput.size() && mInput[mPos] == '-' && mPos + 1 < mInput.size() &&
-        isDigit(mInput[mPos + 1])) {
+    if (mPos + 1 < size && data[mPos] == '-' && isDigit(data[mPos + 1])) {
         negative = true;
         ++mPos;
     }
     qint64 value = 0;
-    while (mPos < mInput.size() && isDigit(mInput[mPos])) {
+    while (mPos < size && isDigit(data[mPos])) {
         t.hasParam = true;
         if (value <= std::numeric_limits<int>::max())
-            value = value * 10 + (mInput[mPos] - '0');
+            value = value * 10 + (data[mPos] - '0');
         ++mPos;
     }
     if (value > std::numeric_limits<int>::max())
         value = std::numeric_limits<int>::max();
     t.param = int(negative ? -value : value);
-    if (mPos >= mInput.size())
+    if (mPos >= size)
         return make(Type::End); // cut off: the word may be missing its end
-    if (mPos < mInput.size() && mInput[mPos] == ' ')
+    if (data[mPos] == ' ')
         ++mPos; // the delimiter belongs to the control word
 
-    if (t.word == "bin") {
-        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), mInput.size() - mPos);
+    if (t.word.size() == 3 && t.word[0] == 'b' && t.word[1] == 'i' && t.word[2] == 'n') {
+        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), size - mPos);
         Token bin = make(Type::Binary);
         bin.data = mInput.sliced(mPos, length);
         mPos += length;

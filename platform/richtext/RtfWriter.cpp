@@ -35,29 +35,47 @@ struct RunFormat
 
 // Output with RTF's one rule of spacing: a control word that is followed by a
 // letter, digit or space needs a delimiting space.
-struct RtfOut
+class RtfOut
 {
-    QByteArray bytes;
+public:
     bool needDelimiter = false;
 
+    void reserve(qsizetype n);
     void word(const char *w);
     void word(const char *w, int value);
     void text(QStringView text);
+    // Bytes that go in as they are.
+    void put(char c) { *room(1) = c, ++mUsed; }
+    void put(QByteArrayView bytes);
+    // What was written; the output starts again empty.
+    QByteArray take();
 
 private:
-    // Appends without the bookkeeping of QByteArray::append, which costs more than
-    // the few bytes of a control word.
-    void raw(const char *data, qsizetype n);
+    // Where n more bytes go. The buffer grows by itself only here, so appending is
+    // a copy and a count: a document is tens of thousands of small pieces.
+    char *room(qsizetype n)
+    {
+        if (mUsed + n > mBytes.size())
+            grow(n);
+        return mData + mUsed;
+    }
+    void grow(qsizetype n);
+
+    QByteArray mBytes;
+    char *mData = nullptr;
+    qsizetype mUsed = 0;
 };
 
 class Writer
 {
 public:
-    Writer(const QTextDocument &doc, int from, int to, RtfTables &tables)
+    Writer(const QTextDocument &doc, int from, int to, RtfTables &tables,
+           RtfWriter::EncodedPictures *encoded = nullptr)
         : mDoc(doc)
         , mFrom(from)
         , mTo(to)
         , mTables(tables)
+        , mEncoded(encoded)
     {}
 
     // The paragraphs of the range, with no header and no closing brace.
@@ -65,8 +83,10 @@ public:
 
 private:
     void writeBlock(const QTextBlock &block);
-    void writeFormat(const QTextCharFormat &format);
+    void writeFormat(int formatIndex, const QTextCharFormat &format);
+    RunFormat runFormat(const QTextCharFormat &format);
     void writePicture(const QTextImageFormat &format);
+    QByteArray encode(const QImage &image);
     int fontIndex(const QTextCharFormat &format);
     int fontNumber(const QString &family);
     int colorIndex(const QTextCharFormat &format);
@@ -78,6 +98,7 @@ private:
     const int mFrom;
     const int mTo;
     RtfTables &mTables;
+    RtfWriter::EncodedPictures *mEncoded;
     RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
@@ -90,31 +111,55 @@ private:
     QHash<QString, Picture> mPictures;
     // Font numbers by the family as the document names it; runs share a few fonts.
     QHash<QString, int> mFontNumbers;
+    // Each format of the write by its index in the document, read once: runs share
+    // their formats, a message's text often all of it one.
+    QHash<int, RunFormat> mRunFormats;
 };
 
-void RtfOut::raw(const char *data, qsizetype n)
+void RtfOut::reserve(qsizetype n)
 {
-    const qsizetype at = bytes.size();
-    bytes.resize(at + n);
-    std::memcpy(bytes.data() + at, data, size_t(n));
+    if (n > mBytes.size() - mUsed)
+        grow(n);
+}
+
+void RtfOut::grow(qsizetype n)
+{
+    mBytes.resize(qMax(mUsed + n, 2 * mBytes.size()));
+    mData = mBytes.data();
+}
+
+void RtfOut::put(QByteArrayView bytes)
+{
+    std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+    mUsed += bytes.size();
+}
+
+QByteArray RtfOut::take()
+{
+    mBytes.truncate(mUsed);
+    mData = nullptr;
+    mUsed = 0;
+    return std::exchange(mBytes, {});
 }
 
 void RtfOut::word(const char *w)
 {
-    char out[32] = {'\\'};
-    const qsizetype n = qsizetype(qstrnlen(w, sizeof out - 1));
+    char *const out = room(32);
+    out[0] = '\\';
+    const qsizetype n = qsizetype(qstrnlen(w, 30));
     std::memcpy(out + 1, w, size_t(n));
-    raw(out, n + 1);
+    mUsed += n + 1;
     needDelimiter = true;
 }
 
 void RtfOut::word(const char *w, int value)
 {
-    char out[48] = {'\\'};
-    const qsizetype n = qsizetype(qstrnlen(w, 31));
+    char *const out = room(48);
+    out[0] = '\\';
+    const qsizetype n = qsizetype(qstrnlen(w, 30));
     std::memcpy(out + 1, w, size_t(n));
-    const char *end = std::to_chars(out + 1 + n, out + sizeof out, value).ptr;
-    raw(out, end - out);
+    const char *end = std::to_chars(out + 1 + n, out + 48, value).ptr;
+    mUsed += end - out;
     needDelimiter = true;
 }
 
@@ -136,21 +181,20 @@ void RtfOut::text(QStringView text)
         // A run of plain characters goes in at once, with room for all that may follow.
         if (plain(chars[i])) {
             if (needDelimiter)
-                bytes.append(' ');
-            const qsizetype at = bytes.size();
-            bytes.resize(at + (text.size() - i));
-            char *const start = bytes.data() + at;
+                put(' ');
+            char *const start = room(text.size() - i);
             char *out = start;
             while (i < text.size() && plain(chars[i]))
                 *out++ = char(chars[i++]);
-            bytes.truncate(at + (out - start));
+            mUsed += out - start;
             needDelimiter = false;
             continue;
         }
         const QChar c = text[i++];
         const char16_t u = c.unicode();
         if (u == '\\' || u == '{' || u == '}') {
-            bytes.append('\\').append(char(u));
+            put('\\');
+            put(char(u));
             needDelimiter = false;
         } else if (u == '\t') {
             word("tab");
@@ -163,12 +207,12 @@ void RtfOut::text(QStringView text)
         } else if (const int b = Cp1252::byteFor(c); b >= 0) {
             static constexpr char hex[] = "0123456789abcdef";
             const char escape[] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
-            bytes.append(escape, sizeof escape);
+            put(QByteArrayView(escape, sizeof escape));
             needDelimiter = false;
         } else {
             // \uN takes a signed 16-bit number; '?' is the fallback that \uc1 skips.
             word("u", qint16(u));
-            bytes.append('?');
+            put('?');
             needDelimiter = false;
         }
     }
@@ -176,9 +220,12 @@ void RtfOut::text(QStringView text)
 
 QByteArray Writer::body()
 {
+    // Room for the text and its formats at once, as a rule: escapes and pictures may
+    // still need more.
+    mOut.reserve(qsizetype(mTo - mFrom) * 5 / 4 + 1024);
     for (QTextBlock b = mDoc.findBlock(mFrom); b.isValid() && b.position() <= mTo; b = b.next())
         writeBlock(b);
-    return std::exchange(mOut.bytes, {});
+    return mOut.take();
 }
 
 void Writer::writeBlock(const QTextBlock &block)
@@ -197,7 +244,7 @@ void Writer::writeBlock(const QTextBlock &block)
         if (start >= end)
             continue;
         const QTextCharFormat format = fragment.charFormat();
-        writeFormat(format);
+        writeFormat(fragment.charFormatIndex(), format);
         if (format.isImageFormat()) {
             for (int i = start; i < end; ++i)
                 writePicture(format.toImageFormat());
@@ -206,11 +253,11 @@ void Writer::writeBlock(const QTextBlock &block)
         mOut.text(QStringView(mText).sliced(start, end - start));
     }
     mOut.word("par");
-    mOut.bytes.append('\n');
+    mOut.put('\n');
     mOut.needDelimiter = false;
 }
 
-void Writer::writeFormat(const QTextCharFormat &format)
+RunFormat Writer::runFormat(const QTextCharFormat &format)
 {
     RunFormat f;
     f.font = fontIndex(format);
@@ -223,6 +270,15 @@ void Writer::writeFormat(const QTextCharFormat &format)
     f.italic = format.fontItalic();
     f.underline = format.fontUnderline();
     f.strike = format.fontStrikeOut();
+    return f;
+}
+
+void Writer::writeFormat(int formatIndex, const QTextCharFormat &format)
+{
+    auto known = mRunFormats.constFind(formatIndex);
+    if (known == mRunFormats.cend())
+        known = mRunFormats.insert(formatIndex, runFormat(format));
+    const RunFormat &f = *known;
 
     const bool all = !mHaveFormat;
     if (all || f.font != mLast.font)
@@ -250,23 +306,18 @@ void Writer::writePicture(const QTextImageFormat &format)
         picture.image = RichTextPicture::image(mDoc, format);
         if (picture.image.isNull())
             return;
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        picture.image.save(&buffer, "PNG");
-        const QByteArray hex = buffer.data().toHex();
-        for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
-            picture.pngLines.append('\n').append(hex.mid(i, HexLineLength));
+        picture.pngLines = encode(picture.image);
     }
     const QImage &image = picture.image;
     const double width = format.width() > 0 ? format.width() : image.width();
     const double height = format.height() > 0 ? format.height() : image.height();
 
-    mOut.bytes.append("{\\pict");
+    mOut.put("{\\pict");
     mOut.needDelimiter = false;
     if (const QString code = RichTextPicture::emoticonCode(format); !code.isEmpty()) {
-        mOut.bytes.append("{\\*\\velmoraemoticon ");
+        mOut.put("{\\*\\velmoraemoticon ");
         mOut.text(QString(code).removeIf([](QChar c) { return !RtfControlWords::isNameChar(c); }));
-        mOut.bytes.append('}');
+        mOut.put('}');
         mOut.needDelimiter = false;
     }
     mOut.word("picw", image.width());
@@ -274,8 +325,33 @@ void Writer::writePicture(const QTextImageFormat &format)
     mOut.word("picwgoal", qRound(width * RichTextProperty::TwipsPerPixel));
     mOut.word("pichgoal", qRound(height * RichTextProperty::TwipsPerPixel));
     mOut.word("pngblip");
-    mOut.bytes.append(picture.pngLines).append('}');
+    mOut.put(picture.pngLines);
+    mOut.put('}');
     mOut.needDelimiter = false;
+}
+
+QByteArray Writer::encode(const QImage &image)
+{
+    if (mEncoded) {
+        if (const auto it = mEncoded->byImage.constFind(image.cacheKey());
+            it != mEncoded->byImage.cend())
+            return *it;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QByteArray hex = buffer.data().toHex();
+    QByteArray lines;
+    lines.reserve(hex.size() + hex.size() / HexLineLength + 1);
+    for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
+        lines.append('\n').append(
+            QByteArrayView(hex).sliced(i, qMin<qsizetype>(HexLineLength, hex.size() - i)));
+    if (mEncoded) {
+        if (mEncoded->byImage.size() >= RtfWriter::EncodedPictures::MaxPictures)
+            mEncoded->byImage.clear();
+        mEncoded->byImage.insert(image.cacheKey(), lines);
+    }
+    return lines;
 }
 
 int Writer::fontIndex(const QTextCharFormat &format)
@@ -321,16 +397,15 @@ QByteArray RtfWriter::write(const QTextDocument &doc)
     return write(doc, 0, doc.characterCount() - 1);
 }
 
-QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to)
+QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to, EncodedPictures *pictures)
 {
     from = qBound(0, from, qMax(0, doc.characterCount() - 1));
     to = qBound(from, to, qMax(0, doc.characterCount() - 1));
     RtfTables tables;
-    const QByteArray body = Writer(doc, from, to, tables).body();
+    const QByteArray body = Writer(doc, from, to, tables, pictures).body();
     if (tables.fonts.isEmpty())
         tables.fontNumber(doc.defaultFont().family());
-    QByteArray out = header(tables);
-    out.reserve(out.size() + body.size() + 1);
+    QByteArray out = header(tables, body.size() + 1);
     return out.append(body).append('}');
 }
 
@@ -339,14 +414,17 @@ QByteArray RtfWriter::writeBody(const QTextDocument &doc, RtfTables &tables)
     return Writer(doc, 0, qMax(0, doc.characterCount() - 1), tables).body();
 }
 
-QByteArray RtfWriter::header(const RtfTables &tables)
+QByteArray RtfWriter::header(const RtfTables &tables, qsizetype room)
 {
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+    QByteArray out;
+    // An entry is at most about 30 bytes with a font name of common length.
+    out.reserve(64 + 48 * (tables.fonts.size() + tables.colors.size()) + room);
+    out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl");
     for (const RtfTables::Font &f : tables.fonts)
         out.append(RtfTables::fontEntry(f));
     out.append("}\n{\\colortbl ");
     for (const QColor &c : tables.colors)
-        out.append(RtfTables::colorEntry(c));
+        RtfTables::appendColorEntry(out, c);
     out.append("}\n");
     return out;
 }
@@ -355,5 +433,5 @@ QByteArray RtfWriter::escapeText(QStringView text)
 {
     RtfOut out;
     out.text(text);
-    return out.bytes;
+    return out.take();
 }

@@ -41,6 +41,13 @@ void tst_Platform::codecRoundTripsEveryByte()
     const QString text = Cp1252::toUnicode(all);
     QCOMPARE(text.size(), 256);
     QCOMPARE(Cp1252::fromUnicode(text), all);
+    // Long 7-bit stretches go through whole: a byte after one must still be mapped.
+    for (const int at : {0, 63, 64, 130}) {
+        const QByteArray padded = QByteArray(at, 'a') + all + QByteArray(70, 'b');
+        const QString wide = Cp1252::toUnicode(padded);
+        QCOMPARE(wide.mid(at, 256), text);
+        QCOMPARE(Cp1252::fromUnicode(wide), padded);
+    }
 }
 
 void tst_Platform::codecMapsHighControlsAndUndefinedBytes_data()
@@ -70,6 +77,8 @@ void tst_Platform::codecMapsHighControlsAndUndefinedBytes()
 void tst_Platform::codecReplacesUnencodableCharacters()
 {
     QCOMPARE(Cp1252::fromUnicode(u"a\u0100b"), QByteArray("a?b"));
+    const QString longText = QString(100, QLatin1Char('x')) + QChar(0x0100) + QChar(0x20AC);
+    QCOMPARE(Cp1252::fromUnicode(longText), QByteArray(100, 'x') + "?\x80");
     QCOMPARE(Cp1252::byteFor(QChar(0x0080)), -1); // the C1 code point the euro displaced
 }
 

@@ -1,9 +1,14 @@
 #include "DocumentDump.h"
 #include "support/TestRegistry.h"
 
+#include "platform/Cp1252.h"
+#include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -53,6 +58,12 @@ int colorEntries(const QByteArray &rtf)
     return int(rtf.mid(start, rtf.indexOf('}', start) - start).count(';'));
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Read, append and write, many times over: the daily log stays what was written.
@@ -62,6 +73,9 @@ class RtfRoundTripTest : public QObject
 
 private slots:
     void dayLogKeepsEveryEntryExactly();
+    void fuzzSeedsReadAndWriteToTheSameBytes_data();
+    void fuzzSeedsReadAndWriteToTheSameBytes();
+    void aBoxShowsEachMessageInItsOwnFormats();
 };
 
 void RtfRoundTripTest::dayLogKeepsEveryEntryExactly()
@@ -84,6 +98,80 @@ void RtfRoundTripTest::dayLogKeepsEveryEntryExactly()
     QCOMPARE(colorEntries(file), 4); // auto, black, dark blue, red
     QCOMPARE(expected.blockCount(), 1 + 40 * 6);
     QCOMPARE(file.count("\\pict"), 40);
+}
+
+void RtfRoundTripTest::fuzzSeedsReadAndWriteToTheSameBytes_data()
+{
+    QTest::addColumn<QString>("seed");
+    const QDir seeds(QStringLiteral(RICHTEXT_SEEDS_DIR));
+    const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
+    QVERIFY2(!names.isEmpty(), "no seed documents found");
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << seeds.filePath(name);
+}
+
+// What the writer makes of each document the fuzzer starts from is kept as a
+// golden file: the bytes a peer or a day log gets must not change, whichever
+// way the text goes, the reader and writer alone or a box's own RTF (with its
+// conversions between QString and bytes and what it keeps between writes).
+void RtfRoundTripTest::fuzzSeedsReadAndWriteToTheSameBytes()
+{
+    QFETCH(QString, seed);
+    const QByteArray input = fileBytes(seed);
+    const QString golden =
+        QStringLiteral(RICHTEXT_GOLDEN_DIR "/seeds/%1").arg(QFileInfo(seed).fileName());
+
+    QTextDocument doc;
+    RtfReader::read(doc, input);
+    const QByteArray written = RtfWriter::write(doc);
+    if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
+        QFile f(golden);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(written);
+        QSKIP("golden file written");
+    }
+    const QByteArray expected = fileBytes(golden);
+    QVERIFY2(!expected.isEmpty(), qPrintable(golden + QStringLiteral(" is missing")));
+    QCOMPARE(written, expected);
+
+    RichTextBox box;
+    box.setSelRTF(Cp1252::toUnicode(input));
+    box.selectAll();
+    QCOMPARE(box.SelRTF().toLatin1(), expected);
+    QCOMPARE(box.TextRTF().toLatin1(), expected); // a second write, from what the box kept
+
+    RichTextBox again;
+    again.setTextRTF(box.TextRTF());
+    QCOMPARE(again.TextRTF().toLatin1(), expected);
+}
+
+// A box remembers the formats of the messages it read; each message that follows,
+// one property apart from the last, must still show exactly in its own.
+void RtfRoundTripTest::aBoxShowsEachMessageInItsOwnFormats()
+{
+    using DocumentDump::format;
+    const QList<QTextCharFormat> formats = {
+        format("Arial", 10, Qt::red, "b"),     format("Arial", 10, Qt::blue, "b"),
+        format("Tahoma", 10, Qt::blue, "b"),   format("Tahoma", 10.5, Qt::blue, "b"),
+        format("Tahoma", 10.5, Qt::blue),      format("Tahoma", 10.5, Qt::blue, "i"),
+        format("Tahoma", 10.5, Qt::blue, "u"), format("Tahoma", 10.5, Qt::blue, "s"),
+        format("Tahoma", 10.5, {}, "s"),       QTextCharFormat(),
+        format("Arial", 10, Qt::red, "b")};
+    RichTextBox box;
+    for (const QTextCharFormat &f : formats) {
+        QTextDocument message;
+        QTextCursor c(&message);
+        c.insertText(QStringLiteral("one message "), f);
+        c.insertText(QStringLiteral("and a word in green"), format("Verdana", 9, Qt::darkGreen));
+        const QByteArray rtf = RtfWriter::write(message);
+        QTextDocument expected;
+        RtfReader::read(expected, rtf);
+
+        box.clear();
+        box.setSelRTF(QString::fromLatin1(rtf));
+        QCOMPARE(DocumentDump::dump(*box.document()), DocumentDump::dump(expected));
+        QCOMPARE(box.TextRTF().toLatin1(), rtf);
+    }
 }
 
 VELMORA_TEST(RtfRoundTripTest)
