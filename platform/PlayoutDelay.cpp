@@ -8,19 +8,25 @@ namespace {
 constexpr size_t kWindow = 50;
 // After a silence this long the talk starts a new schedule.
 constexpr qint64 kNewTalkMs = 2000;
+// Chunks over which sound in hand must have stayed spare (3 s).
+constexpr size_t kSpareWindow = 15;
 } // namespace
 
 PlayoutDelay::PlayoutDelay(int chunkMs)
     : mChunkMs(chunkMs)
 {}
 
-void PlayoutDelay::arrived(qint64 nowMs)
+void PlayoutDelay::arrived(qint64 nowMs, int inHandMs)
 {
     if (mLast < 0 || nowMs - mLast > kNewTalkMs) {
         mStart = nowMs;
         mChunks = 0;
         mLateness.clear();
+        mInHand.clear();
     }
+    mInHand.push_back(inHandMs);
+    if (mInHand.size() > kSpareWindow)
+        mInHand.pop_front();
     mLast = nowMs;
     const double late = double(nowMs - mStart) - double(mChunks++) * mChunkMs;
     mLateness.push_back(late);
@@ -38,7 +44,14 @@ int PlayoutDelay::targetMs() const
     return std::clamp(need, kFloorMs, kCeilingMs);
 }
 
-int PlayoutDelay::trimMs(int bufferedMs) const
+int PlayoutDelay::trimMs(int bufferedMs)
 {
-    return bufferedMs > targetMs() + kSlackMs ? kTrimMs : 0;
+    const bool spare = mInHand.size() == kSpareWindow &&
+                       *std::min_element(mInHand.begin(), mInHand.end()) > kKeepMs + kTrimMs;
+    if (bufferedMs <= targetMs() + kSlackMs && !spare)
+        return 0;
+    // What is left out now is not in hand when the next chunks come.
+    for (int &ms : mInHand)
+        ms -= kTrimMs;
+    return kTrimMs;
 }

@@ -63,7 +63,7 @@ void WaveStream::AddStreamToQueue(int index)
     QList<qint16> samples = mCodec.decode(chunk);
     if (samples.isEmpty())
         return;
-    mDelay.arrived(mClock.elapsed());
+    mDelay.arrived(mClock.elapsed(), inHandMs());
     if (int(mQueue.size()) >= kQueueLimit) {
         // Far behind any delay worth riding out: the oldest waiting sound
         // goes at once, the rest of a chunk still waiting for the output included.
@@ -106,10 +106,20 @@ bool WaveStream::PlayWave(quint64 hWnd, int index)
 
 int WaveStream::bufferedMs() const
 {
+    return soundMs(1);
+}
+
+int WaveStream::inHandMs() const
+{
+    return soundMs(0);
+}
+
+int WaveStream::soundMs(size_t fromQueued) const
+{
     qint64 bytes = mOutput.size();
     if (mSink)
         bytes += qMax<qint64>(0, mSink->bufferSize() - mSink->bytesFree());
-    for (size_t i = 1; i < mQueue.size(); ++i)
+    for (size_t i = fromQueued; i < mQueue.size(); ++i)
         bytes += mQueue[i].samples.size() * kBytesPerSample;
     return int(bytes * 1000 / (kBytesPerSample * WaveStreamCodec::kSampleRate));
 }

@@ -97,6 +97,11 @@ private:
     // Sound waiting ahead of the queue's oldest chunk: in the output and
     // handed over to it, plus the queued chunks after the oldest.
     int bufferedMs() const;
+    // All the sound received and not yet played.
+    int inHandMs() const;
+    // Sound in the output and handed over to it, plus the queued chunks from
+    // the given position on.
+    int soundMs(size_t fromQueued) const;
 
     WaveStreamCodec mCodec;
     QAudioFormat mFormat;

@@ -13,6 +13,7 @@ private slots:
     void delayFollowsTheBurstsSeen();
     void aSinglePauseFades();
     void onlySoundWellBeyondTheTargetIsGivenUp();
+    void delayGatheredOnTheWayIsGivenUpOnceSpare();
 };
 
 void tst_PlayoutDelay::delayFollowsTheBurstsSeen_data()
@@ -73,6 +74,40 @@ void tst_PlayoutDelay::onlySoundWellBeyondTheTargetIsGivenUp()
     QCOMPARE(delay.trimMs(target), 0);
     QCOMPARE(delay.trimMs(target + PlayoutDelay::kSlackMs), 0);
     QCOMPARE(delay.trimMs(target + PlayoutDelay::kSlackMs + 1), PlayoutDelay::kTrimMs);
+}
+
+void tst_PlayoutDelay::delayGatheredOnTheWayIsGivenUpOnceSpare()
+{
+    // Steady chunks, but the output ran dry once and waited to fill: 600 ms
+    // are in hand whenever a chunk comes, within the target's slack.
+    PlayoutDelay delay(200);
+    qint64 now = 0;
+    int inHand = 600;
+    int leftOut = 0;
+    const auto chunk = [&] {
+        delay.arrived(now, inHand);
+        now += 200;
+        const int trim = delay.trimMs(inHand);
+        leftOut += trim;
+        inHand -= trim;
+    };
+    for (int c = 0; c < 5; ++c)
+        chunk();
+    // Not yet seen for long enough to be spare.
+    QCOMPARE(leftOut, 0);
+    for (int c = 0; c < 200; ++c)
+        chunk();
+    // Given up a little at a time down to what is kept, and no further.
+    QVERIFY2(inHand <= PlayoutDelay::kKeepMs + 2 * PlayoutDelay::kTrimMs,
+             qPrintable(QString::number(inHand)));
+    QVERIFY2(inHand >= PlayoutDelay::kKeepMs, qPrintable(QString::number(inHand)));
+
+    // One chunk that came with little in hand keeps the rest for a while.
+    PlayoutDelay tight(200);
+    for (int c = 0; c < 20; ++c, now += 200) {
+        tight.arrived(now, c == 10 ? 100 : 600);
+        QCOMPARE(tight.trimMs(600), 0);
+    }
 }
 
 VELMORA_TEST(tst_PlayoutDelay)
