@@ -70,9 +70,11 @@ QString contactsFolder(AppContext &ctx)
     return ctx.pim().defaultFolder(PimItemKind::Contact)->path;
 }
 
+// Unsorted: a sorted listing of thousands of names is slow enough to make
+// the figure late.
 qsizetype cardsIn(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.vcf")}, QDir::Files).size();
+    return QDir(folder).entryList({QStringLiteral("*.vcf")}, QDir::Files, QDir::NoSort).size();
 }
 
 qsizetype cardsIn(AppContext &ctx)
@@ -89,7 +91,7 @@ QString loadAverage()
 
 qsizetype keptIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files).size();
+    return QDir(folder).entryList(QDir::Files, QDir::NoSort).size();
 }
 
 struct WindowWait
