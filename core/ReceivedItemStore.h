@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Cp1252.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -20,12 +23,13 @@ public:
         (void)text;
         return false;
     }
-    // The same, with the answer handed to done on the caller's thread once
-    // the records are stored; a store may write them elsewhere meanwhile, so
-    // the caller goes on with its events. By default done is called at once.
-    virtual void ImportContactsThen(const QString &text, std::function<void(bool)> done)
+    // The same from the item's bytes as they came (Windows-1252), with the
+    // answer handed to done on the caller's thread once the records are
+    // stored; a store may read and write them elsewhere meanwhile, so the
+    // caller goes on with its events. By default done is called at once.
+    virtual void ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done)
     {
-        done(ImportContacts(text));
+        done(ImportContacts(Cp1252::toUnicode(bytes)));
     }
     virtual bool ImportAppointment(const QString &text)
     {

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/Cp1252.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -127,18 +128,18 @@ bool OutlookImport::ImportContacts(const QString &text)
     return storeContacts(mStore, folderFor(PimItemKind::Contact), text, mCtx.clock().now());
 }
 
-void OutlookImport::ImportContactsThen(const QString &text, std::function<void(bool)> done)
+void OutlookImport::ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done)
 {
-    // The choice of folder and the clock belong to this thread; reading the
-    // records and writing the cards do not.
+    // The choice of folder and the clock belong to this thread; turning the
+    // bytes into text, reading the records and writing the cards do not.
     const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
     const QDateTime now = mCtx.clock().now();
     PimStore *store = &mStore;
     // The answer goes back through an object of the context, which outlives
     // this import and so every write it waits for.
     QObject *answer = &mCtx.lifetime();
-    mCardWriter.start([text, folder, now, store, answer, done = std::move(done)] {
-        const bool stored = storeContacts(*store, folder, text, now);
+    mCardWriter.start([bytes, folder, now, store, answer, done = std::move(done)] {
+        const bool stored = storeContacts(*store, folder, Cp1252::toUnicode(bytes), now);
         QMetaObject::invokeMethod(
             answer, [done, stored] { done(stored); }, Qt::QueuedConnection);
     });

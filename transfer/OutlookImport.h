@@ -27,10 +27,10 @@ public:
     ~OutlookImport() override;
 
     bool ImportContacts(const QString &text) override;
-    // The records are read and their cards written, durably as one batch, on
-    // a worker of this import, so the window that received them never waits
-    // for the disk.
-    void ImportContactsThen(const QString &text, std::function<void(bool)> done) override;
+    // The bytes are turned into text, the records read and their cards
+    // written, durably as one batch, on a worker of this import, so the
+    // window that received them waits neither for that work nor for the disk.
+    void ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done) override;
     bool ImportContact(const QString &record);
     bool ImportAppointment(const QString &text) override;
     bool SaveJournalDetails(const QString &text) override;

@@ -373,11 +373,9 @@ void ReceiveSession::completeItem()
     mStage = Stage::Accepted;
     if (mItemKind != P::kFileKind && !mItemKind.isEmpty()) {
         // Every card of an address book is a file of its own.
-        const qint64 files =
-            mItemKind == QLatin1String("Contact")
-                ? std::max<qint64>(
-                      1, OutlookItemRecord::SplitContacts(Cp1252::toUnicode(mItemText)).size())
-                : 1;
+        const qint64 files = mItemKind == QLatin1String("Contact")
+                                 ? std::max<qint64>(1, OutlookItemRecord::CountContacts(mItemText))
+                                 : 1;
         if (!mQuota.take(mPeer, mStored, files, mItemSize)) {
             overShare();
             return;
@@ -496,15 +494,13 @@ void ReceiveSession::storeContacts()
     AppContext &ctx = mCtx;
     const QString peer = mPeer;
     const QString kind = mItemKind;
-    mCtx.ItemStore->ImportContactsThen(Cp1252::toUnicode(raw),
-                                       [self, &ctx, peer, kind, raw](bool stored) {
-                                           // What could not be stored is kept even when the
-                                           // session has gone.
-                                           if (!stored)
-                                               KeepUnstored(ctx, peer, kind, raw);
-                                           if (self)
-                                               self->contactsStored();
-                                       });
+    mCtx.ItemStore->ImportContactsThen(raw, [self, &ctx, peer, kind, raw](bool stored) {
+        // What could not be stored is kept even when the session has gone.
+        if (!stored)
+            KeepUnstored(ctx, peer, kind, raw);
+        if (self)
+            self->contactsStored();
+    });
 }
 
 void ReceiveSession::contactsStored()

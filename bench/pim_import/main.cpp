@@ -25,8 +25,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,10 +65,21 @@ constexpr qint64 kStoreGoalMs = 1000; // for 5,000 contacts
 constexpr int kStoreGoalCards = 5000;
 const char *kAddInAddress = "127.0.0.4";
 
+QString contactsFolder(AppContext &ctx)
+{
+    return ctx.pim().defaultFolder(PimItemKind::Contact)->path;
+}
+
+// Unsorted: a sorted listing of thousands of names is slow enough to make
+// the figure late.
+qsizetype cardsIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.vcf")}, QDir::Files, QDir::NoSort).size();
+}
+
 qsizetype cardsIn(AppContext &ctx)
 {
-    const QString contacts = ctx.pim().defaultFolder(PimItemKind::Contact)->path;
-    return QDir(contacts).entryList({QStringLiteral("*.vcf")}, QDir::Files).size();
+    return cardsIn(contactsFolder(ctx));
 }
 
 QString loadAverage()
@@ -75,9 +89,9 @@ QString loadAverage()
                                        : QStringLiteral("unknown");
 }
 
-qsizetype keptIn(AppContext &ctx)
+qsizetype keptIn(const QString &folder)
 {
-    return QDir(frmReceive::ReceivedFolder(ctx)).entryList(QDir::Files).size();
+    return QDir(folder).entryList(QDir::Files, QDir::NoSort).size();
 }
 
 struct WindowWait
@@ -132,8 +146,10 @@ WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsi
                         bool kept)
 {
     WindowWait wait;
-    const qsizetype cardsBefore = cardsIn(*receiver.ctx);
-    const qsizetype keptBefore = keptIn(*receiver.ctx);
+    const QString contacts = contactsFolder(*receiver.ctx);
+    const QString received = frmReceive::ReceivedFolder(*receiver.ctx);
+    const qsizetype cardsBefore = cardsIn(contacts);
+    const qsizetype keptBefore = keptIn(received);
     QEventLoop loop;
     QElapsedTimer total;
     QElapsedTimer sinceTick;
@@ -143,16 +159,26 @@ WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsi
         wait.longestMs = std::max(wait.longestMs, sinceTick.elapsed());
         sinceTick.start();
     });
-    // Listing the folders costs time of its own: not at every tick.
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (cardsIn(*receiver.ctx) - cardsBefore >= cards &&
-            keptIn(*receiver.ctx) - keptBefore >= (kept ? 1 : 0)) {
-            wait.done = true;
-            loop.quit();
+    // Listing folders of thousands of files takes time of its own: it is
+    // done beside the window's thread, so the window is charged only with
+    // its own waits.
+    std::atomic<bool> stop = false;
+    std::thread watcher([&] {
+        while (!stop) {
+            if (cardsIn(contacts) - cardsBefore >= cards &&
+                keptIn(received) - keptBefore >= (kept ? 1 : 0)) {
+                QMetaObject::invokeMethod(
+                    &loop,
+                    [&] {
+                        wait.done = true;
+                        loop.quit();
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     });
-    check.start(25);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     total.start();
     sinceTick.start();
@@ -161,6 +187,8 @@ WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsi
                        receiver.ctx->endpoints.bindAddress, item);
     loop.exec();
     wait.totalMs = total.elapsed();
+    stop = true;
+    watcher.join();
     return wait;
 }
 
@@ -178,9 +206,8 @@ void windowWaits(const QStringList &records)
     known->setHostname(QStringLiteral("BENCHPC"));
     receiver.ctx->Users.add(known->HostIp, known);
     receiver.ctx->pim().defaultFolder(PimItemKind::Contact);
-    for (const qsizetype count :
-         {records.size(),
-          std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem)}) {
+    // A whole address book, then a small item such as a user sends by hand.
+    for (const qsizetype count : {records.size(), std::min<qsizetype>(records.size(), 100)}) {
         const bool overBound = count > OutlookItemRecord::kMaxContactsPerItem;
         const qsizetype cards = std::min<qsizetype>(count, OutlookItemRecord::kMaxContactsPerItem);
         const QByteArray item =

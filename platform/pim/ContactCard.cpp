@@ -3,9 +3,11 @@
 #include "platform/pim/PimItem.h"
 
 #include <QDateTime>
-#include <QSet>
+#include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace ContactCard {
 
@@ -73,13 +75,90 @@ QString sortedTypes(const VCard::Property &p)
     return types.join(QLatin1Char(','));
 }
 
-VCard::Property property(const QString &name, const QStringList &components,
-                         const QString &types = QString())
+using Parameter = QPair<QString, QStringList>;
+
+Parameter typeParameter(const char *types)
 {
-    VCard::Property p{name, {}, components};
-    if (!types.isEmpty())
-        p.parameters.append({QStringLiteral("TYPE"), types.split(QLatin1Char(','))});
-    return p;
+    return {QStringLiteral("TYPE"), QString::fromLatin1(types).split(QLatin1Char(','))};
+}
+
+// Every name and parameter the writer uses, made once: a batch writes
+// thousands of cards with them. Each property a standard line takes has a
+// slot; a card's values are sorted into the slots in one pass over them.
+struct Names
+{
+    QString fileAs = QStringLiteral("FileAs");
+    QString fn = QStringLiteral("FN");
+    QString n = QStringLiteral("N");
+    QString org = QStringLiteral("ORG");
+    QString tel = QStringLiteral("TEL");
+    QString email = QStringLiteral("EMAIL");
+    QString adr = QStringLiteral("ADR");
+    QString label = QStringLiteral("LABEL");
+    QString fullNameKey = QStringLiteral("FullName");
+    QStringList singleNames;
+    QList<Parameter> telephoneTypes;
+    std::array<Parameter, 3> emailSlots;
+    Parameter preferredEmail = typeParameter("INTERNET,PREF");
+    Parameter otherEmail = typeParameter("INTERNET");
+    QList<Parameter> addressTypes;
+
+    QHash<QString, int> slotOf;
+    int fullName = 0, birthday = 0, categories = 0, firstName = 0, lastName = 0;
+    std::array<int, std::size(kName)> name{};
+    std::array<int, std::size(kOrganization)> organization{};
+    std::array<int, std::size(kSingles)> singles{};
+    std::array<int, std::size(kTelephones)> telephones{};
+    std::array<int, std::size(kEmails)> emails{};
+    std::array<int, std::size(kAddresses)> addresses{};
+    // -1 for the part that is not used
+    std::array<std::array<int, std::size(kAddressParts)>, std::size(kAddresses)> addressParts{};
+
+    // The slot of a property, given the first time it is asked for.
+    int slot(const QString &key)
+    {
+        const auto known = slotOf.constFind(key);
+        return known != slotOf.cend() ? *known : *slotOf.insert(key, int(slotOf.size()));
+    }
+
+    Names()
+    {
+        for (size_t i = 0; i < std::size(kName); ++i)
+            name[i] = slot(QLatin1String(kName[i]));
+        for (size_t i = 0; i < std::size(kOrganization); ++i)
+            organization[i] = slot(QLatin1String(kOrganization[i]));
+        for (size_t i = 0; i < std::size(kSingles); ++i) {
+            singles[i] = slot(QLatin1String(kSingles[i].property));
+            singleNames.append(QLatin1String(kSingles[i].name));
+        }
+        for (size_t i = 0; i < std::size(kTelephones); ++i) {
+            telephones[i] = slot(QLatin1String(kTelephones[i].property));
+            telephoneTypes.append(typeParameter(kTelephones[i].types));
+        }
+        for (size_t i = 0; i < std::size(kEmails); ++i) {
+            emails[i] = slot(QLatin1String(kEmails[i]));
+            emailSlots[i] = {kSlot, {QString::number(i + 1)}};
+        }
+        for (size_t a = 0; a < std::size(kAddresses); ++a) {
+            const QString prefix = QLatin1String(kAddresses[a].prefix) + QStringLiteral("Address");
+            addresses[a] = slot(prefix);
+            for (size_t i = 0; i < std::size(kAddressParts); ++i)
+                addressParts[a][i] =
+                    kAddressParts[i] ? slot(prefix + QLatin1String(kAddressParts[i])) : -1;
+            addressTypes.append(typeParameter(kAddresses[a].type));
+        }
+        fullName = slot(QStringLiteral("FullName"));
+        birthday = slot(QStringLiteral("Birthday"));
+        categories = slot(QStringLiteral("Categories"));
+        firstName = slot(QStringLiteral("FirstName"));
+        lastName = slot(QStringLiteral("LastName"));
+    }
+};
+
+const Names &names()
+{
+    static const Names all;
+    return all;
 }
 
 QString birthdayText(const QVariant &value)
@@ -90,99 +169,105 @@ QString birthdayText(const QVariant &value)
     return PimItem::textOf(value);
 }
 
-// The name a card is shown by when it has no full name: every card needs one.
-QString shownName(const QVariantMap &properties)
-{
-    const QString given = QStringList{text(properties, QStringLiteral("FirstName")),
-                                      text(properties, QStringLiteral("LastName"))}
-                              .join(QLatin1Char(' '))
-                              .trimmed();
-    for (const QString &name : {text(properties, QStringLiteral("FileAs")), given,
-                                text(properties, QStringLiteral("CompanyName")),
-                                text(properties, QStringLiteral("Email1Address"))}) {
-        if (!name.trimmed().isEmpty())
-            return name;
-    }
-    return QString();
-}
-
 } // namespace
 
 VCard::Card FromProperties(const QVariantMap &properties)
 {
+    const Names &k = names();
+    // The values of the standard lines by slot, the rest in the map's order.
+    QVarLengthArray<const QVariant *, 64> values(k.slotOf.size(), nullptr);
+    QVarLengthArray<QVariantMap::const_iterator, 128> others;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const auto known = k.slotOf.constFind(it.key());
+        if (known != k.slotOf.cend())
+            values[*known] = &it.value();
+        else
+            others.append(it);
+    }
+    auto has = [&](int slot) {
+        return values[slot] != nullptr;
+    };
+    auto take = [&](int slot) {
+        return values[slot] ? PimItem::textOf(*values[slot]) : QString();
+    };
     VCard::Card card;
-    QSet<QString> done;
-    auto take = [&](const QString &name) {
-        done.insert(name);
-        return text(properties, name);
-    };
-    auto has = [&](const char *name) {
-        return properties.contains(QLatin1String(name));
-    };
-    auto add = [&](const QString &name, const QStringList &components, const QString &types = {}) {
-        if (std::any_of(components.cbegin(), components.cend(),
-                        [](const QString &c) { return !c.isEmpty(); }))
-            card.append(property(name, components, types));
+    card.reserve(32);
+    // A line only for a value that is there.
+    auto add = [&](const QString &name, const QStringList &components,
+                   const Parameter *types = nullptr) {
+        if (std::none_of(components.cbegin(), components.cend(),
+                         [](const QString &c) { return !c.isEmpty(); }))
+            return;
+        VCard::Property p{name, {}, components};
+        if (types)
+            p.parameters.append(*types);
+        card.append(std::move(p));
     };
 
-    // FN and N are in every card.
-    const QString fullName = take(QStringLiteral("FullName"));
-    const QString shown = fullName.isEmpty() ? shownName(properties) : fullName;
-    card.append(property(QStringLiteral("FN"), {shown}));
+    // FN and N are in every card; one without a full name is shown by
+    // another name, since every card needs one.
+    const QString fullName = take(k.fullName);
+    QString shown = fullName;
+    if (shown.isEmpty()) {
+        const QString given =
+            QStringList{take(k.firstName), take(k.lastName)}.join(QLatin1Char(' ')).trimmed();
+        for (const QString &name :
+             {text(properties, k.fileAs), given, take(k.organization[0]), take(k.emails[0])}) {
+            if (!name.trimmed().isEmpty()) {
+                shown = name;
+                break;
+            }
+        }
+    }
+    card.append({k.fn, {}, {shown}});
     QStringList name;
-    for (const char *part : kName)
-        name.append(take(QLatin1String(part)));
-    card.append(property(QStringLiteral("N"), name));
-    for (const Single &s : kSingles) {
-        const QString key = QLatin1String(s.property);
-        if (!properties.contains(key) || done.contains(key))
+    for (const int part : k.name)
+        name.append(take(part));
+    card.append({k.n, {}, name});
+    for (size_t i = 0; i < k.singles.size(); ++i) {
+        const int slot = k.singles[i];
+        // The full name has its line already.
+        if (slot == k.fullName || !has(slot))
             continue;
-        const QString value =
-            key == QLatin1String("Birthday") ? birthdayText(properties.value(key)) : take(key);
-        done.insert(key);
-        if (key == QLatin1String("Categories")) {
-            VCard::Property list = property(QLatin1String(s.name), PimItem::categories(value));
+        const QString value = slot == k.birthday ? birthdayText(*values[slot]) : take(slot);
+        if (slot == k.categories) {
+            VCard::Property list{k.singleNames[qsizetype(i)], {}, PimItem::categories(value)};
             list.list = true;
             if (!list.components.isEmpty())
                 card.append(list);
             continue;
         }
-        add(QLatin1String(s.name), {value});
+        add(k.singleNames[qsizetype(i)], {value});
     }
-    if (has(kOrganization[0]) || has(kOrganization[1]))
-        add(QStringLiteral("ORG"),
-            {take(QLatin1String(kOrganization[0])), take(QLatin1String(kOrganization[1]))});
-    for (const Telephone &t : kTelephones) {
-        if (has(t.property))
-            add(QStringLiteral("TEL"), {take(QLatin1String(t.property))}, QLatin1String(t.types));
+    if (has(k.organization[0]) || has(k.organization[1]))
+        add(k.org, {take(k.organization[0]), take(k.organization[1])});
+    for (size_t i = 0; i < k.telephones.size(); ++i) {
+        if (has(k.telephones[i]))
+            add(k.tel, {take(k.telephones[i])}, &k.telephoneTypes[qsizetype(i)]);
     }
-    for (int slot = 0; slot < 3; ++slot) {
-        if (!has(kEmails[slot]))
-            continue;
-        const QString address = take(QLatin1String(kEmails[slot]));
+    for (size_t slot = 0; slot < k.emails.size(); ++slot) {
+        const QString address = take(k.emails[slot]);
         if (address.isEmpty())
             continue;
-        VCard::Property p =
-            property(QStringLiteral("EMAIL"), {address},
-                     slot == 0 ? QStringLiteral("INTERNET,PREF") : QStringLiteral("INTERNET"));
-        p.parameters.append({kSlot, {QString::number(slot + 1)}});
+        VCard::Property p{k.email, {slot == 0 ? k.preferredEmail : k.otherEmail}, {address}};
+        p.parameters.append(k.emailSlots[slot]);
         card.append(p);
     }
-    for (const Address &a : kAddresses) {
-        const QString prefix = QLatin1String(a.prefix) + QStringLiteral("Address");
+    for (size_t a = 0; a < k.addresses.size(); ++a) {
         QStringList parts;
-        for (const char *part : kAddressParts)
-            parts.append(part ? take(prefix + QLatin1String(part)) : QString());
-        add(QStringLiteral("ADR"), parts, QLatin1String(a.type));
-        if (properties.contains(prefix))
-            add(QStringLiteral("LABEL"), {take(prefix)}, QLatin1String(a.type));
+        for (const int part : k.addressParts[a])
+            parts.append(part < 0 ? QString() : take(part));
+        add(k.adr, parts, &k.addressTypes[qsizetype(a)]);
+        if (has(k.addresses[a]))
+            add(k.label, {take(k.addresses[a])}, &k.addressTypes[qsizetype(a)]);
     }
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        if (!done.contains(it.key()))
-            add(kExtension + it.key(), {take(it.key())});
+    for (const QVariantMap::const_iterator &it : others) {
+        const QString value = PimItem::textOf(*it);
+        if (!value.isEmpty())
+            card.append({kExtension + it.key(), {}, {value}});
     }
     if (shown != fullName)
-        card.append(property(kEmpty, {QStringLiteral("FullName")}));
+        card.append({kEmpty, {}, {k.fullNameKey}});
     return card;
 }
 

@@ -252,8 +252,12 @@ bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
         auto known = ready.find(item->folderPath);
         if (known == ready.end())
             known = ready.insert(item->folderPath, folderReady(*item));
+        if (!*known) {
+            ok = false;
+            continue;
+        }
         const QString path = fileFor(*item);
-        ok = *known && files.add(path, bytesOf(*item, path)) && ok;
+        files.add(path, bytesOf(*item, path));
     }
     return files.commit() && ok;
 }

@@ -4,78 +4,108 @@
 #include "platform/pim/PimMinutes.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using FieldType = PimItem::Type;
 using K = PimItemKind;
 
 struct TypedProperty
 {
     PimItemKind kind;
-    const char *name;
+    QLatin1StringView name; // its length known here, not counted at every look-up
     FieldType type;
 };
 
 // Every property that is not text; the rest are.
 constexpr TypedProperty kTyped[] = {
-    {K::Contact, "Anniversary", FieldType::DateTime},
-    {K::Contact, "Birthday", FieldType::DateTime},
-    {K::Contact, "Gender", FieldType::Number},
-    {K::Contact, "Importance", FieldType::Number},
-    {K::Contact, "Journal", FieldType::Boolean},
-    {K::Contact, "NoAging", FieldType::Boolean},
-    {K::Contact, "SelectedMailingAddress", FieldType::Number},
-    {K::Contact, "Sensitivity", FieldType::Number},
-    {K::Contact, "UnRead", FieldType::Boolean},
-    {K::Appointment, "AllDayEvent", FieldType::Boolean},
-    {K::Appointment, "ConferenceServerAllowExternal", FieldType::Boolean},
-    {K::Appointment, "Duration", FieldType::Number},
-    {K::Appointment, "Start", FieldType::DateTime},
-    {K::Appointment, "InternetCodepage", FieldType::Number},
-    {K::Appointment, "IsOnlineMeeting", FieldType::Boolean},
-    {K::Appointment, "NetMeetingAutoStart", FieldType::Boolean},
-    {K::Appointment, "NoAging", FieldType::Boolean},
-    {K::Appointment, "ReminderMinutesBeforeStart", FieldType::Number},
-    {K::Appointment, "ReminderOverrideDefault", FieldType::Boolean},
-    {K::Appointment, "ReminderPlaySound", FieldType::Boolean},
-    {K::Appointment, "ReminderSet", FieldType::Boolean},
-    {K::Appointment, "ReplyTime", FieldType::DateTime},
-    {K::Appointment, "ResponseRequested", FieldType::Boolean},
-    {K::Appointment, "End", FieldType::DateTime},
-    {K::Appointment, "UnRead", FieldType::Boolean},
-    {K::Journal, "DocPosted", FieldType::Boolean},
-    {K::Journal, "DocPrinted", FieldType::Boolean},
-    {K::Journal, "DocRouted", FieldType::Boolean},
-    {K::Journal, "DocSaved", FieldType::Boolean},
-    {K::Journal, "Duration", FieldType::Number},
-    {K::Journal, "Start", FieldType::DateTime},
-    {K::Journal, "NoAging", FieldType::Boolean},
-    {K::Journal, "End", FieldType::DateTime},
-    {K::Journal, "UnRead", FieldType::Boolean},
-    {K::Note, "Height", FieldType::Number},
-    {K::Note, "Left", FieldType::Number},
-    {K::Note, "Top", FieldType::Number},
-    {K::Note, "Width", FieldType::Number},
-    {K::Task, "ActualWork", FieldType::Number},
-    {K::Task, "Complete", FieldType::Boolean},
-    {K::Task, "DateCompleted", FieldType::DateTime},
-    {K::Task, "DueDate", FieldType::DateTime},
-    {K::Task, "InternetCodepage", FieldType::Number},
-    {K::Task, "NoAging", FieldType::Boolean},
-    {K::Task, "Ordinal", FieldType::Number},
-    {K::Task, "PercentComplete", FieldType::Number},
-    {K::Task, "ReminderOverrideDefault", FieldType::Boolean},
-    {K::Task, "ReminderPlaySound", FieldType::Boolean},
-    {K::Task, "ReminderSet", FieldType::Boolean},
-    {K::Task, "ReminderTime", FieldType::DateTime},
-    {K::Task, "StartDate", FieldType::DateTime},
-    {K::Task, "TeamTask", FieldType::Boolean},
-    {K::Task, "TotalWork", FieldType::Number},
+    {K::Contact, "Anniversary"_L1, FieldType::DateTime},
+    {K::Contact, "Birthday"_L1, FieldType::DateTime},
+    {K::Contact, "Gender"_L1, FieldType::Number},
+    {K::Contact, "Importance"_L1, FieldType::Number},
+    {K::Contact, "Journal"_L1, FieldType::Boolean},
+    {K::Contact, "NoAging"_L1, FieldType::Boolean},
+    {K::Contact, "SelectedMailingAddress"_L1, FieldType::Number},
+    {K::Contact, "Sensitivity"_L1, FieldType::Number},
+    {K::Contact, "UnRead"_L1, FieldType::Boolean},
+    {K::Appointment, "AllDayEvent"_L1, FieldType::Boolean},
+    {K::Appointment, "ConferenceServerAllowExternal"_L1, FieldType::Boolean},
+    {K::Appointment, "Duration"_L1, FieldType::Number},
+    {K::Appointment, "Start"_L1, FieldType::DateTime},
+    {K::Appointment, "InternetCodepage"_L1, FieldType::Number},
+    {K::Appointment, "IsOnlineMeeting"_L1, FieldType::Boolean},
+    {K::Appointment, "NetMeetingAutoStart"_L1, FieldType::Boolean},
+    {K::Appointment, "NoAging"_L1, FieldType::Boolean},
+    {K::Appointment, "ReminderMinutesBeforeStart"_L1, FieldType::Number},
+    {K::Appointment, "ReminderOverrideDefault"_L1, FieldType::Boolean},
+    {K::Appointment, "ReminderPlaySound"_L1, FieldType::Boolean},
+    {K::Appointment, "ReminderSet"_L1, FieldType::Boolean},
+    {K::Appointment, "ReplyTime"_L1, FieldType::DateTime},
+    {K::Appointment, "ResponseRequested"_L1, FieldType::Boolean},
+    {K::Appointment, "End"_L1, FieldType::DateTime},
+    {K::Appointment, "UnRead"_L1, FieldType::Boolean},
+    {K::Journal, "DocPosted"_L1, FieldType::Boolean},
+    {K::Journal, "DocPrinted"_L1, FieldType::Boolean},
+    {K::Journal, "DocRouted"_L1, FieldType::Boolean},
+    {K::Journal, "DocSaved"_L1, FieldType::Boolean},
+    {K::Journal, "Duration"_L1, FieldType::Number},
+    {K::Journal, "Start"_L1, FieldType::DateTime},
+    {K::Journal, "NoAging"_L1, FieldType::Boolean},
+    {K::Journal, "End"_L1, FieldType::DateTime},
+    {K::Journal, "UnRead"_L1, FieldType::Boolean},
+    {K::Note, "Height"_L1, FieldType::Number},
+    {K::Note, "Left"_L1, FieldType::Number},
+    {K::Note, "Top"_L1, FieldType::Number},
+    {K::Note, "Width"_L1, FieldType::Number},
+    {K::Task, "ActualWork"_L1, FieldType::Number},
+    {K::Task, "Complete"_L1, FieldType::Boolean},
+    {K::Task, "DateCompleted"_L1, FieldType::DateTime},
+    {K::Task, "DueDate"_L1, FieldType::DateTime},
+    {K::Task, "InternetCodepage"_L1, FieldType::Number},
+    {K::Task, "NoAging"_L1, FieldType::Boolean},
+    {K::Task, "Ordinal"_L1, FieldType::Number},
+    {K::Task, "PercentComplete"_L1, FieldType::Number},
+    {K::Task, "ReminderOverrideDefault"_L1, FieldType::Boolean},
+    {K::Task, "ReminderPlaySound"_L1, FieldType::Boolean},
+    {K::Task, "ReminderSet"_L1, FieldType::Boolean},
+    {K::Task, "ReminderTime"_L1, FieldType::DateTime},
+    {K::Task, "StartDate"_L1, FieldType::DateTime},
+    {K::Task, "TeamTask"_L1, FieldType::Boolean},
+    {K::Task, "TotalWork"_L1, FieldType::Number},
 };
+
+// The rows of one kind, which the table keeps together.
+constexpr std::span<const TypedProperty> typedRows(PimItemKind kind)
+{
+    const TypedProperty *first = std::begin(kTyped);
+    while (first != std::end(kTyped) && first->kind != kind)
+        ++first;
+    const TypedProperty *last = first;
+    while (last != std::end(kTyped) && last->kind == kind)
+        ++last;
+    return {first, last};
+}
+
+// By the kind's number: a record of a hundred properties looks each one up.
+constexpr auto kTypedByKind = [] {
+    std::array<std::span<const TypedProperty>, 6> byKind{};
+    for (PimItemKind kind : {K::Mail, K::Appointment, K::Contact, K::Task, K::Journal, K::Note})
+        byKind[size_t(kind)] = typedRows(kind);
+    return byKind;
+}();
+static_assert(
+    [] {
+        size_t rows = 0;
+        for (const std::span<const TypedProperty> &kind : kTypedByKind)
+            rows += kind.size();
+        return rows == std::size(kTyped);
+    }(),
+    "the table keeps each kind's rows together");
 
 bool timed(PimItemKind kind)
 {
@@ -86,8 +116,8 @@ bool timed(PimItemKind kind)
 
 PimItem::Type PimItem::typeOf(PimItemKind kind, const QString &property)
 {
-    for (const TypedProperty &p : kTyped) {
-        if (p.kind == kind && property == QLatin1String(p.name))
+    for (const TypedProperty &p : kTypedByKind[size_t(kind)]) {
+        if (property.size() == p.name.size() && property == p.name)
             return p.type;
     }
     return FieldType::Text;
@@ -100,7 +130,7 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
     const bool isText = id == QMetaType::QString;
     switch (typeOf(kind, property)) {
     case FieldType::Text:
-        return QVariant(isText ? value.toString() : textOf(value));
+        return isText ? value : QVariant(textOf(value));
     case FieldType::Number:
         if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong ||
             id == QMetaType::Bool)
@@ -141,10 +171,17 @@ QString PimItem::textOf(const QVariant &value)
 
 QStringList PimItem::categories(const QString &text)
 {
+    // Split by hand: a pattern would be compiled again for every card.
     QStringList out;
-    for (const QString &part : text.split(QRegularExpression(QStringLiteral("[,;]")))) {
-        if (!part.trimmed().isEmpty())
-            out.append(part.trimmed());
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (qsizetype at = 0; at <= all.size(); ++at) {
+        if (at < all.size() && all[at] != QLatin1Char(',') && all[at] != QLatin1Char(';'))
+            continue;
+        const QStringView part = all.sliced(from, at - from).trimmed();
+        if (!part.isEmpty())
+            out.append(part.toString());
+        from = at + 1;
     }
     return out;
 }
@@ -154,7 +191,9 @@ bool PimItem::set(const QString &property, const QVariant &value)
     const std::optional<QVariant> converted = convert(kind, property, value);
     if (!converted)
         return false;
-    properties.insert(property, *converted);
+    // Records give their properties in about the order the map keeps them:
+    // the end is the place to try first.
+    properties.insert(properties.cend(), property, *converted);
     if (!timed(kind))
         return true;
     const QString start = QStringLiteral("Start");

@@ -40,11 +40,51 @@ bool syncPath(const QString &path, int flags, bool dataOnly)
 
 StagedFiles::~StagedFiles()
 {
-    for (const File &f : mFiles)
+    finishWriting();
+    for (const File &f : std::as_const(mFiles))
         QFile::remove(f.staged);
 }
 
-bool StagedFiles::add(const QString &path, const QByteArray &bytes)
+void StagedFiles::add(const QString &path, QByteArray bytes)
+{
+    {
+        const std::lock_guard lock(mLock);
+        mPending.append({path, std::move(bytes)});
+    }
+    mWake.notify_one();
+    if (!mWriter.joinable())
+        mWriter = std::thread([this] { writeHandedOver(); });
+}
+
+void StagedFiles::writeHandedOver()
+{
+    for (;;) {
+        std::unique_lock lock(mLock);
+        mWake.wait(lock, [this] { return !mPending.isEmpty() || mClosing; });
+        if (mPending.isEmpty())
+            return;
+        const QList<Pending> taken = std::exchange(mPending, {});
+        lock.unlock();
+        for (const Pending &p : taken) {
+            if (!write(p.path, p.bytes))
+                mWriteFailed = true;
+        }
+    }
+}
+
+void StagedFiles::finishWriting()
+{
+    {
+        const std::lock_guard lock(mLock);
+        mClosing = true;
+    }
+    mWake.notify_one();
+    if (mWriter.joinable())
+        mWriter.join();
+    mClosing = false;
+}
+
+bool StagedFiles::write(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     const QString staged =
@@ -67,8 +107,10 @@ bool StagedFiles::add(const QString &path, const QByteArray &bytes)
 
 bool StagedFiles::commit()
 {
+    finishWriting();
+    const bool allWritten = !std::exchange(mWriteFailed, false);
     if (mFiles.isEmpty())
-        return true;
+        return allWritten;
     // One sync of the file system holding the first folder covers every file
     // of the batch on it; a file on another one is synced on its own.
     const int fd =
@@ -103,5 +145,5 @@ bool StagedFiles::commit()
     for (const QString &folder : std::as_const(mFolders))
         ok = syncPath(folder, O_RDONLY | O_DIRECTORY, false) && ok;
     mFolders.clear();
-    return ok;
+    return ok && allWritten;
 }

@@ -10,25 +10,29 @@ constexpr qsizetype kMaxCards = 100000;
 constexpr qsizetype kMaxPropertiesPerCard = 10000;
 constexpr qsizetype kFoldWidth = 75;
 
-QString escaped(const QString &text)
+// The text with its escapes appended to a line; the runs between the
+// characters that need one go in whole.
+void appendEscaped(QString &out, const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
+    qsizetype run = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char(',')) {
-            out.append(QLatin1Char('\\')).append(c);
-        } else if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+        const bool special = c == QLatin1Char('\\') || c == QLatin1Char(';') ||
+                             c == QLatin1Char(',') || c == QLatin1Char('\r') ||
+                             c == QLatin1Char('\n');
+        if (!special)
+            continue;
+        out.append(QStringView(text).sliced(run, i - run));
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
             out.append(QLatin1String("\\n"));
-        } else if (c == QLatin1Char('\n')) {
-            out.append(QLatin1String("\\n"));
         } else {
-            out.append(c);
+            out.append(QLatin1Char('\\')).append(c);
         }
+        run = i + 1;
     }
-    return out;
+    out.append(QStringView(text).sliced(run));
 }
 
 // Splits at unescaped separators and undoes the escapes of each piece.
@@ -65,7 +69,7 @@ QString quotedParameter(const QString &value)
 
 // Lines at most 75 octets, continued by a line that starts with a blank; a
 // UTF-8 sequence is never cut.
-void appendFolded(QByteArray &out, const QByteArray &line)
+void appendFolded(QByteArray &out, QByteArrayView line)
 {
     qsizetype start = 0;
     qsizetype width = kFoldWidth;
@@ -73,11 +77,11 @@ void appendFolded(QByteArray &out, const QByteArray &line)
         qsizetype cut = start + width;
         while (cut > start && (uchar(line[cut]) & 0xC0) == 0x80)
             --cut;
-        out.append(line.mid(start, cut - start)).append("\r\n ");
+        out.append(line.sliced(start, cut - start)).append("\r\n ");
         start = cut;
         width = kFoldWidth - 1;
     }
-    out.append(line.mid(start)).append("\r\n");
+    out.append(line.sliced(start)).append("\r\n");
 }
 
 // The unfolded logical lines of the text.
@@ -205,20 +209,28 @@ std::optional<QList<Card>> Read(const QByteArray &text)
 QByteArray Write(const Card &card)
 {
     QByteArray out;
+    out.reserve(1024);
     appendFolded(out, "BEGIN:VCARD");
     appendFolded(out, "VERSION:3.0");
+    // One line reused for every property: a card has dozens.
+    QString line;
     for (const Property &p : card) {
-        QString line = p.name;
+        line.resize(0);
+        line.append(p.name);
         for (const auto &[name, values] : p.parameters) {
-            QStringList quoted;
-            for (const QString &v : values)
-                quoted.append(quotedParameter(v));
-            line += QLatin1Char(';') + name + QLatin1Char('=') + quoted.join(QLatin1Char(','));
+            line.append(QLatin1Char(';')).append(name).append(QLatin1Char('='));
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                if (i > 0)
+                    line.append(QLatin1Char(','));
+                line.append(quotedParameter(values[i]));
+            }
         }
-        QStringList values;
-        for (const QString &c : p.components)
-            values.append(escaped(c));
-        line += QLatin1Char(':') + values.join(p.list ? QLatin1Char(',') : QLatin1Char(';'));
+        line.append(QLatin1Char(':'));
+        for (qsizetype i = 0; i < p.components.size(); ++i) {
+            if (i > 0)
+                line.append(p.list ? QLatin1Char(',') : QLatin1Char(';'));
+            appendEscaped(line, p.components[i]);
+        }
         appendFolded(out, line.toUtf8());
     }
     appendFolded(out, "END:VCARD");

@@ -1,4 +1,5 @@
 #include "platform/pim/LocalPimStore.h"
+#include "platform/pim/StagedFiles.h"
 
 #include "support/FakePimPicker.h"
 #include "support/TestRegistry.h"
@@ -18,6 +19,7 @@ private slots:
     void subfoldersAreFoundByIdOnly();
     void damagedAndOutsideFoldersAreLeftOut();
     void aBatchLandsWholeUnderItsNames();
+    void aFileThatCannotBeWrittenFailsTheBatch();
 };
 
 void tst_LocalPimStore::standardFoldersAreMadeOnFirstUse()
@@ -143,6 +145,24 @@ void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
     QVERIFY(fullNames.contains(QStringLiteral("Name 0")) &&
             fullNames.contains(QStringLiteral("Name 299")));
     QCOMPARE(QDir(tasks->path).entryList({QStringLiteral("*.ics")}, QDir::Files).size(), 1);
+}
+
+void tst_LocalPimStore::aFileThatCannotBeWrittenFailsTheBatch()
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    {
+        StagedFiles files;
+        files.add(folder.filePath(QStringLiteral("a.vcf")), "first");
+        files.add(folder.filePath(QStringLiteral("missing/b.vcf")), "nowhere to go");
+        files.add(folder.filePath(QStringLiteral("c.vcf")), "third");
+        QVERIFY(!files.commit());
+    }
+    // The others are still in place, whole, and nothing hidden is left.
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), (QStringList{"a.vcf", "c.vcf"}));
+    QFile third(folder.filePath(QStringLiteral("c.vcf")));
+    QVERIFY(third.open(QIODevice::ReadOnly));
+    QCOMPARE(third.readAll(), QByteArray("third"));
 }
 
 VELMORA_TEST(tst_LocalPimStore)

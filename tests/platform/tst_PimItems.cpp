@@ -108,6 +108,7 @@ private slots:
     void otherProgramsReadTheStoredItems_data();
     void otherProgramsReadTheStoredItems();
     void filesWrittenBeforeStillRead();
+    void aBatchOfCardsKeepsItsBytes();
     void appointmentTimesStayTogether();
     void mailsLandUnreadInTheMaildir();
     void moveTakesTheItemOutOfItsFolder();
@@ -399,6 +400,216 @@ void tst_PimItems::otherProgramsReadTheStoredItems()
                         PimItem::categories(expected.value(QStringLiteral("Categories")).toString())
                             .join(QStringLiteral(", ")));
     QCOMPARE(R::Write(kindText, back->properties), R::Write(kindText, expected));
+}
+
+namespace {
+
+// Contacts that reach every path of the card writer: every field filled,
+// escapes, folding across characters of two and three octets, a card named
+// by its given names, one by its company with a record that ends early.
+QStringList cardRecords()
+{
+    QStringList all(115);
+    for (int k = 1; k <= 114; ++k)
+        all[k] = QStringLiteral("v%1").arg(k);
+    const QList<QPair<int, QString>> special{
+        {2, "2001-02-03"},
+        {6, "1990-05-17"},
+        {7, "Line 1\r\nLine; 2, with \\ back\nend"},
+        {9, "1 Main St\nSpringfield"},
+        {10, "\u20acuro City"},
+        {21, " Kunden, VIP; B\u00fcro ,, "},
+        {24, "Acme; Ltd, Co"},
+        {30, "never read"},
+        {33, "never read"},
+        {36, "never read"},
+        {41, QString(40, QChar(0x00e9)) + " Lee"},
+        {42, "1"},
+        {56, "2"},
+        {61, "True"},
+        {79, "False"},
+        {97, "1"},
+        {98, "9"},
+        {105, "True"},
+        {111, "https://example.org/" + QString(60, QLatin1Char('p')) + QString(20, QChar(0x20ac))}};
+    for (const auto &[k, v] : special)
+        all[k] = v;
+    return {
+        all.join(QLatin1Char('|')),
+        record({{6, "not a date"},
+                {18, "+1 555 0100"},
+                {28, ""},
+                {29, "SMTP"},
+                {31, "ann2@example.org"},
+                {38, "Ann"},
+                {63, "Lee"},
+                {64, "PO 1"},
+                {105, "False"}},
+               114),
+        record({{6, "1990-05-17T08:30:00"}, {15, QString(90, QLatin1Char('x'))}, {24, "Only Co"}},
+               29),
+        record({{37, "Lee, Ann"}, {75, "+1 555 0199"}, {90, "+1 555 0198"}}, 114)};
+}
+
+// The cards of those records exactly as the store has always written them.
+const char kCards[] =
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "FN:éééééééééééééééééééééééééééééééééééé\r\n"
+    " éééé Lee\r\n"
+    "N:v63;v38;v73;v103;v101\r\n"
+    "NICKNAME:v78\r\n"
+    "TITLE:v60\r\n"
+    "ROLE:v94\r\n"
+    "NOTE:Line 1\\nLine\\; 2\\, with \\\\ back\\nend\r\n"
+    "CATEGORIES:Kunden,VIP,Büro\r\n"
+    "URL:https://example.org/ppppppppppppppppppppppppppppppppppppppppppppppppppp\r\n"
+    " ppppppppp€€€€€€€€€€€€€€€€€€€€\r\n"
+    "BDAY:1990-05-17\r\n"
+    "ORG:Acme\\; Ltd\\, Co;v27\r\n"
+    "TEL;TYPE=VOICE,WORK:v18\r\n"
+    "TEL;TYPE=HOME,VOICE:v54\r\n"
+    "TEL;TYPE=CELL:v75\r\n"
+    "TEL;TYPE=FAX,WORK:v16\r\n"
+    "TEL;TYPE=FAX,HOME:v53\r\n"
+    "TEL;TYPE=PAGER:v91\r\n"
+    "TEL;TYPE=CAR:v20\r\n"
+    "TEL;TYPE=ISDN:v59\r\n"
+    "TEL;TYPE=PREF,VOICE:v93\r\n"
+    "EMAIL;TYPE=INTERNET,PREF;X-VELMORA-SLOT=1:v28\r\n"
+    "EMAIL;TYPE=INTERNET;X-VELMORA-SLOT=2:v31\r\n"
+    "EMAIL;TYPE=INTERNET;X-VELMORA-SLOT=3:v34\r\n"
+    "ADR;TYPE=WORK:v13;;v15;€uro City;v14;v12;v11\r\n"
+    "LABEL;TYPE=WORK:1 Main St\\nSpringfield\r\n"
+    "ADR;TYPE=HOME:v50;;v52;v47;v51;v49;v48\r\n"
+    "LABEL;TYPE=HOME:v46\r\n"
+    "ADR;TYPE=X-OTHER:v86;;v88;v83;v87;v85;v84\r\n"
+    "LABEL;TYPE=X-OTHER:v82\r\n"
+    "ADR;TYPE=POSTAL:v68;;v70;v65;v69;v67;v66\r\n"
+    "LABEL;TYPE=POSTAL:v64\r\n"
+    "X-VELMORA-Account:v1\r\n"
+    "X-VELMORA-Anniversary:2001-02-03T00:00:00\r\n"
+    "X-VELMORA-AssistantName:v3\r\n"
+    "X-VELMORA-AssistantTelephoneNumber:v4\r\n"
+    "X-VELMORA-BillingInformation:v5\r\n"
+    "X-VELMORA-Business2TelephoneNumber:v8\r\n"
+    "X-VELMORA-BusinessHomePage:v17\r\n"
+    "X-VELMORA-CallbackTelephoneNumber:v19\r\n"
+    "X-VELMORA-Children:v22\r\n"
+    "X-VELMORA-CompanyMainTelephoneNumber:v23\r\n"
+    "X-VELMORA-ComputerNetworkName:v25\r\n"
+    "X-VELMORA-CustomerID:v26\r\n"
+    "X-VELMORA-Email1AddressType:v29\r\n"
+    "X-VELMORA-Email2AddressType:v32\r\n"
+    "X-VELMORA-Email3AddressType:v35\r\n"
+    "X-VELMORA-FTPSite:v40\r\n"
+    "X-VELMORA-FileAs:v37\r\n"
+    "X-VELMORA-FormDescription:v39\r\n"
+    "X-VELMORA-Gender:1\r\n"
+    "X-VELMORA-GovernmentIDNumber:v43\r\n"
+    "X-VELMORA-Hobby:v44\r\n"
+    "X-VELMORA-Home2TelephoneNumber:v45\r\n"
+    "X-VELMORA-IMAddress:v55\r\n"
+    "X-VELMORA-Importance:2\r\n"
+    "X-VELMORA-Initials:v57\r\n"
+    "X-VELMORA-InternetFreeBusyAddress:v58\r\n"
+    "X-VELMORA-Journal:True\r\n"
+    "X-VELMORA-Language:v62\r\n"
+    "X-VELMORA-ManagerName:v71\r\n"
+    "X-VELMORA-MessageClass:v72\r\n"
+    "X-VELMORA-Mileage:v74\r\n"
+    "X-VELMORA-NetMeetingAlias:v76\r\n"
+    "X-VELMORA-NetMeetingServer:v77\r\n"
+    "X-VELMORA-NoAging:False\r\n"
+    "X-VELMORA-OfficeLocation:v80\r\n"
+    "X-VELMORA-OrganizationalIDNumber:v81\r\n"
+    "X-VELMORA-OtherFaxNumber:v89\r\n"
+    "X-VELMORA-OtherTelephoneNumber:v90\r\n"
+    "X-VELMORA-PersonalHomePage:v92\r\n"
+    "X-VELMORA-RadioTelephoneNumber:v95\r\n"
+    "X-VELMORA-ReferredBy:v96\r\n"
+    "X-VELMORA-SelectedMailingAddress:1\r\n"
+    "X-VELMORA-Sensitivity:0\r\n"
+    "X-VELMORA-Spouse:v99\r\n"
+    "X-VELMORA-Subject:v100\r\n"
+    "X-VELMORA-TTYTDDTelephoneNumber:v104\r\n"
+    "X-VELMORA-TelexNumber:v102\r\n"
+    "X-VELMORA-UnRead:True\r\n"
+    "X-VELMORA-User1:v106\r\n"
+    "X-VELMORA-User2:v107\r\n"
+    "X-VELMORA-User3:v108\r\n"
+    "X-VELMORA-User4:v109\r\n"
+    "X-VELMORA-UserCertificate:v110\r\n"
+    "X-VELMORA-YomiCompanyName:v112\r\n"
+    "X-VELMORA-YomiFirstName:v113\r\n"
+    "X-VELMORA-YomiLastName:v114\r\n"
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "FN:Ann Lee\r\n"
+    "N:Lee;Ann;;;\r\n"
+    "TEL;TYPE=VOICE,WORK:+1 555 0100\r\n"
+    "EMAIL;TYPE=INTERNET;X-VELMORA-SLOT=2:ann2@example.org\r\n"
+    "LABEL;TYPE=POSTAL:PO 1\r\n"
+    "X-VELMORA-Email1AddressType:SMTP\r\n"
+    "X-VELMORA-Sensitivity:0\r\n"
+    "X-VELMORA-UnRead:False\r\n"
+    "X-VELMORA-EMPTY:FullName\r\n"
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "FN:Only Co\r\n"
+    "N:;;;;\r\n"
+    "BDAY:1990-05-17T08:30:00\r\n"
+    "ORG:Only Co;\r\n"
+    "ADR;TYPE=WORK:;;xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"
+    " xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx;;;;\r\n"
+    "X-VELMORA-Sensitivity:0\r\n"
+    "X-VELMORA-EMPTY:FullName\r\n"
+    "END:VCARD\r\n"
+    "BEGIN:VCARD\r\n"
+    "VERSION:3.0\r\n"
+    "FN:Lee\\, Ann\r\n"
+    "N:;;;;\r\n"
+    "TEL;TYPE=CELL:+1 555 0199\r\n"
+    "X-VELMORA-FileAs:Lee\\, Ann\r\n"
+    "X-VELMORA-OtherTelephoneNumber:+1 555 0198\r\n"
+    "X-VELMORA-Sensitivity:0\r\n"
+    "X-VELMORA-EMPTY:FullName\r\n"
+    "END:VCARD\r\n";
+
+} // namespace
+
+void tst_PimItems::aBatchOfCardsKeepsItsBytes()
+{
+    QTemporaryDir dir;
+    LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
+    const std::optional<PimFolder> folder = store.defaultFolder(PimItemKind::Contact);
+    QVERIFY(folder);
+    const QStringList records = cardRecords();
+    qsizetype next = 0;
+    QVERIFY(store.saveAll([&]() -> std::optional<PimItem> {
+        if (next == records.size())
+            return std::nullopt;
+        return filledItem(store, *folder, QStringLiteral("Contact"), records[next++]);
+    }));
+
+    QByteArrayList written;
+    const QDir cards(folder->path);
+    for (const QString &name : cards.entryList({QStringLiteral("*.vcf")}, QDir::Files))
+        written << fileBytes(cards.filePath(name));
+    QByteArrayList expected;
+    QByteArray all(kCards);
+    const QByteArray end("END:VCARD\r\n");
+    for (qsizetype from = 0, at; (at = all.indexOf(end, from)) >= 0; from = at + end.size())
+        expected << all.mid(from, at + end.size() - from);
+    // The names are new each time: the cards are compared in the order of their bytes.
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(written.size(), expected.size());
+    // Line by line, so a difference names its line.
+    for (qsizetype i = 0; i < written.size(); ++i)
+        QCOMPARE(written[i].split('\n'), expected[i].split('\n'));
 }
 
 void tst_PimItems::filesWrittenBeforeStillRead()

@@ -1,3 +1,4 @@
+#include "platform/Cp1252.h"
 #include "platform/RegionalText.h"
 #include "transfer/records/NumericPrefix.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -224,6 +225,11 @@ void tst_OutlookItemRecord::contactTextsSplitAtTheSeparator()
              (QStringList{"a", "b", "c"}));
     QCOMPARE(R::SplitContacts(QString(3, sep)), QStringList());
     QCOMPARE(R::SplitContacts(QString()), QStringList());
+    // Counted on the bytes as they came, the same records are found.
+    for (const QByteArray &bytes :
+         {QByteArray("a\201b\201\201c\201"), QByteArray("\201\201\201"), QByteArray(),
+          QByteArray("\201a"), QByteArray("one"), QByteArray("\200\201\237")})
+        QCOMPARE(R::CountContacts(bytes), R::SplitContacts(Cp1252::toUnicode(bytes)).size());
 }
 
 void tst_OutlookItemRecord::contactDatesAndBooleansFollowTheRegionalSettings()

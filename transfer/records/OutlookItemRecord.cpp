@@ -3,6 +3,8 @@
 #include "platform/RegionalText.h"
 #include "transfer/records/NumericPrefix.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 
 namespace OutlookItemRecord {
@@ -234,6 +236,39 @@ constexpr std::array<Element, 30> kTask{{
 
 } // namespace
 
+namespace {
+
+// The property names of a layout as texts, made once: every record of
+// thousands shares them instead of making its own.
+QList<QString> namesOf(std::span<const Element> layout)
+{
+    QList<QString> names;
+    names.reserve(qsizetype(layout.size()));
+    for (const Element &e : layout)
+        names.append(e.property ? QString::fromLatin1(e.property) : QString());
+    return names;
+}
+
+const QList<QString> &propertyNames(std::span<const Element> layout)
+{
+    static const QList<QString> contact = namesOf(kContact);
+    static const QList<QString> calendar = namesOf(kCalendar);
+    static const QList<QString> journal = namesOf(kJournal);
+    static const QList<QString> note = namesOf(kNote);
+    static const QList<QString> task = namesOf(kTask);
+    static const QList<QString> none;
+    for (const auto &[known, names] :
+         {std::pair{kContact.data(), &contact}, std::pair{kCalendar.data(), &calendar},
+          std::pair{kJournal.data(), &journal}, std::pair{kNote.data(), &note},
+          std::pair{kTask.data(), &task}}) {
+        if (layout.data() == known)
+            return *names;
+    }
+    return none;
+}
+
+} // namespace
+
 std::span<const Element> Layout(const QString &kind)
 {
     if (kind == QLatin1String("Contact"))
@@ -259,45 +294,59 @@ QList<Value> Read(const QString &kind, const QString &record, const QDateTime &n
     QList<Value> values;
     if (record.isEmpty())
         return values;
-    const QStringList elements = record.split(kElementSeparator);
     const std::span<const Element> layout = Layout(kind);
+    const QList<QString> &names = propertyNames(layout);
+    values.reserve(qsizetype(layout.size()));
+    // The elements as pieces of the record: only a value handed on becomes a
+    // text of its own.
+    QVarLengthArray<QStringView, 128> elements;
+    const QStringView all(record);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = all.indexOf(kElementSeparator, from);
+        if (at < 0) {
+            elements.append(all.sliced(from));
+            break;
+        }
+        elements.append(all.sliced(from, at - from));
+        from = at + 1;
+    }
     for (size_t row = 0; row < layout.size(); ++row) {
         const Element &e = layout[row];
         const qsizetype index = qsizetype(row) + 1;
+        const QString &property = names[qsizetype(row)];
         if (e.form == F::AlwaysZero) {
-            values.append({QLatin1String(e.property), 0.0});
+            values.append({property, 0.0});
             continue;
         }
         if (index >= elements.size())
             continue; // the record ended early: the property is not touched
         if (e.form == F::NotRead)
             continue;
-        const QString property = QLatin1String(e.property);
-        const QString &text = elements[index];
+        const QStringView text = elements[index];
         switch (e.form) {
         case F::Text:
-            values.append({property, text});
+            values.append({property, text.toString()});
             break;
         case F::TextIfNotEmpty:
             if (!text.isEmpty())
-                values.append({property, text});
+                values.append({property, text.toString()});
             break;
         case F::Number:
-            values.append({property, NumericPrefix(text)});
+            values.append({property, NumericPrefix(text.toString())});
             break;
         case F::DateIfNotEmpty:
-            if (const std::optional<QDateTime> date = RegionalText::toDateTime(text))
+            if (const std::optional<QDateTime> date = RegionalText::toDateTime(text.toString()))
                 values.append({property, *date});
             break;
         case F::BoolIfNotEmpty:
-            if (const std::optional<bool> flag = RegionalText::toBoolean(text))
+            if (const std::optional<bool> flag = RegionalText::toBoolean(text.toString()))
                 values.append({property, *flag});
             break;
         case F::FalseWhenEmpty:
-            values.append({property, text.isEmpty() ? QVariant(false) : QVariant(text)});
+            values.append({property, text.isEmpty() ? QVariant(false) : QVariant(text.toString())});
             break;
         case F::NowWhenEmpty:
-            values.append({property, text.isEmpty() ? QVariant(now) : QVariant(text)});
+            values.append({property, text.isEmpty() ? QVariant(now) : QVariant(text.toString())});
             break;
         case F::NotRead:
         case F::AlwaysZero:
@@ -310,6 +359,21 @@ QList<Value> Read(const QString &kind, const QString &record, const QDateTime &n
 QStringList SplitContacts(const QString &text)
 {
     return text.split(kContactSeparator, Qt::SkipEmptyParts);
+}
+
+qsizetype CountContacts(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = bytes.indexOf('\x81', from);
+        const qsizetype end = at < 0 ? bytes.size() : at;
+        if (end > from)
+            ++count;
+        if (at < 0)
+            return count;
+        from = at + 1;
+    }
 }
 
 QString Write(const QString &kind, const QVariantMap &properties)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -59,6 +60,9 @@ inline constexpr int kMaxContactsPerItem = 5000;
 
 // The non-empty contact records of a "Contact" text.
 QStringList SplitContacts(const QString &text);
+// How many there are in the text's bytes as they came (the separator is
+// the byte 0x81 there), without turning them into text.
+qsizetype CountContacts(QByteArrayView bytes);
 
 // One record of the kind from property values (text, number, Boolean or
 // date), in the forms Read takes back; properties the layout lacks are left out.
