@@ -4,7 +4,11 @@
 #include "core/StatusMenu.h"
 #include "platform/InputActivityProbe.h"
 
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kOnlineEntry = 1;
@@ -15,27 +19,51 @@ IdleDetector::IdleDetector(AppContext &ctx)
     : mCtx(ctx)
     , mTimer(new QTimer(this))
 {
-    mTimer->setInterval(kIntervalMs);
-    connect(mTimer, &QTimer::timeout, this, &IdleDetector::tmrIdle_Timer);
+    mTimer->setSingleShot(true);
+    // A long wait ends on time: the switch to "Idle" is due within two polls
+    // of the threshold.
+    mTimer->setTimerType(Qt::PreciseTimer);
+    connect(mTimer, &QTimer::timeout, this, &IdleDetector::pollAndWait);
 }
+
+// The probe goes before the detector (it is one of the context's services);
+// its call-back checks that the detector is still there.
+IdleDetector::~IdleDetector() = default;
 
 void IdleDetector::setEnabled(bool on)
 {
+    if (mEnabled)
+        mCtx.inputProbe().cancelCallOnInput();
+    mEnabled = on;
     if (on)
-        mTimer->start();
+        mTimer->start(kIntervalMs);
     else
         mTimer->stop();
 }
 
 bool IdleDetector::isEnabled() const
 {
-    return mTimer->isActive();
+    return mEnabled;
+}
+
+void IdleDetector::statusChanged()
+{
+    if (!mEnabled || (mTimer->isActive() && mTimer->remainingTime() <= kIntervalMs))
+        return;
+    mCtx.inputProbe().cancelCallOnInput();
+    mTimer->start(kIntervalMs);
 }
 
 bool IdleDetector::statusIsIdle() const
 {
     return mCtx.CurrentUser &&
            mCtx.CurrentUser->UserStatus.compare(QLatin1String("Idle"), Qt::CaseInsensitive) == 0;
+}
+
+void IdleDetector::pollAndWait()
+{
+    tmrIdle_Timer();
+    waitForNextPoll();
 }
 
 void IdleDetector::tmrIdle_Timer()
@@ -45,7 +73,8 @@ void IdleDetector::tmrIdle_Timer()
         mIdleStart = now;
         mbolIdleInit = true;
     }
-    bool noInput = !mCtx.inputProbe().inputSinceLastCall();
+    InputActivityProbe &probe = mCtx.inputProbe();
+    bool noInput = !probe.inputSinceLastCall();
     // "Idle" chosen by hand: the click or key that chose it is the newest
     // input the poll after the choice sees, and it must not undo the choice.
     const bool idle = statusIsIdle();
@@ -70,9 +99,48 @@ void IdleDetector::tmrIdle_Timer()
     if (noInput) {
         mIdleTime = double(mIdleStart.msecsTo(now)) / 1000.0;
     } else {
-        mIdleStart = now;
-        mIdleTime = 0;
+        // Where the desktop knows when the input came, the idle time runs
+        // from then, not from this poll, which may come long after it.
+        const qint64 quiet = std::max<qint64>(0, probe.quietMilliseconds().value_or(0));
+        mIdleStart = now.addMSecs(-quiet);
+        mIdleTime = double(quiet) / 1000.0;
     }
+}
+
+int IdleDetector::msecsToNextPoll() const
+{
+    const InputActivityProbe &probe = mCtx.inputProbe();
+    // Without the time of the last input, only frequent polls see input.
+    if (!probe.quietMilliseconds())
+        return kIntervalMs;
+    // Away, or "Idle" chosen: only input changes anything now.
+    if (mbolIdleSet || statusIsIdle())
+        return kUntilInput;
+    // The next poll measures the threshold reached, the one after switches.
+    const double left = double(mCtx.IdleSeconds) - mIdleTime;
+    if (left <= 0)
+        return kIntervalMs;
+    return int(std::clamp<double>(std::ceil(left * 1000.0), kIntervalMs, 24.0 * 3600 * 1000));
+}
+
+void IdleDetector::waitForNextPoll()
+{
+    if (!mEnabled)
+        return;
+    const int wait = msecsToNextPoll();
+    if (wait != kUntilInput) {
+        mTimer->start(wait);
+        return;
+    }
+    // The call-back may come inside callOnNextInput() or after this detector
+    // is gone; the poll always runs from the event loop.
+    const QPointer<IdleDetector> self(this);
+    const bool reported = mCtx.inputProbe().callOnNextInput([self] {
+        if (self && self->mEnabled)
+            self->mTimer->start(0);
+    });
+    if (!reported)
+        mTimer->start(kIntervalMs);
 }
 
 void IdleDetector::SetIdleStatus()

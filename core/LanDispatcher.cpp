@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ChatMessageCap.h"
 #include "core/ChatWindow.h"
+#include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
@@ -432,6 +433,9 @@ void LanDispatcher::onStatus(MessageRecord &r)
         return;
     keepOwnValue(r, 1);
     (*user)->UserStatus = r.f1;
+    // The idle detector waits for different things while "Idle" is shown.
+    if (*user == mCtx.CurrentUser && mCtx.tmrIdle)
+        mCtx.tmrIdle->statusChanged();
     QString text = ProperCase(UserDirectory::GetUserDisplayName(mCtx, r.f2));
     if (!r.f1.isEmpty())
         text += QStringLiteral(" (") + ProperCase(r.f1) + QLatin1Char(')');

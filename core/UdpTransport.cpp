@@ -88,7 +88,7 @@ void UdpTransport::close()
     mStopping = true;
     const quint64 one = 1;
     if (::write(mWake, &one, sizeof one) < 0) {
-        // The reader also polls with a time-out, so it stops regardless.
+        // Only a counter at its ceiling refuses, and that one wakes the reader too.
     }
     if (mReader.joinable())
         mReader.join();
@@ -203,8 +203,11 @@ void UdpTransport::receive()
     for (int fd : mBroadcasts.sockets())
         fds.push_back({fd, POLLIN, 0});
     QByteArray buffer(kMaxDatagram, Qt::Uninitialized);
+    // Wakes for a datagram, an error report or the stop, and for nothing else:
+    // a copy idle in the tray all day must not cost the machine a wake-up a
+    // second.
     while (!mStopping) {
-        if (poll(fds.data(), nfds_t(fds.size()), 1000) < 0 && errno != EINTR)
+        if (poll(fds.data(), nfds_t(fds.size()), -1) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLERR)
             takeErrorQueue();

@@ -3,9 +3,13 @@
 // trayer as the notification area when it is installed), 200 peers that
 // logged in once and now and then refresh their user lists (each one every
 // ten minutes, spread evenly). Figures: how often the copy's threads wake up
-// (the context switches of all its threads, from /proc) and how much CPU it
-// uses, over a quiet span after the start has settled.
-// Usage: bench_idle_tray [seconds=30] [peers=200]
+// (the switches away from the CPU that each thread makes when it goes to
+// sleep, from /proc; being pushed off the CPU by others is counted apart, as
+// it says more about the machine's load than about the program) and how much
+// CPU it uses, over a quiet span after the start has settled.
+// With settle at 310 s or more the span comes after the copy has gone "Idle"
+// (the least idle period is five minutes): a user away from his desk.
+// Usage: bench_idle_tray [seconds=30] [peers=200] [settle=5]
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "platform/Cp1252.h"
@@ -73,13 +77,23 @@ QString startXServer(QProcess &server)
     return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
 }
 
+// Per thread, by name and id. Totals are summed over the threads alive at the
+// end of the span: a thread that ends during the span (an idle pool thread
+// expiring) would otherwise take its whole history out of the sum.
 struct Usage
 {
-    qint64 switches = 0;                // voluntary and involuntary, all threads
-    qint64 cpuNs = 0;                   // time on a CPU, all threads
-    QMap<QString, qint64> perThread;    // switches by thread name and id
-    QMap<QString, qint64> cpuPerThread; // time on a CPU by thread name and id
+    QMap<QString, qint64> perThread;          // voluntary switches: the wake-ups
+    QMap<QString, qint64> preemptedPerThread; // involuntary switches
+    QMap<QString, qint64> cpuPerThread;       // time on a CPU, in ns
 };
+
+qint64 growth(const QMap<QString, qint64> &after, const QMap<QString, qint64> &before)
+{
+    qint64 sum = 0;
+    for (auto t = after.cbegin(); t != after.cend(); ++t)
+        sum += t.value() - before.value(t.key());
+    return sum;
+}
 
 Usage usageOf(qint64 pid)
 {
@@ -92,18 +106,17 @@ Usage usageOf(qint64 pid)
         qint64 threadNs = 0;
         if (schedstat.open(QIODevice::ReadOnly))
             threadNs = schedstat.readAll().split(' ').value(0).toLongLong();
-        u.cpuNs += threadNs;
         QFile status(proc + QStringLiteral("/task/") + task + QStringLiteral("/status"));
         if (!status.open(QIODevice::ReadOnly))
             continue;
         QString name;
         for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") ||
-                line.startsWith("nonvoluntary_ctxt_switches:")) {
-                const qint64 count = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-                u.switches += count;
-                u.perThread[name + QLatin1Char(' ') + task] += count;
-            } else if (line.startsWith("Name:")) {
+            const qint64 count = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                u.perThread[name + QLatin1Char(' ') + task] = count;
+            else if (line.startsWith("nonvoluntary_ctxt_switches:"))
+                u.preemptedPerThread[name + QLatin1Char(' ') + task] = count;
+            else if (line.startsWith("Name:")) {
                 name = QString::fromLatin1(line.mid(5).trimmed());
                 u.cpuPerThread[name + QLatin1Char(' ') + task] = threadNs;
             }
@@ -124,6 +137,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 30;
     const int n = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
+    const int settle = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
 
     QProcess xserver;
     const QString display = startXServer(xserver);
@@ -174,42 +188,54 @@ int main(int argc, char **argv)
             break;
         peers.push_back(fd);
     }
-    // Everybody logs in while the copy starts, and the start settles.
+    // Everybody logs in while the copy starts, and the start settles. From
+    // then on, one refresh every kRefreshSeconds / n seconds.
     QThread::msleep(3000);
     for (size_t i = 0; i < peers.size(); ++i)
         sendTo(peers[i], recordOf("LGN", int(i)), to);
-    QThread::msleep(5000);
-
-    // The quiet span: one refresh every kRefreshSeconds / n seconds.
     const qint64 every = qint64(kRefreshSeconds) * 1000 / qint64(peers.size());
-    const Usage before = usageOf(copy.processId());
     QElapsedTimer clock;
     clock.start();
     qint64 nextRefresh = 0;
     int refreshed = 0;
+    bool away = false;
     char buf[65536];
-    while (clock.elapsed() < seconds * 1000) {
-        if (clock.elapsed() >= nextRefresh) {
-            const size_t i = size_t(refreshed++) % peers.size();
-            sendTo(peers[i], recordOf("PNG", int(i)), to);
-            nextRefresh += every;
-        }
-        QThread::msleep(std::min<qint64>(50, std::max<qint64>(1, nextRefresh - clock.elapsed())));
-        for (int fd : peers) {
-            while (recv(fd, buf, sizeof buf, 0) > 0) {
+    const QByteArray idleStatus = "CST\x81Idle\x81";
+    const auto runUntil = [&](qint64 end) {
+        while (clock.elapsed() < end) {
+            if (clock.elapsed() >= nextRefresh) {
+                const size_t i = size_t(refreshed++) % peers.size();
+                sendTo(peers[i], recordOf("PNG", int(i)), to);
+                nextRefresh += every;
+            }
+            QThread::msleep(
+                std::min<qint64>(50, std::max<qint64>(1, nextRefresh - clock.elapsed())));
+            for (int fd : peers) {
+                ssize_t got;
+                while ((got = recv(fd, buf, sizeof buf, 0)) > 0)
+                    away = away || QByteArrayView(buf, got).startsWith(idleStatus);
             }
         }
-    }
-    const double span = clock.nsecsElapsed() / 1e9;
+    };
+    runUntil(qint64(settle) * 1000);
+
+    // The quiet span.
+    const Usage before = usageOf(copy.processId());
+    const qint64 spanStart = clock.nsecsElapsed();
+    const int refreshedBefore = refreshed;
+    runUntil(qint64(settle + seconds) * 1000);
+    const double span = (clock.nsecsElapsed() - spanStart) / 1e9;
     const Usage after = usageOf(copy.processId());
-    const double wakeups = (after.switches - before.switches) / span;
-    const double cpu = 100.0 * double(after.cpuNs - before.cpuNs) / 1e9 / span;
-    std::printf("idle in the tray (%s) with %d peers, %d refreshes in %.0f s: %.1f wake-ups/s "
-                "[goal <= %.0f: %s], CPU %.2f %% [goal < %.1f %%: %s]\n",
+    const double wakeups = growth(after.perThread, before.perThread) / span;
+    const double cpu = 100.0 * double(growth(after.cpuPerThread, before.cpuPerThread)) / 1e9 / span;
+    std::printf("idle in the tray (%s, user %s) with %d peers, %d refreshes in %.0f s: "
+                "%.1f wake-ups/s [goal <= %.0f: %s], CPU %.2f %% [goal < %.1f %%: %s]; "
+                "preempted %.1f/s\n",
                 trayUp && tray.state() == QProcess::Running ? "trayer" : "no notification area",
-                int(peers.size()), refreshed, span, wakeups, kGoalWakeups,
-                verdict(wakeups <= kGoalWakeups), cpu, kGoalCpuPercent,
-                verdict(cpu < kGoalCpuPercent));
+                away ? "away" : "on line", int(peers.size()), refreshed - refreshedBefore, span,
+                wakeups, kGoalWakeups, verdict(wakeups <= kGoalWakeups), cpu, kGoalCpuPercent,
+                verdict(cpu < kGoalCpuPercent),
+                growth(after.preemptedPerThread, before.preemptedPerThread) / span);
     for (auto t = after.perThread.cbegin(); t != after.perThread.cend(); ++t) {
         const double rate = (t.value() - before.perThread.value(t.key())) / span;
         const double share =
@@ -218,6 +244,10 @@ int main(int argc, char **argv)
         if (rate >= 0.05 || share >= 0.01)
             std::printf("  thread %s: %.1f wake-ups/s, CPU %.2f %%\n", qPrintable(t.key()), rate,
                         share);
+    }
+    for (auto t = before.perThread.cbegin(); t != before.perThread.cend(); ++t) {
+        if (!after.perThread.contains(t.key()))
+            std::printf("  thread %s ended during the span\n", qPrintable(t.key()));
     }
 
     for (int fd : peers)

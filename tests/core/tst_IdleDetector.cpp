@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void switchesToIdleOnceAfterThreshold();
     void chosenStatusIsLeftAlone();
+    void pollsOnlyWhenAPollCanDecide();
     void startsWithTheOptions_data();
     void startsWithTheOptions();
 
@@ -120,6 +121,49 @@ void tst_IdleDetector::chosenStatusIsLeftAlone()
     QCOMPARE(ctx.mnuStatus->checkedIndex(), 1);
     QVERIFY(mPeer->waitFor(3));
     QCOMPARE(statuses(), (QStringList{"Busy", "Idle", ""}));
+}
+
+// A desktop that keeps the time of the last input and reports input by
+// itself: no poll before the threshold can have been reached, none while the
+// user is away, and the user is back at the first input all the same.
+void tst_IdleDetector::pollsOnlyWhenAPollCanDecide()
+{
+    AppContext &ctx = mCopy->ctx();
+    FakeInputProbe &probe = mCopy->input();
+    probe.keepTime(true);
+    probe.reportInput(true);
+    probe.input();
+    poll();
+    QCOMPARE(ctx.tmrIdle->msecsToNextPoll(), 300000);
+    // Input that came 30 s before a poll counts from when it came.
+    mCopy->clock().advanceMSecs(120000);
+    probe.input(30000);
+    ctx.tmrIdle->tmrIdle_Timer();
+    QCOMPARE(ctx.tmrIdle->msecsToNextPoll(), 270000);
+    const QDateTime lastInput = mCopy->clock().now().addMSecs(-30000);
+
+    mCopy->clock().advanceMSecs(270000);
+    ctx.tmrIdle->tmrIdle_Timer();
+    QCOMPARE(ctx.tmrIdle->msecsToNextPoll(), IdleDetector::kIntervalMs);
+    poll();
+    const qint64 after = lastInput.msecsTo(mCopy->clock().now());
+    QVERIFY2(after >= 300000 && after <= 300400, QByteArray::number(after));
+    QCOMPARE(ctx.tmrIdle->msecsToNextPoll(), int(IdleDetector::kUntilInput));
+    QTRY_COMPARE_WITH_TIMEOUT(ctx.CurrentUser->UserStatus, QStringLiteral("Idle"), 5000);
+
+    // Away: the detector asks nothing until the desktop reports input.
+    ctx.tmrIdle->setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.waitingForInput(), 5000);
+    probe.input();
+    QTRY_COMPARE_WITH_TIMEOUT(ctx.CurrentUser->UserStatus, QString(), 5000);
+    // Back on line, it waits for the threshold again, not for input.
+    QVERIFY(!probe.waitingForInput());
+    QCOMPARE(ctx.tmrIdle->msecsToNextPoll(), 300000);
+    ctx.tmrIdle->setEnabled(false);
+    QVERIFY(mPeer->waitFor(2));
+    QCOMPARE(statuses().first(), QStringLiteral("Idle"));
+    QCOMPARE(statuses().count("Idle"), 1);
+    QCOMPARE(statuses().last(), QString());
 }
 
 void tst_IdleDetector::startsWithTheOptions_data()
