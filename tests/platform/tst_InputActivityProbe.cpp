@@ -83,6 +83,13 @@ void tst_InputActivityProbe::theDesktopReportsTheFirstInput()
     QTRY_COMPARE_WITH_TIMEOUT(reports, 1, 5000);
     QVERIFY(probe->inputSinceLastCall());
     QVERIFY(*probe->quietMilliseconds() < 1500);
+    // The next input comes a while after this look, as a person's would: the
+    // server's idle time, read through a second probe, shows when.
+    const qint64 quietAtLook = *probe->quietMilliseconds();
+    std::unique_ptr<InputActivityProbe> watch = makeDesktopInputProbe();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (watch->inputSinceLastCall(), watch->quietMilliseconds().value_or(0) >= quietAtLook + 100),
+        5000);
 
     // Asked again right after input, it still reports the next one.
     QVERIFY(probe->callOnNextInput([&reports] { ++reports; }));
