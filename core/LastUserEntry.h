@@ -15,6 +15,6 @@ struct LastUserEntry
     // on how many days he was heard from, the last of those days, and the
     // address he had then (or when he went off line).
     int daysSeen = 0;
-    QDate lastSeen;
-    QString lastAddress;
+    QDate lastSeen{};
+    QString lastAddress{};
 };

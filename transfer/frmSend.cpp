@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 frmSend::frmSend(AppContext &ctx)
@@ -24,6 +25,10 @@ frmSend::frmSend(AppContext &ctx)
     setWindowTitle(QStringLiteral("Sending Items - Velmora"));
     lblTransferMsg->setObjectName(QStringLiteral("lblTransferMsg"));
     lblTransferMsg->setTextFormat(Qt::PlainText);
+    // The window keeps its own width whatever the file's name: the label takes
+    // the room it is given and shortens its lines to it.
+    lblTransferMsg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mStatus = lblTransferMsg->text();
     pbrProgress->setObjectName(QStringLiteral("pbrProgress"));
     cmdHide->setObjectName(QStringLiteral("cmdHide"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -43,12 +48,12 @@ frmSend::frmSend(AppContext &ctx)
     connect(cmdCancel, &QPushButton::clicked, this, &frmSend::cmdCancel_Click);
     connect(cmdHide, &QPushButton::clicked, this, &frmSend::cmdHide_Click);
     connect(mSession, &SendSession::connecting, this, [this](const QString &host) {
-        lblTransferMsg->setText(QStringLiteral("Connecting to ") + host);
+        setStatus(QStringLiteral("Connecting to ") + host);
         setWindowTitle(QStringLiteral("Sending to ") + mSession->displayName() +
                        QStringLiteral(" - Velmora"));
         pbrProgress->setValue(0);
     });
-    connect(mSession, &SendSession::status, lblTransferMsg, &QLabel::setText);
+    connect(mSession, &SendSession::status, this, &frmSend::setStatus);
     connect(mSession, &SendSession::progress, pbrProgress, &QProgressBar::setValue);
     connect(mSession, &SendSession::finished, this, &frmSend::finish);
     mPopKey = WindowRegistry::AddPopWindow(mCtx, this);
@@ -92,4 +97,37 @@ void frmSend::finish()
     mEnded = true;
     hide();
     deleteLater();
+}
+
+void frmSend::setStatus(const QString &text)
+{
+    mStatus = text;
+    fitStatus();
+}
+
+void frmSend::fitStatus()
+{
+    // A long file name is shortened in its middle, line by line, so the
+    // buttons stay on the screen; the whole text is the tip.
+    layout()->activate();
+    const QFontMetrics metrics(lblTransferMsg->font());
+    const int room = std::max(lblTransferMsg->contentsRect().width(), 0);
+    static const QRegularExpression kLineEnd(QStringLiteral("(\\r\\n|\\n)"));
+    QString shown;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &end : kLineEnd.globalMatch(mStatus)) {
+        shown += metrics.elidedText(mStatus.mid(from, end.capturedStart() - from), Qt::ElideMiddle,
+                                    room) +
+                 end.captured();
+        from = end.capturedEnd();
+    }
+    shown += metrics.elidedText(mStatus.mid(from), Qt::ElideMiddle, room);
+    lblTransferMsg->setText(shown);
+    lblTransferMsg->setToolTip(shown == mStatus ? QString() : mStatus);
+}
+
+void frmSend::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitStatus();
 }

@@ -31,6 +31,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void cmdCancel_Click();
@@ -38,9 +39,12 @@ private slots:
 
 private:
     void finish();
+    void setStatus(const QString &text);
+    void fitStatus();
 
     AppContext &mCtx;
     SendSession *mSession;
     QString mPopKey;
+    QString mStatus;
     bool mEnded = false;
 };

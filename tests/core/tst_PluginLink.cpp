@@ -309,7 +309,7 @@ void tst_PluginLink::anAddinThatStopsReadingIsCutOff()
     for (int i = 0; i < 400 && ctx.PluginConnected; ++i) {
         addin.send(ult());
         // Each request in a read of its own, as a slow add-in sends them.
-        QTest::qWaitFor([&] { return !ctx.PluginConnected; }, 20);
+        (void)QTest::qWaitFor([&] { return !ctx.PluginConnected; }, 20);
         if (QTcpSocket *link = ctx.wnsPlugIn->connection())
             mostWaiting = std::max(mostWaiting, link->bytesToWrite());
     }

@@ -122,7 +122,7 @@ frmGroupChat *tst_GroupWindow::openWindow()
 {
     auto *w = dynamic_cast<frmGroupChat *>(mA->ctx().windows().OpenGroupChat(QString()));
     if (w)
-        QTest::qWaitForWindowExposed(w);
+        (void)QTest::qWaitForWindowExposed(w);
     return w;
 }
 

@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void filesArriveWholeAndByteIdentical_data();
     void filesArriveWholeAndByteIdentical();
+    void longNameKeepsBothWindowsTheirWidth();
     void cancelMidTransferLeavesNoFile_data();
     void cancelMidTransferLeavesNoFile();
     void refusedSenderIsToldAndNothingIsOffered_data();
@@ -97,6 +98,32 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
     // The sender's window has gone once the receiver confirmed.
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QVERIFY(mA->copy->prompt().shown().isEmpty());
+}
+
+void tst_FileTransfer::longNameKeepsBothWindowsTheirWidth()
+{
+    const QString name = QString(200, QLatin1Char('q')) + QStringLiteral(".txt");
+    QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, "quarterly"));
+    frmReceive *offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
+    QVERIFY(offer);
+    frmSend *sending = mA->windows<frmSend>().first();
+    QTRY_VERIFY_WITH_TIMEOUT(sending->lblTransferMsg->toolTip().contains(name), 5000);
+    // Each window keeps its design width; the name is shortened in the
+    // middle, whole in the tip, and the buttons stay inside.
+    QCOMPARE(sending->width(), 360);
+    for (QWidget *part :
+         {static_cast<QWidget *>(sending->lblTransferMsg), static_cast<QWidget *>(sending->cmdHide),
+          static_cast<QWidget *>(sending->cmdCancel)})
+        QVERIFY(sending->rect().contains(part->geometry()));
+    const QString shown = sending->lblTransferMsg->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("Sending file : qqq")) &&
+                 shown.contains(QChar(0x2026)) &&
+                 shown.contains(QStringLiteral(".txt\r\nWaiting for acceptance")),
+             qPrintable(shown));
+    for (const QString &line : shown.split(QStringLiteral("\r\n")))
+        QVERIFY(sending->lblTransferMsg->fontMetrics().horizontalAdvance(line) <=
+                sending->lblTransferMsg->width());
+    QCOMPARE(offer->width(), 420);
 }
 
 void tst_FileTransfer::cancelMidTransferLeavesNoFile_data()
