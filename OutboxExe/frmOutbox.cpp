@@ -69,8 +69,11 @@ void frmOutbox::buildControls()
     tvwOutbox = new QTreeWidget(this);
     tvwOutbox->setObjectName(QStringLiteral("tvwOutbox"));
     tvwOutbox->setHeaderHidden(true);
-    // A kind's name gives way before its count does; the whole text is the tip.
-    tvwOutbox->setTextElideMode(Qt::ElideMiddle);
+    // A kind's name and count show whole: the tree scrolls sideways when the
+    // pane is narrower than its widest line, as a tree view does.
+    tvwOutbox->setTextElideMode(Qt::ElideNone);
+    tvwOutbox->header()->setStretchLastSection(false);
+    tvwOutbox->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvwOutbox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvwOutbox, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { NodeClick(node); });

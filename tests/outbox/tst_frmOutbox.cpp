@@ -125,6 +125,15 @@ void tst_frmOutbox::startUpCountsAndCaption()
              (QStringList{"Mails (1)", "Contacts (1)", "Appointments (1)", "Journals (1)",
                           "Tasks (1)", "Notes", "Instant Messages (1)", "Files (3)"}));
     QVERIFY(form.tvwOutbox->topLevelItem(0)->isExpanded());
+    // Every kind shows whole in the window's design width ("Instant Messages
+    // (1)" is the widest), the tree scrolling sideways where it must.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QAbstractItemView &tree = *form.tvwOutbox;
+    QVERIFY2(form.tvwOutbox->columnWidth(0) >= tree.sizeHintForColumn(0),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(form.tvwOutbox->columnWidth(0))
+                            .arg(tree.sizeHintForColumn(0))));
     QCOMPARE(form.lvwItems->topLevelItemCount(), 0);
     QVERIFY(!form.txtNoItems->isHidden());
     QCOMPARE(form.viewMode(), QStringLiteral("Normal"));
@@ -419,6 +428,7 @@ void tst_frmOutbox::screenshots()
     Outbox o;
     fill(o);
     frmOutbox &form = o.open();
+    form.show();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const char *kind : {"Mails", "Instant Messages", "Contacts", "Files"}) {
