@@ -156,9 +156,10 @@ QRect freeScreen()
 // Waits until the window manager has framed the shown window.
 bool framed(QWidget *w)
 {
-    if (!QTest::qWaitForWindowExposed(w))
+    // A window manager on a busy machine can take seconds to frame a window.
+    if (!QTest::qWaitForWindowExposed(w, 15000))
         return false;
-    return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 5000);
+    return QTest::qWaitFor([w] { return w->frameGeometry() != w->geometry(); }, 15000);
 }
 
 QString where(const QWidget *w)
@@ -263,7 +264,14 @@ void tst_WindowPlaces::findWindowStaysClearOfTheHit()
     QTRY_VERIFY(reachable(history));
     history->FindLog(QString());
     frmFind *find = history->findForm();
-    QVERIFY(find && framed(find));
+    QVERIFY(find);
+    QVERIFY2(
+        framed(find),
+        qPrintable(where(find) + QStringLiteral(" exposed %1 visible %2 geometry %3,%4")
+                                     .arg(find->windowHandle() && find->windowHandle()->isExposed())
+                                     .arg(find->isVisible())
+                                     .arg(find->geometry().x())
+                                     .arg(find->geometry().y())));
     find->txtFind->setText(QStringLiteral("needle"));
     QVERIFY(find->cmdFind_Click());
 
