@@ -77,21 +77,35 @@ protected:
     }
 };
 
-// Opens the window and waits until the window manager has framed it.
-QWidget *framedWindow(const Opener &open, ChatTestCopy &a, BobPeer &bob, QWidget **title)
+// Alice's copy with Bob on line, and the window under test opened in it:
+// window and title are set once the window manager has framed it.
+struct FramedWindow
 {
-    const auto [window, strip] = open(a, bob);
-    if (!window || !strip || !QTest::qWaitForWindowExposed(window))
-        return nullptr;
-    *title = strip;
-    const bool framed = QTest::qWaitFor(
-        [w = window] {
-            return w->frameGeometry() != w->geometry() ||
-                   w->windowFlags().testFlag(Qt::FramelessWindowHint);
-        },
-        5000);
-    return framed ? window : nullptr;
-}
+    explicit FramedWindow(const Opener &open)
+        : a(2, "alice", "Alice")
+    {
+        if (!a.started)
+            return;
+        const auto [opened, strip] = open(a, bob);
+        if (!opened || !strip || !QTest::qWaitForWindowExposed(opened))
+            return;
+        const bool framed = QTest::qWaitFor(
+            [w = opened] {
+                return w->frameGeometry() != w->geometry() ||
+                       w->windowFlags().testFlag(Qt::FramelessWindowHint);
+            },
+            5000);
+        if (framed) {
+            window = opened;
+            title = strip;
+        }
+    }
+
+    ChatTestCopy a;
+    BobPeer bob;
+    QWidget *window = nullptr;
+    QWidget *title = nullptr;
+};
 
 // Puts the pointer on the middle of the title strip, through the X server.
 bool pointAt(const QWidget *title)
@@ -147,11 +161,10 @@ void tst_TitleDoubleClick::maximises()
 {
     QFETCH(Opener, open);
     QFETCH(QStringList, clicks);
-    ChatTestCopy a(2, "alice", "Alice");
-    QVERIFY(a.started);
-    BobPeer bob;
-    QWidget *title = nullptr;
-    QWidget *window = framedWindow(open, a, bob, &title);
+    FramedWindow opened(open);
+    QVERIFY(opened.a.started);
+    QWidget *const window = opened.window;
+    QWidget *const title = opened.title;
     QVERIFY(window);
     const QRect normal = window->frameGeometry();
     QVERIFY(pointAt(title));
@@ -184,11 +197,10 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
 {
     QFETCH(Opener, open);
-    ChatTestCopy a(2, "alice", "Alice");
-    QVERIFY(a.started);
-    BobPeer bob;
-    QWidget *title = nullptr;
-    QWidget *window = framedWindow(open, a, bob, &title);
+    FramedWindow opened(open);
+    QVERIFY(opened.a.started);
+    QWidget *const window = opened.window;
+    QWidget *const title = opened.title;
     QVERIFY(window);
     // Away from the screen's edges, where the window manager would hold a
     // moved window back.
