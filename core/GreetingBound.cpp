@@ -7,11 +7,15 @@ GreetingBound::GreetingBound(const Clock &clock)
 bool GreetingBound::mayStart(const QString &name, const QString &kind)
 {
     // A pop-up refused for the ones on screen does not use up the rate.
-    if (mAlive >= kMaxAlive) {
-        ++mRefusedAlive;
+    return !refusedForRoom() && mRate.allow(name, kind);
+}
+
+bool GreetingBound::refusedForRoom()
+{
+    if (mAlive < kMaxAlive)
         return false;
-    }
-    return mRate.allow(name, kind);
+    ++mRefusedAlive;
+    return true;
 }
 
 void GreetingBound::ended()

@@ -23,6 +23,9 @@ public:
 
     // True when a pop-up telling kind about name may start now (and counts it).
     bool mayStart(const QString &name, const QString &kind);
+    // True, and counted as refused, while the pop-ups on screen leave no room:
+    // the cheap first look, before a pop-up is made ready.
+    bool refusedForRoom();
     void started() { ++mAlive; }
     void ended();
 

@@ -34,13 +34,17 @@ QString GreetingCommandLine(const QString &pUserName, const QString &pData, int 
 
 bool ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode)
 {
+    GreetingBound *bound = ctx.Greetings.get();
+    // In a storm of log-ins every notice after the first finds a pop-up on
+    // screen: it is refused before any file is looked at or text is made.
+    if (bound->refusedForRoom())
+        return false;
     const QString program = ModCommon::JoinPath(ctx.paths.shippedFolder, kGreetingProgram);
     if (!QFileInfo(program).isExecutable())
         return true;
     const QString commandLine = GreetingCommandLine(pUserName, pData, pMode);
     if (commandLine.isEmpty())
         return true;
-    GreetingBound *bound = ctx.Greetings.get();
     if (!bound->mayStart(pUserName, pData))
         return false;
     // The pop-up ends by itself; nothing is waited for and nothing comes back

@@ -4,12 +4,13 @@
 // answers each with USR. Figures: how many were answered, how long from the
 // first LGN to the last USR, the longest pause between two answers, and how
 // long the log-out burst keeps the program from answering a ping.
-// Usage: bench_presence_burst [peers] [rounds]; without peers it runs 1000,
-// 10000 and 20000. Each size runs twice: with log-in pop-ups off in the copy's
-// settings, then on (the default, one pop-up program per log-in within their
-// bound), and the storm with pop-ups must answer about as fast as without;
-// --popups or --no-popups runs only one of the two. The copy runs offscreen;
-// --display :N shows its windows on that X display instead.
+// Usage: bench_presence_burst [peers] [rounds] (5 rounds by default); without
+// peers it runs 1000, 10000 and 20000. Each size runs with log-in pop-ups off
+// in the copy's settings and on (the default, one pop-up program per log-in
+// within their bound), round by round in turn, and the storm with pop-ups
+// must answer about as fast as without; --popups or --no-popups runs only one
+// of the two. The copy runs offscreen; --display :N shows its windows on that
+// X display instead.
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
@@ -240,33 +241,48 @@ const char *verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-// The median last answer, or -1 when the copy could not be run.
-double runSize(int n, int rounds, bool popups, const QString &display)
+// The rounds of one storm size with pop-ups on or off.
+struct Series
 {
+    explicit Series(bool withPopups)
+        : popups(withPopups)
+    {}
+
+    bool popups;
     std::vector<double> last, stall, logout;
-    int fewest = n;
-    for (int round = 0; round < rounds; ++round) {
+    int fewest = -1;
+
+    bool run(int n, const QString &display)
+    {
         Round r;
         if (!runRound(n, popups, display, r))
-            return -1;
-        std::printf("  round %d: %d of %d answered, last %.1f ms after the first log-in, "
-                    "longest pause %.1f ms; log-out burst %.1f ms\n",
-                    round + 1, r.answered, n, r.lastMs, r.stallMs, r.logoutMs);
+            return false;
+        std::printf("  pop-ups %-3s round %zu: %d of %d answered, last %.1f ms after the first "
+                    "log-in, longest pause %.1f ms; log-out burst %.1f ms\n",
+                    popups ? "on" : "off", last.size() + 1, r.answered, n, r.lastMs, r.stallMs,
+                    r.logoutMs);
         std::fflush(stdout);
-        fewest = std::min(fewest, r.answered);
+        fewest = fewest < 0 ? r.answered : std::min(fewest, r.answered);
         last.push_back(r.lastMs);
         stall.push_back(r.stallMs);
         logout.push_back(r.logoutMs);
+        return true;
     }
-    const double lastMs = median(last), stallMs = median(stall);
-    std::printf("%5d peers, pop-ups %s (median of %d): last USR %.1f ms after the first LGN "
-                "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
-                "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
-                n, popups ? "on" : "off", rounds, lastMs, goalLastMs(n),
-                verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs, kGoalStallMs,
-                verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n), median(logout));
-    return lastMs;
-}
+
+    // Prints the medians against the goals; the median last answer.
+    double report(int n) const
+    {
+        const double lastMs = median(last), stallMs = median(stall);
+        std::printf("%5d peers, pop-ups %s (median of %zu): last USR %.1f ms after the first LGN "
+                    "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
+                    "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
+                    n, popups ? "on" : "off", last.size(), lastMs, goalLastMs(n),
+                    verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs, kGoalStallMs,
+                    verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n),
+                    median(logout));
+        return lastMs;
+    }
+};
 
 } // namespace
 
@@ -284,20 +300,25 @@ int main(int argc, char **argv)
     }
     const std::vector<int> sizes =
         !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000, 20000};
-    const int rounds = args.size() > 1 ? args[1].toInt() : 3;
+    const int rounds = args.size() > 1 ? args[1].toInt() : 5;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
     for (int n : sizes) {
-        const double off = onlyOn ? 0 : runSize(n, rounds, false, display);
-        const double on = onlyOff ? 0 : runSize(n, rounds, true, display);
-        if (off < 0 || on < 0)
-            return 1;
+        // The rounds with and without pop-ups take turns, so that a change in
+        // the machine's load during the run weighs on both alike.
+        Series off(false), on(true);
+        for (int round = 0; round < rounds; ++round) {
+            if ((!onlyOn && !off.run(n, display)) || (!onlyOff && !on.run(n, display)))
+                return 1;
+        }
+        const double offMs = onlyOn ? 0 : off.report(n);
+        const double onMs = onlyOff ? 0 : on.report(n);
         if (onlyOn || onlyOff)
             continue;
-        const double ratio = off > 0 ? on / off : 0;
+        const double ratio = offMs > 0 ? onMs / offMs : 0;
         std::printf("%5d peers: last USR with pop-ups %.2f times the storm without [goal <= "
                     "%.1f: %s]\n",
                     n, ratio, kGoalPopupRatio, verdict(ratio > 0 && ratio <= kGoalPopupRatio));
