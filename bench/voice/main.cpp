@@ -491,10 +491,12 @@ int blockRoad(Road &road, int blockMs)
     Call &call = road.call;
     // Mouth to ear is the same for every sound once playing steadily: the
     // microphone holds the first sound of a block for the whole block, the
-    // rest is the program's.
+    // rest is the program's. No program can hand on a sound before the
+    // microphone gives it, so the goal is the second the program may take
+    // beyond that hold.
     const auto latency = [&](const char *when) {
         const double median = measureLatency(
-            when, kGoalLatencyAfterBurst, feeder, mic, ear,
+            when, kGoalLatencyAfterBurst + blockMs / 1000.0, feeder, mic, ear,
             [&] { return mic.onset() >= 0 ? feeder.toneStart() : -1; }, blockMs);
         if (median >= 0)
             std::printf("road: %s: the microphone holds %.1f s of it, the program %.3f s\n", when,
