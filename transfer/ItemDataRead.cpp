@@ -10,21 +10,27 @@ namespace ItemDataRead {
 
 Split SplitRead(QByteArrayView read, qint64 received, qint64 size)
 {
+    return SplitTail(read.last(std::min<qsizetype>(P::kCodeLength, read.size())), read.size(),
+                     received, size);
+}
+
+Split SplitTail(QByteArrayView tail, qint64 readSize, qint64 received, qint64 size)
+{
     const qint64 outstanding = size - received;
     Split split;
-    split.data = qsizetype(std::clamp<qint64>(outstanding, 0, read.size()));
+    split.data = std::clamp<qint64>(outstanding, 0, readSize);
     // Only the last three bytes or fewer can be a cancel, and only while the
     // item still expects more than a whole "BRK" at that point: letters that
     // fill exactly what the item still expects are its last bytes, as in a
     // file that ends in "BRK".
-    for (qsizetype tail = std::min<qsizetype>(P::kCodeLength, read.size()); tail > 0; --tail) {
-        const qsizetype at = read.size() - tail;
-        if (outstanding - at <= P::kCodeLength || !P::kBreak.startsWith(read.sliced(at)))
+    for (qsizetype last = std::min<qsizetype>(P::kCodeLength, tail.size()); last > 0; --last) {
+        const qint64 at = readSize - last;
+        if (outstanding - at <= P::kCodeLength || !P::kBreak.startsWith(tail.last(last)))
             continue;
         if (at != 0 && (received + at) % P::kBlockSize != 0)
             continue;
         // "B" or "BR" may be the start of a cancel: wait for the rest.
-        return {at, tail == P::kCodeLength, tail < P::kCodeLength};
+        return {at, last == P::kCodeLength, last < P::kCodeLength};
     }
     return split;
 }

@@ -13,7 +13,7 @@ namespace ItemDataRead {
 struct Split
 {
     // The bytes at the front of the read that belong to the item.
-    qsizetype data = 0;
+    qint64 data = 0;
     // What follows the data is the sender's "BRK".
     bool cancel = false;
     // What follows the data may be the start of a "BRK": keep it and wait for
@@ -25,5 +25,8 @@ struct Split
 // and `size` count the current item's bytes. Bytes past the item (no cancel,
 // no wait) are messages that follow it.
 Split SplitRead(QByteArrayView read, qint64 received, qint64 size);
+// The same for a read of readSize bytes of which only the last are at hand:
+// tail holds the last min(3, readSize) of them (the rest went on unseen).
+Split SplitTail(QByteArrayView tail, qint64 readSize, qint64 received, qint64 size);
 
 } // namespace ItemDataRead

@@ -145,38 +145,85 @@ void ReceiveSession::readSocket()
 
 bool ReceiveSession::receiveData()
 {
+    const qint64 got = mFile && mToFile.usable() ? readToFile() : readToMemory();
+    if (got < 0)
+        return false;
+    mIdle->progress(got);
+    const qint64 read = mReadInFile + mReadPiece.size();
+    if (read == 0)
+        return false;
+    const ItemDataRead::Split split = ItemDataRead::SplitTail(
+        QByteArrayView(mReadPiece).last(std::min<qsizetype>(P::kCodeLength, mReadPiece.size())),
+        read, mBytesReceived, mItemSize);
+    const qsizetype decided = qsizetype(split.data - mReadInFile);
+    if (split.data > 0 && !takeData(mReadInFile, QByteArrayView(mReadPiece).first(decided)))
+        return false;
+    if (split.cancel) {
+        fail();
+        return false;
+    }
+    mBuffer = QByteArrayView(mReadPiece).sliced(decided).toByteArray();
+    // Nothing came for an item still arriving: wait for the socket to say
+    // there is more.
+    return !split.wait && (got > 0 || !receivingData());
+}
+
+bool ReceiveSession::socketReadable() const
+{
+    return mSocket->socketDescriptor() >= 0 && mSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+qint64 ReceiveSession::readToMemory()
+{
     // The item's bytes go from the system straight into one buffer that is
     // kept for the whole transfer, behind the few bytes an earlier read left
     // undecided and what the socket object already holds, and from there
-    // into the file: no copy beyond the system's own.
+    // into the file.
     const qsizetype carried = mBuffer.size();
     mReadPiece.resize(carried + kReadBuffer);
     std::copy(mBuffer.cbegin(), mBuffer.cend(), mReadPiece.begin());
     mBuffer.clear();
     char *const at = mReadPiece.data() + carried;
     qint64 got = std::max<qint64>(mSocket->read(at, kReadBuffer), 0);
-    const qintptr fd = mSocket->socketDescriptor();
-    if (got < kReadBuffer && fd >= 0 && mSocket->state() == QAbstractSocket::ConnectedState) {
+    if (got < kReadBuffer && socketReadable()) {
         // An end or an error is left for the socket object to see.
-        const ssize_t direct = ::recv(int(fd), at + got, size_t(kReadBuffer - got), MSG_DONTWAIT);
+        const ssize_t direct = ::recv(int(mSocket->socketDescriptor()), at + got,
+                                      size_t(kReadBuffer - got), MSG_DONTWAIT);
         got += std::max<ssize_t>(direct, 0);
     }
-    mIdle->progress(got);
     mReadPiece.resize(carried + got);
-    if (mReadPiece.isEmpty())
-        return false;
-    const QByteArrayView read(mReadPiece);
-    const ItemDataRead::Split split = ItemDataRead::SplitRead(read, mBytesReceived, mItemSize);
-    if (split.data > 0 && !takeData(read.first(split.data)))
-        return false;
-    if (split.cancel) {
-        fail();
-        return false;
+    mReadInFile = 0;
+    return got;
+}
+
+qint64 ReceiveSession::readToFile()
+{
+    // The few bytes an earlier read left undecided and what the socket object
+    // already holds come first; the system moves the rest into the file
+    // itself and hands back only the last bytes, which may be a cancel.
+    QByteArray head = std::exchange(mBuffer, {});
+    const QByteArray held = mSocket->read(mSocket->bytesAvailable());
+    head += held;
+    const qint64 room = mItemSize - mBytesReceived - head.size();
+    if (room <= 0 || !socketReadable()) {
+        mReadPiece = head;
+        mReadInFile = 0;
+        return held.size();
     }
-    mBuffer = read.sliced(split.data).toByteArray();
-    // Nothing came for an item still arriving: wait for the socket to say
-    // there is more.
-    return !split.wait && (got > 0 || !receivingData());
+    const SocketToFile::Moved moved =
+        mToFile.move(int(mSocket->socketDescriptor()), mFile->descriptor(), head,
+                     std::min(room, kReadBuffer), P::kCodeLength);
+    if (moved.status == SocketToFile::Status::Refused) {
+        mBuffer = head;
+        return held.size() + readToMemory();
+    }
+    if (moved.status == SocketToFile::Status::WriteFailed) {
+        writeFailed();
+        return -1;
+    }
+    mReadPiece = moved.tail;
+    mReadInFile = head.size() + moved.taken - moved.tail.size();
+    return held.size() + moved.taken;
 }
 
 void ReceiveSession::setDataRequested(bool requested)
@@ -346,9 +393,9 @@ bool ReceiveSession::acceptOffer()
     return !mEnded;
 }
 
-bool ReceiveSession::takeData(QByteArrayView bytes)
+bool ReceiveSession::takeData(qint64 written, QByteArrayView bytes)
 {
-    mBytesReceived += bytes.size();
+    mBytesReceived += written + bytes.size();
     if (mFile) {
         if (!mFile->write(bytes)) {
             writeFailed();
@@ -631,6 +678,7 @@ void ReceiveSession::close()
     mEnded = true;
     mIdle->pause();
     closeFile();
+    mToFile.close();
     TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
     mSocket = nullptr;
 }

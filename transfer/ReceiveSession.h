@@ -3,6 +3,7 @@
 #include "platform/PromptService.h"
 #include "transfer/ReceiveQuota.h"
 #include "transfer/ReceivedFile.h"
+#include "transfer/SocketToFile.h"
 
 #include <QObject>
 
@@ -88,7 +89,14 @@ private:
     void endOfTransfer();
     // Reads item bytes from the socket; false when the read must wait for more.
     bool receiveData();
-    bool takeData(QByteArrayView bytes);
+    // One read of item bytes: the bytes that came from the socket, or -1 when
+    // the session has ended. What the system did not write to the file
+    // itself is left in mReadPiece.
+    qint64 readToFile();
+    qint64 readToMemory();
+    bool socketReadable() const;
+    // Counts written bytes that are already in the file and takes bytes after them.
+    bool takeData(qint64 written, QByteArrayView bytes);
     void completeItem();
     void storeText();
     void storeContacts();
@@ -128,7 +136,11 @@ private:
     QTcpSocket *mSocket = nullptr;
     QString mPeer;
     QByteArray mBuffer;
+    // The current read: its first mReadInFile bytes went to the file unseen,
+    // the rest is held here.
     QByteArray mReadPiece;
+    qint64 mReadInFile = 0;
+    SocketToFile mToFile;
     QString mItemKind;
     QString mItemName;
     qint64 mItemSize = 0;

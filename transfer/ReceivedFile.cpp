@@ -1,5 +1,6 @@
 #include "transfer/ReceivedFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/SafeName.h"
 
 #include <QDir>
@@ -184,7 +185,9 @@ bool ReceivedFile::open(const QString &folder, const QString &name)
 
 bool ReceivedFile::write(QByteArrayView bytes)
 {
-    return mPart.isOpen() && mPart.write(bytes.data(), bytes.size()) == bytes.size();
+    // Straight to the descriptor, where the system also writes spliced bytes:
+    // the file's own position is the one place that counts.
+    return mPart.isOpen() && FileDescriptor::WriteAll(mPart.handle(), bytes);
 }
 
 bool ReceivedFile::commit()

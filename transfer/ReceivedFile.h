@@ -37,6 +37,8 @@ public:
     bool open(const QString &folder, const QString &name);
     bool isOpen() const { return mPart.isOpen(); }
     bool write(QByteArrayView bytes);
+    // The open part file, for bytes the system writes at its position.
+    int descriptor() const { return mPart.handle(); }
     // Renames the whole file to its free name; false (the part is removed) when it cannot.
     bool commit();
     // Closes and removes the part file.

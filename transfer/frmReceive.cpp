@@ -31,6 +31,8 @@ const QString kAccept = QStringLiteral("&Accept");
 const QString kHide = QStringLiteral("&Hide");
 const QString kOpenFolder = QStringLiteral("Open &Folder");
 const QString kCancel = QStringLiteral("&Cancel");
+// About what a screen shows in a second: 25 pictures.
+constexpr int kProgressPace = 40;
 // The offer moves 500 twips right and down of where the window stood, or back
 // to 1000 twips when that would take it off the screen.
 int offerCoordinate(int pos, int size, int screen)
@@ -110,7 +112,10 @@ frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota)
     });
     connect(mSession, &ReceiveSession::itemStarted, this, &frmReceive::itemStarted);
     connect(mSession, &ReceiveSession::fileOffered, this, &frmReceive::offerFile);
-    connect(mSession, &ReceiveSession::progress, pbrProgress, &QProgressBar::setValue);
+    mProgressPace.setSingleShot(true);
+    mProgressPace.setInterval(kProgressPace);
+    connect(&mProgressPace, &QTimer::timeout, this, &frmReceive::catchUpProgress);
+    connect(mSession, &ReceiveSession::progress, this, &frmReceive::showProgress);
     connect(mSession, &ReceiveSession::fileArrived, this, &frmReceive::fileArrived);
     connect(mSession, &ReceiveSession::fileTransferDone, this, &frmReceive::transferDone);
     connect(mSession, &ReceiveSession::finished, this, &frmReceive::finish);
@@ -198,14 +203,16 @@ void frmReceive::resizeEvent(QResizeEvent *event)
 void frmReceive::itemStarted(int number, int count, const QString &kind)
 {
     setStatus(QStringLiteral("Receiving Items %1 of %2").arg(number).arg(count));
+    mProgressPace.stop();
     if (kind == P::kFileKind) {
         pbrProgress->setRange(0, 100);
         pbrProgress->setValue(0);
-        return;
+    } else {
+        if (P::IsTextKind(kind) || kind == P::kMessageKind)
+            pbrProgress->setRange(0, std::max(1, count));
+        pbrProgress->setVisible(true);
     }
-    if (P::IsTextKind(kind) || kind == P::kMessageKind)
-        pbrProgress->setRange(0, std::max(1, count));
-    pbrProgress->setVisible(true);
+    mProgress = pbrProgress->value();
 }
 
 void frmReceive::offerFile(const QString &name, qint64 size)
@@ -224,8 +231,25 @@ void frmReceive::offerFile(const QString &name, qint64 size)
     setStatus(QStringLiteral("Receiving file "), name);
 }
 
+void frmReceive::showProgress(int value)
+{
+    mProgress = value;
+    if (!mProgressPace.isActive())
+        catchUpProgress();
+}
+
+void frmReceive::catchUpProgress()
+{
+    if (pbrProgress->value() == mProgress)
+        return;
+    pbrProgress->setValue(mProgress);
+    mProgressPace.start();
+}
+
 void frmReceive::fileArrived(const QString &name)
 {
+    mProgressPace.stop();
+    catchUpProgress();
     cmdOpen->setProperty("Tag", name);
     cmdOpen->setVisible(true);
     cmdMoveTo->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "core/ReceiveWindow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -71,6 +72,11 @@ private slots:
 private:
     void itemStarted(int number, int count, const QString &kind);
     void offerFile(const QString &name, qint64 size);
+    // The bar draws itself at once on every change of its value; a fast
+    // transfer changes it far more often than a screen shows, so the bar
+    // follows at most every kProgressPace ms, and always ends at the last value.
+    void showProgress(int value);
+    void catchUpProgress();
     void fileArrived(const QString &name);
     void transferDone();
     void showResult();
@@ -86,4 +92,6 @@ private:
     std::array<QString, 3> mStatus;
     bool mDone = false;
     bool mEnded = false;
+    int mProgress = 0;
+    QTimer mProgressPace;
 };

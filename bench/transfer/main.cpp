@@ -1,7 +1,9 @@
 // A file goes over loopback from a plain sender program (sendfile) to the
 // real receive path of a copy, through the item-transfer dialogue; and the
 // same bytes from the same sender to a plain receiver (recv into a buffer,
-// then write), the reference. Prints both throughputs, their ratio, and the
+// then write), the reference. Prints both throughputs, their ratio, the CPU
+// time of the thread that receives (the window's thread for the copy; when it
+// is near the whole time, the receiver is what bounds the speed), and the
 // process's resident memory before and at its peak during each copy.
 // Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB)
 #include "bench/BenchTransferCopy.h"
@@ -21,6 +23,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,9 +72,19 @@ bool makeSource(const QString &path, qint64 bytes)
     return true;
 }
 
+// CPU time of the calling thread, which receives in both ways.
+double threadSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Result
 {
     double seconds = 0;
+    double cpu = 0;
     double memBefore = 0;
     double memPeak = 0;
     bool ok = false;
@@ -160,6 +173,7 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
     const int fd = ::accept(server, nullptr, nullptr);
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = threadSeconds();
     const int out =
         ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char> buffer(kPlainBuffer);
@@ -172,6 +186,7 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
     }
     ::close(out);
     r.seconds = clock.nsecsElapsed() / 1e9;
+    r.cpu = threadSeconds() - cpuBefore;
     ::close(fd);
     ::close(server);
     memory.peak = std::max(memory.peak, residentMiB());
@@ -191,6 +206,7 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
     Result r;
     QEventLoop loop;
     QElapsedTimer clock;
+    double cpuBefore = 0;
     std::unique_ptr<MemoryWatch> memory;
     QTimer offers;
     QObject::connect(&offers, &QTimer::timeout, [&] {
@@ -203,6 +219,7 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
             QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
             memory = std::make_unique<MemoryWatch>();
             clock.start();
+            cpuBefore = threadSeconds();
             window->cmdHide->click();
             return;
         }
@@ -212,6 +229,7 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
                            bytes, true);
     loop.exec();
     r.seconds = clock.nsecsElapsed() / 1e9;
+    r.cpu = threadSeconds() - cpuBefore;
     if (memory) {
         r.memBefore = memory->before;
         r.memPeak = memory->peak;
@@ -225,9 +243,10 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
 
 void print(const char *what, const Result &r, qint64 bytes)
 {
-    std::printf("%-14s %s %8.1f MB/s  (%.2f s)  memory %.1f MiB before, %.1f MiB at peak\n", what,
-                r.ok ? "ok    " : "FAILED", bytes / 1e6 / r.seconds, r.seconds, r.memBefore,
-                r.memPeak);
+    std::printf("%-14s %s %8.1f MB/s  (%.2f s, receiver CPU %.2f s)  memory %.1f MiB "
+                "before, %.1f MiB at peak\n",
+                what, r.ok ? "ok    " : "FAILED", bytes / 1e6 / r.seconds, r.seconds, r.cpu,
+                r.memBefore, r.memPeak);
 }
 
 } // namespace

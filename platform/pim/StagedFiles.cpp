@@ -1,5 +1,7 @@
 #include "platform/pim/StagedFiles.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -11,20 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 bool syncPath(const QString &path, int flags, bool dataOnly)
 {
@@ -94,7 +82,7 @@ bool StagedFiles::write(const QString &path, const QByteArray &bytes)
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, bytes);
+    const bool written = FileDescriptor::WriteAll(fd, bytes);
     if (::close(fd) != 0 || !written) {
         QFile::remove(staged);
         return false;

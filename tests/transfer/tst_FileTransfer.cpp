@@ -84,6 +84,10 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
     QVERIFY(offer);
     QVERIFY(offer->isVisible());
     QCOMPARE(offer->lblTransferMsg->text(), QStringLiteral("Receiving file report.bin"));
+    // The bar follows a fast transfer at its own pace, but is full the moment the file is whole.
+    int barAtArrival = -1;
+    connect(&offer->session(), &ReceiveSession::fileArrived, this,
+            [&] { barAtArrival = offer->pbrProgress->value(); });
     QVERIFY(mA->windows<frmSend>().first()->lblTransferMsg->text().startsWith(
         QStringLiteral("Sending file : report.bin\r\nWaiting for acceptance")));
     offer->cmdHide->click();
@@ -91,6 +95,7 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
     QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
                               QStringLiteral("File : report.bin received successfully!"), 30000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/report.bin")), bytes);
+    QCOMPARE(barAtArrival, size > 0 ? 100 : 0);
     QCOMPARE(mB->receivedFiles(), QStringList{QStringLiteral("report.bin")});
     QCOMPARE(offer->cmdHide->text(), QStringLiteral("Open &Folder"));
     QVERIFY(!(QFile::permissions(mB->receivedFolder() + QStringLiteral("/report.bin")) &

@@ -30,6 +30,8 @@ private slots:
     void cancelAmongDataEndsAtOnce();
     void fileEndingInBreakArrives_data();
     void fileEndingInBreakArrives();
+    void lettersOfACancelWaitForTheRest_data();
+    void lettersOfACancelWaitForTheRest();
     void shortStreamIsReportedIncomplete();
     void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
@@ -207,6 +209,45 @@ void tst_TransferWire::fileEndingInBreakArrives()
     sender.send("QUT");
     QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"ends.bin"}, 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/ends.bin")), bytes);
+}
+
+void tst_TransferWire::lettersOfACancelWaitForTheRest_data()
+{
+    // A block, then the start of a "BRK" at the start of the next block; the
+    // rest comes in a later read.
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("cancel");
+    const QByteArray block = patternBytes(4000);
+    QTest::newRow("B, then RK") << block + "B" << QByteArray("RK") << true;
+    QTest::newRow("BR, then K") << block + "BR" << QByteArray("K") << true;
+    QTest::newRow("BR, then K and more data") << block + "BR"
+                                              << "K" + patternBytes(100) << false;
+}
+
+void tst_TransferWire::lettersOfACancelWaitForTheRest()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, cancel);
+    const QByteArray bytes = first + second;
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "apart.bin", cancel ? 40000 : bytes.size()));
+    QPointer<ReceiveSession> session = mHost->first();
+    sender.send(first);
+    // The block is written; the letters wait for what follows them.
+    const QString part =
+        mB->receivedFolder() + QStringLiteral("/apart.bin") + ReceivedFile::PartSuffix();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), qint64(4000), 5000);
+    sender.send(second);
+    if (cancel) {
+        QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 5000);
+        QVERIFY(!sender.received.contains("CSE"));
+        QCOMPARE(mB->receivedFiles(), QStringList());
+        return;
+    }
+    QVERIFY(sender.expect("CSE"));
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/apart.bin")), bytes);
 }
 
 void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
