@@ -1,13 +1,58 @@
 #include "platform/richtext/RichTextDocument.h"
 
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QUrl>
+
 RichTextDocument::RichTextDocument(QObject *parent)
     : QTextDocument(parent)
 {}
 
 void RichTextDocument::clear()
 {
-    QTextDocument::clear();
     mPictures.reset();
+    if (emptyKeepingFormats())
+        return;
+    QTextDocument::clear();
+    mPictureNames.clear();
+    mFormatsLookedAt = 0;
+}
+
+bool RichTextDocument::emptyKeepingFormats()
+{
+    if (allFormats().size() > MaxKeptFormats || !rootFrame()->childFrames().isEmpty())
+        return false;
+    // Turning undo off drops the undo steps, as clearing does, and the removal
+    // leaves none of its own.
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor c(this);
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(QTextCharFormat());
+    dropPictures();
+    if (!metaInformation(DocumentTitle).isEmpty())
+        setMetaInformation(DocumentTitle, {});
+    setModified(false);
+    setUndoRedoEnabled(undo);
+    return true;
+}
+
+void RichTextDocument::dropPictures()
+{
+    // Every picture the document showed has its format in the table; the table
+    // only grows, so each format is looked at once.
+    const QList<QTextFormat> formats = allFormats();
+    for (; mFormatsLookedAt < formats.size(); ++mFormatsLookedAt) {
+        const QTextFormat &f = formats.at(mFormatsLookedAt);
+        if (f.isImageFormat())
+            mPictureNames.insert(f.toImageFormat().name());
+    }
+    // A resource cannot be taken out of a document, only emptied.
+    for (const QString &name : std::as_const(mPictureNames))
+        addResource(ImageResource, QUrl(name), QVariant());
 }
 
 QVariant RichTextDocument::loadResource(int, const QUrl &)

@@ -213,7 +213,6 @@ bool RtfParser::destinationWord(Word w, QByteArrayView word)
     } else if (w == Word::ColorTable) {
         top().dest = Destination::ColorTable;
         mColors.clear();
-        mColorValues.clear();
     } else if (w == Word::Pict) {
         // One picture at a time, and only where text goes.
         if (dest() == Destination::Text && !mPicture) {
@@ -468,12 +467,19 @@ void RtfParser::commitFont()
 void RtfParser::commitColor()
 {
     if (mColors.size() < MaxColors) {
-        mColors.append(mColorGiven ? QVariant(QBrush(QColor(mRed, mGreen, mBlue))) : QVariant());
-        mColorValues.append(qRgb(mRed, mGreen, mBlue));
+        mColors.append({qRgb(mRed, mGreen, mBlue), mColorGiven, {}});
     }
     mRed = mGreen = mBlue = 0;
     mColorGiven = false;
     forgetFormats();
+}
+
+const QVariant &RtfParser::colorBrush(int index)
+{
+    TableColor &c = mColors[index];
+    if (!c.brush.isValid())
+        c.brush = QBrush(QColor(c.rgb));
+    return c.brush;
 }
 
 void RtfParser::finishPicture(const CharState &state)
@@ -518,13 +524,13 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     }
     const int fontNumber = s.font < 0 ? mDefaultFont : s.font;
     const QVariant font = mFonts.value(fontNumber);
-    const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
+    const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).given;
     RtfFormatMemory::Key key;
     if (mLimits.documentFormats) {
         key.font = mFontNames.value(fontNumber);
         key.halfPoints = s.halfPoints;
         key.colored = colored;
-        key.color = colored ? mColorValues.at(s.color) : 0;
+        key.color = colored ? mColors.at(s.color).rgb : 0;
         key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
         // Found there, it is found there again: this read need not keep it too.
         if (const QTextCharFormat *known = mLimits.documentFormats->find(key)) {
@@ -547,7 +553,7 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     if (fresh || s.halfPoints != was.halfPoints)
         f.setFontPointSize(s.halfPoints / 2.0);
     if (colored && (fresh || s.color != was.color))
-        f.setProperty(QTextFormat::ForegroundBrush, mColors.at(s.color));
+        f.setProperty(QTextFormat::ForegroundBrush, colorBrush(s.color));
     if (fresh || s.bold != was.bold)
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     if (fresh || s.italic != was.italic)

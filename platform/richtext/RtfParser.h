@@ -88,6 +88,7 @@ private:
     void applyParagraphFormat();
     void commitFont();
     void commitColor();
+    const QVariant &colorBrush(int index);
     void finishPicture(const CharState &state);
     void forgetFormats();
     const QTextCharFormat &charFormat(const CharState &s);
@@ -117,8 +118,15 @@ private:
     QHash<int, QString> mFontNames;
     int mFontNumber = 0;
     QString mFontName;
-    QList<QVariant> mColors; // null: the automatic colour
-    QList<QRgb> mColorValues;
+    // A colour of the table; its brush property is made when a run first takes it,
+    // as a table often lists many more colours than a message uses.
+    struct TableColor
+    {
+        QRgb rgb = 0;
+        bool given = false; // not given: the automatic colour
+        QVariant brush;
+    };
+    QList<TableColor> mColors;
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 

@@ -33,7 +33,34 @@ public:
 
     explicit RtfTokenizer(QByteArrayView input);
 
-    Token next();
+    // Inline: a document is thousands of tokens, most of them a few bytes long.
+    Token next()
+    {
+        const char *const data = mInput.data();
+        const qsizetype size = mInput.size();
+        qsizetype pos = mPos;
+        // Line breaks in RTF text are not content.
+        while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
+            ++pos;
+        mPos = pos;
+        Token t;
+        if (pos >= size)
+            return t;
+        switch (data[pos]) {
+        case '{':
+            mPos = pos + 1;
+            t.type = Type::GroupOpen;
+            return t;
+        case '}':
+            mPos = pos + 1;
+            t.type = Type::GroupClose;
+            return t;
+        case '\\':
+            return readControl();
+        default:
+            return readText();
+        }
+    }
     bool atEnd() const { return mPos >= mInput.size(); }
     // The offset of the next byte to read.
     qsizetype position() const { return mPos; }
