@@ -1,6 +1,7 @@
 #include "platform/richtext/RtfParser.h"
 
 #include "platform/Cp1252.h"
+#include "platform/richtext/AsciiCopy.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
@@ -9,6 +10,7 @@
 #include <QBrush>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using RtfControlWords::isShownChar;
 using TokenType = RtfTokenizer::Type;
@@ -111,14 +113,6 @@ void RtfParser::groupClose()
         return;
     }
     mIndent = top().indent;
-}
-
-bool RtfParser::skipFallback()
-{
-    if (mFallbackToSkip <= 0)
-        return false;
-    --mFallbackToSkip;
-    return true;
 }
 
 void RtfParser::controlWord(const Token &t)
@@ -357,16 +351,25 @@ void RtfParser::appendText(QByteArrayView bytes)
     const CharState &state = top().chr;
     if (state.hidden)
         return;
+    const char *const in = bytes.data();
+    const qsizetype size = bytes.size();
     QChar *out = nullptr;
-    for (char b : bytes) {
-        const uchar u = uchar(b);
+    for (qsizetype i = 0; i < size;) {
         // Printable ASCII shows as it is; only the rest needs the code page and a check.
-        const bool ascii = u >= 0x20 && u < 0x7F;
-        const QChar c = ascii ? QChar(u) : Cp1252::charFor(u);
-        if (!ascii && !isShownChar(c))
+        if (const uchar u = uchar(in[i]); u >= 0x20 && u < 0x7F) {
+            if (!out)
+                out = openRun(state, size - i);
+            const qsizetype n =
+                AsciiCopy::widenPrintable(in + i, size - i, reinterpret_cast<char16_t *>(out));
+            out += n;
+            i += n;
+            continue;
+        }
+        const QChar c = Cp1252::charFor(uchar(in[i++]));
+        if (!isShownChar(c))
             continue;
         if (!out)
-            out = openRun(state, bytes.size());
+            out = openRun(state, size - i + 1);
         *out++ = c;
     }
     if (out)
@@ -503,8 +506,17 @@ void RtfParser::finishPicture(const CharState &state)
     }
     flushText();
     startContent();
-    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),
-                            &mPictureNames);
+    const PictureKey key{shown.image.cacheKey(), shown.size, picture.code(), state};
+    auto format = mPictureFormats.constFind(key);
+    if (format == mPictureFormats.cend()) {
+        if (mPictureFormats.size() >= MaxKeptFormats)
+            mPictureFormats.clear();
+        format = mPictureFormats.insert(
+            key, RichTextPicture::format(*mCursor.document(), shown.image, shown.size, key.code,
+                                         charFormat(state), &mPictureNames));
+        mHash.keep(*format);
+    }
+    mCursor.insertImage(*format);
 }
 
 void RtfParser::forgetFormats()

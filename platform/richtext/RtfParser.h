@@ -11,8 +11,10 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextImageFormat>
 #include <QVariant>
 
 #include <optional>
@@ -80,7 +82,13 @@ private:
     // returns where they go.
     QChar *openRun(const CharState &state, qsizetype room);
     void appendChar(QChar c);
-    bool skipFallback();
+    bool skipFallback()
+    {
+        if (mFallbackToSkip <= 0)
+            return false;
+        --mFallbackToSkip;
+        return true;
+    }
 
     void startContent();
     void flushText();
@@ -136,6 +144,21 @@ private:
     RichTextPicture::NameCache mPictureNames;
     // The pictures this read showed, by their kind and bytes.
     QHash<QByteArray, QImage> mShownPictures;
+    // The formats of the pictures this read inserted, each made and hashed once:
+    // a message shows the same emoticons again and again.
+    struct PictureKey
+    {
+        qint64 image = 0;
+        QSizeF size;
+        QString code;
+        CharState state;
+        bool operator==(const PictureKey &) const = default;
+        friend size_t qHash(const PictureKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.image, k.code, k.state);
+        }
+    };
+    QHash<PictureKey, QTextImageFormat> mPictureFormats;
 
     // The formats of this read by their state, each made and hashed once; the last
     // one asked for apart, as runs in one format follow each other.

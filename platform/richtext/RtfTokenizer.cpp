@@ -1,6 +1,9 @@
 #include "platform/richtext/RtfTokenizer.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace {
@@ -54,6 +57,20 @@ RtfTokenizer::Token RtfTokenizer::readText()
     const char *const data = mInput.data();
     const qsizetype size = mInput.size();
     qsizetype pos = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them ends the run.
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('}')))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        if (_mm_movemask_epi8(stops))
+            break;
+    }
+#endif
     while (pos < size && !rtfTextStops[uchar(data[pos])])
         ++pos;
     mPos = pos;
