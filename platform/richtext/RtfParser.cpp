@@ -31,7 +31,10 @@ RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
     : mCursor(cursor)
     , mLimits(limits)
     , mReadPictures(limits.maxPicturePixelsPerRead)
-{}
+{
+    if (limits.documentFormats)
+        limits.documentFormats->startRead();
+}
 
 void RtfParser::run(QByteArrayView input)
 {
@@ -522,6 +525,7 @@ void RtfParser::finishPicture(const CharState &state)
 void RtfParser::forgetFormats()
 {
     mFormats.clear();
+    mFontFormats.clear();
     mFormatCached = false;
 }
 
@@ -538,17 +542,22 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     const QVariant font = mFonts.value(fontNumber);
     const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).given;
     RtfFormatMemory::Key key;
+    RtfFormatMemory::Formats *known = nullptr;
     if (mLimits.documentFormats) {
-        key.font = mFontNames.value(fontNumber);
+        auto inFont = mFontFormats.constFind(fontNumber);
+        if (inFont == mFontFormats.cend())
+            inFont = mFontFormats.insert(
+                fontNumber, mLimits.documentFormats->inFont(mFontNames.value(fontNumber)));
+        known = *inFont;
         key.halfPoints = s.halfPoints;
         key.colored = colored;
         key.color = colored ? mColors.at(s.color).rgb : 0;
         key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
         // Found there, it is found there again: this read need not keep it too.
-        if (const QTextCharFormat *known = mLimits.documentFormats->find(key)) {
+        if (const auto it = known->constFind(key); it != known->cend()) {
             mFormatCached = true;
             mCachedState = s;
-            mCachedFormat = *known;
+            mCachedFormat = *it;
             return mCachedFormat;
         }
     }
@@ -575,8 +584,8 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     if (fresh || s.strike != was.strike)
         f.setFontStrikeOut(s.strike);
     mHash.keep(f);
-    if (mLimits.documentFormats)
-        mLimits.documentFormats->keep(key, f);
+    if (known)
+        mLimits.documentFormats->keep(known, key, f);
     return remember(s, f);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/richtext/FormatHash.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RtfControlWords.h"
+#include "platform/richtext/RtfFormatMemory.h"
 #include "platform/richtext/RtfPicture.h"
 #include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfReader.h"
@@ -164,6 +165,8 @@ private:
     // one asked for apart, as runs in one format follow each other.
     FormatHash mHash;
     QHash<CharState, QTextCharFormat> mFormats;
+    // The document's formats in each font of this read, by the font's number.
+    QHash<int, RtfFormatMemory::Formats *> mFontFormats;
     bool mFormatCached = false;
     CharState mCachedState;
     QTextCharFormat mCachedFormat;
