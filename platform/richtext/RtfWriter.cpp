@@ -33,6 +33,7 @@ struct RunFormat
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool picture = false;
 };
 
 // Output with RTF's one rule of spacing: a control word that is followed by a
@@ -101,7 +102,10 @@ public:
 
 private:
     void writeBlock(const QTextBlock &block);
-    void writeFormat(int formatIndex, const QTextCharFormat &format);
+    // The format of the fragment's run; the fragment's format itself is copied out of
+    // the document only the first time the write meets it.
+    const RunFormat &runFormatOf(const QTextFragment &fragment);
+    void writeFormat(const RunFormat &f);
     RunFormat runFormat(const RtfWriter::FormatShown &shown);
     const RtfWriter::FormatShown &shownBy(int formatIndex, const QTextCharFormat &format);
     RtfWriter::FormatShown shownBy(const QTextCharFormat &format) const;
@@ -134,6 +138,7 @@ private:
     // Each format of the write by its index in the document, read once: runs share
     // their formats, a message's text often all of it one. No font yet: not read.
     std::vector<RunFormat> mRunFormats;
+    RunFormat mFreshFormat;
     RtfWriter::FormatShown mShown;
 };
 
@@ -243,11 +248,12 @@ void Writer::writeBlock(const QTextBlock &block)
         at += length;
         if (start >= end)
             continue;
-        const QTextCharFormat format = fragment.charFormat();
-        writeFormat(fragment.charFormatIndex(), format);
-        if (format.isImageFormat()) {
+        const RunFormat &f = runFormatOf(fragment);
+        writeFormat(f);
+        if (f.picture) {
+            const QTextImageFormat picture = fragment.charFormat().toImageFormat();
             for (int i = start; i < end; ++i)
-                writePicture(format.toImageFormat());
+                writePicture(picture);
             continue;
         }
         mOut.text(QStringView(mText).sliced(start, end - start));
@@ -312,19 +318,25 @@ RunFormat Writer::runFormat(const RtfWriter::FormatShown &shown)
     return f;
 }
 
-void Writer::writeFormat(int formatIndex, const QTextCharFormat &format)
+const RunFormat &Writer::runFormatOf(const QTextFragment &fragment)
 {
-    RunFormat fresh;
-    RunFormat *known = &fresh;
+    const int formatIndex = fragment.charFormatIndex();
+    RunFormat *known = &mFreshFormat;
     if (formatIndex >= 0) {
         if (size_t(formatIndex) >= mRunFormats.size())
             mRunFormats.resize(size_t(formatIndex) + 1);
         known = &mRunFormats[size_t(formatIndex)];
     }
-    if (known->font < 0)
+    if (known->font < 0 || known == &mFreshFormat) {
+        const QTextCharFormat format = fragment.charFormat();
         *known = runFormat(shownBy(formatIndex, format));
-    const RunFormat f = *known;
+        known->picture = format.isImageFormat();
+    }
+    return *known;
+}
 
+void Writer::writeFormat(const RunFormat &f)
+{
     const bool all = !mHaveFormat;
     if (all || f.font != mLast.font)
         mOut.word("f", f.font);
