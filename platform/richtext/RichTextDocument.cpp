@@ -28,7 +28,7 @@ bool RichTextDocument::emptyKeepingFormats()
     const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
     QTextCursor c(this);
-    c.select(QTextCursor::Document);
+    c.setPosition(characterCount() - 1, QTextCursor::KeepAnchor);
     c.removeSelectedText();
     c.setBlockFormat(QTextBlockFormat());
     c.setBlockCharFormat(QTextCharFormat());

@@ -34,17 +34,6 @@ RtfTokenizer::Token make(RtfTokenizer::Type type)
 
 } // namespace
 
-int RtfTokenizer::hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 RtfTokenizer::RtfTokenizer(QByteArrayView input)
     : mInput(input)
 {}
