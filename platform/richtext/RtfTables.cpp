@@ -19,7 +19,7 @@ int RtfTables::fontNumber(const QString &name)
     return next;
 }
 
-int RtfTables::colorIndex(const QColor &color)
+int RtfTables::colorIndex(QRgb color)
 {
     // Place 0 is the automatic colour to a reader, whatever the table holds there.
     if (colors.isEmpty())
@@ -34,7 +34,7 @@ int RtfTables::colorIndex(const QColor &color)
         if (mColorsPlaced > 0 && c.isValid() && !mColorPlaces.contains(c.rgb()))
             mColorPlaces.insert(c.rgb(), int(mColorsPlaced));
     }
-    const QRgb rgb = color.rgb();
+    const QRgb rgb = color | 0xFF000000; // opaque, as QColor::rgb() gives it
     if (const auto it = mColorPlaces.constFind(rgb); it != mColorPlaces.cend())
         return *it;
     colors.append(QColor::fromRgb(rgb));

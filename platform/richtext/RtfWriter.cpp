@@ -310,7 +310,7 @@ RunFormat Writer::runFormat(const RtfWriter::FormatShown &shown)
     RunFormat f;
     f.font = fontNumber(shown.font);
     f.halfPoints = shown.halfPoints;
-    f.color = shown.colored ? mTables.colorIndex(QColor::fromRgb(shown.color)) : 0;
+    f.color = shown.colored ? mTables.colorIndex(shown.color) : 0;
     f.bold = shown.bold;
     f.italic = shown.italic;
     f.underline = shown.underline;
