@@ -1,5 +1,6 @@
 #include "platform/richtext/RichTextDocument.h"
 
+#include <QSet>
 #include <QTextCursor>
 #include <QTextFrame>
 #include <QTextImageFormat>
@@ -15,8 +16,6 @@ void RichTextDocument::clear()
     if (emptyKeepingFormats())
         return;
     QTextDocument::clear();
-    mPictureNames.clear();
-    mFormatsLookedAt = 0;
 }
 
 bool RichTextDocument::emptyKeepingFormats()
@@ -42,16 +41,16 @@ bool RichTextDocument::emptyKeepingFormats()
 
 void RichTextDocument::dropPictures()
 {
-    // Every picture the document showed has its format in the table; the table
-    // only grows, so each format is looked at once.
-    const QList<QTextFormat> formats = allFormats();
-    for (; mFormatsLookedAt < formats.size(); ++mFormatsLookedAt) {
-        const QTextFormat &f = formats.at(mFormatsLookedAt);
+    // Every picture the document showed has its format in the table. All of the
+    // table is looked at each time: Qt's own loading of plain text makes it anew
+    // behind our back.
+    QSet<QString> names;
+    for (const QTextFormat &f : allFormats()) {
         if (f.isImageFormat())
-            mPictureNames.insert(f.toImageFormat().name());
+            names.insert(f.toImageFormat().name());
     }
     // A resource cannot be taken out of a document, only emptied.
-    for (const QString &name : std::as_const(mPictureNames))
+    for (const QString &name : std::as_const(names))
         addResource(ImageResource, QUrl(name), QVariant());
 }
 

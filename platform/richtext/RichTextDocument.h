@@ -3,7 +3,6 @@
 #include "platform/richtext/RtfFormatMemory.h"
 #include "platform/richtext/RtfPictureBudget.h"
 
-#include <QSet>
 #include <QTextDocument>
 
 // The document of a rich-text box. It keeps the budget of the picture pixels it
@@ -41,7 +40,4 @@ private:
 
     RtfPictureBudget mPictures{DefaultPicturePixels};
     RtfFormatMemory mFormats;
-    // The pictures the formats of the table name, found up to that many formats.
-    QSet<QString> mPictureNames;
-    qsizetype mFormatsLookedAt = 0;
 };

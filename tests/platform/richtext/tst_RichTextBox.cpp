@@ -36,6 +36,7 @@ private slots:
     void aWordLongerThanTheLineBreaksWhereTheLineEnds();
     void aClearedBoxIsAsANewOne();
     void clearingLetsGoOfAFormatTableGrownPastItsBound();
+    void clearingEmptiesPicturesOfATableQtMadeAnew();
 };
 
 void RichTextBoxTest::positionsCountALineBreakAsTwo()
@@ -230,6 +231,26 @@ void RichTextBoxTest::clearingLetsGoOfAFormatTableGrownPastItsBound()
     QVERIFY(box.document()->allFormats().size() > RichTextDocument::MaxKeptFormats);
     box.clear();
     QVERIFY(box.document()->allFormats().size() < 10);
+}
+
+void RichTextBoxTest::clearingEmptiesPicturesOfATableQtMadeAnew()
+{
+    Box box;
+    const auto fill = [&box](QColor fill) {
+        QTextCursor c = box.textCursor();
+        RichTextPicture::insert(c, DocumentDump::picture(19, fill), {}, ":-)", {});
+        for (int i = 0; i < 20; ++i)
+            c.insertText("x", DocumentDump::format("Arial", 10, QColor::fromRgb(QRgb(i))));
+        return RichTextPicture::format(*box.document(), DocumentDump::picture(19, fill), {}, ":-)",
+                                       {});
+    };
+    fill(Qt::yellow);
+    box.clear();
+    box.document()->setPlainText("plain"); // Qt's own loading starts the table again
+    const QTextImageFormat picture = fill(Qt::green);
+    QVERIFY(!RichTextPicture::image(*box.document(), picture).isNull());
+    box.clear();
+    QVERIFY(RichTextPicture::image(*box.document(), picture).isNull());
 }
 
 VELMORA_TEST(RichTextBoxTest)
