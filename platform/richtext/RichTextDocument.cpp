@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QTextCursor>
 #include <QTextFrame>
-#include <QTextImageFormat>
 #include <QUrl>
 
 RichTextDocument::RichTextDocument(QObject *parent)
@@ -46,8 +45,8 @@ void RichTextDocument::dropPictures()
     // behind our back.
     QSet<QString> names;
     for (const QTextFormat &f : allFormats()) {
-        if (f.isImageFormat())
-            names.insert(f.toImageFormat().name());
+        if (f.hasProperty(QTextFormat::ImageName))
+            names.insert(f.stringProperty(QTextFormat::ImageName));
     }
     // A resource cannot be taken out of a document, only emptied.
     for (const QString &name : std::as_const(names))
