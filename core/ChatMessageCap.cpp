@@ -10,6 +10,10 @@ namespace ChatMessageCap {
 
 bool Cut(QString &richText)
 {
+    // Every character a read shows takes at least one character of the rich
+    // text, so a short message needs no read to know it fits; most do.
+    if (richText.size() <= kMaxCharacters)
+        return false;
     // A document that is never shown is never laid out, so reading even a
     // long single word here costs little.
     QTextDocument doc;

@@ -76,7 +76,7 @@ void RichTextBox::setText(const QString &text)
 QString RichTextBox::TextRTF() const
 {
     return QString::fromLatin1(
-        RtfWriter::write(*document(), 0, document()->characterCount() - 1, &mEncodedPictures));
+        RtfWriter::write(*document(), 0, document()->characterCount() - 1, &mWritten));
 }
 
 void RichTextBox::setTextRTF(const QString &rtf)
@@ -157,7 +157,7 @@ QString RichTextBox::SelRTF() const
 {
     const QTextCursor c = textCursor();
     return QString::fromLatin1(
-        RtfWriter::write(*document(), c.selectionStart(), c.selectionEnd(), &mEncodedPictures));
+        RtfWriter::write(*document(), c.selectionStart(), c.selectionEnd(), &mWritten));
 }
 
 void RichTextBox::setSelRTF(const QString &rtf)

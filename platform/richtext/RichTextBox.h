@@ -95,8 +95,8 @@ private:
     void mergeSelectionFormat(const QTextCharFormat &format);
 
     RichTextDocument *mDocument;
-    // The pictures this box wrote before, ready to write again.
-    mutable RtfWriter::EncodedPictures mEncodedPictures;
+    // The pictures and formats this box wrote before, ready to write again.
+    mutable RtfWriter::Memory mWritten;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RichTextBox::FindOptions)

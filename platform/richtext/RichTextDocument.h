@@ -9,6 +9,11 @@
 // holds, so that text from peers and files can fill it with pictures only so far;
 // clearing the document drops its pictures and gives the budget back. It never
 // loads anything from outside itself.
+//
+// Clearing keeps the document's table of formats: a box takes message after
+// message in the same few formats, and making a format in the table again for
+// every message cost as much as inserting its text. The table is let go only
+// when it has grown past MaxKeptFormats.
 class RichTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -16,6 +21,8 @@ class RichTextDocument : public QTextDocument
 public:
     // Four pictures of the largest size a read admits.
     static constexpr qint64 DefaultPicturePixels = 4LL * 2048 * 2048;
+    // Formats the table may hold and still be kept through a clear.
+    static constexpr qsizetype MaxKeptFormats = 2048;
 
     explicit RichTextDocument(QObject *parent = nullptr);
 
@@ -28,6 +35,9 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    bool emptyKeepingFormats();
+    void dropPictures();
+
     RtfPictureBudget mPictures{DefaultPicturePixels};
     RtfFormatMemory mFormats;
 };

@@ -35,6 +35,14 @@ void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const 
     QTextDocument *doc = cursor.document();
     if (!doc || image.isNull())
         return;
+    cursor.insertImage(format(*doc, image, displaySize, code, base, names));
+}
+
+QTextImageFormat format(QTextDocument &doc, const QImage &image, QSizeF displaySize,
+                        const QString &code, const QTextCharFormat &base, NameCache *names)
+{
+    if (image.isNull())
+        return {};
     QString name = names ? names->value(image.cacheKey()) : QString();
     // A name already given in this run of insertions has its resource in place.
     if (name.isEmpty()) {
@@ -42,8 +50,8 @@ void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const 
         if (names)
             names->insert(image.cacheKey(), name);
         const QUrl url(name);
-        if (!doc->resource(QTextDocument::ImageResource, url).isValid())
-            doc->addResource(QTextDocument::ImageResource, url, image);
+        if (!doc.resource(QTextDocument::ImageResource, url).isValid())
+            doc.addResource(QTextDocument::ImageResource, url, image);
     }
 
     QTextImageFormat format;
@@ -54,7 +62,7 @@ void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const 
     format.setHeight(displaySize.isEmpty() ? image.height() : displaySize.height());
     if (!code.isEmpty())
         format.setProperty(RichTextProperty::EmoticonCode, code);
-    cursor.insertImage(format);
+    return format;
 }
 
 QImage image(const QTextDocument &doc, const QTextImageFormat &format)

@@ -24,6 +24,11 @@ using NameCache = QHash<qint64, QString>;
 // image at its own size. code is the emoticon code the picture stands for, or empty.
 void insert(QTextCursor &cursor, const QImage &image, QSizeF displaySize, const QString &code,
             const QTextCharFormat &base, NameCache *names = nullptr);
+// The format insert() gives the picture, the image made a resource of doc. A null
+// format for a null image.
+QTextImageFormat format(QTextDocument &doc, const QImage &image, QSizeF displaySize,
+                        const QString &code, const QTextCharFormat &base,
+                        NameCache *names = nullptr);
 
 // The image behind a picture of the document, or a null image.
 QImage image(const QTextDocument &doc, const QTextImageFormat &format);

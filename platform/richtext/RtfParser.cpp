@@ -1,6 +1,7 @@
 #include "platform/richtext/RtfParser.h"
 
 #include "platform/Cp1252.h"
+#include "platform/richtext/AsciiCopy.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
@@ -9,6 +10,7 @@
 #include <QBrush>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using RtfControlWords::isShownChar;
 using TokenType = RtfTokenizer::Type;
@@ -29,7 +31,10 @@ RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
     : mCursor(cursor)
     , mLimits(limits)
     , mReadPictures(limits.maxPicturePixelsPerRead)
-{}
+{
+    if (limits.documentFormats)
+        limits.documentFormats->startRead();
+}
 
 void RtfParser::run(QByteArrayView input)
 {
@@ -111,14 +116,6 @@ void RtfParser::groupClose()
         return;
     }
     mIndent = top().indent;
-}
-
-bool RtfParser::skipFallback()
-{
-    if (mFallbackToSkip <= 0)
-        return false;
-    --mFallbackToSkip;
-    return true;
 }
 
 void RtfParser::controlWord(const Token &t)
@@ -213,7 +210,6 @@ bool RtfParser::destinationWord(Word w, QByteArrayView word)
     } else if (w == Word::ColorTable) {
         top().dest = Destination::ColorTable;
         mColors.clear();
-        mColorValues.clear();
     } else if (w == Word::Pict) {
         // One picture at a time, and only where text goes.
         if (dest() == Destination::Text && !mPicture) {
@@ -358,16 +354,25 @@ void RtfParser::appendText(QByteArrayView bytes)
     const CharState &state = top().chr;
     if (state.hidden)
         return;
+    const char *const in = bytes.data();
+    const qsizetype size = bytes.size();
     QChar *out = nullptr;
-    for (char b : bytes) {
-        const uchar u = uchar(b);
+    for (qsizetype i = 0; i < size;) {
         // Printable ASCII shows as it is; only the rest needs the code page and a check.
-        const bool ascii = u >= 0x20 && u < 0x7F;
-        const QChar c = ascii ? QChar(u) : Cp1252::charFor(u);
-        if (!ascii && !isShownChar(c))
+        if (const uchar u = uchar(in[i]); u >= 0x20 && u < 0x7F) {
+            if (!out)
+                out = openRun(state, size - i);
+            const qsizetype n =
+                AsciiCopy::widenPrintable(in + i, size - i, reinterpret_cast<char16_t *>(out));
+            out += n;
+            i += n;
+            continue;
+        }
+        const QChar c = Cp1252::charFor(uchar(in[i++]));
+        if (!isShownChar(c))
             continue;
         if (!out)
-            out = openRun(state, bytes.size());
+            out = openRun(state, size - i + 1);
         *out++ = c;
     }
     if (out)
@@ -468,12 +473,19 @@ void RtfParser::commitFont()
 void RtfParser::commitColor()
 {
     if (mColors.size() < MaxColors) {
-        mColors.append(mColorGiven ? QVariant(QBrush(QColor(mRed, mGreen, mBlue))) : QVariant());
-        mColorValues.append(qRgb(mRed, mGreen, mBlue));
+        mColors.append({qRgb(mRed, mGreen, mBlue), mColorGiven, {}});
     }
     mRed = mGreen = mBlue = 0;
     mColorGiven = false;
     forgetFormats();
+}
+
+const QVariant &RtfParser::colorBrush(int index)
+{
+    TableColor &c = mColors[index];
+    if (!c.brush.isValid())
+        c.brush = QBrush(QColor(c.rgb));
+    return c.brush;
 }
 
 void RtfParser::finishPicture(const CharState &state)
@@ -497,13 +509,23 @@ void RtfParser::finishPicture(const CharState &state)
     }
     flushText();
     startContent();
-    RichTextPicture::insert(mCursor, shown.image, shown.size, picture.code(), charFormat(state),
-                            &mPictureNames);
+    const PictureKey key{shown.image.cacheKey(), shown.size, picture.code(), state};
+    auto format = mPictureFormats.constFind(key);
+    if (format == mPictureFormats.cend()) {
+        if (mPictureFormats.size() >= MaxKeptFormats)
+            mPictureFormats.clear();
+        format = mPictureFormats.insert(
+            key, RichTextPicture::format(*mCursor.document(), shown.image, shown.size, key.code,
+                                         charFormat(state), &mPictureNames));
+        mHash.keep(*format);
+    }
+    mCursor.insertImage(*format);
 }
 
 void RtfParser::forgetFormats()
 {
     mFormats.clear();
+    mFontFormats.clear();
     mFormatCached = false;
 }
 
@@ -518,19 +540,24 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     }
     const int fontNumber = s.font < 0 ? mDefaultFont : s.font;
     const QVariant font = mFonts.value(fontNumber);
-    const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).isValid();
+    const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).given;
     RtfFormatMemory::Key key;
+    RtfFormatMemory::Formats *known = nullptr;
     if (mLimits.documentFormats) {
-        key.font = mFontNames.value(fontNumber);
+        auto inFont = mFontFormats.constFind(fontNumber);
+        if (inFont == mFontFormats.cend())
+            inFont = mFontFormats.insert(
+                fontNumber, mLimits.documentFormats->inFont(mFontNames.value(fontNumber)));
+        known = *inFont;
         key.halfPoints = s.halfPoints;
         key.colored = colored;
-        key.color = colored ? mColorValues.at(s.color) : 0;
+        key.color = colored ? mColors.at(s.color).rgb : 0;
         key.flags = s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3;
         // Found there, it is found there again: this read need not keep it too.
-        if (const QTextCharFormat *known = mLimits.documentFormats->find(key)) {
+        if (const auto it = known->constFind(key); it != known->cend()) {
             mFormatCached = true;
             mCachedState = s;
-            mCachedFormat = *known;
+            mCachedFormat = *it;
             return mCachedFormat;
         }
     }
@@ -547,7 +574,7 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     if (fresh || s.halfPoints != was.halfPoints)
         f.setFontPointSize(s.halfPoints / 2.0);
     if (colored && (fresh || s.color != was.color))
-        f.setProperty(QTextFormat::ForegroundBrush, mColors.at(s.color));
+        f.setProperty(QTextFormat::ForegroundBrush, colorBrush(s.color));
     if (fresh || s.bold != was.bold)
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     if (fresh || s.italic != was.italic)
@@ -557,8 +584,8 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
     if (fresh || s.strike != was.strike)
         f.setFontStrikeOut(s.strike);
     mHash.keep(f);
-    if (mLimits.documentFormats)
-        mLimits.documentFormats->keep(key, f);
+    if (known)
+        mLimits.documentFormats->keep(known, key, f);
     return remember(s, f);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/richtext/FormatHash.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RtfControlWords.h"
+#include "platform/richtext/RtfFormatMemory.h"
 #include "platform/richtext/RtfPicture.h"
 #include "platform/richtext/RtfPictureBudget.h"
 #include "platform/richtext/RtfReader.h"
@@ -11,8 +12,10 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextImageFormat>
 #include <QVariant>
 
 #include <optional>
@@ -80,7 +83,13 @@ private:
     // returns where they go.
     QChar *openRun(const CharState &state, qsizetype room);
     void appendChar(QChar c);
-    bool skipFallback();
+    bool skipFallback()
+    {
+        if (mFallbackToSkip <= 0)
+            return false;
+        --mFallbackToSkip;
+        return true;
+    }
 
     void startContent();
     void flushText();
@@ -88,6 +97,7 @@ private:
     void applyParagraphFormat();
     void commitFont();
     void commitColor();
+    const QVariant &colorBrush(int index);
     void finishPicture(const CharState &state);
     void forgetFormats();
     const QTextCharFormat &charFormat(const CharState &s);
@@ -117,8 +127,15 @@ private:
     QHash<int, QString> mFontNames;
     int mFontNumber = 0;
     QString mFontName;
-    QList<QVariant> mColors; // null: the automatic colour
-    QList<QRgb> mColorValues;
+    // A colour of the table; its brush property is made when a run first takes it,
+    // as a table often lists many more colours than a message uses.
+    struct TableColor
+    {
+        QRgb rgb = 0;
+        bool given = false; // not given: the automatic colour
+        QVariant brush;
+    };
+    QList<TableColor> mColors;
     int mRed = 0, mGreen = 0, mBlue = 0;
     bool mColorGiven = false;
 
@@ -128,11 +145,28 @@ private:
     RichTextPicture::NameCache mPictureNames;
     // The pictures this read showed, by their kind and bytes.
     QHash<QByteArray, QImage> mShownPictures;
+    // The formats of the pictures this read inserted, each made and hashed once:
+    // a message shows the same emoticons again and again.
+    struct PictureKey
+    {
+        qint64 image = 0;
+        QSizeF size;
+        QString code;
+        CharState state;
+        bool operator==(const PictureKey &) const = default;
+        friend size_t qHash(const PictureKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.image, k.code, k.state);
+        }
+    };
+    QHash<PictureKey, QTextImageFormat> mPictureFormats;
 
     // The formats of this read by their state, each made and hashed once; the last
     // one asked for apart, as runs in one format follow each other.
     FormatHash mHash;
     QHash<CharState, QTextCharFormat> mFormats;
+    // The document's formats in each font of this read, by the font's number.
+    QHash<int, RtfFormatMemory::Formats *> mFontFormats;
     bool mFormatCached = false;
     CharState mCachedState;
     QTextCharFormat mCachedFormat;

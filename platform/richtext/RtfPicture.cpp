@@ -47,12 +47,14 @@ void RtfPicture::addHexDigits(QByteArrayView digits)
     qsizetype size = mData.size();
     mData.resize(size + (digits.size() + 1) / 2);
     char *out = mData.data();
+    // The half byte in a local: the bytes written could alias a member.
+    int nibble = mNibble;
     for (char c : digits) {
         const int v = RtfTokenizer::hexValue(c);
         if (v < 0)
             continue;
-        if (mNibble < 0) {
-            mNibble = v;
+        if (nibble < 0) {
+            nibble = v;
             continue;
         }
         if (size >= mMaxBytes) {
@@ -60,9 +62,10 @@ void RtfPicture::addHexDigits(QByteArrayView digits)
             mData.clear();
             return;
         }
-        out[size++] = char(mNibble * 16 + v);
-        mNibble = -1;
+        out[size++] = char(nibble * 16 + v);
+        nibble = -1;
     }
+    mNibble = nibble;
     mData.truncate(size);
 }
 

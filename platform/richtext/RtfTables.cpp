@@ -3,7 +3,8 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <cstring>
 
 int RtfTables::fontNumber(const QString &name)
 {
@@ -18,7 +19,7 @@ int RtfTables::fontNumber(const QString &name)
     return next;
 }
 
-int RtfTables::colorIndex(const QColor &color)
+int RtfTables::colorIndex(QRgb color)
 {
     // Place 0 is the automatic colour to a reader, whatever the table holds there.
     if (colors.isEmpty())
@@ -33,7 +34,7 @@ int RtfTables::colorIndex(const QColor &color)
         if (mColorsPlaced > 0 && c.isValid() && !mColorPlaces.contains(c.rgb()))
             mColorPlaces.insert(c.rgb(), int(mColorsPlaced));
     }
-    const QRgb rgb = color.rgb();
+    const QRgb rgb = color | 0xFF000000; // opaque, as QColor::rgb() gives it
     if (const auto it = mColorPlaces.constFind(rgb); it != mColorPlaces.cend())
         return *it;
     colors.append(QColor::fromRgb(rgb));
@@ -60,16 +61,33 @@ void RtfTables::appendColorEntry(QByteArray &out, const QColor &color)
         out.append(';');
         return;
     }
-    char entry[40];
-    char *at = entry;
-    const auto part = [&](const char *word, int value) {
-        while (*word)
-            *at++ = *word++;
-        at = std::to_chars(at, entry + sizeof entry, value).ptr;
+    // Each value 0..255 in decimal, its length first: a table of hundreds of
+    // colours is written for every message that uses them.
+    static constexpr auto decimal = [] {
+        std::array<std::array<char, 4>, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            int n = 0;
+            if (v >= 100)
+                t[v][1 + n++] = char('0' + v / 100);
+            if (v >= 10)
+                t[v][1 + n++] = char('0' + v / 10 % 10);
+            t[v][1 + n++] = char('0' + v % 10);
+            t[v][0] = char(n);
+        }
+        return t;
+    }();
+    char entry[32];
+    qsizetype at = 0;
+    const auto part = [&](QByteArrayView word, int value) {
+        std::memcpy(entry + at, word.data(), size_t(word.size()));
+        at += word.size();
+        const std::array<char, 4> &digits = decimal[size_t(value & 0xFF)];
+        std::memcpy(entry + at, digits.data() + 1, 3);
+        at += digits[0];
     };
     part("\\red", color.red());
     part("\\green", color.green());
     part("\\blue", color.blue());
-    *at++ = ';';
-    out.append(entry, at - entry);
+    entry[at++] = ';';
+    out.append(entry, at);
 }

@@ -31,8 +31,8 @@ struct RtfTables
 
     // The number of the font with this name, added when missing.
     int fontNumber(const QString &name);
-    // The index of this opaque colour, added when missing.
-    int colorIndex(const QColor &color);
+    // The index of this colour, taken as opaque, added when missing.
+    int colorIndex(QRgb rgb);
 
     // One entry as it stands inside {\fonttbl ...} or {\colortbl ...}.
     static QByteArray fontEntry(const Font &font);

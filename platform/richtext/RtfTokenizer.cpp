@@ -1,6 +1,9 @@
 #include "platform/richtext/RtfTokenizer.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace {
@@ -31,53 +34,37 @@ RtfTokenizer::Token make(RtfTokenizer::Type type)
 
 } // namespace
 
-int RtfTokenizer::hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 RtfTokenizer::RtfTokenizer(QByteArrayView input)
     : mInput(input)
 {}
 
-RtfTokenizer::Token RtfTokenizer::next()
-{
-    const char *const data = mInput.data();
-    const qsizetype size = mInput.size();
-    // Line breaks in RTF text are not content.
-    while (mPos < size && (data[mPos] == '\r' || data[mPos] == '\n'))
-        ++mPos;
-    if (mPos >= size)
-        return make(Type::End);
-    const char c = data[mPos];
-    if (c == '{') {
-        ++mPos;
-        return make(Type::GroupOpen);
-    }
-    if (c == '}') {
-        ++mPos;
-        return make(Type::GroupClose);
-    }
-    if (c == '\\')
-        return readControl();
-    return readText();
-}
-
 RtfTokenizer::Token RtfTokenizer::readText()
 {
+    // The position in a local: the bytes read could alias a member, so the loop
+    // would otherwise store it back after every byte.
     const qsizetype start = mPos;
     const char *const data = mInput.data();
     const qsizetype size = mInput.size();
-    while (mPos < size && !rtfTextStops[uchar(data[mPos])])
-        ++mPos;
+    qsizetype pos = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them ends the run.
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('}')))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        if (_mm_movemask_epi8(stops))
+            break;
+    }
+#endif
+    while (pos < size && !rtfTextStops[uchar(data[pos])])
+        ++pos;
+    mPos = pos;
     Token t = make(Type::Text);
-    t.data = mInput.sliced(start, mPos - start);
+    t.data = mInput.sliced(start, pos - start);
     return t;
 }
 
@@ -118,36 +105,41 @@ RtfTokenizer::Token RtfTokenizer::readControl()
     const char *const data = mInput.data();
     const qsizetype size = mInput.size();
     const qsizetype start = mPos;
-    while (mPos < size && isLetter(data[mPos]))
-        ++mPos;
-    t.word = mInput.sliced(start, mPos - start);
+    qsizetype pos = start;
+    while (pos < size && isLetter(data[pos]))
+        ++pos;
+    t.word = mInput.sliced(start, pos - start);
 
     bool negative = false;
-    if (mPos + 1 < size && data[mPos] == '-' && isDigit(data[mPos + 1])) {
+    if (pos + 1 < size && data[pos] == '-' && isDigit(data[pos + 1])) {
         negative = true;
-        ++mPos;
+        ++pos;
     }
+    const qsizetype digits = pos;
     qint64 value = 0;
-    while (mPos < size && isDigit(data[mPos])) {
-        t.hasParam = true;
+    while (pos < size && isDigit(data[pos])) {
         if (value <= std::numeric_limits<int>::max())
-            value = value * 10 + (data[mPos] - '0');
-        ++mPos;
+            value = value * 10 + (data[pos] - '0');
+        ++pos;
     }
+    t.hasParam = pos > digits;
     if (value > std::numeric_limits<int>::max())
         value = std::numeric_limits<int>::max();
     t.param = int(negative ? -value : value);
-    if (mPos >= size)
+    if (pos >= size) {
+        mPos = pos;
         return make(Type::End); // cut off: the word may be missing its end
-    if (data[mPos] == ' ')
-        ++mPos; // the delimiter belongs to the control word
+    }
+    if (data[pos] == ' ')
+        ++pos; // the delimiter belongs to the control word
 
     if (t.word.size() == 3 && t.word[0] == 'b' && t.word[1] == 'i' && t.word[2] == 'n') {
-        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), size - mPos);
+        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), size - pos);
         Token bin = make(Type::Binary);
-        bin.data = mInput.sliced(mPos, length);
-        mPos += length;
+        bin.data = mInput.sliced(pos, length);
+        mPos = pos + length;
         return bin;
     }
+    mPos = pos;
     return t;
 }

@@ -2,13 +2,27 @@
 
 #include <QByteArrayView>
 
+#include <array>
+
 // Splits RTF text into its tokens. Never reads past the input; every count it
 // takes from the input is clamped.
 class RtfTokenizer
 {
 public:
-    // The value of one hex digit, or -1.
-    static int hexValue(char c);
+    // The value of one hex digit, or -1. Inline: a picture is thousands of digits.
+    static int hexValue(char c)
+    {
+        static constexpr auto values = [] {
+            std::array<signed char, 256> t{};
+            for (int i = 0; i < 256; ++i)
+                t[i] = char(i >= '0' && i <= '9'   ? i - '0'
+                            : i >= 'a' && i <= 'f' ? i - 'a' + 10
+                            : i >= 'A' && i <= 'F' ? i - 'A' + 10
+                                                   : -1);
+            return t;
+        }();
+        return values[uchar(c)];
+    }
 
     enum class Type {
         End,
@@ -33,7 +47,34 @@ public:
 
     explicit RtfTokenizer(QByteArrayView input);
 
-    Token next();
+    // Inline: a document is thousands of tokens, most of them a few bytes long.
+    Token next()
+    {
+        const char *const data = mInput.data();
+        const qsizetype size = mInput.size();
+        qsizetype pos = mPos;
+        // Line breaks in RTF text are not content.
+        while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
+            ++pos;
+        mPos = pos;
+        Token t;
+        if (pos >= size)
+            return t;
+        switch (data[pos]) {
+        case '{':
+            mPos = pos + 1;
+            t.type = Type::GroupOpen;
+            return t;
+        case '}':
+            mPos = pos + 1;
+            t.type = Type::GroupClose;
+            return t;
+        case '\\':
+            return readControl();
+        default:
+            return readText();
+        }
+    }
     bool atEnd() const { return mPos >= mInput.size(); }
     // The offset of the next byte to read.
     qsizetype position() const { return mPos; }

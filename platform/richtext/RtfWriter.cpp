@@ -1,6 +1,7 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include "platform/Cp1252.h"
+#include "platform/richtext/AsciiCopy.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
 #include "platform/richtext/RtfControlWords.h"
@@ -17,6 +18,7 @@
 #include <charconv>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,7 @@ struct RunFormat
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    bool picture = false;
 };
 
 // Output with RTF's one rule of spacing: a control word that is followed by a
@@ -41,8 +44,24 @@ public:
     bool needDelimiter = false;
 
     void reserve(qsizetype n);
-    void word(const char *w);
-    void word(const char *w, int value);
+    // Control words are literals: their length is known where they are written.
+    template<std::size_t N> void word(const char (&w)[N])
+    {
+        char *const out = room(N);
+        out[0] = '\\';
+        std::memcpy(out + 1, w, N - 1);
+        mUsed += qsizetype(N);
+        needDelimiter = true;
+    }
+    template<std::size_t N> void word(const char (&w)[N], int value)
+    {
+        constexpr qsizetype NumberRoom = 12;
+        char *const out = room(qsizetype(N) + NumberRoom);
+        out[0] = '\\';
+        std::memcpy(out + 1, w, N - 1);
+        mUsed += std::to_chars(out + N, out + N + NumberRoom, value).ptr - out;
+        needDelimiter = true;
+    }
     void text(QStringView text);
     // Bytes that go in as they are.
     void put(char c) { *room(1) = c, ++mUsed; }
@@ -70,12 +89,12 @@ class Writer
 {
 public:
     Writer(const QTextDocument &doc, int from, int to, RtfTables &tables,
-           RtfWriter::EncodedPictures *encoded = nullptr)
+           RtfWriter::Memory *memory = nullptr)
         : mDoc(doc)
         , mFrom(from)
         , mTo(to)
         , mTables(tables)
-        , mEncoded(encoded)
+        , mMemory(memory)
     {}
 
     // The paragraphs of the range, with no header and no closing brace.
@@ -83,22 +102,27 @@ public:
 
 private:
     void writeBlock(const QTextBlock &block);
-    void writeFormat(int formatIndex, const QTextCharFormat &format);
-    RunFormat runFormat(const QTextCharFormat &format);
+    // The format of the fragment's run; the fragment's format itself is copied out of
+    // the document only the first time the write meets it.
+    const RunFormat &runFormatOf(const QTextFragment &fragment);
+    void writeFormat(const RunFormat &f);
+    RunFormat runFormat(const RtfWriter::FormatShown &shown);
+    const RtfWriter::FormatShown &shownBy(int formatIndex, const QTextCharFormat &format);
+    RtfWriter::FormatShown shownBy(const QTextCharFormat &format) const;
     void writePicture(const QTextImageFormat &format);
     QByteArray encode(const QImage &image);
-    int fontIndex(const QTextCharFormat &format);
+    QString family(const QTextCharFormat &format) const;
     int fontNumber(const QString &family);
-    int colorIndex(const QTextCharFormat &format);
 
     const QTextDocument &mDoc;
     // The document's text, read once: a fragment's text is a view into it rather
     // than a copy of its own.
     const QString mText = mDoc.toRawText();
+    const QFont mDefaultFont = mDoc.defaultFont();
     const int mFrom;
     const int mTo;
     RtfTables &mTables;
-    RtfWriter::EncodedPictures *mEncoded;
+    RtfWriter::Memory *mMemory;
     RtfOut mOut;
     bool mHaveFormat = false;
     RunFormat mLast;
@@ -112,8 +136,10 @@ private:
     // Font numbers by the family as the document names it; runs share a few fonts.
     QHash<QString, int> mFontNumbers;
     // Each format of the write by its index in the document, read once: runs share
-    // their formats, a message's text often all of it one.
-    QHash<int, RunFormat> mRunFormats;
+    // their formats, a message's text often all of it one. No font yet: not read.
+    std::vector<RunFormat> mRunFormats;
+    RunFormat mFreshFormat;
+    RtfWriter::FormatShown mShown;
 };
 
 void RtfOut::reserve(qsizetype n)
@@ -142,51 +168,24 @@ QByteArray RtfOut::take()
     return std::exchange(mBytes, {});
 }
 
-void RtfOut::word(const char *w)
+// Whether a character goes into RTF as it is: printable ASCII but RTF's own three.
+bool plain(char16_t u)
 {
-    char *const out = room(32);
-    out[0] = '\\';
-    const qsizetype n = qsizetype(qstrnlen(w, 30));
-    std::memcpy(out + 1, w, size_t(n));
-    mUsed += n + 1;
-    needDelimiter = true;
-}
-
-void RtfOut::word(const char *w, int value)
-{
-    char *const out = room(48);
-    out[0] = '\\';
-    const qsizetype n = qsizetype(qstrnlen(w, 30));
-    std::memcpy(out + 1, w, size_t(n));
-    const char *end = std::to_chars(out + 1 + n, out + 48, value).ptr;
-    mUsed += end - out;
-    needDelimiter = true;
+    return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
 }
 
 void RtfOut::text(QStringView text)
 {
-    // Printable ASCII but RTF's own three goes in as it is; a table, as every
-    // character of a document is looked up.
-    static constexpr auto plainAscii = [] {
-        std::array<bool, 128> t{};
-        for (int u = 0x20; u < 0x7F; ++u)
-            t[u] = u != '\\' && u != '{' && u != '}';
-        return t;
-    }();
-    const auto plain = [](char16_t u) {
-        return u < 128 && plainAscii[u];
-    };
     const char16_t *chars = text.utf16();
     for (qsizetype i = 0; i < text.size();) {
         // A run of plain characters goes in at once, with room for all that may follow.
         if (plain(chars[i])) {
             if (needDelimiter)
                 put(' ');
-            char *const start = room(text.size() - i);
-            char *out = start;
-            while (i < text.size() && plain(chars[i]))
-                *out++ = char(chars[i++]);
-            mUsed += out - start;
+            const qsizetype n =
+                AsciiCopy::narrowPlain(chars + i, text.size() - i, room(text.size() - i));
+            mUsed += n;
+            i += n;
             needDelimiter = false;
             continue;
         }
@@ -223,6 +222,12 @@ QByteArray Writer::body()
     // Room for the text and its formats at once, as a rule: escapes and pictures may
     // still need more.
     mOut.reserve(qsizetype(mTo - mFrom) * 5 / 4 + 1024);
+    // What the formats show depends on the default font where they name no font
+    // or size.
+    if (mMemory && mMemory->defaultFont != mDefaultFont) {
+        mMemory->formats.clear();
+        mMemory->defaultFont = mDefaultFont;
+    }
     for (QTextBlock b = mDoc.findBlock(mFrom); b.isValid() && b.position() <= mTo; b = b.next())
         writeBlock(b);
     return mOut.take();
@@ -243,11 +248,12 @@ void Writer::writeBlock(const QTextBlock &block)
         at += length;
         if (start >= end)
             continue;
-        const QTextCharFormat format = fragment.charFormat();
-        writeFormat(fragment.charFormatIndex(), format);
-        if (format.isImageFormat()) {
+        const RunFormat &f = runFormatOf(fragment);
+        writeFormat(f);
+        if (f.picture) {
+            const QTextImageFormat picture = fragment.charFormat().toImageFormat();
             for (int i = start; i < end; ++i)
-                writePicture(format.toImageFormat());
+                writePicture(picture);
             continue;
         }
         mOut.text(QStringView(mText).sliced(start, end - start));
@@ -257,29 +263,80 @@ void Writer::writeBlock(const QTextBlock &block)
     mOut.needDelimiter = false;
 }
 
-RunFormat Writer::runFormat(const QTextCharFormat &format)
+RtfWriter::FormatShown Writer::shownBy(const QTextCharFormat &format) const
 {
-    RunFormat f;
-    f.font = fontIndex(format);
+    RtfWriter::FormatShown s;
+    s.font = family(format);
     double points = format.fontPointSize();
     if (points <= 0)
-        points = mDoc.defaultFont().pointSizeF();
-    f.halfPoints = points > 0 ? qRound(points * 2) : 24;
-    f.color = colorIndex(format);
-    f.bold = format.fontWeight() >= QFont::DemiBold;
-    f.italic = format.fontItalic();
-    f.underline = format.fontUnderline();
-    f.strike = format.fontStrikeOut();
+        points = mDefaultFont.pointSizeF();
+    s.halfPoints = points > 0 ? qRound(points * 2) : 24;
+    if (format.hasProperty(QTextFormat::ForegroundBrush) &&
+        format.foreground().style() != Qt::NoBrush) {
+        const QColor color = format.foreground().color().toRgb();
+        s.colored = true;
+        s.color = qRgb(color.red(), color.green(), color.blue());
+    }
+    s.bold = format.fontWeight() >= QFont::DemiBold;
+    s.italic = format.fontItalic();
+    s.underline = format.fontUnderline();
+    s.strike = format.fontStrikeOut();
+    return s;
+}
+
+const RtfWriter::FormatShown &Writer::shownBy(int formatIndex, const QTextCharFormat &format)
+{
+    if (!mMemory || formatIndex < 0 || formatIndex >= RtfWriter::Memory::MaxFormats) {
+        mShown = shownBy(format);
+        return mShown;
+    }
+    QList<RtfWriter::Memory::Format> &known = mMemory->formats;
+    if (formatIndex >= known.size())
+        known.resize(formatIndex + 1);
+    RtfWriter::Memory::Format &k = known[formatIndex];
+    // The same format as the table held before compares as one pointer; a table
+    // made anew (the box's document cleared past its bound, another document)
+    // holds other formats at these places.
+    if (!k.read || !(k.format == format)) {
+        k.format = format;
+        k.shown = shownBy(format);
+        k.read = true;
+    }
+    return k.shown;
+}
+
+RunFormat Writer::runFormat(const RtfWriter::FormatShown &shown)
+{
+    RunFormat f;
+    f.font = fontNumber(shown.font);
+    f.halfPoints = shown.halfPoints;
+    f.color = shown.colored ? mTables.colorIndex(shown.color) : 0;
+    f.bold = shown.bold;
+    f.italic = shown.italic;
+    f.underline = shown.underline;
+    f.strike = shown.strike;
     return f;
 }
 
-void Writer::writeFormat(int formatIndex, const QTextCharFormat &format)
+const RunFormat &Writer::runFormatOf(const QTextFragment &fragment)
 {
-    auto known = mRunFormats.constFind(formatIndex);
-    if (known == mRunFormats.cend())
-        known = mRunFormats.insert(formatIndex, runFormat(format));
-    const RunFormat &f = *known;
+    const int formatIndex = fragment.charFormatIndex();
+    RunFormat *known = &mFreshFormat;
+    if (formatIndex >= 0) {
+        if (size_t(formatIndex) >= mRunFormats.size())
+            mRunFormats.resize(size_t(formatIndex) + 1);
+        known = &mRunFormats[size_t(formatIndex)];
+    }
+    if (known->font < 0 || known == &mFreshFormat) {
+        const QTextCharFormat format = fragment.charFormat();
+        *known = runFormat(shownBy(formatIndex, format));
+        known->picture = format.isImageFormat();
+    }
+    return *known;
+}
 
+void Writer::writeFormat(const RunFormat &f)
+{
     const bool all = !mHaveFormat;
     if (all || f.font != mLast.font)
         mOut.word("f", f.font);
@@ -292,7 +349,7 @@ void Writer::writeFormat(int formatIndex, const QTextCharFormat &format)
     if (all || f.italic != mLast.italic)
         f.italic ? mOut.word("i") : mOut.word("i", 0);
     if (all || f.underline != mLast.underline)
-        mOut.word(f.underline ? "ul" : "ulnone");
+        f.underline ? mOut.word("ul") : mOut.word("ulnone");
     if (all || f.strike != mLast.strike)
         f.strike ? mOut.word("strike") : mOut.word("strike", 0);
     mLast = f;
@@ -332,9 +389,9 @@ void Writer::writePicture(const QTextImageFormat &format)
 
 QByteArray Writer::encode(const QImage &image)
 {
-    if (mEncoded) {
-        if (const auto it = mEncoded->byImage.constFind(image.cacheKey());
-            it != mEncoded->byImage.cend())
+    if (mMemory) {
+        if (const auto it = mMemory->pictures.constFind(image.cacheKey());
+            it != mMemory->pictures.cend())
             return *it;
     }
     QBuffer buffer;
@@ -346,15 +403,15 @@ QByteArray Writer::encode(const QImage &image)
     for (qsizetype i = 0; i < hex.size(); i += HexLineLength)
         lines.append('\n').append(
             QByteArrayView(hex).sliced(i, qMin<qsizetype>(HexLineLength, hex.size() - i)));
-    if (mEncoded) {
-        if (mEncoded->byImage.size() >= RtfWriter::EncodedPictures::MaxPictures)
-            mEncoded->byImage.clear();
-        mEncoded->byImage.insert(image.cacheKey(), lines);
+    if (mMemory) {
+        if (mMemory->pictures.size() >= RtfWriter::Memory::MaxPictures)
+            mMemory->pictures.clear();
+        mMemory->pictures.insert(image.cacheKey(), lines);
     }
     return lines;
 }
 
-int Writer::fontIndex(const QTextCharFormat &format)
+QString Writer::family(const QTextCharFormat &format) const
 {
     QString name;
     if (format.hasProperty(QTextFormat::FontFamilies)) {
@@ -365,8 +422,8 @@ int Writer::fontIndex(const QTextCharFormat &format)
     if (name.isEmpty() && format.hasProperty(QTextFormat::FontFamily))
         name = format.stringProperty(QTextFormat::FontFamily);
     if (name.isEmpty())
-        name = mDoc.defaultFont().family();
-    return fontNumber(name);
+        name = mDefaultFont.family();
+    return name;
 }
 
 int Writer::fontNumber(const QString &family)
@@ -381,15 +438,6 @@ int Writer::fontNumber(const QString &family)
     return number;
 }
 
-int Writer::colorIndex(const QTextCharFormat &format)
-{
-    if (!format.hasProperty(QTextFormat::ForegroundBrush) ||
-        format.foreground().style() == Qt::NoBrush)
-        return 0;
-    const QColor color = format.foreground().color().toRgb();
-    return mTables.colorIndex(QColor(color.red(), color.green(), color.blue()));
-}
-
 } // namespace
 
 QByteArray RtfWriter::write(const QTextDocument &doc)
@@ -397,12 +445,12 @@ QByteArray RtfWriter::write(const QTextDocument &doc)
     return write(doc, 0, doc.characterCount() - 1);
 }
 
-QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to, EncodedPictures *pictures)
+QByteArray RtfWriter::write(const QTextDocument &doc, int from, int to, Memory *memory)
 {
     from = qBound(0, from, qMax(0, doc.characterCount() - 1));
     to = qBound(from, to, qMax(0, doc.characterCount() - 1));
     RtfTables tables;
-    const QByteArray body = Writer(doc, from, to, tables, pictures).body();
+    const QByteArray body = Writer(doc, from, to, tables, memory).body();
     if (tables.fonts.isEmpty())
         tables.fontNumber(doc.defaultFont().family());
     QByteArray out = header(tables, body.size() + 1);

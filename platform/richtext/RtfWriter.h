@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
+#include <QList>
+#include <QRgb>
+#include <QString>
 #include <QStringView>
+#include <QTextCharFormat>
 
 class QTextDocument;
 struct RtfTables;
@@ -18,20 +23,47 @@ struct RtfTables;
 class RtfWriter
 {
 public:
-    // Pictures as the writer puts them in RTF, by the QImage::cacheKey() of the image
-    // they were made from: a box that writes the same pictures again and again (the
-    // emoticons of every message) keeps one and encodes each picture once.
-    struct EncodedPictures
+    // What a character format shows in RTF, apart from the numbers the tables of
+    // one write give its font and colour.
+    struct FormatShown
+    {
+        QString font;
+        int halfPoints = 24;
+        QRgb color = 0;
+        bool colored = false; // not colored: the automatic colour
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strike = false;
+    };
+
+    // What a box's writes keep for the next one. The pictures as the writer puts
+    // them in RTF, by the QImage::cacheKey() of the image they were made from: a
+    // box writes the same emoticons in every message and encodes each once. And
+    // what each format of the box's document shows, by its index in the
+    // document's table of formats: a box keeps that table through a clear, so the
+    // messages it writes one after the other find their formats there.
+    struct Memory
     {
         // Past this many the oldest go; a picture is a few kilobytes as a rule.
         static constexpr qsizetype MaxPictures = 64;
-        QHash<qint64, QByteArray> byImage;
+        // Formats past this index are read afresh at every write.
+        static constexpr int MaxFormats = 4096;
+        QHash<qint64, QByteArray> pictures;
+        struct Format
+        {
+            bool read = false;
+            QTextCharFormat format; // as the table held it when it was read
+            FormatShown shown;
+        };
+        QList<Format> formats;
+        // The document's default font the formats were read with.
+        QFont defaultFont;
     };
 
     static QByteArray write(const QTextDocument &doc);
     // The characters [from, to) of the document.
-    static QByteArray write(const QTextDocument &doc, int from, int to,
-                            EncodedPictures *pictures = nullptr);
+    static QByteArray write(const QTextDocument &doc, int from, int to, Memory *memory = nullptr);
 
     // The paragraphs of the whole document with no header and no closing brace, its
     // fonts and colours numbered as in tables, which gains what it lacks. The first

@@ -2,6 +2,7 @@
 #include "support/TestRegistry.h"
 
 #include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RichTextDocument.h"
 
 #include <QMimeData>
 #include <QTest>
@@ -33,6 +34,9 @@ private slots:
     void find();
     void copyGivesCodesAndPasteTakesOnlyText();
     void aWordLongerThanTheLineBreaksWhereTheLineEnds();
+    void aClearedBoxIsAsANewOne();
+    void clearingLetsGoOfAFormatTableGrownPastItsBound();
+    void clearingEmptiesPicturesOfATableQtMadeAnew();
 };
 
 void RichTextBoxTest::positionsCountALineBreakAsTwo()
@@ -176,6 +180,77 @@ void RichTextBoxTest::aWordLongerThanTheLineBreaksWhereTheLineEnds()
                      .contains(text),
                  qPrintable(text));
     }
+}
+
+// Clearing keeps the box's table of formats for the next message; nothing else
+// of what the box held may show through.
+void RichTextBoxTest::aClearedBoxIsAsANewOne()
+{
+    Box box;
+    QTextCursor c = box.textCursor();
+    QTextBlockFormat indented = RichTextProperty::indentFormat(300);
+    indented.setAlignment(Qt::AlignRight);
+    c.setBlockFormat(indented);
+    c.setBlockCharFormat(DocumentDump::format("Arial", 14, Qt::red, "b"));
+    c.insertText("first ", DocumentDump::format("Arial", 14, Qt::red, "b"));
+    RichTextPicture::insert(c, DocumentDump::picture(), {}, ":-)", {});
+    c.insertBlock(RichTextProperty::indentFormat(600));
+    c.insertText("second");
+    box.document()->setMetaInformation(QTextDocument::DocumentTitle, "title");
+    QTextImageFormat picture;
+    for (auto it = box.document()->begin().begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat())
+            picture = it.fragment().charFormat().toImageFormat();
+    }
+    QVERIFY(!RichTextPicture::image(*box.document(), picture).isNull());
+    QVERIFY(box.document()->isUndoAvailable());
+
+    // As setTextRTF clears it: undo is on, unlike when the box clears itself.
+    box.document()->clear();
+    const QTextDocument &doc = *box.document();
+    QCOMPARE(doc.characterCount(), 1);
+    QCOMPARE(doc.begin().blockFormat(), QTextBlockFormat());
+    QCOMPARE(doc.begin().charFormat(), QTextCharFormat());
+    QVERIFY(RichTextPicture::image(doc, picture).isNull());
+    QVERIFY(!doc.isUndoAvailable());
+    QVERIFY(!doc.isModified());
+    QVERIFY(doc.metaInformation(QTextDocument::DocumentTitle).isEmpty());
+    const QString third = QStringLiteral("{\\rtf1 third\\par\\pard\\li15 fourth}");
+    box.setSelRTF(third);
+    Box fresh;
+    fresh.setSelRTF(third);
+    QCOMPARE(DocumentDump::dump(doc), DocumentDump::dump(*fresh.document()));
+}
+
+void RichTextBoxTest::clearingLetsGoOfAFormatTableGrownPastItsBound()
+{
+    Box box;
+    QTextCursor c = box.textCursor();
+    for (int i = 0; i <= RichTextDocument::MaxKeptFormats; ++i)
+        c.insertText("x", DocumentDump::format("Arial", 10, QColor::fromRgb(QRgb(i))));
+    QVERIFY(box.document()->allFormats().size() > RichTextDocument::MaxKeptFormats);
+    box.clear();
+    QVERIFY(box.document()->allFormats().size() < 10);
+}
+
+void RichTextBoxTest::clearingEmptiesPicturesOfATableQtMadeAnew()
+{
+    Box box;
+    const auto fill = [&box](QColor fill) {
+        QTextCursor c = box.textCursor();
+        RichTextPicture::insert(c, DocumentDump::picture(19, fill), {}, ":-)", {});
+        for (int i = 0; i < 20; ++i)
+            c.insertText("x", DocumentDump::format("Arial", 10, QColor::fromRgb(QRgb(i))));
+        return RichTextPicture::format(*box.document(), DocumentDump::picture(19, fill), {}, ":-)",
+                                       {});
+    };
+    fill(Qt::yellow);
+    box.clear();
+    box.document()->setPlainText("plain"); // Qt's own loading starts the table again
+    const QTextImageFormat picture = fill(Qt::green);
+    QVERIFY(!RichTextPicture::image(*box.document(), picture).isNull());
+    box.clear();
+    QVERIFY(RichTextPicture::image(*box.document(), picture).isNull());
 }
 
 VELMORA_TEST(RichTextBoxTest)

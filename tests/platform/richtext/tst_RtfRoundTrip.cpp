@@ -123,6 +123,9 @@ void RtfRoundTripTest::fuzzSeedsReadAndWriteToTheSameBytes()
 
     QTextDocument doc;
     RtfReader::read(doc, input);
+    // No character shows without a byte of its own: a chat message short in bytes
+    // is taken as short in characters without a read.
+    QVERIFY(doc.characterCount() - 1 <= input.size());
     const QByteArray written = RtfWriter::write(doc);
     if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
         QFile f(golden);

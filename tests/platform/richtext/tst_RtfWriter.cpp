@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <memory>
 
 using DocumentDump::format;
 
@@ -56,6 +57,7 @@ private slots:
     void tablesHoldOnlyWhatTheRangeUses();
     void namesAreWrittenAsPlainText();
     void pictureNamesFollowThePixels();
+    void whatAWriterKeepsNeverShowsAnotherFormat();
 };
 
 void RtfWriterTest::matchesGolden_data()
@@ -225,6 +227,34 @@ void RtfWriterTest::pictureNamesFollowThePixels()
     RichTextPicture::insert(f, image, {}, {}, {});
     f.setPosition(1);
     QCOMPARE(f.charFormat().toImageFormat().name(), pictures[2].name());
+}
+
+// A box's writes remember what each format of its document showed; the next
+// write must still show each format as it is now.
+void RtfWriterTest::whatAWriterKeepsNeverShowsAnotherFormat()
+{
+    const auto document = [](const QTextCharFormat &first) {
+        auto doc = std::make_unique<QTextDocument>();
+        QTextCursor c(doc.get());
+        c.insertText("first ", first);
+        c.insertText("second", format("Verdana", 9, Qt::darkGreen, "u"));
+        return doc;
+    };
+    QTextCharFormat sizeless; // takes its size from the document's default font
+    sizeless.setFontItalic(true);
+    const auto one = document(format("Arial", 10, Qt::red, "b"));
+    const auto other = document(format("Tahoma", 12, Qt::blue, "i")); // same places, other formats
+    const auto plain = document(sizeless);
+
+    RtfWriter::Memory memory;
+    const auto write = [&](const QTextDocument &doc) {
+        return RtfWriter::write(doc, 0, doc.characterCount() - 1, &memory);
+    };
+    for (const QTextDocument *doc : {one.get(), other.get(), one.get(), plain.get()})
+        QCOMPARE(write(*doc), RtfWriter::write(*doc));
+    plain->setDefaultFont(QFont("Arial", 20));
+    QCOMPARE(write(*plain), RtfWriter::write(*plain));
+    QVERIFY(write(*plain).contains("\\fs40"));
 }
 
 VELMORA_TEST(RtfWriterTest)
