@@ -20,7 +20,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-namespace {
+// Named, since the test class below holds one of its types.
+namespace GroupWindowTest {
 
 // Dialogs that answer at once with what the test put in.
 class AnsweringDialogs : public GroupDialogs
@@ -71,7 +72,9 @@ void dropOn(QWidget *target, QMimeData &data)
     QCoreApplication::sendEvent(target, &e);
 }
 
-} // namespace
+} // namespace GroupWindowTest
+
+using namespace GroupWindowTest;
 
 // The group window's frame, tools, drops and its tree's commands.
 class tst_GroupWindow : public QObject
