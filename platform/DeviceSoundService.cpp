@@ -3,7 +3,16 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
+
+DeviceSoundService::DeviceSoundService()
+{
+    // The first look at the outputs starts the sound system, which takes a few
+    // milliseconds: done once the program runs, it is not paid by the first
+    // log-in sound of a storm of them.
+    QTimer::singleShot(0, &mPlaying, [] { QMediaDevices::audioOutputs(); });
+}
 
 bool DeviceSoundService::hasOutputDevice()
 {

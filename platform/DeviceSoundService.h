@@ -8,6 +8,8 @@
 class DeviceSoundService : public SoundService
 {
 public:
+    DeviceSoundService();
+
     bool hasOutputDevice() override;
     void play(const QString &file) override;
 
