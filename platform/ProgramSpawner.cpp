@@ -14,6 +14,18 @@ namespace {
 // Linux gives each thread its own niceness, and a started program takes the
 // one of the thread that started it.
 constexpr int kNiceness = 10;
+
+// A program in a session of its own is also, where the kernel groups each
+// session for the scheduler, in a group of its own, and the niceness it took
+// along counts only inside that group: fifty pop-ups of a burst would each
+// weigh as much as the whole session they came from. The group's own
+// niceness keeps them behind the programs people work in.
+void lowerGroupPriority(pid_t pid)
+{
+    QFile group(QStringLiteral("/proc/%1/autogroup").arg(pid));
+    if (group.open(QIODevice::WriteOnly))
+        group.write(QByteArray::number(kNiceness));
+}
 } // namespace
 
 ProgramSpawner::ProgramSpawner(QObject *parent)
@@ -82,5 +94,8 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     const int failed = posix_spawn(&pid, path.constData(), &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
-    return failed ? -1 : qint64(pid);
+    if (failed)
+        return -1;
+    lowerGroupPriority(pid);
+    return qint64(pid);
 }
