@@ -15,17 +15,6 @@ namespace {
 // one of the thread that started it.
 constexpr int kNiceness = 10;
 
-// A program in a session of its own is also, where the kernel groups each
-// session for the scheduler, in a group of its own, and the niceness it took
-// along counts only inside that group: fifty pop-ups of a burst would each
-// weigh as much as the whole session they came from. The group's own
-// niceness keeps them behind the programs people work in.
-void lowerGroupPriority(pid_t pid)
-{
-    QFile group(QStringLiteral("/proc/%1/autogroup").arg(pid));
-    if (group.open(QIODevice::WriteOnly))
-        group.write(QByteArray::number(kNiceness));
-}
 } // namespace
 
 ProgramSpawner::ProgramSpawner(QObject *parent)
@@ -75,16 +64,21 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // The program starts with no signal blocked or ignored, whatever this
-    // process does with its own, and in a session of its own, as a program
-    // started from the desktop does.
+    // process does with its own, and in a process group of its own, so that
+    // what a terminal sends this program's group does not reach it. It stays
+    // in this session: where the kernel groups each session for the
+    // scheduler, a session of its own would put it in a group of its own, in
+    // which the niceness it took along counts for nothing, and fifty pop-ups
+    // of a burst would each weigh as much as the whole session they came from.
     sigset_t none;
     sigemptyset(&none);
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                        POSIX_SPAWN_SETPGROUP);
     // Nothing of ours but the standard streams goes along: a pop-up that
     // outlives this process must not hold its sockets.
     posix_spawn_file_actions_t files;
@@ -94,8 +88,5 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     const int failed = posix_spawn(&pid, path.constData(), &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
-    if (failed)
-        return -1;
-    lowerGroupPriority(pid);
-    return qint64(pid);
+    return failed ? -1 : qint64(pid);
 }
