@@ -8,7 +8,6 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
-#include "platform/DesignFont.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
 #include "settings/frmUserOpt.h"
@@ -21,7 +20,6 @@ int main(int argc, char *argv[])
     TerminationSignals::block();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    DesignFont::Install();
     QApplication::setQuitOnLastWindowClosed(false);
     // Listening starts before anything can show a box: a request that comes
     // during the start-up ends it, whatever the start-up is waiting for.

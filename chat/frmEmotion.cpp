@@ -43,7 +43,13 @@ QPixmap background(QSize size)
 
 frmEmotion::frmEmotion(QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+{}
+
+void frmEmotion::EnsureBuilt()
 {
+    // Drawn the first time the picker is opened, not while the program starts.
+    if (cmdEmboss)
+        return;
     for (int i = 0; i < EmoticonTable::Count; ++i)
         imlSmile.append(QPixmap::fromImage(EmoticonTable::picture(i)));
 
@@ -100,6 +106,7 @@ void frmEmotion::BuildEmotionGrid()
 
 void frmEmotion::ShowEmotion(RichTextBox *lshowrtf)
 {
+    EnsureBuilt();
     mTarget = lshowrtf;
     show();
     raise();
@@ -113,6 +120,7 @@ void frmEmotion::ToggleAbove(QWidget *tool, QWidget *bar, RichTextBox *target, i
         HideEmotion();
         return;
     }
+    EnsureBuilt();
     const QPoint left = tool->mapToGlobal(QPoint(dx, 0));
     move(left.x(), bar->mapToGlobal(QPoint(0, 0)).y() - height());
     ShowEmotion(target);

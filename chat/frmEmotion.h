@@ -44,6 +44,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void EnsureBuilt();
     void BuildEmotionGrid();
     void imgsmile_MouseMove(QLabel *cell);
     void imgsmile_Click(QLabel *cell);

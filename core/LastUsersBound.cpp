@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
-#include "platform/DataFile.h"
+#include "platform/Cp1252.h"
 #include "platform/TextLines.h"
 
 #include <QHostAddress>
@@ -147,7 +147,7 @@ void LoadSaved(AppContext &ctx, const QString &listPath)
     }
 }
 
-void SaveSaved(AppContext &ctx, const QString &listPath)
+QList<UserFile::Planned> SavedFiles(const AppContext &ctx, const QString &listPath)
 {
     QStringList keys;
     QStringList seen;
@@ -158,10 +158,14 @@ void SaveSaved(AppContext &ctx, const QString &listPath)
             seen << e.key + kTab + QString::number(e.value.daysSeen) + kTab +
                         e.value.lastSeen.toString(Qt::ISODate) + kTab + e.value.lastAddress;
     }
-    // The list itself is what matters; without these files its users would
-    // only count as met, and the error of the list's own write is the one reported.
-    DataFile::WriteText(savedPath(listPath), keys.join(kCrLf));
-    DataFile::WriteText(seenPath(listPath), seen.join(kCrLf));
+    return {{savedPath(listPath), Cp1252::fromUnicode(keys.join(kCrLf)), {}},
+            {seenPath(listPath), Cp1252::fromUnicode(seen.join(kCrLf)), {}}};
+}
+
+void SaveSaved(AppContext &ctx, const QString &listPath)
+{
+    QList<UserFile::Planned> files = SavedFiles(ctx, listPath);
+    UserFile::WriteAll(files);
 }
 
 } // namespace LastUsersBound

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserFile.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -47,5 +49,7 @@ QStringList Trim(AppContext &ctx, Tally &tally);
 // kept beside the list's file.
 void LoadSaved(AppContext &ctx, const QString &listPath);
 void SaveSaved(AppContext &ctx, const QString &listPath);
+// The two files SaveSaved writes, to be written together with the list.
+QList<UserFile::Planned> SavedFiles(const AppContext &ctx, const QString &listPath);
 
 } // namespace LastUsersBound

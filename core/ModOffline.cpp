@@ -15,7 +15,7 @@
 #include "core/SendWindow.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
-#include "platform/DataFile.h"
+#include "platform/Cp1252.h"
 #include "platform/SafeName.h"
 #include "platform/TextLines.h"
 
@@ -94,11 +94,15 @@ void SaveLastUsers(AppContext &ctx)
     lines.reserve(ctx.lvwLastUsers.count());
     for (const auto &e : ctx.lvwLastUsers)
         lines << e.key + kTab + e.value.gender + kTab + e.value.displayName + kTab + e.value.group;
-    QString error;
-    LastUsersBound::SaveSaved(ctx, path);
-    if (DataFile::WriteText(path, lines.join(kCrLf), &error))
+    // The list and the two files beside it go to the disk together. The list
+    // itself is what matters; without the others its users would only count
+    // as met, and the error of the list's own write is the one reported.
+    QList<UserFile::Planned> files = LastUsersBound::SavedFiles(ctx, path);
+    files.append({path, Cp1252::fromUnicode(lines.join(kCrLf)), {}});
+    if (UserFile::WriteAll(files) || files.last().error.isEmpty())
         return;
-    ctx.prompt().notify(QStringLiteral("The list of offline users could not be saved: ") + error,
+    ctx.prompt().notify(QStringLiteral("The list of offline users could not be saved: ") +
+                            files.last().error,
                         QStringLiteral("Velmora"), PromptService::Icon::Warning);
 }
 

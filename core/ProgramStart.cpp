@@ -87,8 +87,11 @@ bool Main(AppContext &ctx)
             ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
                                        QStringLiteral("Ok"));
         ctx.startForm = std::make_unique<frmStart>(ctx);
+        const frmStart::LoadResult loaded = ctx.startForm->Form_Load();
+        // The theme file waits until the copy has announced itself: on a
+        // first start its write is one more sync ahead of the log-in.
         ctx.startForm->Form_Initialize();
-        if (ctx.startForm->Form_Load() == frmStart::LoadResult::EndSilently) {
+        if (loaded == frmStart::LoadResult::EndSilently) {
             // Not shown after all: the next start offers it.
             if (firstRun)
                 ctx.settings().DeleteSetting(QStringLiteral("Settings"),

@@ -78,16 +78,11 @@ frmStart::LoadResult frmStart::Form_Load()
 {
     SettingsStore &settings = mCtx.settings();
     try {
-        mCtx.mainWindow().ShowTrayIcon(kTitle);
-
-        if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
-                                QStringLiteral("0")) == QLatin1String("0")) {
-            QString command = ModCommon::AutoStartCommand(mCtx);
-            ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
-            settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
-                                 QStringLiteral("1"));
-        }
-
+        // What the log-in must carry comes first, and the log-in goes out as
+        // soon as the socket is bound: on a busy machine the rest of the start
+        // (the icon, the first start's files, the main window and its fonts)
+        // takes most of the time, and peers need not wait for it. Nothing that
+        // arrives meanwhile is handled before this order has run to its end.
         mCtx.PredefinedGroups = kPredefinedGroups;
         for (const QString &group : kPredefinedGroups.split(QLatin1Char(','), Qt::SkipEmptyParts))
             mCtx.GroupCounts.set(group, 0);
@@ -104,17 +99,26 @@ frmStart::LoadResult frmStart::Form_Load()
         };
         fillCurrentUser();
         bindSockets();
-        ModPlugin::StartPlugin(
-            mCtx, mCtx.commandLine.compare(QLatin1String("/outlook"), Qt::CaseInsensitive) != 0);
         completeCurrentUser();
         refreshQuickAnswer();
+        mPresence.GetUserList();
+
+        mCtx.mainWindow().ShowTrayIcon(kTitle);
+        if (settings.GetSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
+                                QStringLiteral("0")) == QLatin1String("0")) {
+            QString command = ModCommon::AutoStartCommand(mCtx);
+            ModCommon::SetAutoStart(mCtx, command, QStringLiteral("Add"));
+            settings.SaveSetting(QStringLiteral("Installation"), QStringLiteral("Started"),
+                                 QStringLiteral("1"));
+        }
+        ModPlugin::StartPlugin(
+            mCtx, mCtx.commandLine.compare(QLatin1String("/outlook"), Qt::CaseInsensitive) != 0);
         mCtx.groupMenu().Form_Load();
         QString group = mCtx.CurrentUser->GroupName;
         mPresence.CheckGroupList(group, 1);
         createMailItemFolder();
         mCtx.mnuStatus->LoadStatusEntries();
         ModOffline::LoadLastUsers(mCtx);
-        mPresence.GetUserList();
         mCtx.mainWindow().LoadUsersWindow();
         mCtx.mainWindow().LoadShortcuts();
         if (mCtx.UserOpt->IdleChecked()) {
@@ -186,6 +190,9 @@ void frmStart::Form_Unload()
     mUnloaded = true;
     // From here on no message box would be read.
     mCtx.notices().setExiting(true);
+    // The windows and menus store their settings as they go; the file is
+    // written once, at the end, rather than synced to the disk for each key.
+    mCtx.settings().holdWrites(true);
 
     unloadAll(mCtx.InstantMessageWindows.values());
     unloadAll(mCtx.GroupChats.values());
@@ -213,6 +220,7 @@ void frmStart::Form_Unload()
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();
+    mCtx.settings().holdWrites(false);
     if (!mCtx.settings().sync())
         mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +
                                  mCtx.settings().writeError(),
@@ -235,7 +243,8 @@ void frmStart::wnsTransfer_DataArrival(const QByteArray &datagram, const QHostAd
 
 void frmStart::refreshQuickAnswer()
 {
-    const QByteArray answer = mCtx.wireCodePage().fromUnicode(ModSend::UserRecordText(mCtx, QString()));
+    const QByteArray answer =
+        mCtx.wireCodePage().fromUnicode(ModSend::UserRecordText(mCtx, QString()));
     mTransfer->setQuickAnswer(answer, mCtx.CurrentUser->HostIp);
 }
 

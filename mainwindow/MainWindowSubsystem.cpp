@@ -8,6 +8,7 @@
 #include "mainwindow/frmProperties.h"
 #include "mainwindow/frmUsers.h"
 #include "mainwindow/tvwUsers.h"
+#include "platform/DesignFont.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -20,7 +21,8 @@ MainWindowSubsystem::MainWindowSubsystem(AppContext &ctx)
     , mMenus(std::make_unique<MainMenus>(ctx, mSettingsWindows))
     , mShortcutKeys(std::make_unique<ShortcutKeys>(ctx))
 {
-    mSettingsWindows.SetHelpPicture(mPictures.GetPicture(QStringLiteral("HELP")));
+    mSettingsWindows.SetHelpPicture(
+        [this] { return mPictures.GetPicture(QStringLiteral("HELP")); });
     QObject::connect(mTray.get(), &TrayIcon::LButtonDblClick, mTray.get(),
                      [this] { mTray_LButtonDblClick(); });
     QObject::connect(mTray.get(), &TrayIcon::RButtonDown, mTray.get(),
@@ -60,6 +62,10 @@ void MainWindowSubsystem::LoadUsersWindow()
 {
     if (mUsers)
         return;
+    // The design font is loaded here, after the copy has announced itself:
+    // the fonts are the dearest part of a start, and nothing before the main
+    // window lays out text.
+    DesignFont::Install();
     mUsers = new frmUsers(mCtx, mPictures);
     mUsers->Menus = mMenus.get();
     mMenus->setUsersWindow(mUsers);

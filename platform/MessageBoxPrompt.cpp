@@ -1,5 +1,7 @@
 #include "platform/MessageBoxPrompt.h"
 
+#include "platform/DesignFont.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -53,6 +55,8 @@ PromptService::Answer toAnswer(int button)
 QMessageBox *makeBox(const QString &text, const QString &title, PromptService::Buttons buttons,
                      PromptService::Icon icon)
 {
+    // A box can come before the main window, which otherwise loads the font.
+    DesignFont::Install();
     auto *box = new QMessageBox(toIcon(icon), title, text, toButtons(buttons));
     box->setTextFormat(Qt::PlainText);
     return box;

@@ -14,6 +14,7 @@ namespace {
 // Linux gives each thread its own niceness, and a started program takes the
 // one of the thread that started it.
 constexpr int kNiceness = 10;
+
 } // namespace
 
 ProgramSpawner::ProgramSpawner(QObject *parent)
@@ -63,16 +64,21 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // The program starts with no signal blocked or ignored, whatever this
-    // process does with its own, and in a session of its own, as a program
-    // started from the desktop does.
+    // process does with its own, and in a process group of its own, so that
+    // what a terminal sends this program's group does not reach it. It stays
+    // in this session: where the kernel groups each session for the
+    // scheduler, a session of its own would put it in a group of its own, in
+    // which the niceness it took along counts for nothing, and fifty pop-ups
+    // of a burst would each weigh as much as the whole session they came from.
     sigset_t none;
     sigemptyset(&none);
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                        POSIX_SPAWN_SETPGROUP);
     // Nothing of ours but the standard streams goes along: a pop-up that
     // outlives this process must not hold its sockets.
     posix_spawn_file_actions_t files;

@@ -70,21 +70,21 @@ bool SettingsStore::SaveSetting(const QString &section, const QString &key, cons
     // Windows store their places and sizes at every close; most of the time
     // nothing changed, and the file need not be written again.
     if (find(section, key) == value)
-        return sync();
+        return mHeld || sync();
     return Commit(Edit{section, key, value});
 }
 
 bool SettingsStore::DeleteSetting(const QString &section, const QString &key)
 {
     if (!find(section, key))
-        return sync();
+        return mHeld || sync();
     return Commit(Edit{section, key, std::nullopt});
 }
 
 bool SettingsStore::DeleteSection(const QString &section)
 {
     if (!mSections.contains(section))
-        return sync();
+        return mHeld || sync();
     return Commit(Edit{section, QString(), std::nullopt});
 }
 
@@ -97,7 +97,7 @@ bool SettingsStore::Commit(const Edit &edit)
 {
     Apply(mSections, edit);
     mUnwritten.append(edit);
-    return WriteUnwritten();
+    return mHeld || WriteUnwritten();
 }
 
 void SettingsStore::Apply(Sections &sections, const Edit &edit)

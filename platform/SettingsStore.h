@@ -40,6 +40,9 @@ public:
 
     // Writes changes not yet in the file; true when the file holds every change.
     bool sync();
+    // While held, changes stay in memory (and count as saved) until sync():
+    // the exit stores a dozen keys and writes the file once, not a dozen times.
+    void holdWrites(bool hold) { mHeld = hold; }
     QString fileName() const { return mPath; }
 
     // Why the file could not be read when the store opened it; "" when it was
@@ -74,4 +77,5 @@ private:
     QList<Edit> mUnwritten;
     QString mReadError;
     QString mWriteError;
+    bool mHeld = false;
 };

@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +124,14 @@ bool UserFile::write(QByteArrayView bytes)
 
 bool UserFile::commit()
 {
+    if (!commitFile())
+        return false;
+    syncFolder(QFile::encodeName(QFileInfo(mPath).absolutePath()));
+    return true;
+}
+
+bool UserFile::commitFile()
+{
     if (mFd < 0)
         return fail(QStringLiteral("Could not write"), EBADF);
     if (::fsync(mFd) != 0)
@@ -133,7 +144,6 @@ bool UserFile::commit()
         0)
         return fail(QStringLiteral("Could not replace"), errno);
     mTemporary.clear();
-    syncFolder(QFile::encodeName(QFileInfo(mPath).absolutePath()));
     return true;
 }
 
@@ -158,4 +168,37 @@ bool UserFile::Write(const QString &path, QByteArrayView bytes, QString *error,
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool UserFile::WriteAll(QList<Planned> &files)
+{
+    std::vector<std::unique_ptr<UserFile>> started;
+    for (Planned &planned : files) {
+        planned.error.clear();
+        auto file = std::make_unique<UserFile>(planned.path);
+        if (!file->open() || !file->write(planned.bytes)) {
+            planned.error = file->errorString();
+            started.push_back(nullptr);
+            continue;
+        }
+        // Starts the data on its way (and gives it its place on the disk) now,
+        // so that the first sync below carries every file's, not only its own.
+        ::sync_file_range(file->mFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        started.push_back(std::move(file));
+    }
+    QSet<QString> folders;
+    bool all = true;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        UserFile *file = started[size_t(i)].get();
+        if (!file || !file->commitFile()) {
+            if (file)
+                files[i].error = file->errorString();
+            all = false;
+            continue;
+        }
+        folders.insert(QFileInfo(files[i].path).absolutePath());
+    }
+    for (const QString &folder : std::as_const(folders))
+        syncFolder(QFile::encodeName(folder));
+    return all;
 }

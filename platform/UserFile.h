@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 
 // Writes a whole file so that it is either all there or not touched at all.
@@ -35,8 +37,24 @@ public:
     static bool Write(const QString &path, QByteArrayView bytes, QString *error = nullptr,
                       QFileDevice::Permissions permissions = {});
 
+    // One file of a set written together.
+    struct Planned
+    {
+        QString path;
+        QByteArray bytes;
+        QString error; // why it was not written; "" once it was
+    };
+    // Writes every file of the set as Write does, each whole or not at all and
+    // each on its own, but with the syncs shared: the data of all is sent to
+    // the disk before the first is waited for, and each folder is synced once
+    // after all the renames. On a busy disk a set then costs about what one
+    // file does, not one wait per file. True when every file was written.
+    static bool WriteAll(QList<Planned> &files);
+
 private:
     bool fail(const QString &what, int error);
+    // Syncs, closes and renames; the folder is left to the caller.
+    bool commitFile();
 
     const QString mPath;
     const QFileDevice::Permissions mPermissions;

@@ -52,7 +52,8 @@ frmUserOptDialog *SettingsWindows::OptionsDialog()
 {
     if (!mOptions && mCtx.UserOpt) {
         mOptions = new frmUserOptDialog(mCtx);
-        mOptions->SetHelpPicture(mHelpPicture);
+        if (mHelpPicture)
+            mOptions->SetHelpPicture(mHelpPicture());
         auto *presets = new PresetMessagesPage(mCtx);
         mOptions->SetPresetPage(presets, presets->lsvPreMsg);
         mOptions->SetOutlookFolders(new OutlookFoldersBlock(mCtx));

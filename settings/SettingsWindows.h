@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -40,8 +41,8 @@ public:
     void ShowProfileDialog(int mode);
     frmFirstEntry *ProfileDialog() const;
 
-    // The help picture of the preferences window.
-    void SetHelpPicture(const QPixmap &picture) { mHelpPicture = picture; }
+    // Where the preferences window gets its help picture, once it is made.
+    void SetHelpPicture(std::function<QPixmap()> picture) { mHelpPicture = std::move(picture); }
 
 private:
     void PresentProfile();
@@ -49,7 +50,7 @@ private:
     void OpenFilterUpdate(const QString &mode, int entry);
 
     AppContext &mCtx;
-    QPixmap mHelpPicture;
+    std::function<QPixmap()> mHelpPicture;
     QPointer<frmUserOptDialog> mOptions;
     QPointer<frmStatus> mStatus;
     QPointer<frmFirstEntry> mProfile;

@@ -35,6 +35,7 @@ QPixmap tab(const QString &word, bool clicked)
 
 SkinPictures::SkinPictures()
 {
+    // Only the recipes here; each picture is drawn when first asked for.
     addToolPictures();
     addTreePictures();
     addWindowPictures();
@@ -42,9 +43,27 @@ SkinPictures::SkinPictures()
     addTabPictures();
 }
 
+QPixmap SkinPictures::drawn(const QHash<QString, Maker> &makers, QHash<QString, QPixmap> &cache,
+                            const QString &key)
+{
+    if (const auto kept = cache.constFind(key); kept != cache.constEnd())
+        return *kept;
+    const auto make = makers.constFind(key);
+    if (make == makers.constEnd())
+        return QPixmap();
+    const QPixmap picture = (*make)();
+    cache.insert(key, picture);
+    return picture;
+}
+
 QPixmap SkinPictures::GetPicture(const QString &lkey) const
 {
-    return mPictures.value(lkey);
+    return drawn(mMakers, mPictures, lkey);
+}
+
+QPixmap SkinPictures::TabPicture(const QString &key) const
+{
+    return drawn(mTabMakers, mTabs, key);
 }
 
 QIcon SkinPictures::icon(const QString &lkey) const
@@ -55,50 +74,51 @@ QIcon SkinPictures::icon(const QString &lkey) const
     return icon;
 }
 
-void SkinPictures::add(const QString &key, const QPixmap &picture)
+void SkinPictures::add(const QString &key, Maker make)
 {
     mOrder.append(key);
-    mPictures.insert(key, picture);
+    mMakers.insert(key, std::move(make));
+}
+
+void SkinPictures::add(const QString &key, QSize size, Painter paint)
+{
+    add(key, [size, paint = std::move(paint)] { return draw(size, paint); });
 }
 
 void SkinPictures::addTreePictures()
 {
-    const QPixmap user = draw(kTree, [](QPainter &p, const QSize &s) {
+    add(QStringLiteral("USER"), kTree, [](QPainter &p, const QSize &s) {
         person(p, QRectF(1.5, 1, s.width() - 3, s.height() - 1.5), QColor(0x3d, 0x6e, 0xc9));
     });
-    add(QStringLiteral("USER"), user);
     const QColor grey(0x9a, 0x9a, 0x9a);
     const QColor blue(0x2a, 0x5c, 0xc8);
-    add(QStringLiteral("USERSOFFUP"),
-        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, grey, false); }));
-    add(QStringLiteral("USERSOFFDOWN"),
-        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, grey, true); }));
-    add(QStringLiteral("USERSDOWN"),
-        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, blue, true); }));
-    add(QStringLiteral("USERSUP"),
-        draw(kTree, [&](QPainter &p, const QSize &s) { triangle(p, s, blue, false); }));
-    const QPixmap male = draw(kTree, [](QPainter &p, const QSize &s) {
-        face(p, QRectF(0, 0, s.width(), s.height()), false);
-    });
-    const QPixmap female = draw(kTree, [](QPainter &p, const QSize &s) {
-        face(p, QRectF(0, 0, s.width(), s.height()), true);
-    });
-    add(QStringLiteral("MALE"), male);
-    add(QStringLiteral("FEMALE"), female);
-    add(QStringLiteral("MALEOFF"), greyed(male));
-    add(QStringLiteral("FEMALEOFF"), greyed(female));
+    add(QStringLiteral("USERSOFFUP"), kTree,
+        [=](QPainter &p, const QSize &s) { triangle(p, s, grey, false); });
+    add(QStringLiteral("USERSOFFDOWN"), kTree,
+        [=](QPainter &p, const QSize &s) { triangle(p, s, grey, true); });
+    add(QStringLiteral("USERSDOWN"), kTree,
+        [=](QPainter &p, const QSize &s) { triangle(p, s, blue, true); });
+    add(QStringLiteral("USERSUP"), kTree,
+        [=](QPainter &p, const QSize &s) { triangle(p, s, blue, false); });
+    add(QStringLiteral("MALE"), kTree,
+        [](QPainter &p, const QSize &s) { face(p, QRectF(0, 0, s.width(), s.height()), false); });
+    add(QStringLiteral("FEMALE"), kTree,
+        [](QPainter &p, const QSize &s) { face(p, QRectF(0, 0, s.width(), s.height()), true); });
+    add(QStringLiteral("MALEOFF"), [this] { return greyed(GetPicture(QStringLiteral("MALE"))); });
+    add(QStringLiteral("FEMALEOFF"),
+        [this] { return greyed(GetPicture(QStringLiteral("FEMALE"))); });
 }
 
 void SkinPictures::addWindowPictures()
 {
-    add(QStringLiteral("CLOSE"),
-        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, true, false); }));
-    add(QStringLiteral("CLOSEOVER"),
-        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, true, true); }));
-    add(QStringLiteral("MINOVER"),
-        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, false, true); }));
-    add(QStringLiteral("MIN"),
-        draw(kTree, [](QPainter &p, const QSize &s) { roundButton(p, s, false, false); }));
+    add(QStringLiteral("CLOSE"), kTree,
+        [](QPainter &p, const QSize &s) { roundButton(p, s, true, false); });
+    add(QStringLiteral("CLOSEOVER"), kTree,
+        [](QPainter &p, const QSize &s) { roundButton(p, s, true, true); });
+    add(QStringLiteral("MINOVER"), kTree,
+        [](QPainter &p, const QSize &s) { roundButton(p, s, false, true); });
+    add(QStringLiteral("MIN"), kTree,
+        [](QPainter &p, const QSize &s) { roundButton(p, s, false, false); });
 }
 
 void SkinPictures::addTabPictures()
@@ -106,9 +126,10 @@ void SkinPictures::addTabPictures()
     const std::pair<const char *, const char *> tabs[] = {
         {"REMINDER", "Reminders"}, {"USER", "Users"}, {"NOTES", "Notes"}};
     for (const auto &[key, word] : tabs) {
-        mTabs.insert(QLatin1String(key) + QStringLiteral("NORMAL"),
-                     tab(QLatin1String(word), false));
-        mTabs.insert(QLatin1String(key) + QStringLiteral("CLICKED"),
-                     tab(QLatin1String(word), true));
+        const QString caption = QLatin1String(word);
+        mTabMakers.insert(QLatin1String(key) + QStringLiteral("NORMAL"),
+                          [caption] { return tab(caption, false); });
+        mTabMakers.insert(QLatin1String(key) + QStringLiteral("CLICKED"),
+                          [caption] { return tab(caption, true); });
     }
 }

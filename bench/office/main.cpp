@@ -576,6 +576,20 @@ int main(int argc, char **argv)
                 "%s]\n",
                 median(quts) * 1000, worst(quts) * 1000, kGoalExit * 1000,
                 verdict(!quts.empty() && worst(quts) <= kGoalExit));
+    // Where the slowest end spent its time: before its first log-out, between
+    // its first and last, or after the last.
+    const auto slowest =
+        std::max_element(desks.begin(), desks.end(), [](const Desk &a, const Desk &b) {
+            return a.exitAt - a.termAt < b.exitAt - b.termAt;
+        });
+    if (slowest != desks.end() && slowest->exitAt >= 0) {
+        const size_t i = size_t(slowest - desks.begin());
+        std::printf("slowest end: desk %zu, asked at +%.1f s; first log-out after %.0f ms, last "
+                    "after %.0f ms, ended after %.0f ms\n",
+                    i, slowest->termAt - stopAt, (firstQut[i] - slowest->termAt) * 1000,
+                    (lastQut[i] - slowest->termAt) * 1000,
+                    (slowest->exitAt - slowest->termAt) * 1000);
+    }
     std::printf("log-outs missing: %d of %d due, %d copies said none [goal 0: %s]\n", qutMissing,
                 qutDue, silent, verdict(qutMissing == 0));
     std::printf("UDP send buffer errors: %ld in all, %ld at most in one namespace [goal 0: %s]; "

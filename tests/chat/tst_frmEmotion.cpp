@@ -51,6 +51,7 @@ private slots:
 void frmEmotionTest::gridHasThreeRowsOfEight()
 {
     frmEmotion picker;
+    picker.ShowEmotion(nullptr);
     QCOMPARE(picker.size(), QSize(210, 85)); // 3150 x 1275 twips
     const QList<QLabel *> all = cells(picker);
     QCOMPARE(all.size(), 24);

@@ -16,7 +16,9 @@
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -70,6 +72,7 @@ private slots:
     void unreachablePeerIsReportedOnceAfterChatOnly();
     void secondCopyOnTheSameAddressEndsSilently();
     void startAndExitOrders();
+    void logInLeavesBeforeTheWindowsAreMade();
     void startReadsTheOptionsItIsHanded();
     void cascade_data();
     void cascade();
@@ -241,6 +244,40 @@ void tst_CoreStartup::startAndExitOrders()
 
     a.ctx().startForm->Form_Unload(); // a second exit does nothing
     QCOMPARE(ended.size(), 1);
+    a.ctx().setMainWindow(nullptr);
+}
+
+// The tray icon, the first start's files and the main window with its fonts
+// are the dearest part of a start; the log-in does not wait for them.
+void tst_CoreStartup::logInLeavesBeforeTheWindowsAreMade()
+{
+    QUdpSocket office;
+    QVERIFY(office.bind(TestNetwork::hostAddress(7), 7000));
+    TestCopy::Options options;
+    options.broadcastTargets = {TestNetwork::hostAddress(7)};
+    TestCopy a(options);
+    struct Watching : RecordingMainWindow
+    {
+        QUdpSocket *office = nullptr;
+        void ShowTrayIcon(const QString &tip) override
+        {
+            RecordingMainWindow::ShowTrayIcon(tip);
+            heard << office->hasPendingDatagrams();
+        }
+        void LoadUsersWindow() override
+        {
+            RecordingMainWindow::LoadUsersWindow();
+            heard << office->hasPendingDatagrams();
+        }
+        QList<bool> heard;
+    } main;
+    main.office = &office;
+    a.ctx().setMainWindow(&main);
+    QVERIFY(ModCommon::Main(a.ctx()));
+    QCOMPARE(main.heard, (QList<bool>{true, true}));
+    const QNetworkDatagram logIn = office.receiveDatagram();
+    QVERIFY(logIn.data().startsWith("LGN\x81PC2\x81"));
+    a.ctx().startForm->Form_Unload();
     a.ctx().setMainWindow(nullptr);
 }
 

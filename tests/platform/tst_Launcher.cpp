@@ -26,9 +26,12 @@ void tst_Launcher::watchedProgramEndsReapedAndWithoutOurDescriptors()
     const int inherited = socket(AF_INET, SOCK_DGRAM, 0);
     QVERIFY(inherited >= 0 && !(fcntl(inherited, F_GETFD) & FD_CLOEXEC));
     const QString report = dir.filePath(QStringLiteral("report"));
+    // It runs behind this program (niceness 10), in a process group of its
+    // own but in this session's scheduling group, where the kernel has them.
     const QString script =
         QStringLiteral("if [ -e /proc/self/fd/%1 ]; then echo open; else echo closed; fi > '%2'; "
-                       "echo $$ >> '%2'")
+                       "echo $$ >> '%2'; cut -d' ' -f5,19 /proc/$$/stat >> '%2'; "
+                       "cat /proc/$$/autogroup 2>/dev/null | cut -d' ' -f1 >> '%2'")
             .arg(inherited)
             .arg(report);
 
@@ -48,6 +51,11 @@ void tst_Launcher::watchedProgramEndsReapedAndWithoutOurDescriptors()
     QVERIFY(pid > 0);
     QCOMPARE(::waitpid(pid, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+    QCOMPARE(lines.value(2), QByteArray::number(pid) + " 10");
+    QFile ours(QStringLiteral("/proc/self/autogroup"));
+    const QByteArray ourGroup =
+        ours.open(QIODevice::ReadOnly) ? ours.readAll().split(' ').value(0) : QByteArray();
+    QCOMPARE(lines.value(3), ourGroup);
 }
 
 void tst_Launcher::programThatCannotStartEndsAtOnce()

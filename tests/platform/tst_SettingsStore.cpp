@@ -19,6 +19,7 @@ private slots:
     void handEditedFileReadsAsTyped();
     void lineBreaksCannotBeStored();
     void writesKeepWhatAnotherProgramWrote();
+    void heldChangesReachTheFileTogetherAtSync();
     void unreadableFileIsNeverWritten_data();
     void unreadableFileIsNeverWritten();
 
@@ -142,6 +143,30 @@ void tst_SettingsStore::writesKeepWhatAnotherProgramWrote()
     QCOMPARE(reopened.GetSetting("Outbox", "Left"), QStringLiteral("120"));
     QCOMPARE(reopened.GetSetting("Previous", "Previous"), QStringLiteral("0"));
     QCOMPARE(raw(), QByteArray("[Outbox]\nLeft=120\n\n[Previous]\nPrevious=0\n"));
+}
+
+void tst_SettingsStore::heldChangesReachTheFileTogetherAtSync()
+{
+    SettingsStore store(ini());
+    QVERIFY(store.SaveSetting("Settings", "FirstRun", "Ok"));
+    SettingsStore other(ini());
+    store.holdWrites(true);
+    QVERIFY(store.SaveSetting("Previous", "Previous", "0"));
+    QVERIFY(store.DeleteSetting("Settings", "FirstRun"));
+    // Nothing changed and nothing deleted: still no write while held.
+    QVERIFY(store.SaveSetting("Previous", "Previous", "0"));
+    QVERIFY(store.DeleteSection("Outbox"));
+    QCOMPARE(store.GetSetting("Previous", "Previous"), QStringLiteral("0"));
+    QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n"));
+    // Another program's key written meanwhile stays.
+    QVERIFY(other.SaveSetting("Outbox", "Left", "120"));
+
+    store.holdWrites(false);
+    QVERIFY(store.sync());
+    QCOMPARE(raw(), QByteArray("[Outbox]\nLeft=120\n\n[Previous]\nPrevious=0\n"));
+    // Released, each change goes to the file at once again.
+    QVERIFY(store.SaveSetting("Previous", "Previous", "1"));
+    QCOMPARE(SettingsStore(ini()).GetSetting("Previous", "Previous"), QStringLiteral("1"));
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten_data()

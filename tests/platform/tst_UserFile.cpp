@@ -21,6 +21,7 @@ private slots:
     void replacesTheWholeFileWithItsPermissions();
     void fullDiskLeavesTheOldFileAsItWas_data();
     void fullDiskLeavesTheOldFileAsItWas();
+    void aSetIsWrittenFileByFile();
 };
 
 QByteArray contentOf(const QString &path)
@@ -153,6 +154,59 @@ void tst_UserFile::fullDiskLeavesTheOldFileAsItWas()
             return QStringLiteral("the old file changed: ") + QString::fromLatin1(contentOf(path));
         const QStringList left = namesIn(folder);
         if (left != QStringList({"filler", "user.file"}))
+            return QStringLiteral("files left behind: ") + left.join(QLatin1Char(' '));
+        return {};
+    });
+    if (!outcome.refused.isEmpty())
+        QSKIP(qPrintable(outcome.refused));
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+// Files written together: each whole or not at all, each on its own.
+void tst_UserFile::aSetIsWrittenFileByFile()
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("ANN@PC1"));
+    const QString seen = dir.filePath(QStringLiteral("ANN@PC1.seen"));
+    QVERIFY(UserFile::Write(list, "old list"));
+    QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QList<UserFile::Planned> files{{list, "new list", {}}, {seen, "seen", {}}};
+    QVERIFY(UserFile::WriteAll(files));
+    QCOMPARE(contentOf(list), QByteArray("new list"));
+    QCOMPARE(modeOf(list), mode_t(0640));
+    QCOMPARE(contentOf(seen), QByteArray("seen"));
+    QVERIFY(files.at(0).error.isEmpty() && files.at(1).error.isEmpty());
+
+    const QString lost = dir.filePath(QStringLiteral("no/such/folder/file"));
+    files = {{lost, "x", {}}, {seen, "seen again", {}}};
+    QVERIFY(!UserFile::WriteAll(files));
+    QVERIFY2(files.at(0).error.contains(QStringLiteral("No such file")),
+             qPrintable(files.at(0).error));
+    QCOMPARE(contentOf(seen), QByteArray("seen again"));
+    QCOMPARE(namesIn(dir.path()), (QStringList{"ANN@PC1", "ANN@PC1.seen"}));
+
+    // The one that does not fit keeps its old bytes; the one that does is written.
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    const FullDisk::Outcome outcome = FullDisk::Run(folder, 256 * 1024, [&]() -> QString {
+        const QString big = folder + QStringLiteral("/user.file");
+        const QString small = folder + QStringLiteral("/user.file.seen");
+        if (!UserFile::Write(big, "old list") || !UserFile::Write(small, "old seen"))
+            return QStringLiteral("the first versions could not be written");
+        if (!FullDisk::Fill(folder, 64 * 1024))
+            return QStringLiteral("the disk did not fill");
+        QList<UserFile::Planned> set{{big, QByteArray(512 * 1024, 'y'), {}},
+                                     {small, "new seen", {}}};
+        if (UserFile::WriteAll(set))
+            return QStringLiteral("a write to a full disk claimed success");
+        if (!set.at(0).error.contains(QStringLiteral("No space left")))
+            return QStringLiteral("the error does not say why: ") + set.at(0).error;
+        if (contentOf(big) != "old list" || contentOf(small) != "new seen")
+            return QStringLiteral("the files hold: ") +
+                   QString::fromLatin1(contentOf(big).left(9)) + QStringLiteral(", ") +
+                   QString::fromLatin1(contentOf(small));
+        const QStringList left = namesIn(folder);
+        if (left != QStringList({"filler", "user.file", "user.file.seen"}))
             return QStringLiteral("files left behind: ") + left.join(QLatin1Char(' '));
         return {};
     });
