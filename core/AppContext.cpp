@@ -4,10 +4,12 @@
 #include "core/GroupMenuLink.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
+#include "core/NetworkLull.h"
 #include "core/NotesRemindersLink.h"
 #include "core/NoticeLimiter.h"
 #include "core/PluginLink.h"
 #include "core/StatusMenu.h"
+#include "core/UdpTransport.h"
 #include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
 #include "core/WindowFactory.h"
@@ -53,6 +55,10 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
     Greetings = std::make_unique<GreetingBound>(*mServices.clock);
+    PopUpLull = std::make_unique<NetworkLull>([this]() -> quint64 {
+        const UdpTransport *transport = startForm ? startForm->wnsTransfer() : nullptr;
+        return transport ? transport->arrivals() : 0;
+    });
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);

@@ -44,6 +44,7 @@ class PluginLink;
 class StatusMenu;
 class IdleDetector;
 class GreetingBound;
+class NetworkLull;
 class NoticeLimiter;
 
 // The services a copy talks to the desktop through; tests hand in fakes,
@@ -171,8 +172,9 @@ public:
     std::unique_ptr<PluginLink> wnsPlugIn;
     std::unique_ptr<StatusMenu> mnuStatus;
     std::unique_ptr<IdleDetector> tmrIdle;
-    // How many greeting pop-ups may start now.
+    // How many greeting pop-ups may start now, and when: once the network is quiet.
     std::unique_ptr<GreetingBound> Greetings;
+    std::unique_ptr<NetworkLull> PopUpLull;
     // Every notice other copies can cause passes here first, whichever part shows it.
     std::unique_ptr<NoticeLimiter> PeerNotices;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/GreetingBound.h"
 #include "core/ModCommon.h"
+#include "core/NetworkLull.h"
 
 #include <QFileInfo>
 
@@ -47,10 +48,15 @@ bool ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pDa
         return true;
     if (!bound->mayStart(pUserName, pData))
         return false;
-    // The pop-up ends by itself; nothing is waited for and nothing comes back
-    // but its end, which frees its place.
-    if (ctx.launcher().startWatched(program, {commandLine}, [bound] { bound->ended(); }))
-        bound->started();
+    // The place is taken now, so the notices of a storm find no room while
+    // this one waits for the network to go quiet. The pop-up ends by itself;
+    // nothing is waited for and nothing comes back but its end, which frees
+    // its place.
+    bound->started();
+    ctx.PopUpLull->whenQuiet([&ctx, bound, program, commandLine] {
+        if (!ctx.launcher().startWatched(program, {commandLine}, [bound] { bound->ended(); }))
+            bound->ended();
+    });
     return true;
 }
 

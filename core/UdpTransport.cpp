@@ -162,6 +162,7 @@ void UdpTransport::setKnownSource(const QHostAddress &address, bool known)
 
 void UdpTransport::arrived(QByteArray datagram, const QHostAddress &from)
 {
+    mArrivals.fetch_add(1, std::memory_order_relaxed);
     // The command and the sender's address field, read from the bytes: both
     // are plain ASCII in every record.
     const QByteArrayView view(datagram);

@@ -82,6 +82,8 @@ public:
 
     // The hand-over from the reader: how much it holds, held at most, dropped.
     const DatagramQueue &queue() const { return mQueue; }
+    // Datagrams taken off the sockets so far, counted by the reader.
+    quint64 arrivals() const { return mArrivals.load(std::memory_order_relaxed); }
 
 signals:
     // answered: the reader has already sent the answer to this log-in or ping.
@@ -106,6 +108,7 @@ private:
     BroadcastReceivers mBroadcasts;
     std::thread mReader;
     std::atomic<bool> mStopping{false};
+    std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
     QString mError;
     DatagramQueue mQueue{kQueueLimits};

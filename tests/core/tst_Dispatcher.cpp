@@ -2,6 +2,7 @@
 #include "core/GreetingBound.h"
 #include "core/ModNotices.h"
 #include "core/ModSend.h"
+#include "core/NetworkLull.h"
 #include "core/NoticeLimiter.h"
 #include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
@@ -669,8 +670,12 @@ void tst_Dispatcher::greetingPopUpsAreBounded()
             dispatch(announcement("LGN", next), announcement("LGN", next).f2);
     };
 
-    // A burst: one pop-up, with its sound, and no more.
+    // A burst: one pop-up, with its sound, and no more; it starts once the
+    // burst is over.
     logIns(200);
+    QCOMPARE(launcher.started.size(), 0);
+    QVERIFY(mA->ctx().PopUpLull->holding());
+    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
     QCOMPARE(launcher.started.size(), 1);
     QCOMPARE(mA->sound().played.size(), 1);
     QCOMPARE(launcher.started.first().arguments,
@@ -678,18 +683,22 @@ void tst_Dispatcher::greetingPopUpsAreBounded()
     // Gone from the screen, but the ten seconds are not over.
     launcher.endWatched();
     logIns(1);
+    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
     QCOMPARE(launcher.started.size(), 1);
 
     // Ten seconds on: one more, which stays on screen ...
     mA->clock().advanceSeconds(10);
     logIns(20);
+    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
     QCOMPARE(launcher.started.size(), 2);
     // ... so none comes in the next ten seconds until it has gone.
     mA->clock().advanceSeconds(10);
     logIns(3);
+    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
     QCOMPARE(launcher.started.size(), 2);
     launcher.endWatched();
     logIns(3);
+    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
     QCOMPARE(launcher.started.size(), 3);
     QCOMPARE(mA->sound().played.size(), 3);
     QCOMPARE(mA->ctx().Greetings->alive(), 1);
@@ -702,6 +711,9 @@ void tst_Dispatcher::greetingsOnlyForNews()
     allowGreetings();
     RecordingLauncher &launcher = mA->launcher();
     const auto shown = [&] {
+        // A pop-up starts once the network has been quiet for a moment.
+        [[maybe_unused]] const bool started =
+            QTest::qWaitFor([&] { return !mA->ctx().PopUpLull->holding(); }, 5000);
         QStringList lines;
         for (const RecordingLauncher::Started &s : std::as_const(launcher.started))
             lines << s.arguments.join(' ');

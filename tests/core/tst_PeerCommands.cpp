@@ -1,6 +1,7 @@
 #include "core/GroupCommands.h"
 #include "core/MessageRecord.h"
 #include "core/ModNotices.h"
+#include "core/NetworkLull.h"
 #include "core/ProgramStart.h"
 #include "core/ReminderCommand.h"
 #include "core/frmStart.h"
@@ -324,6 +325,7 @@ void tst_PeerCommands::greetingNeedsTheProgramAndSoundNeedsTheFile()
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
     ModNotices::ShowGreetings(ctx, "Bob", "logged in.", 1);
     ModNotices::ShowGreetings(ctx, "Bob", "logged in.", 3);
+    QTRY_VERIFY(!ctx.PopUpLull->holding());
     QCOMPARE(mA->launcher().started.size(), 1);
     QCOMPARE(mA->launcher().started.first().program, program);
     QCOMPARE(mA->launcher().started.first().arguments,

@@ -203,6 +203,8 @@ void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
     QVERIFY2(waitingWhenPostedRan > 0, "the whole backlog went through in one go");
 
     QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), total, 10000);
+    // Counted as they came off the socket, the copy's own log-in with them.
+    QCOMPARE(transport().arrivals(), quint64(total) + 1);
     for (int i = 0; i < total; ++i) {
         MessageRecord r;
         QString separator;

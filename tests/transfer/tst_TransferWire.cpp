@@ -1,5 +1,6 @@
 #include "TransferTestCopy.h"
 
+#include "core/NetworkLull.h"
 #include "core/WindowRegistry.h"
 #include "transfer/ReceiveIdleWatch.h"
 
@@ -387,6 +388,7 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
     // pop-up that names the last kind.
     QCOMPARE(QDir(mB->ctx().MailItemFolder).entryList(QDir::Files), QStringList());
     QVERIFY(mB->copy->prompt().shown().isEmpty());
+    QTRY_VERIFY(!mB->ctx().PopUpLull->holding());
     QCOMPARE(mB->copy->launcher().started.size(), 1);
     QCOMPARE(mB->copy->launcher().started.first().arguments,
              QStringList{"Velmo<DE>Files<DE>Message"});

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+// Holds work that can wait (a pop-up's start) until the network goes quiet
+// for a moment. A pop-up is a whole program starting; started in the middle
+// of a storm of log-ins it takes the machine from answering the storm, for a
+// notice that nobody can read faster than a tenth of a second anyway. In a
+// quiet office the wait is one short look; in a storm the work waits for its
+// end, but never longer than kLongestHoldMilliseconds.
+class NetworkLull : public QObject
+{
+public:
+    // How long nothing may arrive before the network counts as quiet.
+    static constexpr int kQuietMilliseconds = 10;
+    static constexpr int kLongestHoldMilliseconds = 250;
+
+    // arrivals counts what has arrived so far; only its changes matter.
+    explicit NetworkLull(std::function<quint64()> arrivals, QObject *parent = nullptr);
+
+    // Runs work on this object's thread once the network is quiet; work asked
+    // for while other work waits runs with it.
+    void whenQuiet(std::function<void()> work);
+    bool holding() const { return !mWaiting.empty(); }
+
+private:
+    void look();
+
+    std::function<quint64()> mArrivals;
+    std::vector<std::function<void()>> mWaiting;
+    quint64 mSeen = 0;
+    QElapsedTimer mHeld;
+    QTimer mLook;
+};

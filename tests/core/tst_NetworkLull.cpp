@@ -1,0 +1,71 @@
+#include "core/NetworkLull.h"
+
+#include "support/TestRegistry.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+// Work held for a quiet network: at once when nothing arrives, after the
+// arrivals stop in a storm, and never past the longest hold.
+class tst_NetworkLull : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quietNetworkRunsTheWorkAtTheFirstLook();
+    void stormHoldsTheWorkUntilItEnds();
+    void endlessStormHoldsNoLongerThanTheBound();
+};
+
+void tst_NetworkLull::quietNetworkRunsTheWorkAtTheFirstLook()
+{
+    int looks = 0;
+    NetworkLull lull([&]() -> quint64 {
+        ++looks;
+        return 7;
+    });
+    int ran = 0;
+    lull.whenQuiet([&] { ++ran; });
+    lull.whenQuiet([&] { ran += 10; });
+    QVERIFY(lull.holding());
+    QCOMPARE(ran, 0);
+    QTRY_COMPARE(ran, 11);
+    // One look when asked, one when it ran.
+    QCOMPARE(looks, 2);
+    QVERIFY(!lull.holding());
+}
+
+void tst_NetworkLull::stormHoldsTheWorkUntilItEnds()
+{
+    // Something new arrives between each of the first looks, then nothing.
+    const int stormLooks = 4;
+    int looks = 0;
+    NetworkLull lull([&]() -> quint64 {
+        ++looks;
+        return quint64(std::min(looks, stormLooks));
+    });
+    int looksWhenRun = -1;
+    lull.whenQuiet([&] { looksWhenRun = looks; });
+    QTRY_VERIFY(!lull.holding());
+    QCOMPARE(looksWhenRun, stormLooks + 1);
+
+    // Work asked for later waits for a quiet moment of its own.
+    bool again = false;
+    lull.whenQuiet([&] { again = true; });
+    QVERIFY(lull.holding());
+    QTRY_VERIFY(again);
+}
+
+void tst_NetworkLull::endlessStormHoldsNoLongerThanTheBound()
+{
+    quint64 arrivals = 0;
+    NetworkLull lull([&] { return ++arrivals; });
+    QElapsedTimer held;
+    held.start();
+    qint64 ranAfter = -1;
+    lull.whenQuiet([&] { ranAfter = held.elapsed(); });
+    QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
+    QVERIFY(ranAfter >= NetworkLull::kLongestHoldMilliseconds);
+}
+
+VELMORA_TEST(tst_NetworkLull)
+#include "tst_NetworkLull.moc"
