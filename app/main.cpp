@@ -8,6 +8,7 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
+#include "platform/HeapTuning.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
 #include "settings/frmUserOpt.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char *argv[])
 {
+    HeapTuning::KeepWorkingMemory();
     TerminationSignals::block();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

@@ -10,15 +10,16 @@
 // Holds work that can wait (a pop-up's start) until the network goes quiet
 // for a moment. A pop-up is a whole program starting; started in the middle
 // of a storm of log-ins it takes the machine from answering the storm, for a
-// notice that nobody can read faster than a tenth of a second anyway. In a
-// quiet office the wait is one short look; in a storm the work waits for its
-// end, but never longer than kLongestHoldMilliseconds.
+// notice that means as much a moment later. In a quiet office the wait is one
+// short look; in a storm the work waits for its end (a whole building logging
+// in at once is over in under half a second), but never longer than
+// kLongestHoldMilliseconds.
 class NetworkLull : public QObject
 {
 public:
     // How long nothing may arrive before the network counts as quiet.
     static constexpr int kQuietMilliseconds = 10;
-    static constexpr int kLongestHoldMilliseconds = 250;
+    static constexpr int kLongestHoldMilliseconds = 1000;
 
     // arrivals counts what has arrived so far; only its changes matter.
     explicit NetworkLull(std::function<quint64()> arrivals, QObject *parent = nullptr);

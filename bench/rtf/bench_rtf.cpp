@@ -3,6 +3,7 @@
 #include "chat/ChatComposer.h"
 #include "chat/ChatLogFile.h"
 #include "chat/ConversationText.h"
+#include "platform/HeapTuning.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextPicture.h"
 #include "platform/richtext/RichTextProperty.h"
@@ -87,6 +88,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator set as the program sets it at its start.
+    HeapTuning::KeepWorkingMemory();
     QApplication app(argc, argv);
 
     // "bench_rtf message [rounds]": the message alone, long enough to profile.

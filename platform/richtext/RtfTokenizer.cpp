@@ -25,13 +25,6 @@ constexpr auto rtfTextStops = [] {
     return t;
 }();
 
-RtfTokenizer::Token make(RtfTokenizer::Type type)
-{
-    RtfTokenizer::Token t;
-    t.type = type;
-    return t;
-}
-
 } // namespace
 
 RtfTokenizer::RtfTokenizer(QByteArrayView input)
@@ -63,16 +56,20 @@ RtfTokenizer::Token RtfTokenizer::readText()
     while (pos < size && !rtfTextStops[uchar(data[pos])])
         ++pos;
     mPos = pos;
-    Token t = make(Type::Text);
+    Token t;
+    t.type = Type::Text;
     t.data = mInput.sliced(start, pos - start);
     return t;
 }
 
 RtfTokenizer::Token RtfTokenizer::readControl()
 {
+    // One token, returned from every path: built where the caller wants it
+    // rather than on the stack and copied, which costs a stall per token.
+    Token t;
     ++mPos; // the backslash
     if (mPos >= mInput.size())
-        return make(Type::End);
+        return t;
     const char c = mInput[mPos];
 
     if (!isLetter(c)) {
@@ -82,33 +79,33 @@ RtfTokenizer::Token RtfTokenizer::readControl()
             const int hi = mPos < mInput.size() ? hexValue(mInput[mPos]) : -1;
             const int lo = mPos + 1 < mInput.size() ? hexValue(mInput[mPos + 1]) : -1;
             if (hi < 0 || lo < 0) {
-                mPos += hi < 0 ? 0 : 1;  // a half escape, as at the end of a cut-off piece
-                return make(Type::Text); // an empty run: nothing to show
+                mPos += hi < 0 ? 0 : 1; // a half escape, as at the end of a cut-off piece
+                t.type = Type::Text;    // an empty run: nothing to show
+                return t;
             }
             mPos += 2;
-            Token t = make(Type::HexByte);
+            t.type = Type::HexByte;
             t.param = hi * 16 + lo;
             return t;
         }
         if (c == '\r' || c == '\n') {
             // A backslash before a line break is a paragraph mark.
-            Token t = make(Type::ControlWord);
+            t.type = Type::ControlWord;
             t.word = "par";
             return t;
         }
-        Token t = make(Type::ControlSymbol);
+        t.type = Type::ControlSymbol;
         t.symbol = c;
         return t;
     }
 
-    Token t = make(Type::ControlWord);
     const char *const data = mInput.data();
     const qsizetype size = mInput.size();
     const qsizetype start = mPos;
     qsizetype pos = start;
     while (pos < size && isLetter(data[pos]))
         ++pos;
-    t.word = mInput.sliced(start, pos - start);
+    const QByteArrayView word = mInput.sliced(start, pos - start);
 
     bool negative = false;
     if (pos + 1 < size && data[pos] == '-' && isDigit(data[pos + 1])) {
@@ -122,24 +119,28 @@ RtfTokenizer::Token RtfTokenizer::readControl()
             value = value * 10 + (data[pos] - '0');
         ++pos;
     }
-    t.hasParam = pos > digits;
-    if (value > std::numeric_limits<int>::max())
-        value = std::numeric_limits<int>::max();
-    t.param = int(negative ? -value : value);
+    const bool hasParam = pos > digits;
     if (pos >= size) {
         mPos = pos;
-        return make(Type::End); // cut off: the word may be missing its end
+        return t; // cut off: the word may be missing its end
     }
     if (data[pos] == ' ')
         ++pos; // the delimiter belongs to the control word
+    if (value > std::numeric_limits<int>::max())
+        value = std::numeric_limits<int>::max();
+    const int param = int(negative ? -value : value);
 
-    if (t.word.size() == 3 && t.word[0] == 'b' && t.word[1] == 'i' && t.word[2] == 'n') {
-        const qsizetype length = qMin<qsizetype>(qMax(t.param, 0), size - pos);
-        Token bin = make(Type::Binary);
-        bin.data = mInput.sliced(pos, length);
+    if (word.size() == 3 && word[0] == 'b' && word[1] == 'i' && word[2] == 'n') {
+        const qsizetype length = qMin<qsizetype>(qMax(param, 0), size - pos);
+        t.type = Type::Binary;
+        t.data = mInput.sliced(pos, length);
         mPos = pos + length;
-        return bin;
+        return t;
     }
+    t.type = Type::ControlWord;
+    t.word = word;
+    t.hasParam = hasParam;
+    t.param = param;
     mPos = pos;
     return t;
 }

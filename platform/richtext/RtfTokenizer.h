@@ -57,18 +57,17 @@ public:
         while (pos < size && (data[pos] == '\r' || data[pos] == '\n'))
             ++pos;
         mPos = pos;
-        Token t;
+        // Every path returns a token made in place: a token built on the
+        // stack and copied out stalls the copy.
         if (pos >= size)
-            return t;
+            return Token{};
         switch (data[pos]) {
         case '{':
             mPos = pos + 1;
-            t.type = Type::GroupOpen;
-            return t;
+            return of(Type::GroupOpen);
         case '}':
             mPos = pos + 1;
-            t.type = Type::GroupClose;
-            return t;
+            return of(Type::GroupClose);
         case '\\':
             return readControl();
         default:
@@ -76,6 +75,12 @@ public:
         }
     }
     bool atEnd() const { return mPos >= mInput.size(); }
+    static Token of(Type type)
+    {
+        Token t;
+        t.type = type;
+        return t;
+    }
     // The offset of the next byte to read.
     qsizetype position() const { return mPos; }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// The allocator's settings for this process, made once at its start before
+// any thread runs.
+namespace HeapTuning {
+
+// Keeps the memory a message was handled in for the next one. A rich-text
+// message of a few thousand characters builds and frees a few hundred
+// kilobytes; with the C library's own settings the top of the heap goes back
+// to the system after each message and larger blocks are mapped afresh, so
+// every message pays page faults for memory it had a moment ago (a fifth of
+// reading one). Up to a few megabytes stay with the program instead.
+void KeepWorkingMemory();
+
+} // namespace HeapTuning
