@@ -44,7 +44,10 @@ void RichTextDocument::dropPictures()
     // table is looked at each time: Qt's own loading of plain text makes it anew
     // behind our back.
     QSet<QString> names;
-    for (const QTextFormat &f : allFormats()) {
+    // Read through a const list: looping over the returned list itself would
+    // copy every format of the table first.
+    const QList<QTextFormat> formats = allFormats();
+    for (const QTextFormat &f : formats) {
         if (f.hasProperty(QTextFormat::ImageName))
             names.insert(f.stringProperty(QTextFormat::ImageName));
     }

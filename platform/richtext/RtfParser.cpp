@@ -210,6 +210,9 @@ bool RtfParser::destinationWord(Word w, QByteArrayView word)
     } else if (w == Word::ColorTable) {
         top().dest = Destination::ColorTable;
         mColors.clear();
+        // Room for a table of many colours made at once rather than grown
+        // entry by entry.
+        mColors.reserve(256);
     } else if (w == Word::Pict) {
         // One picture at a time, and only where text goes.
         if (dest() == Destination::Text && !mPicture) {
@@ -539,7 +542,8 @@ const QTextCharFormat &RtfParser::charFormat(const CharState &s)
         return mCachedFormat;
     }
     const int fontNumber = s.font < 0 ? mDefaultFont : s.font;
-    const QVariant font = mFonts.value(fontNumber);
+    const auto fontIt = mFonts.constFind(fontNumber);
+    const QVariant &font = fontIt != mFonts.cend() ? *fontIt : mNoFont;
     const bool colored = s.color > 0 && s.color < mColors.size() && mColors.at(s.color).given;
     RtfFormatMemory::Key key;
     RtfFormatMemory::Formats *known = nullptr;

@@ -124,6 +124,7 @@ private:
     // Each font as its families property and each colour as its brush property, made
     // once for the table: a run's format takes them without building them again.
     QHash<int, QVariant> mFonts;
+    const QVariant mNoFont;
     QHash<int, QString> mFontNames;
     int mFontNumber = 0;
     QString mFontName;
