@@ -16,6 +16,8 @@ inline bool WriteAll(int fd, QByteArrayView bytes)
         const ssize_t n = ::write(fd, bytes.data(), size_t(bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = 0;
         if (n <= 0)
             return false;
         bytes = bytes.sliced(n);

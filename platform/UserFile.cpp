@@ -1,5 +1,7 @@
 #include "platform/UserFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -108,17 +110,8 @@ bool UserFile::write(QByteArrayView bytes)
 {
     if (mFd < 0)
         return fail(QStringLiteral("Could not write"), EBADF);
-    const char *at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(mFd, at, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(QStringLiteral("Could not write"), n < 0 ? errno : ENOSPC);
-        at += n;
-        left -= n;
-    }
+    if (!FileDescriptor::WriteAll(mFd, bytes))
+        return fail(QStringLiteral("Could not write"), errno ? errno : ENOSPC);
     return true;
 }
 

@@ -56,8 +56,7 @@ RtfTokenizer::Token RtfTokenizer::readText()
     while (pos < size && !rtfTextStops[uchar(data[pos])])
         ++pos;
     mPos = pos;
-    Token t;
-    t.type = Type::Text;
+    Token t = of(Type::Text);
     t.data = mInput.sliced(start, pos - start);
     return t;
 }

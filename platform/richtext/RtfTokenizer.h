@@ -75,16 +75,16 @@ public:
         }
     }
     bool atEnd() const { return mPos >= mInput.size(); }
+    // The offset of the next byte to read.
+    qsizetype position() const { return mPos; }
+
+private:
     static Token of(Type type)
     {
         Token t;
         t.type = type;
         return t;
     }
-    // The offset of the next byte to read.
-    qsizetype position() const { return mPos; }
-
-private:
     Token readControl();
     Token readText();
 
