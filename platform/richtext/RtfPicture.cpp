@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <optional>
+
 namespace {
 
 constexpr int MaxSide = 16384;
@@ -107,14 +109,21 @@ RtfPicture::Shown RtfPicture::decode(RtfPictureBudget &read, RtfPictureBudget *d
     if (!image.isNull())
         return {image, displaySize(image), true};
 
+    // A picture the document held before its last clear is known already: only
+    // its charge is new.
+    const QImage remembered = document ? document->remembered(k) : QImage();
     QBuffer buffer;
-    buffer.setData(mData);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, mKind == Kind::Png ? "png" : "jpeg");
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // The header tells the size; nothing is decoded before it is known to fit.
-    const QSize size = reader.size();
+    std::optional<QImageReader> reader;
+    QSize size = remembered.size();
+    if (remembered.isNull()) {
+        buffer.setData(mData);
+        buffer.open(QIODevice::ReadOnly);
+        reader.emplace(&buffer, mKind == Kind::Png ? "png" : "jpeg");
+        reader->setAutoDetectImageFormat(false);
+        reader->setDecideFormatFromContent(false);
+        // The header tells the size; nothing is decoded before it is known to fit.
+        size = reader->size();
+    }
     if (!size.isValid() || size.width() > MaxSide || size.height() > MaxSide)
         return {};
     const qint64 pixels = qint64(size.width()) * size.height();
@@ -124,7 +133,9 @@ RtfPicture::Shown RtfPicture::decode(RtfPictureBudget &read, RtfPictureBudget *d
         const QImage shown = placeholder();
         return {shown, shown.size()};
     }
-    if (!reader.read(&image) || image.size() != size)
+    if (!reader)
+        image = remembered;
+    else if (!reader->read(&image) || image.size() != size)
         image = QImage();
     read.add(k, pixels, image);
     if (document)

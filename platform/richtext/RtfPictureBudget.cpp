@@ -28,5 +28,17 @@ void RtfPictureBudget::add(const QByteArray &key, qint64 pixels, const QImage &i
 void RtfPictureBudget::reset()
 {
     mUsed = 0;
+    // A reset of an empty budget keeps what the last one remembered.
+    if (mDecoded.isEmpty())
+        return;
+    mRemembered.clear();
+    qint64 pixels = 0;
+    for (auto it = mDecoded.cbegin(); it != mDecoded.cend(); ++it) {
+        const qint64 size = qint64(it->width()) * it->height();
+        if (pixels + size > MaxRememberedPixels)
+            continue;
+        pixels += size;
+        mRemembered.insert(it.key(), it.value());
+    }
     mDecoded.clear();
 }

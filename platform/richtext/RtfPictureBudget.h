@@ -8,15 +8,25 @@
 // document holds. A picture is charged by the size its header gives, before it is
 // decoded, and at least a small fixed amount so that many tiny pictures count too.
 // The same encoded picture read again is taken from here and costs nothing more.
+//
+// A reset gives the whole budget back but remembers a few small pictures it held:
+// the next message mostly shows the same emoticons, and a picture remembered
+// need not be decoded again. It is charged as before when it shows again.
 class RtfPictureBudget
 {
 public:
     explicit RtfPictureBudget(qint64 maxPixels);
 
+    // The pixels of the pictures a reset remembers, in all.
+    static constexpr qint64 MaxRememberedPixels = 128 * 128;
+
     static qint64 charge(qint64 pixels);
 
     // The image decoded before from these encoded bytes, or a null image.
     QImage find(const QByteArray &key) const { return mDecoded.value(key); }
+    // The image decoded from these bytes before the last reset, or a null image;
+    // not charged yet.
+    QImage remembered(const QByteArray &key) const { return mRemembered.value(key); }
     bool hasRoomFor(qint64 pixels) const { return mUsed + charge(pixels) <= mMax; }
     void add(const QByteArray &key, qint64 pixels, const QImage &image);
     void reset();
@@ -28,4 +38,5 @@ private:
     qint64 mMax;
     qint64 mUsed = 0;
     QHash<QByteArray, QImage> mDecoded;
+    QHash<QByteArray, QImage> mRemembered;
 };

@@ -7,6 +7,7 @@
 #include "platform/richtext/RtfReader.h"
 
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 
 Q_DECLARE_METATYPE(QList<QImage>)
@@ -21,6 +22,8 @@ private slots:
     void picturesOfOneReadAreBounded_data();
     void picturesOfOneReadAreBounded();
     void aBoxHoldsPicturesOnlyUpToItsBoundUntilCleared();
+    void aPictureShownBeforeAClearIsChargedAgain_data();
+    void aPictureShownBeforeAClearIsChargedAgain();
 };
 
 namespace {
@@ -110,6 +113,50 @@ void RtfPictureBudgetTest::aBoxHoldsPicturesOnlyUpToItsBoundUntilCleared()
     QCOMPARE(PictureCensus(*box.document()).real, int(perRead / each));
     box.setTextRTF(QString::fromLatin1(bomb()));
     QCOMPARE(PictureCensus(*box.document()).real, int(perRead / each));
+}
+
+void RtfPictureBudgetTest::aPictureShownBeforeAClearIsChargedAgain_data()
+{
+    QTest::addColumn<qint64>("perRead");
+    QTest::addColumn<int>("real");
+    QTest::newRow("room for it") << RtfLimits().maxPicturePixelsPerRead << 2;
+    QTest::newRow("no room in the read") << qint64(100) << 0;
+}
+
+void RtfPictureBudgetTest::aPictureShownBeforeAClearIsChargedAgain()
+{
+    // The emoticons of one message come again in the next, after the box was
+    // cleared: they show the same and cost the same as the first time.
+    QFETCH(qint64, perRead);
+    QFETCH(int, real);
+    const QImage picture = PictureCensus::square(16, 7);
+    const QByteArray rtf = documentOf({picture, picture});
+    RichTextDocument doc;
+    RtfLimits limits;
+    limits.documentPictures = &doc.pictureBudget();
+    auto read = [&](const RtfLimits &l) {
+        QTextCursor cursor(&doc);
+        RtfReader::insert(cursor, rtf, l);
+    };
+    read(limits);
+    QCOMPARE(PictureCensus(doc).real, 2);
+    doc.clear();
+    QCOMPARE(doc.pictureBudget().used(), 0);
+
+    limits.maxPicturePixelsPerRead = perRead;
+    read(limits);
+    const PictureCensus census(doc);
+    QCOMPARE(census.real, real);
+    QCOMPARE(census.placeholders, 2 - real);
+    QCOMPARE(doc.pictureBudget().used(), real ? RtfPictureBudget::charge(16 * 16) : 0);
+    if (real) {
+        // The very pixels of the picture, not a placeholder or an empty image.
+        QTextCursor at(&doc);
+        at.setPosition(3); // after "t0" and the picture
+        const QImage shown = RichTextPicture::image(doc, at.charFormat().toImageFormat());
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 picture.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 VELMORA_TEST(RtfPictureBudgetTest)
