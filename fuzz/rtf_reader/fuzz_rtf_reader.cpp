@@ -1,9 +1,14 @@
 // Feeds arbitrary bytes to the RTF reader, then writes what it read and reads that
-// again: the writer's output must be 7-bit and stable under a second round.
+// again: the writer's output must be 7-bit and stable under a second round. Then
+// the bytes, cut in two, go one after the other into one box's document, cleared
+// between them, as a chat box takes message after message with the pictures and
+// formats it remembers.
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
 #include <QGuiApplication>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -31,5 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RtfReader::read(again, written);
     if (RtfWriter::write(again) != written)
         std::abort();
+
+    RichTextDocument box;
+    RtfLimits limits;
+    limits.documentPictures = &box.pictureBudget();
+    limits.documentFormats = &box.formatMemory();
+    const qsizetype half = input.size() / 2;
+    for (const QByteArrayView message : {input.first(half), input.sliced(half)}) {
+        box.clear();
+        QTextCursor cursor(&box);
+        RtfReader::insert(cursor, message, limits);
+        if (box.pictureBudget().used() > box.pictureBudget().max())
+            std::abort();
+    }
+    for (char b : RtfWriter::write(box)) {
+        if (uchar(b) >= 0x80)
+            std::abort();
+    }
     return 0;
 }
