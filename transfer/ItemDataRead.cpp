@@ -8,12 +8,6 @@ namespace P = ItemTransferProtocol;
 
 namespace ItemDataRead {
 
-Split SplitRead(QByteArrayView read, qint64 received, qint64 size)
-{
-    return SplitTail(read.last(std::min<qsizetype>(P::kCodeLength, read.size())), read.size(),
-                     received, size);
-}
-
 Split SplitTail(QByteArrayView tail, qint64 readSize, qint64 received, qint64 size)
 {
     const qint64 outstanding = size - received;

@@ -21,12 +21,11 @@ struct Split
     bool wait = false;
 };
 
-// `read` is everything that has arrived and not yet been taken; `received`
-// and `size` count the current item's bytes. Bytes past the item (no cancel,
-// no wait) are messages that follow it.
-Split SplitRead(QByteArrayView read, qint64 received, qint64 size);
-// The same for a read of readSize bytes of which only the last are at hand:
-// tail holds the last min(3, readSize) of them (the rest went on unseen).
+// A read of readSize bytes, everything that has arrived and not yet been
+// taken, of which only the last are at hand: tail holds the last
+// min(3, readSize) of them (the rest may have gone on unseen). `received` and
+// `size` count the current item's bytes. Bytes past the item (no cancel, no
+// wait) are messages that follow it.
 Split SplitTail(QByteArrayView tail, qint64 readSize, qint64 received, qint64 size);
 
 } // namespace ItemDataRead

@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <array>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,16 +38,17 @@ inline qsizetype widenPrintable(const char *in, qsizetype n, char16_t *out)
     return i;
 }
 
-// Copies the characters 0x20..0x7E but for RTF's own '\', '{' and '}' at the start
-// of in[0, n) to out as bytes; returns how many.
+// Whether a character goes into RTF as it is: printable ASCII but RTF's own
+// '\', '{' and '}'.
+inline bool isPlain(char16_t u)
+{
+    return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
+}
+
+// Copies the plain characters at the start of in[0, n) to out as bytes; returns
+// how many.
 inline qsizetype narrowPlain(const char16_t *in, qsizetype n, char *out)
 {
-    static constexpr auto plain = [] {
-        std::array<bool, 128> t{};
-        for (int u = 0x20; u < 0x7F; ++u)
-            t[u] = u != '\\' && u != '{' && u != '}';
-        return t;
-    }();
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi16(0x20);
@@ -67,7 +66,7 @@ inline qsizetype narrowPlain(const char16_t *in, qsizetype n, char *out)
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(v, v));
     }
 #endif
-    for (; i < n && in[i] < 128 && plain[in[i]]; ++i)
+    for (; i < n && isPlain(in[i]); ++i)
         out[i] = char(in[i]);
     return i;
 }

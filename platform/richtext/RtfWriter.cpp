@@ -168,18 +168,12 @@ QByteArray RtfOut::take()
     return std::exchange(mBytes, {});
 }
 
-// Whether a character goes into RTF as it is: printable ASCII but RTF's own three.
-bool plain(char16_t u)
-{
-    return u >= 0x20 && u < 0x7F && u != '\\' && u != '{' && u != '}';
-}
-
 void RtfOut::text(QStringView text)
 {
     const char16_t *chars = text.utf16();
     for (qsizetype i = 0; i < text.size();) {
         // A run of plain characters goes in at once, with room for all that may follow.
-        if (plain(chars[i])) {
+        if (AsciiCopy::isPlain(chars[i])) {
             if (needDelimiter)
                 put(' ');
             const qsizetype n =
