@@ -5,25 +5,36 @@
 #include <QString>
 #include <QWidget>
 
+class ReceiveWindow;
+
 // The connections to the item-transfer port that are being served at once,
 // each by its receive window. A few per peer, so that one peer holding
-// connections open cannot keep everybody else's transfers out.
+// connections open cannot keep everybody else's transfers out, and a few
+// kept for users this copy knows, so that no number of strangers can keep a
+// colleague's file out. A transfer that has ended holds nothing, also while
+// its window still shows the result.
 class ReceiveSlots
 {
 public:
     static constexpr int kMaxSlots = 32;
     static constexpr int kMaxPerPeer = 4;
+    // Of kMaxSlots, these are never given to a sender nobody knows.
+    static constexpr int kKeptForKnown = 8;
 
-    // True when a connection from peer may be served now.
-    bool hasRoom(const QString &peer);
-    // Counts the window that serves a connection from peer until it closes.
-    void taken(QWidget *window, const QString &peer);
+    // True when a connection from peer may be served now; known tells
+    // whether peer is a user this copy knows.
+    bool hasRoom(const QString &peer, bool known);
+    // Counts the window that serves a connection from peer until its
+    // transfer ends or it closes.
+    void taken(ReceiveWindow *window, const QString &peer, bool known);
 
 private:
     struct Slot
     {
-        QPointer<QWidget> window;
+        QPointer<QWidget> widget;
+        ReceiveWindow *window = nullptr;
         QString peer;
+        bool known = false;
     };
     QList<Slot> mSlots;
 };

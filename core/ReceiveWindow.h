@@ -12,4 +12,6 @@ public:
     virtual QWidget *widget() = 0;
     // Takes the accepted connection; from here on the window runs the transfer.
     virtual void acceptConnection(QTcpSocket *socket) = 0;
+    // The connection is gone; the window may still show what came of it.
+    virtual bool transferEnded() const = 0;
 };

@@ -17,14 +17,15 @@ void frmStart::wnsFtp_ConnectionRequest()
         bool v4 = false;
         const quint32 ip = socket->peerAddress().toIPv4Address(&v4);
         const QString peer = v4 ? QHostAddress(ip).toString() : socket->peerAddress().toString();
-        const bool room = mReceiveSlots.hasRoom(peer) && mDispatcher.roomForPeerWindow();
+        const bool known = mCtx.Users.find(peer) != nullptr;
+        const bool room = mReceiveSlots.hasRoom(peer, known) && mDispatcher.roomForPeerWindow();
         ReceiveWindow *window = room ? mCtx.windows().CreateReceiveWindow() : nullptr;
         if (!window) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        mReceiveSlots.taken(window->widget(), peer);
+        mReceiveSlots.taken(window, peer, known);
         mDispatcher.peerWindowOpened(window->widget());
         window->acceptConnection(socket);
         socket->write("UDT");

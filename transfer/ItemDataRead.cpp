@@ -23,8 +23,7 @@ Split SplitTail(QByteArrayView tail, qint64 readSize, qint64 received, qint64 si
             continue;
         if (at != 0 && (received + at) % P::kBlockSize != 0)
             continue;
-        // "B" or "BR" may be the start of a cancel: wait for the rest.
-        return {at, last == P::kCodeLength, last < P::kCodeLength};
+        return {at, true, last == P::kCodeLength};
     }
     return split;
 }

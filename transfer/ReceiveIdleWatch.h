@@ -5,33 +5,55 @@
 
 #include <functional>
 
-// Closes a connection to the item-transfer port whose sender makes no
-// progress while this copy waits for him: before he has said who he is and
-// what he sends, and between the blocks of an item. Progress is bytes, not
-// reads: a turn that brings under kMinProgress bytes in kIdleMilliseconds is
-// silence, however often a byte comes. Waiting for the user to accept a file
-// is not the sender's silence and is not timed.
+// Keeps a connection to the item-transfer port from holding its place with
+// nothing to show for it. Three clocks:
+// - the sender's turn: while this copy waits for him, each stretch of
+//   idleMs must bring minProgress bytes of the item he is sending; bytes that
+//   are not an accepted item's data (messages, junk, data of an item without
+//   a kind) are no progress, however often they come;
+// - the next item: from the greeting, and after each item, the header of a
+//   real item must come within itemMs, whatever else the sender says;
+// - the user's answer: a file offered to the user is withdrawn after answerMs.
 class ReceiveIdleWatch : public QObject
 {
 public:
-    static constexpr int kIdleMilliseconds = 30 * 1000;
-    static constexpr qint64 kMinProgress = 1024;
+    struct Limits
+    {
+        int idleMs = 30 * 1000;
+        qint64 minProgress = 1024;
+        int itemMs = 30 * 1000;
+        int answerMs = 10 * 60 * 1000;
+    };
 
-    ReceiveIdleWatch(QObject *parent, std::function<void()> idle);
+    // idle is called when the sender has let a clock run out, unanswered
+    // when the user has.
+    ReceiveIdleWatch(QObject *parent, const Limits &limits, std::function<void()> idle,
+                     std::function<void()> unanswered);
 
     // The sender's turn begins: (re)start the count.
     void arm();
     // The sender has nothing to say until this copy goes on.
     void pause();
-    // Bytes the sender brought on his turn.
+    // Every clock stops: the connection is over.
+    void stop();
+    // Bytes of an accepted item that the sender brought on his turn.
     void progress(qint64 bytes) { mBytes += bytes; }
-    // For tests: a shorter wait.
-    void setInterval(int milliseconds) { mTimer.setInterval(milliseconds); }
+    // The sender owes the header of his next item.
+    void itemDue();
+    // A real item has begun.
+    void itemBegun() { mItem.stop(); }
+    // A file waits for the user: the sender's turn stops, the user's answer is timed.
+    void offered();
+    // For tests: a shorter turn.
+    void setInterval(int milliseconds) { mTurn.setInterval(milliseconds); }
 
 private:
-    void elapsed();
+    void turnElapsed();
 
-    QTimer mTimer;
+    QTimer mTurn;
+    QTimer mItem;
+    QTimer mAnswer;
     std::function<void()> mIdle;
+    qint64 mMinProgress;
     qint64 mBytes = 0;
 };

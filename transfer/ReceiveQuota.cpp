@@ -8,6 +8,11 @@ constexpr qint64 kHourSeconds = 60 * 60;
 // Beyond this many senders the hours that are over are forgotten.
 constexpr qsizetype kForgetBeyond = 1000;
 
+bool hourIsOver(const QDateTime &start, const QDateTime &now)
+{
+    return !start.isValid() || start.secsTo(now) >= kHourSeconds || start.secsTo(now) < 0;
+}
+
 } // namespace
 
 ReceiveQuota::ReceiveQuota(const Clock &clock)
@@ -19,42 +24,52 @@ ReceiveQuota::ReceiveQuota(const Clock &clock, Limits limits)
     , mLimits(limits)
 {}
 
-ReceiveQuota::Hour &ReceiveQuota::hourOf(const QString &peer)
+ReceiveQuota::Hour &ReceiveQuota::current(Hour &hour, const QDateTime &now)
 {
-    const QDateTime now = mClock.now();
-    const auto over = [&](const Hour &h) {
-        return !h.start.isValid() || h.start.secsTo(now) >= kHourSeconds || h.start.secsTo(now) < 0;
-    };
-    if (mHours.size() > kForgetBeyond)
-        mHours.removeIf([&](const auto &entry) { return over(entry.value()); });
-    Hour &hour = mHours[peer];
-    if (over(hour))
+    if (hourIsOver(hour.start, now))
         hour = Hour{now};
     return hour;
 }
 
-bool ReceiveQuota::allows(const QString &peer, const Usage &connection, qint64 files, qint64 bytes)
+ReceiveQuota::Hour &ReceiveQuota::hourOf(const QString &peer)
+{
+    const QDateTime now = mClock.now();
+    if (mHours.size() > kForgetBeyond)
+        mHours.removeIf([&](const auto &entry) { return hourIsOver(entry.value().start, now); });
+    return current(mHours[peer], now);
+}
+
+ReceiveQuota::Bound ReceiveQuota::check(const QString &peer, const Usage &connection, qint64 files,
+                                        qint64 bytes)
 {
     const Hour &hour = hourOf(peer);
-    return connection.files + files <= mLimits.filesPerConnection &&
-           connection.bytes + bytes <= mLimits.bytesPerConnection &&
-           hour.files + files <= mLimits.filesPerHour && hour.bytes + bytes <= mLimits.bytesPerHour;
+    if (connection.files + files > mLimits.filesPerConnection ||
+        connection.bytes + bytes > mLimits.bytesPerConnection ||
+        hour.files + files > mLimits.filesPerHour || hour.bytes + bytes > mLimits.bytesPerHour)
+        return Bound::Sender;
+    const Hour &all = current(mAll, mClock.now());
+    if (all.files + files > mLimits.filesPerHourAll || all.bytes + bytes > mLimits.bytesPerHourAll)
+        return Bound::AllSenders;
+    return Bound::None;
 }
 
-bool ReceiveQuota::take(const QString &peer, Usage &connection, qint64 files, qint64 bytes)
+ReceiveQuota::Bound ReceiveQuota::take(const QString &peer, Usage &connection, qint64 files,
+                                       qint64 bytes)
 {
-    if (!allows(peer, connection, files, bytes))
-        return false;
-    Hour &hour = hourOf(peer);
-    hour.files += files;
-    hour.bytes += bytes;
+    const Bound over = check(peer, connection, files, bytes);
+    if (over != Bound::None)
+        return over;
+    for (Hour *hour : {&hourOf(peer), &mAll}) {
+        hour->files += files;
+        hour->bytes += bytes;
+    }
     connection.files += files;
     connection.bytes += bytes;
-    return true;
+    return Bound::None;
 }
 
-bool ReceiveQuota::tellUser(const QString &peer)
+bool ReceiveQuota::tellUser(const QString &peer, Bound bound)
 {
-    Hour &hour = hourOf(peer);
+    Hour &hour = bound == Bound::AllSenders ? current(mAll, mClock.now()) : hourOf(peer);
     return !std::exchange(hour.told, true);
 }

@@ -6,11 +6,12 @@
 
 class Clock;
 
-// What one sender may have this copy store without asking its user: cards,
+// What senders may have this copy store without asking its user: cards,
 // mails, notes and the like, and items kept because they could not be
-// stored. Counted per connection and per sender address in each hour, in
-// files and in bytes. Files the user accepts himself are his choice and are
-// not counted.
+// stored. Counted per connection and per sender address in each hour, and
+// for all senders together in each hour, in files and in bytes, so that
+// several addresses cannot fill the disk each within his own share. Files
+// the user accepts himself are his choice and are not counted.
 class ReceiveQuota
 {
 public:
@@ -21,6 +22,10 @@ public:
         qint64 bytesPerConnection = 64LL * 1024 * 1024;
         qint64 filesPerHour = 20000;
         qint64 bytesPerHour = 256LL * 1024 * 1024;
+        // All senders together: one and a half senders' hours, so that one
+        // busy colleague still leaves room for the others.
+        qint64 filesPerHourAll = 30000;
+        qint64 bytesPerHourAll = 384LL * 1024 * 1024;
     };
     // What one connection has stored so far.
     struct Usage
@@ -28,18 +33,24 @@ public:
         qint64 files = 0;
         qint64 bytes = 0;
     };
+    // The bound an item would go past.
+    enum class Bound { None, Sender, AllSenders };
 
     explicit ReceiveQuota(const Clock &clock);
     ReceiveQuota(const Clock &clock, Limits limits);
 
-    // True when peer may store this much more on the connection whose usage
-    // is given; nothing is counted.
-    bool allows(const QString &peer, const Usage &connection, qint64 files, qint64 bytes);
-    // Counts what peer stores; false (and nothing counted) past a bound.
-    bool take(const QString &peer, Usage &connection, qint64 files, qint64 bytes);
-    // True only the first time in the hour that peer went past a bound: the
-    // user is told once.
-    bool tellUser(const QString &peer);
+    // The bound that storing this much more from peer, on the connection
+    // whose usage is given, would go past; nothing is counted.
+    Bound check(const QString &peer, const Usage &connection, qint64 files, qint64 bytes);
+    bool allows(const QString &peer, const Usage &connection, qint64 files, qint64 bytes)
+    {
+        return check(peer, connection, files, bytes) == Bound::None;
+    }
+    // Counts what peer stores (Bound::None); past a bound nothing is counted.
+    Bound take(const QString &peer, Usage &connection, qint64 files, qint64 bytes);
+    // True only the first time in the hour that peer, or anybody for the
+    // bound of all senders, went past the bound: the user is told once.
+    bool tellUser(const QString &peer, Bound bound);
     const Limits &limits() const { return mLimits; }
 
 private:
@@ -51,8 +62,10 @@ private:
         bool told = false;
     };
     Hour &hourOf(const QString &peer);
+    Hour &current(Hour &hour, const QDateTime &now);
 
     const Clock &mClock;
     Limits mLimits;
     QHash<QString, Hour> mHours;
+    Hour mAll;
 };

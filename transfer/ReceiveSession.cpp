@@ -40,15 +40,29 @@ constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
 // Far more items than anyone sends at once; a connection that carries more
 // is broken off rather than filling the store.
 constexpr int kMaxItemsPerConnection = 100;
+// A message with fields has no end of its own: the sender waits for the
+// answer after each, so what comes before the answer is the rest of it. A
+// message that may still grow is taken once the sender has paused this long,
+// which covers a write split in two and held back by the sender's system.
+constexpr int kSettleMilliseconds = 100;
+// Far above any identity or header: beyond it the bytes are no message.
+constexpr qsizetype kMaxMessage = 64 * 1024;
+// The identity ends in its empty seventh field: whole at its sixth "^".
+constexpr qsizetype kIdentitySeparators = 6;
 
 } // namespace
 
-ReceiveSession::ReceiveSession(AppContext &ctx, ReceiveQuota &quota, QObject *parent)
+ReceiveSession::ReceiveSession(AppContext &ctx, ReceiveQuota &quota,
+                               const ReceiveIdleWatch::Limits &limits, QObject *parent)
     : QObject(parent)
     , mCtx(ctx)
     , mQuota(quota)
 {
-    mIdle = new ReceiveIdleWatch(this, [this] { senderIdle(); });
+    mIdle = new ReceiveIdleWatch(
+        this, limits, [this] { senderIdle(); }, [this] { offerUnanswered(); });
+    mSettle.setSingleShot(true);
+    mSettle.setInterval(kSettleMilliseconds);
+    connect(&mSettle, &QTimer::timeout, this, &ReceiveSession::messageSettled);
     QDir().mkpath(ReceivedFolder(mCtx));
 }
 
@@ -75,6 +89,7 @@ void ReceiveSession::attach(QTcpSocket *socket)
     connect(socket, &QTcpSocket::errorOccurred, this, &ReceiveSession::socketError);
     connect(socket, &QTcpSocket::disconnected, this, &ReceiveSession::socketClosed);
     mIdle->arm();
+    mIdle->itemDue();
 }
 
 QString ReceiveSession::displayName() const
@@ -102,7 +117,10 @@ void ReceiveSession::senderIdle()
 {
     if (mEnded || mStage == Stage::Done || mStage == Stage::Offered || mStage == Stage::Storing)
         return;
-    if (mItemKind == P::kFileKind && mStage == Stage::Receiving)
+    // A cancel the sender did not follow by going is his cancel all the same.
+    if (mBreakHeld)
+        fail();
+    else if (mItemKind == P::kFileKind && mStage == Stage::Receiving)
         tellIncomplete();
     else
         fail();
@@ -136,11 +154,17 @@ void ReceiveSession::readSocket()
             continue;
         }
         const QByteArray read = mSocket->readAll();
-        mIdle->progress(read.size());
         mBuffer.append(read);
-        if (mBuffer.isEmpty() || !handleMessage())
+        if (mBuffer.isEmpty() || !handleMessage(!read.isEmpty()))
             return;
     }
+}
+
+void ReceiveSession::messageSettled()
+{
+    mSettled = true;
+    readSocket();
+    mSettled = false;
 }
 
 bool ReceiveSession::receiveData()
@@ -148,7 +172,6 @@ bool ReceiveSession::receiveData()
     const qint64 got = mFile && mToFile.usable() ? readToFile() : readToMemory();
     if (got < 0)
         return false;
-    mIdle->progress(got);
     const qint64 read = mReadInFile + mReadPiece.size();
     if (read == 0)
         return false;
@@ -156,12 +179,11 @@ bool ReceiveSession::receiveData()
         QByteArrayView(mReadPiece).last(std::min<qsizetype>(P::kCodeLength, mReadPiece.size())),
         read, mBytesReceived, mItemSize);
     const qsizetype decided = qsizetype(split.data - mReadInFile);
+    // Only the item's own bytes show that the sender is getting on.
+    mIdle->progress(split.data);
+    mBreakHeld = split.wholeBreak;
     if (split.data > 0 && !takeData(mReadInFile, QByteArrayView(mReadPiece).first(decided)))
         return false;
-    if (split.cancel) {
-        fail();
-        return false;
-    }
     mBuffer = QByteArrayView(mReadPiece).sliced(decided).toByteArray();
     // Nothing came for an item still arriving: wait for the socket to say
     // there is more.
@@ -235,8 +257,7 @@ void ReceiveSession::setDataRequested(bool requested)
         mSocket->setReadBufferSize(requested ? 1 : kReadBuffer);
 }
 
-// One message off the front of the buffer; false when it must wait for more.
-bool ReceiveSession::handleMessage()
+bool ReceiveSession::handleMessage(bool fresh)
 {
     if (mBuffer.size() < P::kCodeLength)
         return false;
@@ -250,8 +271,22 @@ bool ReceiveSession::handleMessage()
         return true;
     }
     if (code == P::kGreeting || code == P::kTransfer || code == P::kHeader) {
+        if (mBuffer.size() > kMaxMessage) {
+            fail();
+            return false;
+        }
         // Messages with fields carry no length: the sender waits for an answer
-        // after each, so one arrives alone.
+        // after each, so one arrives alone, though perhaps in pieces. Only the
+        // identity shows its own end; the others end in a number that may
+        // still grow.
+        const bool whole = code == P::kGreeting && mBuffer.count('^') >= kIdentitySeparators;
+        if (!whole && !mSettled) {
+            if (fresh || !mSettle.isActive())
+                mSettle.start();
+            return false;
+        }
+        mSettled = false;
+        mSettle.stop();
         const QByteArray message = mBuffer;
         mBuffer.clear();
         if (code == P::kGreeting)
@@ -332,28 +367,38 @@ void ReceiveSession::startItem(const QByteArray &message)
         return;
     }
     if (toFile && name.isEmpty()) {
+        // A name no file can take is refused as the user's cancel would be,
+        // so the sender is not left waiting for an answer.
+        reply(P::kBreak);
         fail();
         return;
     }
-    // What lands unasked is bounded per sender; a file waits for the user.
-    if (header->kind != P::kFileKind && !header->kind.isEmpty() &&
-        !mQuota.allows(mPeer, mStored, 1, header->size)) {
-        overShare();
-        return;
+    // What lands unasked is bounded per sender and for all together; a file
+    // waits for the user.
+    if (header->kind != P::kFileKind && !header->kind.isEmpty()) {
+        const ReceiveQuota::Bound over = mQuota.check(mPeer, mStored, 1, header->size);
+        if (over != ReceiveQuota::Bound::None) {
+            overShare(over);
+            return;
+        }
     }
     mItemKind = header->kind;
     mItemName = name;
     mItemSize = header->size;
     mBytesReceived = 0;
+    mBreakHeld = false;
     mShownProgress = -1;
     mItemText.clear();
     setDataRequested(false);
     mFile.reset();
     mReceivedName.clear();
+    // An item without a kind is ignored: it does not stop the clock for the next one.
+    if (!mItemKind.isEmpty())
+        mIdle->itemBegun();
     emit itemStarted(mItemNumber, mItemCount, mItemKind);
     if (mItemKind == P::kFileKind) {
         mStage = Stage::Offered;
-        mIdle->pause();
+        mIdle->offered();
         emit fileOffered(mItemName, mItemSize);
         return;
     }
@@ -423,8 +468,9 @@ void ReceiveSession::completeItem()
         const qint64 files = mItemKind == QLatin1String("Contact")
                                  ? std::max<qint64>(1, OutlookItemRecord::CountContacts(mItemText))
                                  : 1;
-        if (!mQuota.take(mPeer, mStored, files, mItemSize)) {
-            overShare();
+        const ReceiveQuota::Bound over = mQuota.take(mPeer, mStored, files, mItemSize);
+        if (over != ReceiveQuota::Bound::None) {
+            overShare(over);
             return;
         }
     }
@@ -449,6 +495,7 @@ void ReceiveSession::completeItem()
     }
     ++mItemNumber;
     reply(P::kItemDone);
+    mIdle->itemDue();
     if (mItemKind == P::kMessageKind) {
         const QString temp = mFile->path();
         mFile.reset();
@@ -514,11 +561,11 @@ void ReceiveSession::KeepUnstored(AppContext &ctx, const QString &peer, const QS
     const QString stamp =
         kind + QLatin1Char(' ') + ctx.clock().now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QDir folder(ReceivedFolder(ctx));
-    QString name = stamp + QLatin1Char('.') + extension;
-    for (int n = 2; QFileInfo::exists(folder.filePath(name)) && n < 1000; ++n)
-        name = QStringLiteral("%1 (%2).%3").arg(stamp).arg(n).arg(extension);
-    const bool kept =
-        QDir().mkpath(folder.path()) && PrivateFile::write(folder.filePath(name), bytes);
+    // The writer follows a link: a name any entry has is not used.
+    const QString name =
+        ReceivedFile::FreeName(folder.path(), stamp + QLatin1Char('.') + extension);
+    const bool kept = !name.isEmpty() && QDir().mkpath(folder.path()) &&
+                      PrivateFile::write(folder.filePath(name), bytes);
     const QString display = ModCommon::ProperCase(UserDirectory::GetUserDisplayName(ctx, peer));
     const QString sender = display.isEmpty() ? peer : display;
     QString text = QStringLiteral("The %1 item from %2 could not be stored.").arg(kind, sender);
@@ -557,7 +604,7 @@ void ReceiveSession::contactsStored()
     mStage = Stage::Accepted;
     ++mItemNumber;
     reply(P::kItemDone);
-    mIdle->arm();
+    mIdle->itemDue();
     // What the sender sent meanwhile, after the read that completed the item.
     QMetaObject::invokeMethod(this, &ReceiveSession::readSocket, Qt::QueuedConnection);
 }
@@ -581,8 +628,10 @@ void ReceiveSession::endOfTransfer()
         tellIncomplete();
         return;
     }
+    // The transfer is over: its connection goes, and with it the place it
+    // held among the receives, while the window shows the result.
     mStage = Stage::Done;
-    mIdle->pause();
+    close();
     emit fileTransferDone();
 }
 
@@ -616,10 +665,29 @@ void ReceiveSession::socketError()
                PromptService::Icon::Critical);
 }
 
+void ReceiveSession::offerUnanswered()
+{
+    if (mEnded || mStage != Stage::Offered)
+        return;
+    reply(P::kBreak);
+    close();
+    emit offerWithdrawn();
+}
+
 void ReceiveSession::socketClosed()
 {
     if (mEnded || mStage == Stage::Done)
         return;
+    // What the socket object still holds comes before its end.
+    if (receivingData() && mSocket->bytesAvailable() > 0)
+        readSocket();
+    if (mEnded)
+        return;
+    // A "BRK" with nothing after it but the sender's going: his cancel.
+    if (mBreakHeld) {
+        fail();
+        return;
+    }
     // A sender that goes without a word takes his transfer with him; a file
     // that arrived whole is still shown as received.
     if (mItemKind == P::kFileKind && mStage != Stage::Greeted) {
@@ -652,15 +720,20 @@ void ReceiveSession::writeFailed()
                    PromptService::Icon::Critical);
 }
 
-void ReceiveSession::overShare()
+void ReceiveSession::overShare(ReceiveQuota::Bound bound)
 {
     reply(P::kBreak);
     fail();
-    if (mQuota.tellUser(mPeer))
-        mCtx.prompt().notify(
-            senderName() + QStringLiteral(" sent more items than this copy stores from one sender; "
-                                          "the rest were refused."),
-            kTitle, PromptService::Icon::Information);
+    if (!mQuota.tellUser(mPeer, bound))
+        return;
+    const QString text =
+        bound == ReceiveQuota::Bound::AllSenders
+            ? QStringLiteral("Items from ") + senderName() +
+                  QStringLiteral(" were refused: this copy has stored as much as it stores unasked "
+                                 "in an hour from all senders together.")
+            : senderName() + QStringLiteral(" sent more items than this copy stores from one "
+                                            "sender; the rest were refused.");
+    mCtx.prompt().notify(text, kTitle, PromptService::Icon::Information);
 }
 
 void ReceiveSession::fail()
@@ -676,7 +749,8 @@ void ReceiveSession::close()
     if (mEnded)
         return;
     mEnded = true;
-    mIdle->pause();
+    mIdle->stop();
+    mSettle.stop();
     closeFile();
     mToFile.close();
     TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "platform/PromptService.h"
+#include "transfer/ReceiveIdleWatch.h"
 #include "transfer/ReceiveQuota.h"
 #include "transfer/ReceivedFile.h"
 #include "transfer/SocketToFile.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
 class AppContext;
 class QTcpSocket;
-class ReceiveIdleWatch;
 class ReceiveQuota;
 
 // The receiving end of one item-transfer connection, without a window:
@@ -23,8 +24,10 @@ class ReceiveSession : public QObject
     Q_OBJECT
 public:
     // What this sender may store unasked is counted in quota, which
-    // outlives the session.
-    ReceiveSession(AppContext &ctx, ReceiveQuota &quota, QObject *parent = nullptr);
+    // outlives the session; limits say how long he and the user may keep it
+    // waiting.
+    ReceiveSession(AppContext &ctx, ReceiveQuota &quota, const ReceiveIdleWatch::Limits &limits,
+                   QObject *parent = nullptr);
     ~ReceiveSession() override;
 
     // The folder accepted files go to.
@@ -72,9 +75,11 @@ signals:
     void progress(int value);
     // The offered file is whole under receivedName().
     void fileArrived(const QString &name);
-    // The sender said goodbye after a whole file; the session now only waits
-    // to be closed.
+    // The sender said goodbye after a whole file; the connection is closed.
     void fileTransferDone();
+    // The user did not answer the offer in time: the sender was told "BRK"
+    // and the connection is closed.
+    void offerWithdrawn();
     // The session is over; the connection is gone.
     void finished();
 
@@ -82,7 +87,11 @@ private:
     enum class Stage { Greeted, Accepted, Offered, Receiving, Storing, Done };
 
     void readSocket();
-    bool handleMessage();
+    // One message off the front of the buffer; false when it must wait for
+    // more. fresh: bytes came since the last look.
+    bool handleMessage(bool fresh);
+    // A message with fields whose sender has paused is taken as it is.
+    void messageSettled();
     void checkIdentity(const QByteArray &message);
     void startTransfer(const QByteArray &message);
     void startItem(const QByteArray &message);
@@ -114,6 +123,7 @@ private:
     void notifyOnce(const QString &kind, const QString &text, PromptService::Icon icon);
     // The sender kept silent while it was his turn.
     void senderIdle();
+    void offerUnanswered();
     void socketError();
     void socketClosed();
     void reply(const QByteArray &code);
@@ -124,8 +134,8 @@ private:
     // A write to the received file failed (the disk is full): the user and
     // the sender are told, the part file goes.
     void writeFailed();
-    // The sender went past what he may store: the item is refused.
-    void overShare();
+    // The sender went past what he, or all senders, may store: the item is refused.
+    void overShare(ReceiveQuota::Bound bound);
     bool receivingData() const;
     void setDataRequested(bool requested);
 
@@ -136,6 +146,12 @@ private:
     QTcpSocket *mSocket = nullptr;
     QString mPeer;
     QByteArray mBuffer;
+    // A message with fields is whole once its sender pauses.
+    QTimer mSettle;
+    bool mSettled = false;
+    // The bytes held in mBuffer are a "BRK" that ends the transfer unless
+    // more data follows it.
+    bool mBreakHeld = false;
     // The current read: its first mReadInFile bytes went to the file unseen,
     // the rest is held here.
     QByteArray mReadPiece;

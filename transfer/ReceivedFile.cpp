@@ -6,6 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,10 +69,42 @@ QString numbered(const QString &name, int n)
     return QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(tail);
 }
 
+// Any entry under the name is taken, a link that leads nowhere included:
+// a file given its name there would be written through the link.
+bool entryExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+}
+
 bool taken(const QDir &dir, const QString &name)
 {
-    return QFileInfo::exists(dir.filePath(name)) ||
-           QFileInfo::exists(dir.filePath(name + kPartSuffix));
+    return entryExists(dir.filePath(name)) || entryExists(dir.filePath(name + kPartSuffix));
+}
+
+// Gives the file at from the name to, never replacing an entry there and
+// never writing through one: 0, or the reason it could not.
+int renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system without the flag: a second name made by link() never
+    // replaces an entry either.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor links: only a look just before the rename keeps it from replacing.
+    if (entryExists(to))
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 qsizetype encodedSize(QStringView text)
@@ -199,15 +238,55 @@ bool ReceivedFile::commit()
     const QDir dir(mFolder);
     const QString wanted = mName;
     for (int attempt = 0; flushed && attempt < kMaxTries; ++attempt) {
-        // rename() never replaces an existing file.
-        if (mPart.rename(dir.filePath(mName)))
+        // Another arrival, or anything else, may have taken the name since
+        // it was chosen: the next free one is tried. The bytes are never copied.
+        const int error = renameNoReplace(mPart.fileName(), dir.filePath(mName));
+        if (error == 0)
             return true;
+        if (error != EEXIST)
+            break;
         mName = FreeName(mFolder, wanted);
         if (mName.isEmpty())
             break;
     }
     mPart.remove();
     return false;
+}
+
+QString ReceivedFile::MoveTo(const QString &source, const QString &target)
+{
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        return {};
+    // The user chose the place and was asked before anything there is replaced.
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return {};
+    if (errno != EXDEV)
+        return qt_error_string(errno);
+    // Another file system: a whole copy takes the place at once, and only
+    // then does the received file go.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    QByteArray piece(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return in.errorString();
+        }
+        if (n == 0)
+            break;
+        if (out.write(piece.constData(), n) != n)
+            break;
+    }
+    if (!out.commit())
+        return out.errorString();
+    in.close();
+    in.remove();
+    return {};
 }
 
 void ReceivedFile::discard()

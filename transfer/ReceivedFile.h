@@ -7,8 +7,9 @@
 // and the file takes a name of its own only once it is whole, so a transfer
 // that breaks off never leaves a half file under a name the user would trust.
 // No received name ends in that suffix, so the part files are known for ours.
-// An existing file is never replaced: the first free name of "name",
-// "name (2)", "name (3)", ... is taken. Nothing is ever made executable.
+// An existing file is never replaced, nor a link followed: the first name of
+// "name", "name (2)", "name (3)", ... that no entry of the folder has is
+// taken. Nothing is ever made executable.
 class ReceivedFile
 {
 public:
@@ -32,6 +33,10 @@ public:
     static void RemoveStaleParts(const QString &folder);
     // True for a program or script, which is shown in its folder rather than run.
     static bool IsProgram(const QString &path);
+    // Moves a received file where the user chose, replacing what is there
+    // (he was asked), also onto another file system; "" once done, else why
+    // not, and the file is still at source.
+    static QString MoveTo(const QString &source, const QString &target);
 
     // Opens "<free name>.part" in folder for writing; false when it cannot.
     bool open(const QString &folder, const QString &name);

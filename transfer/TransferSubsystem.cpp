@@ -34,7 +34,7 @@ SendWindow *TransferSubsystem::CreateSendWindow()
 ReceiveWindow *TransferSubsystem::CreateReceiveWindow()
 {
     mWindows.removeAll(nullptr);
-    auto *window = new frmReceive(mCtx, mQuota);
+    auto *window = new frmReceive(mCtx, mQuota, mReceiveLimits);
     mWindows.append(window);
     return window;
 }

@@ -2,6 +2,7 @@
 
 #include "core/WindowFactory.h"
 #include "transfer/OutlookImport.h"
+#include "transfer/ReceiveIdleWatch.h"
 #include "transfer/ReceiveQuota.h"
 
 #include <QList>
@@ -29,10 +30,14 @@ public:
     void RemoveStaleParts();
     // What each sender has stored unasked lately.
     ReceiveQuota &quota() { return mQuota; }
+    // How long a sender, and the user, may keep a receive waiting; read
+    // as each receive begins.
+    ReceiveIdleWatch::Limits &receiveLimits() { return mReceiveLimits; }
 
 private:
     AppContext &mCtx;
     OutlookImport mImport;
     ReceiveQuota mQuota;
+    ReceiveIdleWatch::Limits mReceiveLimits;
     QList<QPointer<QWidget>> mWindows;
 };

@@ -44,7 +44,7 @@ int offerCoordinate(int pos, int size, int screen)
 
 } // namespace
 
-frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota)
+frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota, const ReceiveIdleWatch::Limits &limits)
     : QWidget(nullptr, Qt::Window)
     , lblTransferMsg(new QLabel(QStringLiteral("Receiving"), this))
     , lblSize(new QLabel(this))
@@ -55,7 +55,7 @@ frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota)
     , cmdMoveTo(new QPushButton(QStringLiteral("&Move to..."), this))
     , chkClose(new QCheckBox(QStringLiteral("Close this &Dialog box when completed."), this))
     , mCtx(ctx)
-    , mSession(new ReceiveSession(ctx, quota, this))
+    , mSession(new ReceiveSession(ctx, quota, limits, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("File Transfer - Velmora"));
@@ -118,6 +118,7 @@ frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota)
     connect(mSession, &ReceiveSession::progress, this, &frmReceive::showProgress);
     connect(mSession, &ReceiveSession::fileArrived, this, &frmReceive::fileArrived);
     connect(mSession, &ReceiveSession::fileTransferDone, this, &frmReceive::transferDone);
+    connect(mSession, &ReceiveSession::offerWithdrawn, this, &frmReceive::offerWithdrawn);
     connect(mSession, &ReceiveSession::finished, this, &frmReceive::finish);
     mPopKey = WindowRegistry::AddPopWindow(mCtx, this);
 }
@@ -166,6 +167,11 @@ QString frmReceive::MoveFilter(const QString &path)
 void frmReceive::acceptConnection(QTcpSocket *socket)
 {
     mSession->attach(socket);
+}
+
+bool frmReceive::transferEnded() const
+{
+    return mSession->ended();
 }
 
 QString frmReceive::receivedPath() const
@@ -276,6 +282,17 @@ void frmReceive::showResult()
     lblSize->clear();
 }
 
+void frmReceive::offerWithdrawn()
+{
+    show();
+    cmdHide->setVisible(false);
+    chkClose->setVisible(false);
+    lblSize->clear();
+    cmdCancel->setText(QStringLiteral("&Close"));
+    setStatus(QStringLiteral("File : "), mSession->itemName(),
+              QStringLiteral(" was not accepted in time. Ask the sender to send it again."));
+}
+
 void frmReceive::cmdHide_Click()
 {
     const QString role = cmdHide->text();
@@ -317,15 +334,26 @@ void frmReceive::cmdMoveTo_Click()
     const QPointer<frmReceive> self(this);
     saveDialog(cmdOpen->property("Tag").toString(), MoveFilter(source),
                [self, source](const QString &target) {
-                   if (!self || target.isEmpty())
-                       return;
-                   // The dialog asked before a file would be replaced.
-                   if (QFileInfo::exists(target) && target != source)
-                       QFile::remove(target);
-                   QFile::rename(source, target);
-                   if (self->mDone)
-                       self->finish();
+                   if (self && !target.isEmpty())
+                       self->moveReceived(source, target);
                });
+}
+
+void frmReceive::moveReceived(const QString &source, const QString &target)
+{
+    // The dialog asked before a file would be replaced.
+    const QString error = ReceivedFile::MoveTo(source, target);
+    if (!error.isEmpty()) {
+        // The file stays where it is, and so does the window that names it.
+        mCtx.prompt().notify(QStringLiteral("File : ") + QFileInfo(source).fileName() +
+                                 QStringLiteral(" could not be moved to ") +
+                                 QDir::toNativeSeparators(target) + QStringLiteral(" (") + error +
+                                 QStringLiteral("). It is still in Received files."),
+                             QStringLiteral("File Transfer"), PromptService::Icon::Information);
+        return;
+    }
+    if (mDone)
+        finish();
 }
 
 void frmReceive::closeEvent(QCloseEvent *event)

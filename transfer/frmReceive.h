@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ReceiveWindow.h"
+#include "transfer/ReceiveIdleWatch.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTcpSocket;
-class ReceiveIdleWatch;
 class ReceiveQuota;
 class ReceiveSession;
 
@@ -30,11 +30,12 @@ public:
     using SaveDialog = std::function<void(const QString &fileName, const QString &filter,
                                           std::function<void(const QString &)> chosen)>;
 
-    frmReceive(AppContext &ctx, ReceiveQuota &quota);
+    frmReceive(AppContext &ctx, ReceiveQuota &quota, const ReceiveIdleWatch::Limits &limits);
     ~frmReceive() override;
 
     QWidget *widget() override { return this; }
     void acceptConnection(QTcpSocket *socket) override;
+    bool transferEnded() const override;
 
     // The folder accepted files go to.
     static QString ReceivedFolder(const AppContext &ctx);
@@ -80,6 +81,10 @@ private:
     void fileArrived(const QString &name);
     void transferDone();
     void showResult();
+    // The offer waited too long for the user: the window says so and only closes.
+    void offerWithdrawn();
+    // Moves the received file to target; the user hears why when it cannot.
+    void moveReceived(const QString &source, const QString &target);
     void finish();
     QString receivedPath() const;
     // The status line: a name between two texts, the name shortened to fit.

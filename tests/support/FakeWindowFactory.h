@@ -39,6 +39,7 @@ public:
         socket->setParent(this);
         connection = socket;
     }
+    bool transferEnded() const override { return connection.isNull(); }
     QPointer<QTcpSocket> connection;
 };
 

@@ -28,6 +28,7 @@ private slots:
     void offlineCopyIsDeletedOnceDelivered();
     void existingFileIsKeptAndProgramsOpenTheirFolder();
     void moveToTakesTheFileWhereTheUserChose();
+    void fiveFilesFromOnePeerWithTheWindowsLeftOpen();
     void fileOfTwoGibibytesIsRefusedUpFront();
     void unreachableRecipientIsReported();
 
@@ -280,11 +281,44 @@ void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
     QVERIFY(QFile::exists(received));
     QVERIFY(window->isVisible());
 
+    // A place the file cannot go: the user is told, the file and the window stay.
+    answer = mB->copy->root() + QStringLiteral("/gone/kept.png");
+    window->cmdMoveTo->click();
+    QCOMPARE(mB->copy->prompt().texts(),
+             QStringList{"File : photo.png could not be moved to " + answer +
+                         " (No such file or directory). It is still in Received files."});
+    QCOMPARE(readFile(received), QByteArray("picture"));
+    QVERIFY(window->isVisible());
+
+    // Onto a file the user agreed to replace.
     answer = mB->copy->root() + QStringLiteral("/kept.png");
+    QVERIFY(writeFile(answer, "an older picture"));
     window->cmdMoveTo->click();
     QCOMPARE(readFile(answer), QByteArray("picture"));
     QVERIFY(!QFile::exists(received));
     QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+}
+
+void tst_FileTransfer::fiveFilesFromOnePeerWithTheWindowsLeftOpen()
+{
+    // More files than one peer may send at once, one after the other; the
+    // user reads each result and leaves its window open.
+    QList<QPointer<frmReceive>> results;
+    for (int i = 1; i <= ReceiveSlots::kMaxPerPeer + 1; ++i) {
+        const QString name = QStringLiteral("part%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, name.toLatin1()));
+        frmReceive *offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
+        QVERIFY2(offer, qPrintable(name));
+        offer->cmdHide->click();
+        QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                                  "File : " + name + " received successfully!", 5000);
+        results << offer;
+        QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    }
+    for (const QPointer<frmReceive> &w : results)
+        QVERIFY(w && w->isVisible());
+    QCOMPARE(mB->receivedFiles().size(), ReceiveSlots::kMaxPerPeer + 1);
+    QVERIFY(mA->copy->prompt().texts().isEmpty());
 }
 
 void tst_FileTransfer::fileOfTwoGibibytesIsRefusedUpFront()

@@ -11,7 +11,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // The dialogue as peers outside the program play it: receive sessions without
 // a window taking from a scripted sender (some of them hostile), the copy's
@@ -25,6 +28,10 @@ private slots:
     void cleanup();
     void receivedNameStaysInItsFolder_data();
     void receivedNameStaysInItsFolder();
+    void linkInTheFolderIsNeverFollowed_data();
+    void linkInTheFolderIsNeverFollowed();
+    void messagesInPiecesAreWhole_data();
+    void messagesInPiecesAreWhole();
     void dataIsCountedNeverTakenForACode_data();
     void dataIsCountedNeverTakenForACode();
     void cancelAmongDataEndsAtOnce_data();
@@ -33,6 +40,8 @@ private slots:
     void fileEndingInBreakArrives();
     void lettersOfACancelWaitForTheRest_data();
     void lettersOfACancelWaitForTheRest();
+    void blocksStartingWithBreakArrive_data();
+    void blocksStartingWithBreakArrive();
     void shortStreamIsReportedIncomplete();
     void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
@@ -40,10 +49,14 @@ private slots:
     void knownAddressIsFilteredWhateverItDeclares();
     void severalItemsArriveOnOneConnection();
     void receiveWindowsAreBounded();
+    void knownUsersKeepRoomWhateverStrangersHold();
+    void strangersCannotHoldTheSlots_data();
+    void strangersCannotHoldTheSlots();
     void silentSenderIsClosed();
     void progressNotReadsKeepsASenderOn_data();
     void progressNotReadsKeepsASenderOn();
     void senderStoresWithinHisShare();
+    void allSendersTogetherStoreWithinAShare();
     void fullDiskIsToldToUserAndSender();
     void senderSpeaksTheDialogue();
     void senderCancelFollowsWholeBlocks();
@@ -52,6 +65,14 @@ private slots:
 private:
     // A sender that has opened a transfer and sent one file header; the offer is accepted.
     bool offerAndAccept(ScriptedSender &sender, const QByteArray &name, qint64 size);
+    // Sends bytes and waits until the session has taken all of them: the
+    // sender's system has them acknowledged, and neither the receiving
+    // system nor the session's socket object holds any. So the next send
+    // comes in a read of its own.
+    bool sendApart(ScriptedSender &sender, const QPointer<ReceiveSession> &session,
+                   const QByteArray &bytes);
+    // A known user of B's at the test's address host.
+    void knowUser(int host, const QString &name);
 
     std::unique_ptr<TransferTestCopy> mB;
     // Receive sessions without a window, in B's context.
@@ -83,6 +104,34 @@ bool tst_TransferWire::offerAndAccept(ScriptedSender &sender, const QByteArray &
     return sender.expect("RQD");
 }
 
+bool tst_TransferWire::sendApart(ScriptedSender &sender, const QPointer<ReceiveSession> &session,
+                                 const QByteArray &bytes)
+{
+    sender.send(bytes);
+    return QTest::qWaitFor(
+        [&] {
+            const QTcpSocket *in = session ? session->socket() : nullptr;
+            if (!in)
+                return true;
+            int unacknowledged = -1;
+            int unread = -1;
+            ::ioctl(int(sender.socket->socketDescriptor()), SIOCOUTQ, &unacknowledged);
+            ::ioctl(int(in->socketDescriptor()), FIONREAD, &unread);
+            return sender.socket->bytesToWrite() == 0 && unacknowledged == 0 && unread == 0 &&
+                   in->bytesAvailable() == 0;
+        },
+        5000);
+}
+
+void tst_TransferWire::knowUser(int host, const QString &name)
+{
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(host);
+    known->setUsername(name);
+    known->setHostname(QStringLiteral("PC%1").arg(host));
+    mB->ctx().Users.add(known->HostIp, known);
+}
+
 void tst_TransferWire::receivedNameStaysInItsFolder_data()
 {
     QTest::addColumn<QByteArray>("wireName");
@@ -94,6 +143,9 @@ void tst_TransferWire::receivedNameStaysInItsFolder_data()
     QTest::newRow("dot") << QByteArray(".") << "";
     QTest::newRow("empty") << QByteArray("folder/") << "";
     QTest::newRow("control character") << QByteArray("bad\x01name") << "";
+    QTest::newRow("tab") << QByteArray("a\tb.txt") << "";
+    QTest::newRow("CR LF") << QByteArray("a\r\nb.txt") << "";
+    QTest::newRow("bell") << QByteArray("ring\x07.txt") << "";
 }
 
 void tst_TransferWire::receivedNameStaysInItsFolder()
@@ -104,9 +156,12 @@ void tst_TransferWire::receivedNameStaysInItsFolder()
     QVERIFY(sender.openTransfer(*mHost));
     sender.send("TBT^File^" + wireName + "^4");
     if (stored.isEmpty()) {
+        // Refused with the cancel, so the sender does not wait for an answer.
+        QVERIFY(sender.expect("BRK"));
         QVERIFY(sender.closed());
         QTRY_COMPARE_WITH_TIMEOUT(mHost->live(), 0, 5000);
         QVERIFY(!sender.received.contains("RQD"));
+        QCOMPARE(mB->receivedFiles(), QStringList());
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(mHost->offer(), 5000);
@@ -118,6 +173,90 @@ void tst_TransferWire::receivedNameStaysInItsFolder()
     QCOMPARE(readFile(mB->receivedFolder() + QLatin1Char('/') + stored), QByteArray("data"));
     QVERIFY(
         QDir(mB->ctx().CurrentUser->DocumentsFolder).entryList({"evil.txt", "boot.ini"}).isEmpty());
+}
+
+void tst_TransferWire::linkInTheFolderIsNeverFollowed_data()
+{
+    // A link named as the offered file, leading where the file must never go.
+    QTest::addColumn<bool>("beforeTheOffer"); // else made while the file arrives
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("dangling link") << true << false;
+    QTest::newRow("link to a file") << true << true;
+    QTest::newRow("dangling link made while the file arrives") << false << false;
+}
+
+void tst_TransferWire::linkInTheFolderIsNeverFollowed()
+{
+    QFETCH(bool, beforeTheOffer);
+    QFETCH(bool, targetExists);
+    const QString outside = mB->copy->root() + QStringLiteral("/autostart/evil.desktop");
+    QVERIFY(QDir().mkpath(QFileInfo(outside).path()));
+    if (targetExists)
+        QVERIFY(writeFile(outside, "mine"));
+    const QString link = mB->receivedFolder() + QStringLiteral("/notes.txt");
+    QVERIFY(QDir().mkpath(mB->receivedFolder()));
+    if (beforeTheOffer)
+        QVERIFY(QFile::link(outside, link));
+
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "notes.txt", 8));
+    if (!beforeTheOffer)
+        QVERIFY(QFile::link(outside, link));
+    sender.send("[Entry]\n");
+    QVERIFY(sender.expect("CSE"));
+    sender.send("QUT");
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"notes (2).txt"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/notes (2).txt")),
+             QByteArray("[Entry]\n"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), outside);
+    QCOMPARE(QFile::exists(outside), targetExists);
+    if (targetExists)
+        QCOMPARE(readFile(outside), QByteArray("mine"));
+}
+
+void tst_TransferWire::messagesInPiecesAreWhole_data()
+{
+    // One message of the sender's in two writes, each taken by a read of its own.
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("cut");
+    const QByteArray header = "TBT^File^pieces.txt^12";
+    QTest::newRow("identity") << QByteArray("UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^") << 14;
+    QTest::newRow("transfer header in its count") << QByteArray("TRS^1.2.3.4^1^12") << 12;
+    QTest::newRow("item header in its kind") << header << 6;
+    QTest::newRow("item header in its name") << header << 13;
+    QTest::newRow("item header in its size") << header << int(header.size() - 1);
+}
+
+void tst_TransferWire::messagesInPiecesAreWhole()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, cut);
+    ScriptedSender sender(5);
+    QVERIFY(sender.connectTo(*mHost));
+    const QPointer<ReceiveSession> session = mHost->first();
+    const QByteArrayList dialogue{"UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^", "TRS^1.2.3.4^1^12",
+                                  "TBT^File^pieces.txt^12"};
+    const QByteArrayList answers{"ACT", "RQH", ""};
+    for (qsizetype i = 0; i < dialogue.size(); ++i) {
+        if (dialogue[i] == message) {
+            QVERIFY(sendApart(sender, session, message.left(cut)));
+            sender.send(message.mid(cut));
+        } else {
+            sender.send(dialogue[i]);
+        }
+        if (!answers[i].isEmpty())
+            QVERIFY(sender.expect(answers[i]));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(mHost->offer(), 5000);
+    QCOMPARE(mHost->offer()->itemName(), QStringLiteral("pieces.txt"));
+    QCOMPARE(mHost->offer()->itemSize(), 12);
+    mHost->offer()->acceptOffer();
+    QVERIFY(sender.expect("RQD"));
+    sender.send("twelve bytes");
+    QVERIFY(sender.expect("CSE"));
+    QCOMPARE(sender.received, QByteArray("UDTACTRQHRQDCSE"));
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/pieces.txt")),
+             QByteArray("twelve bytes"));
 }
 
 void tst_TransferWire::dataIsCountedNeverTakenForACode_data()
@@ -145,16 +284,19 @@ void tst_TransferWire::dataIsCountedNeverTakenForACode()
 void tst_TransferWire::cancelAmongDataEndsAtOnce_data()
 {
     // The sender's bytes in two writes; the second ends in "BRK". The
-    // receiver has taken the first write before the second is sent.
+    // receiver has taken the first write before the second is sent. The
+    // sender then goes, as every sender does after its cancel, or stays
+    // silent.
     QTest::addColumn<int>("firstWrite");
     QTest::addColumn<int>("dataBeforeBreak"); // in the second write
     QTest::addColumn<bool>("senderCloses");
-    QTest::newRow("before the first block") << 0 << 0 << false;
-    QTest::newRow("after two whole blocks") << 8000 << 0 << false;
-    QTest::newRow("two whole blocks in the same read") << 0 << 8000 << false;
-    QTest::newRow("tail of a block in the same read") << 6000 << 2000 << false;
-    QTest::newRow("four bytes short of the end") << 39996 << 0 << false;
-    QTest::newRow("after a block, then the sender goes") << 4000 << 0 << true;
+    QTest::newRow("before the first block") << 0 << 0 << true;
+    QTest::newRow("after two whole blocks") << 8000 << 0 << true;
+    QTest::newRow("two whole blocks in the same read") << 0 << 8000 << true;
+    QTest::newRow("tail of a block in the same read") << 6000 << 2000 << true;
+    QTest::newRow("four bytes short of the end") << 39996 << 0 << true;
+    QTest::newRow("after a block, the sender silent") << 4000 << 0 << false;
+    QTest::newRow("four bytes short of the end, the sender silent") << 39996 << 0 << false;
 }
 
 void tst_TransferWire::cancelAmongDataEndsAtOnce()
@@ -167,6 +309,7 @@ void tst_TransferWire::cancelAmongDataEndsAtOnce()
     QVERIFY(offerAndAccept(sender, "cancelled.bin", bytes.size()));
     QPointer<ReceiveSession> session = mHost->first();
     QVERIFY(session);
+    session->idleWatch().setInterval(300);
     if (firstWrite > 0) {
         sender.send(bytes.left(firstWrite));
         const QString part =
@@ -176,7 +319,8 @@ void tst_TransferWire::cancelAmongDataEndsAtOnce()
     sender.send(bytes.mid(firstWrite, dataBeforeBreak) + "BRK");
     if (senderCloses)
         sender.socket->disconnectFromHost();
-    // The receiver ends without waiting for the sender to go, and says nothing.
+    // The receiver ends once the sender has gone, or kept silent on his
+    // turn, and says nothing.
     QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 5000);
     QVERIFY(sender.closed());
     QVERIFY(!sender.received.contains("CSE"));
@@ -242,6 +386,7 @@ void tst_TransferWire::lettersOfACancelWaitForTheRest()
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(part).size(), qint64(4000), 5000);
     sender.send(second);
     if (cancel) {
+        sender.socket->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(session.isNull(), 5000);
         QVERIFY(!sender.received.contains("CSE"));
         QCOMPARE(mB->receivedFiles(), QStringList());
@@ -249,6 +394,35 @@ void tst_TransferWire::lettersOfACancelWaitForTheRest()
     }
     QVERIFY(sender.expect("CSE"));
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/apart.bin")), bytes);
+}
+
+void tst_TransferWire::blocksStartingWithBreakArrive_data()
+{
+    // A file of three blocks that each start with "BRK", in writes that
+    // split it so that a read ends, or is all, at the start of a block.
+    QTest::addColumn<QList<int>>("writes");
+    QTest::newRow("4003, 4000, then the rest") << QList<int>{4003, 4000, 3997};
+    QTest::newRow("a block, BRK alone, then the rest") << QList<int>{4000, 3, 7997};
+}
+
+void tst_TransferWire::blocksStartingWithBreakArrive()
+{
+    QFETCH(QList<int>, writes);
+    QByteArray bytes;
+    for (int block = 0; block < 3; ++block)
+        bytes += "BRK" + patternBytes(3997);
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "blocks.bin", bytes.size()));
+    const QPointer<ReceiveSession> session = mHost->first();
+    int at = 0;
+    for (int n : writes) {
+        QVERIFY(sendApart(sender, session, bytes.mid(at, n)));
+        at += n;
+    }
+    QVERIFY(sender.expect("CSE"));
+    sender.send("QUT");
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"blocks.bin"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/blocks.bin")), bytes);
 }
 
 void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
@@ -416,6 +590,118 @@ void tst_TransferWire::receiveWindowsAreBounded()
     QVERIFY(next.connectTo(*mB));
 }
 
+namespace {
+
+// Connects from the test's address host to the copy's transfer port; true
+// when the copy greets, false when it turns the connection away.
+bool greetedAt(ScriptedSender &sender, int host, TransferTestCopy &copy)
+{
+    sender.attach(new QTcpSocket(&sender));
+    sender.socket->bind(TestNetwork::hostAddress(host));
+    sender.socket->connectToHost(copy.copy->address(), frmStart::kFtpPort);
+    QTest::qWaitFor(
+        [&] {
+            return sender.received.endsWith("UDT") ||
+                   sender.socket->state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    return sender.received.endsWith("UDT");
+}
+
+} // namespace
+
+void tst_TransferWire::knownUsersKeepRoomWhateverStrangersHold()
+{
+    knowUser(5, QStringLiteral("ANN"));
+    // Eight addresses nobody knows, four connections each.
+    std::vector<std::unique_ptr<ScriptedSender>> strangers;
+    int greeted = 0;
+    for (int host = 10; host < 18; ++host) {
+        for (int i = 0; i < ReceiveSlots::kMaxPerPeer; ++i) {
+            strangers.push_back(std::make_unique<ScriptedSender>(host));
+            greeted += greetedAt(*strangers.back(), host, *mB);
+        }
+    }
+    QCOMPARE(greeted, ReceiveSlots::kMaxSlots - ReceiveSlots::kKeptForKnown);
+    // The colleague is greeted while they hold their share.
+    std::vector<std::unique_ptr<ScriptedSender>> ann;
+    for (int i = 0; i < ReceiveSlots::kMaxPerPeer; ++i) {
+        ann.push_back(std::make_unique<ScriptedSender>(5));
+        QVERIFY(greetedAt(*ann.back(), 5, *mB));
+    }
+    QCOMPARE(mB->windows<frmReceive>().size(), ReceiveSlots::kMaxSlots - 4);
+}
+
+void tst_TransferWire::strangersCannotHoldTheSlots_data()
+{
+    // What each of eight strangers does on each of his four connections after
+    // announcing a transfer, and again every 100 ms.
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QByteArray>("drip");
+    QTest::newRow("junk after an item without a kind")
+        << QByteArray("TBT^^junk^100000") << QByteArray(600, 'j');
+    QTest::newRow("his identity, never an item")
+        << QByteArray() << QByteArray("UDT^EVE^EVEPC^OTHERS^Eve^MALE^");
+    QTest::newRow("files offered, never answered")
+        << QByteArray("TBT^File^offered.txt^1000") << QByteArray();
+}
+
+void tst_TransferWire::strangersCannotHoldTheSlots()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QByteArray, drip);
+    ReceiveIdleWatch::Limits &limits = mB->transfer->receiveLimits();
+    limits.idleMs = 500;
+    limits.itemMs = 1000;
+    limits.answerMs = 1000;
+    std::vector<std::unique_ptr<ScriptedSender>> strangers;
+    for (int host = 10; host < 18; ++host) {
+        for (int i = 0; i < ReceiveSlots::kMaxPerPeer; ++i) {
+            auto sender = std::make_unique<ScriptedSender>(host);
+            if (!greetedAt(*sender, host, *mB))
+                continue;
+            sender->send("UDT^EVE^EVEPC^OTHERS^Eve^MALE^");
+            QVERIFY(sender->expect("ACT"));
+            sender->send("TRS^1.2.3.4^1^1000");
+            QVERIFY(sender->expect("RQH"));
+            sender->send(item);
+            strangers.push_back(std::move(sender));
+        }
+    }
+    // The first may be gone before the last come, which then take their places.
+    QVERIFY(int(strangers.size()) >= ReceiveSlots::kMaxSlots - ReceiveSlots::kKeptForKnown);
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        for (auto &s : strangers) {
+            if (!drip.isEmpty() && s->socket->state() == QAbstractSocket::ConnectedState)
+                s->send(drip);
+        }
+    });
+    tick.start(100);
+    // Each is closed within the limits, however busy he keeps his connection.
+    for (auto &s : strangers)
+        QVERIFY(s->closed(10000));
+    tick.stop();
+    // Their places are free again, also where a window stays to say what came of it.
+    ScriptedSender next(18);
+    QVERIFY(greetedAt(next, 18, *mB));
+    if (item.startsWith("TBT^File")) {
+        for (auto &s : strangers)
+            QVERIFY(s->received.endsWith("BRK"));
+        const QList<frmReceive *> windows = mB->windows<frmReceive>();
+        QCOMPARE(windows.size(), int(strangers.size()) + 1);
+        for (frmReceive *w : windows) {
+            if (w->session().itemName().isEmpty())
+                continue;
+            QCOMPARE(w->lblTransferMsg->text(),
+                     "File : offered.txt was not accepted in time. Ask the sender to send it "
+                     "again.");
+            QVERIFY(!w->cmdHide->isVisible());
+            QCOMPARE(w->cmdCancel->text(), QStringLiteral("&Close"));
+        }
+    }
+}
+
 void tst_TransferWire::silentSenderIsClosed()
 {
     // Silent before saying who he is.
@@ -527,6 +813,51 @@ void tst_TransferWire::senderStoresWithinHisShare()
     QCOMPARE(mB->store.items.size(), 4);
     // The user was told once in the hour.
     QCOMPARE(mB->copy->prompt().texts().size(), 1);
+}
+
+void tst_TransferWire::allSendersTogetherStoreWithinAShare()
+{
+    ReceiveQuota::Limits limits;
+    limits.filesPerHour = 3;
+    limits.filesPerHourAll = 5;
+    mHost.reset();
+    mHost = std::make_unique<SessionHost>(*mB, 4, limits);
+    QVERIFY(mHost->server.isListening());
+    // One note each from three colleagues' addresses, each within his own share.
+    const auto notes = [&](int host, int count) {
+        ScriptedSender addIn(host);
+        QByteArrayList answers;
+        if (!addIn.openTransfer(*mHost))
+            return answers;
+        for (int i = 0; i < count; ++i) {
+            addIn.received.clear();
+            addIn.send("TBT^Note^n^6");
+            if (!QTest::qWaitFor([&] { return addIn.received.size() >= 3; }, 5000) ||
+                addIn.received != "RQD") {
+                answers << addIn.received;
+                break;
+            }
+            addIn.received.clear();
+            addIn.send("0|note");
+            if (!QTest::qWaitFor([&] { return addIn.received.size() >= 3; }, 5000))
+                break;
+            answers << addIn.received;
+        }
+        return answers;
+    };
+    for (int host : {5, 6, 7})
+        knowUser(host, QStringLiteral("U%1").arg(host));
+    QCOMPARE(notes(5, 3), (QByteArrayList{"CSE", "CSE", "CSE"}));
+    QCOMPARE(notes(6, 3), (QByteArrayList{"CSE", "CSE", "BRK"}));
+    QCOMPARE(notes(7, 1), QByteArrayList{"BRK"});
+    QCOMPARE(mB->store.items.size(), 5);
+    // Told once, in words that do not blame the last sender alone.
+    QCOMPARE(mB->copy->prompt().texts(),
+             QStringList{"Items from U6@pc6 were refused: this copy has stored as much as it "
+                         "stores unasked in an hour from all senders together."});
+    // An hour later there is room again.
+    mB->copy->clock().advanceSeconds(60 * 60);
+    QCOMPARE(notes(7, 1), QByteArrayList{"CSE"});
 }
 
 void tst_TransferWire::fullDiskIsToldToUserAndSender()
