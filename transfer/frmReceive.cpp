@@ -287,10 +287,10 @@ void frmReceive::offerWithdrawn()
     show();
     cmdHide->setVisible(false);
     chkClose->setVisible(false);
-    lblSize->clear();
+    lblSize->setText(QStringLiteral("Ask the sender to send it again."));
     cmdCancel->setText(QStringLiteral("&Close"));
     setStatus(QStringLiteral("File : "), mSession->itemName(),
-              QStringLiteral(" was not accepted in time. Ask the sender to send it again."));
+              QStringLiteral(" was not accepted in time."));
 }
 
 void frmReceive::cmdHide_Click()

@@ -170,7 +170,7 @@ public:
         server.listen(address, frmStart::kFtpPort);
         connect(&server, &QTcpServer::newConnection, this, [this, &copy] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
-                auto *session = new ReceiveSession(copy.ctx(), quota, limits, this);
+                auto *session = new ReceiveSession(copy.ctx(), quota, timing, this);
                 connect(session, &ReceiveSession::finished, session, &QObject::deleteLater);
                 connect(session, &ReceiveSession::fileTransferDone, this,
                         [this, session] { done << session->receivedName(); });
@@ -204,7 +204,7 @@ public:
     QHostAddress address;
     ReceiveQuota quota;
     // Read as each session begins.
-    ReceiveIdleWatch::Limits limits;
+    ReceiveIdleWatch::Limits timing;
     QTcpServer server;
     QList<QPointer<ReceiveSession>> sessions;
     // The names of the files whose transfers ended whole.

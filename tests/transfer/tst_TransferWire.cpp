@@ -570,6 +570,9 @@ void tst_TransferWire::severalItemsArriveOnOneConnection()
 
 void tst_TransferWire::receiveWindowsAreBounded()
 {
+    // The last eight are colleagues, who have places of their own.
+    for (int i = 24; i < 32; ++i)
+        knowUser(10 + i, QStringLiteral("U%1").arg(i));
     std::vector<std::unique_ptr<ScriptedSender>> senders;
     for (int i = 0; i < 32; ++i) {
         senders.push_back(std::make_unique<ScriptedSender>(10 + i));
@@ -599,13 +602,13 @@ bool greetedAt(ScriptedSender &sender, int host, TransferTestCopy &copy)
     sender.attach(new QTcpSocket(&sender));
     sender.socket->bind(TestNetwork::hostAddress(host));
     sender.socket->connectToHost(copy.copy->address(), frmStart::kFtpPort);
-    QTest::qWaitFor(
-        [&] {
-            return sender.received.endsWith("UDT") ||
-                   sender.socket->state() == QAbstractSocket::UnconnectedState;
-        },
-        5000);
-    return sender.received.endsWith("UDT");
+    return QTest::qWaitFor(
+               [&] {
+                   return sender.received.endsWith("UDT") ||
+                          sender.socket->state() == QAbstractSocket::UnconnectedState;
+               },
+               5000) &&
+           sender.received.endsWith("UDT");
 }
 
 } // namespace
@@ -693,9 +696,8 @@ void tst_TransferWire::strangersCannotHoldTheSlots()
         for (frmReceive *w : windows) {
             if (w->session().itemName().isEmpty())
                 continue;
-            QCOMPARE(w->lblTransferMsg->text(),
-                     "File : offered.txt was not accepted in time. Ask the sender to send it "
-                     "again.");
+            QCOMPARE(w->lblTransferMsg->text(), "File : offered.txt was not accepted in time.");
+            QCOMPARE(w->lblSize->text(), "Ask the sender to send it again.");
             QVERIFY(!w->cmdHide->isVisible());
             QCOMPARE(w->cmdCancel->text(), QStringLiteral("&Close"));
         }
