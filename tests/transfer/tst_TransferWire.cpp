@@ -73,6 +73,8 @@ private:
                    const QByteArray &bytes);
     // A known user of B's at the test's address host.
     void knowUser(int host, const QString &name);
+    // Sessions in B's context anew, storing within limits.
+    bool hostWithin(const ReceiveQuota::Limits &limits);
 
     std::unique_ptr<TransferTestCopy> mB;
     // Receive sessions without a window, in B's context.
@@ -130,6 +132,13 @@ void tst_TransferWire::knowUser(int host, const QString &name)
     known->setUsername(name);
     known->setHostname(QStringLiteral("PC%1").arg(host));
     mB->ctx().Users.add(known->HostIp, known);
+}
+
+bool tst_TransferWire::hostWithin(const ReceiveQuota::Limits &limits)
+{
+    mHost.reset();
+    mHost = std::make_unique<SessionHost>(*mB, 4, limits);
+    return mHost->server.isListening();
 }
 
 void tst_TransferWire::receivedNameStaysInItsFolder_data()
@@ -766,17 +775,11 @@ void tst_TransferWire::progressNotReadsKeepsASenderOn()
 
 void tst_TransferWire::senderStoresWithinHisShare()
 {
-    auto known = std::make_shared<clsUser>();
-    known->HostIp = TestNetwork::address(5);
-    known->setUsername(QStringLiteral("ANN"));
-    known->setHostname(QStringLiteral("PC5"));
-    mB->ctx().Users.add(known->HostIp, known);
+    knowUser(5, QStringLiteral("ANN"));
     ReceiveQuota::Limits limits;
     limits.filesPerConnection = 3;
     limits.filesPerHour = 5;
-    mHost.reset();
-    mHost = std::make_unique<SessionHost>(*mB, 4, limits);
-    QVERIFY(mHost->server.isListening());
+    QVERIFY(hostWithin(limits));
     // Notes, one file each, then a book of cards, one file per card: what the
     // store receives and whether the copy confirms each.
     const auto sendItems = [&](const QList<QByteArray> &kinds) {
@@ -822,9 +825,7 @@ void tst_TransferWire::allSendersTogetherStoreWithinAShare()
     ReceiveQuota::Limits limits;
     limits.filesPerHour = 3;
     limits.filesPerHourAll = 5;
-    mHost.reset();
-    mHost = std::make_unique<SessionHost>(*mB, 4, limits);
-    QVERIFY(mHost->server.isListening());
+    QVERIFY(hostWithin(limits));
     // One note each from three colleagues' addresses, each within his own share.
     const auto notes = [&](int host, int count) {
         ScriptedSender addIn(host);
