@@ -4,6 +4,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesignFont.h"
 #include "platform/Launcher.h"
+#include "platform/LogOutput.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SettingsStore.h"
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    LogOutput::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Outbox"));
     DesignFont::Install();

@@ -9,6 +9,7 @@
 #include "core/frmStart.h"
 #include "mainwindow/MainWindowSubsystem.h"
 #include "platform/HeapTuning.h"
+#include "platform/LogOutput.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderSubsystem.h"
 #include "settings/frmUserOpt.h"
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     HeapTuning::KeepWorkingMemory();
+    LogOutput::Install();
     TerminationSignals::block();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));

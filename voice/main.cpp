@@ -1,3 +1,4 @@
+#include "platform/LogOutput.h"
 #include "voice/VelvoxChannel.h"
 #include "voice/VelvoxServer.h"
 #include "voice/clsStart.h"
@@ -29,6 +30,7 @@ int controlChannel(const QStringList &arguments)
 // that channel or until TerminateVoice.
 int main(int argc, char *argv[])
 {
+    LogOutput::Install();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velvox"));
     const int channel = controlChannel(QCoreApplication::arguments());

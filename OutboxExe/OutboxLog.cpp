@@ -1,0 +1,3 @@
+#include "OutboxExe/OutboxLog.h"
+
+Q_LOGGING_CATEGORY(lcOutbox, "velmora.outbox", QtWarningMsg)
