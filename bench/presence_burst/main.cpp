@@ -89,23 +89,6 @@ QByteArray namedLogIn(const QString &address, const QString &name)
     return Cp1252::fromUnicode(BuildMessage(r));
 }
 
-// Waits for a datagram starting with command on fd; false after timeoutMs.
-bool awaitCommand(int fd, const char *command, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    char buf[65536];
-    while (clock.elapsed() < timeoutMs) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n >= 3 && qstrnicmp(buf, command, 3) == 0)
-            return true;
-    }
-    return false;
-}
-
 QByteArray recordOf(const char *command, int i)
 {
     MessageRecord r;
@@ -199,7 +182,9 @@ bool runRound(int n, bool popups, const Phase &phase, const QString &display, Ro
             return false;
         sendTo(herald, namedLogIn(address, QStringLiteral("Herald %1").arg(h + 1)),
                endpoint(QString::fromLatin1(kCopyAddress)));
-        const bool heard = awaitCommand(herald, "USR", 10000);
+        QElapsedTimer waited;
+        waited.start();
+        const bool heard = awaitCommand(herald, "USR", 10000, waited) >= 0;
         close(herald);
         if (!heard) {
             std::printf("the program did not answer the log-in before the storm\n");
