@@ -62,7 +62,9 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     Greetings = std::make_unique<GreetingBound>(
         *mServices.clock,
         [this](std::function<void()> start) { PopUpLull->whenQuiet(std::move(start)); },
-        [this](const GreetingBound::Card &card) { ModNotices::ShowCard(*this, card); });
+        [this](const GreetingBound::Card &card) {
+            ModNotices::ShowCard(*this, card.mode, card.name, card.data, card.sound);
+        });
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);

@@ -1,6 +1,7 @@
 #include "core/ModNotices.h"
 
 #include "core/AppContext.h"
+#include "core/GreetingBound.h"
 #include "core/ModCommon.h"
 
 #include <QFileInfo>
@@ -41,13 +42,14 @@ void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pDa
     ctx.Greetings->notify(pMode, pUserName, pData, sound);
 }
 
-void ShowCard(AppContext &ctx, const GreetingBound::Card &card)
+void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,
+              const QString &sound)
 {
     GreetingBound *bound = ctx.Greetings.get();
-    if (!card.sound.isEmpty())
-        PlayWav(ctx, card.sound);
+    if (!sound.isEmpty())
+        PlayWav(ctx, sound);
     const QString program = ModCommon::JoinPath(ctx.paths.shippedFolder, kGreetingProgram);
-    const QString commandLine = GreetingCommandLine(card.name, card.data, card.mode);
+    const QString commandLine = GreetingCommandLine(pUserName, pData, pMode);
     // The pop-up ends by itself; nothing is waited for and nothing comes back
     // but its end, which frees its place.
     if (commandLine.isEmpty() || !QFileInfo(program).isExecutable() ||

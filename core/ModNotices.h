@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/GreetingBound.h"
-
 #include <QString>
 
 class AppContext;
@@ -19,8 +17,10 @@ inline const QString kGreetingProgram = QStringLiteral("shimra");
 // the notice waits for the next card (GreetingBound).
 void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode,
                    const QString &sound = QString());
-// Puts a card on screen with its sound; no pop-up program plays only the sound.
-void ShowCard(AppContext &ctx, const GreetingBound::Card &card);
+// Puts a card on screen with its sound (when given); without the pop-up
+// program only the sound plays. The card's place is freed once it has gone.
+void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,
+              const QString &sound);
 // The command line of the pop-up for that notice; empty for an unknown mode.
 QString GreetingCommandLine(const QString &pUserName, const QString &pData, int pMode);
 // Plays a sound file in the background; a missing file plays nothing.

@@ -1,5 +1,6 @@
 #include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
+#include "platform/DesignFont.h"
 
 #include "support/TestRegistry.h"
 
@@ -104,6 +105,8 @@ void tst_frmGreeting::showsPlainTextWithoutTakingTheFocus()
 
 void tst_frmGreeting::longNamesLeaveWhatHappenedInSight()
 {
+    // In the font the program shows it in.
+    QVERIFY(DesignFont::Install());
     frmGreeting form(
         QStringLiteral("Margaret Thompson, Christopher Williams and 4 others\n logged in."));
     const QLabel &label = *form.lblStatus;
