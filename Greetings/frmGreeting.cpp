@@ -30,7 +30,17 @@ QString fitted(const QString &notice, const QLabel &label)
     const qsizetype cut = notice.indexOf(QLatin1Char('\n'));
     if (cut < 0 || fits(notice))
         return notice;
-    return metrics.elidedText(notice.left(cut), Qt::ElideMiddle, room.width()) + notice.mid(cut);
+    const QString who = notice.left(cut);
+    // "Dan, Eve and 3 others": the names give way before the count does.
+    const qsizetype counted = who.lastIndexOf(QLatin1String(" and "));
+    if (counted > 0) {
+        const QString tail = who.mid(counted);
+        const int left = room.width() - metrics.horizontalAdvance(tail);
+        if (left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
+            return metrics.elidedText(who.left(counted), Qt::ElideRight, left) + tail +
+                   notice.mid(cut);
+    }
+    return metrics.elidedText(who, Qt::ElideMiddle, room.width()) + notice.mid(cut);
 }
 
 } // namespace

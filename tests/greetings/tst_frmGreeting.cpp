@@ -116,8 +116,8 @@ void tst_frmGreeting::longNamesLeaveWhatHappenedInSight()
     QVERIFY(QFontMetrics(label.font())
                 .boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, shown)
                 .height() <= room.height());
-    QVERIFY2(shown.startsWith("Margaret") &&
-                 shown.endsWith(QString::fromUtf8("and 4 others\n logged in.")),
+    QVERIFY2(shown.startsWith("Marg") &&
+                 shown.endsWith(QString::fromUtf8(" and 4 others\n logged in.")),
              qPrintable(shown));
     QVERIFY(shown.contains(QChar(0x2026)));
     // A notice that fits is left as it is.
