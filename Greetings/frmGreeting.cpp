@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -13,6 +14,33 @@ namespace {
 int Px(int twips)
 {
     return Twips::ToPixels(twips);
+}
+
+// A notice longer than the label has room for keeps its last line (what
+// happened) and shortens its first (who) in the middle, so that a card
+// naming several users still says how many and what they did.
+QString fitted(const QString &notice, const QLabel &label)
+{
+    const QFontMetrics metrics(label.font());
+    const QRect room(QPoint(0, 0), label.size());
+    const auto fits = [&](const QString &text) {
+        return metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text).height() <=
+               room.height();
+    };
+    const qsizetype cut = notice.indexOf(QLatin1Char('\n'));
+    if (cut < 0 || fits(notice))
+        return notice;
+    const QString who = notice.left(cut);
+    // "Dan, Eve and 3 others": the names give way before the count does.
+    const qsizetype counted = who.lastIndexOf(QLatin1String(" and "));
+    if (counted > 0) {
+        const QString tail = who.mid(counted);
+        const int left = room.width() - metrics.horizontalAdvance(tail);
+        if (left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
+            return metrics.elidedText(who.left(counted), Qt::ElideRight, left) + tail +
+                   notice.mid(cut);
+    }
+    return metrics.elidedText(who, Qt::ElideMiddle, room.width()) + notice.mid(cut);
 }
 
 } // namespace
@@ -33,7 +61,7 @@ frmGreeting::frmGreeting(const QString &notice, std::chrono::milliseconds showFo
     QPalette navy = lblStatus->palette();
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     lblStatus->setPalette(navy);
-    lblStatus->setText(notice);
+    lblStatus->setText(fitted(notice, *lblStatus));
 
     tmrShow.setInterval(showFor);
     connect(&tmrShow, &QTimer::timeout, this, &frmGreeting::tmrShow_Timer);

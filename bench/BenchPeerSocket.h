@@ -6,10 +6,12 @@
 #include "core/UdpTransport.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,4 +49,20 @@ inline void sendTo(int fd, const QByteArray &datagram, const sockaddr_in &to)
 {
     sendto(fd, datagram.constData(), size_t(datagram.size()), 0,
            reinterpret_cast<const sockaddr *>(&to), sizeof to);
+}
+
+// Waits on fd for a datagram starting with command; the time on clock when
+// it came, or -1 once clock has passed timeoutMs.
+inline double awaitCommand(int fd, const char *command, int timeoutMs, const QElapsedTimer &clock)
+{
+    char buf[65536];
+    while (clock.elapsed() < timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n >= 3 && qstrnicmp(buf, command, 3) == 0)
+            return clock.nsecsElapsed() / 1e6;
+    }
+    return -1;
 }

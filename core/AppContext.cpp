@@ -4,6 +4,7 @@
 #include "core/GroupMenuLink.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
+#include "core/ModNotices.h"
 #include "core/NetworkLull.h"
 #include "core/NotesRemindersLink.h"
 #include "core/NoticeLimiter.h"
@@ -54,11 +55,16 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
             std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
-    Greetings = std::make_unique<GreetingBound>(*mServices.clock);
     PopUpLull = std::make_unique<NetworkLull>([this]() -> quint64 {
         const UdpTransport *transport = startForm ? startForm->wnsTransfer() : nullptr;
         return transport ? transport->arrivals() : 0;
     });
+    Greetings = std::make_unique<GreetingBound>(
+        *mServices.clock,
+        [this](std::function<void()> start) { PopUpLull->whenQuiet(std::move(start)); },
+        [this](const GreetingBound::Card &card) {
+            ModNotices::ShowCard(*this, card.mode, card.name, card.data, card.sound);
+        });
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);

@@ -172,7 +172,8 @@ public:
     std::unique_ptr<PluginLink> wnsPlugIn;
     std::unique_ptr<StatusMenu> mnuStatus;
     std::unique_ptr<IdleDetector> tmrIdle;
-    // How many greeting pop-ups may start now, and when: once the network is quiet.
+    // The greeting pop-ups: one card on screen, the notices that come meanwhile
+    // held for the next, each started once the network is quiet.
     std::unique_ptr<GreetingBound> Greetings;
     std::unique_ptr<NetworkLull> PopUpLull;
     // Every notice other copies can cause passes here first, whichever part shows it.

@@ -1,39 +1,86 @@
 #pragma once
 
-#include "core/NoticeLimiter.h"
-
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 class Clock;
 
 // Greeting pop-ups are processes of their own, each on screen for a few
 // seconds, and each costs a program's start. Peers decide how many are asked
 // for: when a whole office logs in within a minute, every copy would start one
-// per colleague, all at the same moments. So one is on screen at a time, and
-// a new one starts at most once in ten seconds (and once per name and notice
-// in that time); the notices in between are not shown, as the user list
-// already tells who came and went.
+// per colleague, all at the same moments. So one card is on screen at a time,
+// and a new one starts at most once in ten seconds.
+//
+// No notice is lost for that: what arrives while a card may not start is held,
+// and the next card shows it. Notices of one kind that follow each other share
+// a card that names them ("Dan, Eve and 3 others" "logged in."); log-ins and
+// log-outs keep cards of their own, in the order they came. Each card plays
+// its one sound as it appears. The cards held are bounded too: past a few, a
+// notice joins the last card of its kind, so a storm of any size waits as a
+// handful of cards.
 class GreetingBound
 {
 public:
     static constexpr int kMaxAlive = 1;
-    static constexpr NoticeLimiter::Limits kRate{1, 1};
+    static constexpr qint64 kGapMs = 10000;
+    static constexpr int kMaxHeldCards = 4;
+    // Names a card spells out before it counts the rest.
+    static constexpr int kNamesOnCard = 3;
+    // Names one held card tells apart; past them every notice counts.
+    static constexpr int kNamesKept = 65536;
 
-    explicit GreetingBound(const Clock &clock);
+    struct Card
+    {
+        int mode = 0;  // 1: a user notice, 2: an item notice
+        QString name;  // who, as the card says it
+        QString data;  // "logged in.", "logged out." or the kind of item
+        QString sound; // the sound file to play with it; empty: none
+    };
+    // Runs work once the moment is right for a program to start.
+    using Defer = std::function<void(std::function<void()>)>;
+    // Puts the card on screen; ended() must follow once it has gone.
+    using Show = std::function<void(const Card &)>;
 
-    // True when a pop-up telling kind about name may start now (and counts it).
-    bool mayStart(const QString &name, const QString &kind);
-    // True, and counted as refused, while the pop-ups on screen leave no room:
-    // the cheap first look, before a pop-up is made ready.
-    bool refusedForRoom();
-    void started() { ++mAlive; }
+    GreetingBound(const Clock &clock, Defer defer, Show show);
+
+    // A notice for the screen: shown at once when a card may start, else held.
+    void notify(int mode, const QString &name, const QString &data, const QString &sound);
+    // The card on screen has gone.
     void ended();
+    // Starts the next held card when its time has come; the timer's slot.
+    void showHeld();
 
     int alive() const { return mAlive; }
-    int refusedCount() const { return mRefusedAlive + mRate.refusedCount(); }
+    int heldCards() const { return int(mHeld.size()); }
+    // The words a card puts in place of one name: "Dan and Eve",
+    // "Dan, Eve and Fay", "Dan, Eve and 3 others".
+    static QString namesOnCard(const QStringList &names, int count);
+
+    QTimer tmrHeld;
 
 private:
-    NoticeLimiter mRate;
+    struct Held
+    {
+        int mode;
+        QString data;
+        QString sound;
+        QStringList names;  // the first few
+        QSet<QString> told; // every name on the card, each counted once
+        int count = 0;
+    };
+    void join(Held &held, const QString &name, const QString &sound);
+    Card takeCard();
+
+    const Clock &mClock;
+    Defer mDefer;
+    Show mShow;
+    QList<Held> mHeld;
     int mAlive = 0;
-    int mRefusedAlive = 0;
+    std::optional<qint64> mLastStartMs;
 };

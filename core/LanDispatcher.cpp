@@ -147,12 +147,16 @@ bool LanDispatcher::option(int index) const
     return mCtx.UserOpt && mCtx.UserOpt->GeneralOption(index);
 }
 
+QString LanDispatcher::greetingSound(int index) const
+{
+    return option(kSoundOption) ? mCtx.SoundFiles[index] : QString();
+}
+
 bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
 {
-    if (mNotices.allow(sender, kind)) {
-        mCtx.prompt().notify(text, kDispatcherTitle, PromptService::Icon::Information);
+    if (mNotices.show(mCtx.prompt(), sender, kind, text, kDispatcherTitle,
+                      PromptService::Icon::Information))
         return true;
-    }
     summarizeHeldNotices();
     return false;
 }
@@ -173,7 +177,7 @@ void LanDispatcher::writeSummary()
 {
     mSummaryTimer.stop();
     const QList<NoticeLimiter::Held> all = mNotices.heldBack();
-    QStringList lines{QStringLiteral("Notices not shown because their sender sent too many:")};
+    QStringList lines{QStringLiteral("Notices not shown, as too many came at once:")};
     // A box that fits on the screen: the first senders by name, the rest together.
     int othersCount = 0;
     for (qsizetype i = kSummaryLines; i < all.size(); ++i)
@@ -269,12 +273,9 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
         return;
     const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
     // A user on line who announces himself again under the same names is no news.
-    if (option(kPopupOption) && !isRepeatLogIn(r, holder)) {
-        if (ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
-                                      QStringLiteral("logged in."), 1) &&
-            option(kSoundOption))
-            ModNotices::PlayWav(mCtx, mCtx.SoundFiles[0]);
-    }
+    if (option(kPopupOption) && !isRepeatLogIn(r, holder))
+        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
+                                  QStringLiteral("logged in."), 1, greetingSound(0));
     if (!holder.isEmpty()) {
         if (holder == mCtx.CurrentUser->HostIp)
             ModSend::SendNameExistsMsg(mCtx, r.f2);
@@ -419,11 +420,8 @@ void LanDispatcher::onQuit(const MessageRecord &r)
     // Nobody to say goodbye for: an address no user is known at shows nothing.
     const bool known = mCtx.Users.contains(r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
-    if (known && option(kPopupOption)) {
-        if (ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1) &&
-            option(kSoundOption))
-            ModNotices::PlayWav(mCtx, mCtx.SoundFiles[1]);
-    }
+    if (known && option(kPopupOption))
+        ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1));
 }
 
 void LanDispatcher::onStatus(MessageRecord &r)

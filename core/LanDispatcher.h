@@ -69,6 +69,8 @@ private:
     // An LGN from a user on line at that address under the names he is known by.
     bool isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const;
     bool option(int index) const;
+    // The sound file of a log-in (0) or log-out (1) card, when sounds are on.
+    QString greetingSound(int index) const;
     // Shows a notice a peer caused, unless too many have been shown lately; true when shown.
     bool notice(const QString &sender, const QString &kind, const QString &text);
     // The one summary box of the senders over their share, one line each:

@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/GreetingBound.h"
 #include "core/ModCommon.h"
-#include "core/NetworkLull.h"
 
 #include <QFileInfo>
 
@@ -33,31 +32,29 @@ QString GreetingCommandLine(const QString &pUserName, const QString &pData, int 
     return {};
 }
 
-bool ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode)
+void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode,
+                   const QString &sound)
+{
+    if (pMode != 1 && pMode != 2)
+        return;
+    // Nothing is looked at here: in a storm of log-ins every notice after the
+    // first only joins the card that waits.
+    ctx.Greetings->notify(pMode, pUserName, pData, sound);
+}
+
+void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,
+              const QString &sound)
 {
     GreetingBound *bound = ctx.Greetings.get();
-    // In a storm of log-ins every notice after the first finds a pop-up on
-    // screen: it is refused before any file is looked at or text is made.
-    if (bound->refusedForRoom())
-        return false;
+    if (!sound.isEmpty())
+        PlayWav(ctx, sound);
     const QString program = ModCommon::JoinPath(ctx.paths.shippedFolder, kGreetingProgram);
-    if (!QFileInfo(program).isExecutable())
-        return true;
     const QString commandLine = GreetingCommandLine(pUserName, pData, pMode);
-    if (commandLine.isEmpty())
-        return true;
-    if (!bound->mayStart(pUserName, pData))
-        return false;
-    // The place is taken now, so the notices of a storm find no room while
-    // this one waits for the network to go quiet. The pop-up ends by itself;
-    // nothing is waited for and nothing comes back but its end, which frees
-    // its place.
-    bound->started();
-    ctx.PopUpLull->whenQuiet([&ctx, bound, program, commandLine] {
-        if (!ctx.launcher().startWatched(program, {commandLine}, [bound] { bound->ended(); }))
-            bound->ended();
-    });
-    return true;
+    // The pop-up ends by itself; nothing is waited for and nothing comes back
+    // but its end, which frees its place.
+    if (commandLine.isEmpty() || !QFileInfo(program).isExecutable() ||
+        !ctx.launcher().startWatched(program, {commandLine}, [bound] { bound->ended(); }))
+        bound->ended();
 }
 
 void PlayWav(AppContext &ctx, const QString &lfilename)

@@ -12,10 +12,15 @@ inline const QString kGreetingProgram = QStringLiteral("shimra");
 
 // The greeting pop-up at the corner of the screen: mode 1 tells that user
 // pUserName has pData ("logged in.", "logged out."), mode 2 that an item of
-// kind pData arrived. Any other mode, or no pop-up program, shows nothing.
-// False only when too many pop-ups were shown lately or are still on screen:
-// then the notice is dropped, and its sound should be too.
-bool ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode);
+// kind pData arrived; sound, when given, plays as its card appears. Any other
+// mode shows nothing. While a card is on screen, or one was started lately,
+// the notice waits for the next card (GreetingBound).
+void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode,
+                   const QString &sound = QString());
+// Puts a card on screen with its sound (when given); without the pop-up
+// program only the sound plays. The card's place is freed once it has gone.
+void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,
+              const QString &sound);
 // The command line of the pop-up for that notice; empty for an unknown mode.
 QString GreetingCommandLine(const QString &pUserName, const QString &pData, int pMode);
 // Plays a sound file in the background; a missing file plays nothing.

@@ -6,42 +6,40 @@ namespace {
 
 // A held-back sender leaves the summary once he has been quiet this long.
 constexpr int kHeldWindows = 6;
+// Quiet senders are looked for at most this often, not at every refusal.
+constexpr qint64 kHeldSweepMs = 1000;
 
 } // namespace
 
 NoticeLimiter::NoticeLimiter(const Clock &clock, int windowSeconds, Limits limits)
     : mClock(clock)
-    , mWindowSeconds(windowSeconds)
+    , mWindowMs(qint64(windowSeconds) * 1000)
     , mLimits(limits)
 {}
 
-bool NoticeLimiter::withinWindow(const QDateTime &then, const QDateTime &now) const
+bool NoticeLimiter::withinWindow(qint64 thenMs, qint64 nowMs) const
 {
-    const qint64 age = then.secsTo(now);
-    return age >= 0 && age < mWindowSeconds;
+    const qint64 age = nowMs - thenMs;
+    return age >= 0 && age < mWindowMs;
 }
 
 bool NoticeLimiter::allow(const QString &sender, const QString &kind)
 {
-    const QDateTime now = mClock.now();
+    const qint64 now = mClock.steadyMs();
     mHeldGrew = false;
-    const auto recent = [&](const QDateTime &t) {
+    const auto old = [&](qint64 t) {
         return !withinWindow(t, now);
     };
-    mRecent.removeIf(recent);
-    QList<QDateTime> &own = mBySender[sender];
-    own.removeIf(recent);
+    mRecent.removeIf(old);
+    QList<qint64> &own = mBySender[sender];
+    own.removeIf(old);
     const QString key = sender + QLatin1Char('\n') + kind;
     const auto it = mLast.constFind(key);
     const bool repeated = it != mLast.constEnd() && withinWindow(*it, now);
     if (repeated || mRecent.size() >= mLimits.total || own.size() >= mLimits.perSender) {
         if (own.isEmpty())
             mBySender.remove(sender);
-        ++mRefused;
-        // The same notice again within the window is no news; more than the
-        // share is, and the summary tells it.
-        if (!repeated)
-            hold(sender, now);
+        refuse(sender, now, repeated);
         return false;
     }
     mRecent.append(now);
@@ -54,40 +52,79 @@ bool NoticeLimiter::allow(const QString &sender, const QString &kind)
     return true;
 }
 
-void NoticeLimiter::forgetOld(const QDateTime &now)
+bool NoticeLimiter::show(PromptService &prompt, const QString &sender, const QString &kind,
+                         const QString &text, const QString &title, PromptService::Icon icon)
+{
+    // A notice refused for the boxes on screen does not use up the rate.
+    if (mLimits.open > 0 && *mOpen >= mLimits.open) {
+        mHeldGrew = false;
+        refuse(sender, mClock.steadyMs(), false);
+        return false;
+    }
+    if (!allow(sender, kind))
+        return false;
+    ++*mOpen;
+    const std::weak_ptr<int> open = mOpen;
+    prompt.askLater(text, title, PromptService::Buttons::Ok, icon, [open](PromptService::Answer) {
+        if (const auto count = open.lock(); count && *count > 0)
+            --*count;
+    });
+    return true;
+}
+
+void NoticeLimiter::refuse(const QString &sender, qint64 nowMs, bool repeated)
+{
+    ++mRefused;
+    // The same notice again within the window is no news; more than the
+    // share is, and the summary tells it.
+    if (!repeated)
+        hold(sender, nowMs);
+}
+
+void NoticeLimiter::forgetOld(qint64 nowMs)
 {
     for (auto i = mLast.begin(); i != mLast.end();)
-        i = withinWindow(*i, now) ? std::next(i) : mLast.erase(i);
+        i = withinWindow(*i, nowMs) ? std::next(i) : mLast.erase(i);
     for (auto i = mBySender.begin(); i != mBySender.end();) {
-        i->removeIf([&](const QDateTime &t) { return !withinWindow(t, now); });
+        i->removeIf([&](qint64 t) { return !withinWindow(t, nowMs); });
         i = i->isEmpty() ? mBySender.erase(i) : std::next(i);
     }
 }
 
-void NoticeLimiter::hold(const QString &sender, const QDateTime &now)
+void NoticeLimiter::forgetQuietHeld(qint64 nowMs)
 {
-    const qint64 keep = qint64(kHeldWindows) * mWindowSeconds;
-    mHeld.removeIf([&](const Held &h) { return h.last.secsTo(now) >= keep; });
-    for (Held &h : mHeld) {
-        if (h.sender == sender) {
-            ++h.count;
-            h.last = now;
-            return;
-        }
+    if (nowMs - mHeldSweptMs < kHeldSweepMs && nowMs >= mHeldSweptMs)
+        return;
+    mHeldSweptMs = nowMs;
+    const qint64 keep = kHeldWindows * mWindowMs;
+    if (mHeld.removeIf([&](const Held &h) { return nowMs - h.lastMs >= keep; }) == 0)
+        return;
+    mHeldAt.clear();
+    for (qsizetype i = 0; i < mHeld.size(); ++i) {
+        if (!mHeld.at(i).sender.isEmpty())
+            mHeldAt.insert(mHeld.at(i).sender, i);
+    }
+}
+
+void NoticeLimiter::hold(const QString &sender, qint64 nowMs)
+{
+    forgetQuietHeld(nowMs);
+    if (const auto at = mHeldAt.constFind(sender); at != mHeldAt.constEnd()) {
+        Held &h = mHeld[*at];
+        ++h.count;
+        h.lastMs = nowMs;
+        return;
     }
     // Past the senders remembered, the rest share the last line.
     if (mHeld.size() >= kMaxHeldSenders) {
         Held &others = mHeld.last();
-        others.sender.clear();
+        if (!others.sender.isEmpty())
+            mHeldAt.remove(std::exchange(others.sender, QString()));
         ++others.count;
-        others.last = now;
+        others.lastMs = nowMs;
         return;
     }
-    mHeld.append(Held{sender, 1, now});
+    mHeldAt.insert(sender, mHeld.size());
+    mHeld.append(Held{sender, 1, nowMs});
     mHeldGrew = true;
-}
-
-QList<NoticeLimiter::Held> NoticeLimiter::heldBack() const
-{
-    return mHeld;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/PromptService.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class Clock;
 
@@ -12,9 +15,14 @@ class Clock;
 // and at most a bounded number in that time whoever sent them. A flood of
 // datagrams from one address or from thousands cannot bury the desktop in
 // message boxes, and one sender's flood cannot use up the notices of others.
+// Boxes nobody closes do not pile up either: past a few open at once, the
+// next notices wait for one to be closed.
 //
 // What is refused is not forgotten: the senders held back are kept with how
 // many of their notices were not shown, for one summary line each.
+//
+// Time is steady time, so a step of the clock neither frees nor freezes the
+// bound, and counting costs no look at the time zone.
 class NoticeLimiter
 {
 public:
@@ -22,18 +30,26 @@ public:
     {
         int total;     // notices of all senders together in one window of time
         int perSender; // notices of one sender in one window of time
+        int open;      // boxes shown through show() open at once; 0: no bound
     };
     // Notices of all senders together in one window of time, by default.
     static constexpr int kMaxPerWindow = 5;
-    // The notices of the peers: each sender his own share, and room for several.
-    static constexpr Limits kPeerLimits{12, 2};
+    // The notices of the peers: each sender his own share, room for several,
+    // and no more boxes on screen than a user closes at a glance.
+    static constexpr Limits kPeerLimits{12, 2, 5};
     // Senders remembered in the summary; the rest are counted together.
     static constexpr int kMaxHeldSenders = 256;
 
     explicit NoticeLimiter(const Clock &clock, int windowSeconds = 10,
-                           Limits limits = {kMaxPerWindow, kMaxPerWindow});
+                           Limits limits = {kMaxPerWindow, kMaxPerWindow, 0});
     // True when this sender may raise this kind of notice now (and counts it).
     bool allow(const QString &sender, const QString &kind);
+    // Shows the notice in a box of its own when allowed and while fewer than
+    // the bound are open; false when it was refused (and held back).
+    bool show(PromptService &prompt, const QString &sender, const QString &kind,
+              const QString &text, const QString &title, PromptService::Icon icon);
+    // Boxes opened by show() that are still open.
+    int openBoxes() const { return *mOpen; }
     // The notices refused so far.
     int refusedCount() const { return mRefused; }
 
@@ -41,25 +57,32 @@ public:
     {
         QString sender; // empty: the senders past those remembered
         int count = 0;
-        QDateTime last;
+        qint64 lastMs = 0; // steady time of the last refusal
     };
     // The senders whose notices were refused lately, first held back first.
-    QList<Held> heldBack() const;
+    QList<Held> heldBack() const { return mHeld; }
     // True when the last refusal added a sender to heldBack().
     bool heldBackGrew() const { return mHeldGrew; }
 
 private:
-    bool withinWindow(const QDateTime &then, const QDateTime &now) const;
-    void hold(const QString &sender, const QDateTime &now);
-    void forgetOld(const QDateTime &now);
+    bool withinWindow(qint64 thenMs, qint64 nowMs) const;
+    void refuse(const QString &sender, qint64 nowMs, bool repeated);
+    void hold(const QString &sender, qint64 nowMs);
+    void forgetQuietHeld(qint64 nowMs);
+    void forgetOld(qint64 nowMs);
 
     const Clock &mClock;
-    int mWindowSeconds;
+    qint64 mWindowMs;
     Limits mLimits;
-    QHash<QString, QDateTime> mLast;
-    QList<QDateTime> mRecent;
-    QHash<QString, QList<QDateTime>> mBySender;
+    QHash<QString, qint64> mLast;
+    QList<qint64> mRecent;
+    QHash<QString, QList<qint64>> mBySender;
     QList<Held> mHeld;
+    // Where each remembered sender stands in mHeld.
+    QHash<QString, qsizetype> mHeldAt;
+    qint64 mHeldSweptMs = 0;
     bool mHeldGrew = false;
     int mRefused = 0;
+    // Shared with the boxes' close handlers, which may outlive this bound.
+    std::shared_ptr<int> mOpen = std::make_shared<int>(0);
 };

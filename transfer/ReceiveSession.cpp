@@ -109,8 +109,7 @@ void ReceiveSession::notifyOnce(const QString &kind, const QString &text, Prompt
 {
     // A peer can make these as fast as it can connect: they are bounded like
     // every other notice a peer can cause.
-    if (mCtx.PeerNotices->allow(mPeer, kind))
-        mCtx.prompt().notify(text, kTitle, icon);
+    mCtx.PeerNotices->show(mCtx.prompt(), mPeer, kind, text, kTitle, icon);
 }
 
 void ReceiveSession::senderIdle()
@@ -572,8 +571,8 @@ void ReceiveSession::KeepUnstored(AppContext &ctx, const QString &peer, const QS
     text += kept ? QStringLiteral(" It was kept in Received files as ") + name + QLatin1Char('.')
                  : QStringLiteral(" It could not be kept either.");
     // A peer can make these as fast as he can send items.
-    if (ctx.PeerNotices->allow(peer, QStringLiteral("not stored")))
-        ctx.prompt().notify(text, kTitle, PromptService::Icon::Information);
+    ctx.PeerNotices->show(ctx.prompt(), peer, QStringLiteral("not stored"), text, kTitle,
+                          PromptService::Icon::Information);
 }
 
 void ReceiveSession::storeContacts()

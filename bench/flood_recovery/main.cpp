@@ -58,21 +58,6 @@ QByteArray peerRecord(const QString &command, const QString &text = {})
     return Cp1252::fromUnicode(BuildMessage(r));
 }
 
-// Waits on fd for a datagram starting with command; the time it took, or -1.
-double awaitCommand(int fd, const char *command, int timeoutMs, const QElapsedTimer &clock)
-{
-    char buf[65536];
-    while (clock.elapsed() < timeoutMs) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0)
-            continue;
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n >= 3 && qstrnicmp(buf, command, 3) == 0)
-            return clock.nsecsElapsed() / 1e6;
-    }
-    return -1;
-}
-
 // Pings from the probe, again every half second, until POG; the time, or -1.
 double floodPing(int probe, int timeoutMs)
 {

@@ -1,16 +1,25 @@
 // A whole office logs in at the same moment and then logs out: the real
 // velmora program (its windows, tree and offline list included) hears one
 // LGN from each of N addresses, sent as fast as the kernel takes them, and
-// answers each with USR. Figures: how many were answered, how long from the
-// first LGN to the last USR, the longest pause between two answers, and how
+// answers each with USR. The reader thread answers log-ins itself, so the
+// last USR tells of the reader; the window is timed by an LGN that carries
+// the copy's own display name, sent once the storm is out: the window answers
+// it with IDN only once it has handled every record before it.
+// Figures: how many were answered, how long from the first LGN to the last
+// USR and to the window's IDN, the longest pause between two answers, and how
 // long the log-out burst keeps the program from answering a ping.
+//
+// Each storm runs in phases of the pop-up bounds: with no pop-up before it
+// ("fresh"); 1 s after a log-in that put a pop-up on screen ("card up");
+// 6 s after it, the pop-up gone but the next not yet allowed ("after card");
+// and 6 s after it with another log-in held for the next card ("held").
+// Each phase runs with log-in pop-ups off in the copy's settings and on (the
+// default), round by round in turn, and the window must handle the storm with
+// pop-ups within 1.2 times the time without.
 // Usage: bench_presence_burst [peers] [rounds] (5 rounds by default); without
-// peers it runs 1000, 10000 and 20000. Each size runs with log-in pop-ups off
-// in the copy's settings and on (the default, one pop-up program per log-in
-// within their bound), round by round in turn, and the storm with pop-ups
-// must answer about as fast as without; --popups or --no-popups runs only one
-// of the two. The copy runs offscreen; --display :N shows its windows on that
-// X display instead.
+// peers it runs 1000, 10000 and 20000. --phase NAME runs one phase; --popups
+// or --no-popups runs only one of the two. The copy runs offscreen; --display
+// :N shows its windows on that X display instead.
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
@@ -40,6 +49,22 @@ namespace {
 
 const char *kCopyAddress = "127.0.0.2";
 const char *kProbeAddress = "127.0.0.3";
+// The colleagues whose log-ins put up the pop-up before a storm.
+const char *kHeraldAddresses[] = {"127.0.0.4", "127.0.0.5"};
+const char *kCopyName = "Bench Copy";
+
+struct Phase
+{
+    const char *name;
+    int heralds;   // log-ins before the storm, 2 s apart
+    int stormAtMs; // from the first of them
+};
+const Phase kPhases[] = {
+    {"fresh", 0, 0},
+    {"card up", 1, 1000},
+    {"after card", 1, 6000},
+    {"held", 2, 6000},
+};
 // The last answer of a storm: within 2 s for up to ten thousand users,
 // within 3 s for twenty thousand.
 double goalLastMs(int peers)
@@ -47,8 +72,22 @@ double goalLastMs(int peers)
     return peers > 10000 ? 3000 : 2000;
 }
 constexpr double kGoalStallMs = 50;
-// The storm with pop-ups against the same storm without.
+// The window's time for the storm with pop-ups against the same storm without.
 constexpr double kGoalPopupRatio = 1.2;
+
+// The log-in of a named peer at its own address.
+QByteArray namedLogIn(const QString &address, const QString &name)
+{
+    MessageRecord r;
+    r.f0 = QStringLiteral("LGN");
+    r.f1 = QStringLiteral("PC-") + name.toUpper().remove(QLatin1Char(' '));
+    r.f2 = address;
+    r.f3 = name.toUpper().remove(QLatin1Char(' '));
+    r.f4 = name;
+    r.f5 = QStringLiteral("SALES");
+    r.f7 = QStringLiteral("Male");
+    return Cp1252::fromUnicode(BuildMessage(r));
+}
 
 QByteArray recordOf(const char *command, int i)
 {
@@ -98,9 +137,10 @@ struct Round
     double lastMs = -1;   // first LGN sent to the last USR received
     double stallMs = 0;   // longest pause between two answers
     double logoutMs = -1; // first QUT sent to the answer of a ping sent after the last
+    double windowMs = -1; // first LGN sent to the window's IDN after the last
 };
 
-bool runRound(int n, bool popups, const QString &display, Round &out)
+bool runRound(int n, bool popups, const Phase &phase, const QString &display, Round &out)
 {
     VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
     if (!display.isEmpty()) {
@@ -109,10 +149,12 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
         env.insert(QStringLiteral("DISPLAY"), display);
         copy.process().setProcessEnvironment(env);
     }
-    if (!popups) {
+    {
         QDir().mkpath(QFileInfo(copy.settingsFile()).path());
         QFile ini(copy.settingsFile());
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Options]\nGenOptUser=0\n") < 0)
+        const QByteArray options = QByteArray("[Options]\nDisplayName=") + kCopyName + "\n" +
+                                   (popups ? "" : "GenOptUser=0\n");
+        if (!ini.open(QIODevice::WriteOnly) || ini.write(options) < 0)
             return false;
     }
     const int probe = openPeer(QString::fromLatin1(kProbeAddress));
@@ -127,6 +169,33 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
         close(probe);
         return false;
     }
+    // The colleagues who log in before the storm, each answered (and his
+    // pop-up asked for) before the next.
+    QElapsedTimer sincePopUp;
+    sincePopUp.start();
+    for (int h = 0; h < phase.heralds; ++h) {
+        if (h > 0)
+            QThread::msleep(2000);
+        const QString address = QString::fromLatin1(kHeraldAddresses[h]);
+        const int herald = openPeer(address);
+        if (herald < 0)
+            return false;
+        sendTo(herald, namedLogIn(address, QStringLiteral("Herald %1").arg(h + 1)),
+               endpoint(QString::fromLatin1(kCopyAddress)));
+        QElapsedTimer waited;
+        waited.start();
+        const bool heard = awaitCommand(herald, "USR", 10000, waited) >= 0;
+        close(herald);
+        if (!heard) {
+            std::printf("the program did not answer the log-in before the storm\n");
+            close(probe);
+            return false;
+        }
+        if (h == 0)
+            sincePopUp.restart();
+    }
+    if (phase.heralds > 0 && sincePopUp.elapsed() < phase.stormAtMs)
+        QThread::msleep(ulong(phase.stormAtMs - sincePopUp.elapsed()));
 
     // One socket per peer address, but only while its answer is awaited:
     // twenty thousand peers would otherwise need more files than a process
@@ -147,6 +216,7 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
     for (int i = 0; i < n; ++i)
         logins.push_back(recordOf("LGN", i));
     std::vector<bool> answered(size_t(n), false);
+    std::atomic<bool> sent{false};
     QElapsedTimer clock;
     QThread *sender = QThread::create([&] {
         QElapsedTimer waited;
@@ -168,16 +238,41 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
             epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
             sendTo(fd, logins[size_t(i)], to);
         }
+        sent = true;
     });
     clock.start();
     sender->start();
     qint64 previous = 0;
     char buf[65536];
     epoll_event events[256];
-    while (out.answered < n && !failed && clock.elapsed() < 120000) {
-        const int ready = epoll_wait(epoll, events, 256, 100);
+    // The probe's own log-in under the copy's name, repeated until the window
+    // answers it (a datagram the kernel dropped is sent again).
+    constexpr uint32_t kProbeEvent = UINT32_MAX;
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = kProbeEvent;
+        epoll_ctl(epoll, EPOLL_CTL_ADD, probe, &ev);
+    }
+    const QByteArray sameName =
+        namedLogIn(QString::fromLatin1(kProbeAddress), QString::fromLatin1(kCopyName));
+    qint64 nextProbe = -1;
+    while ((out.answered < n || out.windowMs < 0) && !failed && clock.elapsed() < 120000) {
+        if (sent && out.windowMs < 0 && clock.elapsed() >= nextProbe) {
+            sendTo(probe, sameName, to);
+            nextProbe = clock.elapsed() + 500;
+        }
+        const int ready = epoll_wait(epoll, events, 256, sent ? 10 : 100);
         for (int e = 0; e < ready; ++e) {
             const uint32_t i = events[e].data.u32;
+            if (i == kProbeEvent) {
+                ssize_t got;
+                while ((got = recv(probe, buf, sizeof buf, MSG_DONTWAIT)) >= 0) {
+                    if (got >= 3 && qstrnicmp(buf, "IDN", 3) == 0 && out.windowMs < 0)
+                        out.windowMs = clock.nsecsElapsed() / 1e6;
+                }
+                continue;
+            }
             const int fd = sockets[i];
             while (fd >= 0) {
                 const ssize_t got = recv(fd, buf, sizeof buf, 0);
@@ -202,6 +297,7 @@ bool runRound(int n, bool popups, const QString &display, Round &out)
     }
     sender->wait();
     delete sender;
+    epoll_ctl(epoll, EPOLL_CTL_DEL, probe, nullptr);
 
     // The log-out burst: each peer says QUT from its own address.
     clock.restart();
@@ -241,46 +337,53 @@ const char *verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-// The rounds of one storm size with pop-ups on or off.
+// The rounds of one storm size and phase with pop-ups on or off.
 struct Series
 {
-    explicit Series(bool withPopups)
+    Series(bool withPopups, const Phase &of)
         : popups(withPopups)
+        , phase(of)
     {}
 
     bool popups;
-    std::vector<double> last, stall, logout;
+    const Phase &phase;
+    std::vector<double> last, stall, logout, window;
     int fewest = -1;
 
     bool run(int n, const QString &display)
     {
         Round r;
-        if (!runRound(n, popups, display, r))
+        if (!runRound(n, popups, phase, display, r))
             return false;
-        std::printf("  pop-ups %-3s round %zu: %d of %d answered, last %.1f ms after the first "
-                    "log-in, longest pause %.1f ms; log-out burst %.1f ms\n",
-                    popups ? "on" : "off", last.size() + 1, r.answered, n, r.lastMs, r.stallMs,
-                    r.logoutMs);
+        std::printf("  %-10s pop-ups %-3s round %zu: %d of %d answered, last %.1f ms after the "
+                    "first log-in, window done %.1f ms, longest pause %.1f ms; log-out burst "
+                    "%.1f ms\n",
+                    phase.name, popups ? "on" : "off", last.size() + 1, r.answered, n, r.lastMs,
+                    r.windowMs, r.stallMs, r.logoutMs);
         std::fflush(stdout);
         fewest = fewest < 0 ? r.answered : std::min(fewest, r.answered);
         last.push_back(r.lastMs);
         stall.push_back(r.stallMs);
         logout.push_back(r.logoutMs);
+        window.push_back(r.windowMs);
         return true;
     }
 
-    // Prints the medians against the goals; the median last answer.
+    // Prints the medians against the goals; the window's median time.
     double report(int n) const
     {
         const double lastMs = median(last), stallMs = median(stall);
-        std::printf("%5d peers, pop-ups %s (median of %zu): last USR %.1f ms after the first LGN "
-                    "[goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
-                    "answered %d of %d at worst [goal all: %s]; log-out burst %.1f ms\n",
-                    n, popups ? "on" : "off", last.size(), lastMs, goalLastMs(n),
+        const auto [low, high] = std::minmax_element(window.begin(), window.end());
+        std::printf("%5d peers, %s, pop-ups %s (median of %zu): last USR %.1f ms after the first "
+                    "LGN [goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
+                    "answered %d of %d at worst [goal all: %s]; window done %.1f ms (%.1f-%.1f); "
+                    "log-out burst %.1f ms\n",
+                    n, phase.name, popups ? "on" : "off", last.size(), lastMs, goalLastMs(n),
                     verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs, kGoalStallMs,
                     verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n),
+                    median(window), window.empty() ? 0 : *low, window.empty() ? 0 : *high,
                     median(logout));
-        return lastMs;
+        return median(window);
     }
 };
 
@@ -292,12 +395,16 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const bool onlyOn = args.removeAll(QStringLiteral("--popups")) > 0;
     const bool onlyOff = args.removeAll(QStringLiteral("--no-popups")) > 0;
-    QString display;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--display"));
-        at >= 0 && at + 1 < args.size()) {
-        display = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    const auto option = [&](const QString &name) {
+        QString value;
+        if (const qsizetype at = args.indexOf(name); at >= 0 && at + 1 < args.size()) {
+            value = args.at(at + 1);
+            args.remove(at, 2);
+        }
+        return value;
+    };
+    const QString display = option(QStringLiteral("--display"));
+    const QString onlyPhase = option(QStringLiteral("--phase"));
     const std::vector<int> sizes =
         !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000, 20000};
     const int rounds = args.size() > 1 ? args[1].toInt() : 5;
@@ -307,21 +414,27 @@ int main(int argc, char **argv)
     setrlimit(RLIMIT_NOFILE, &files);
 
     for (int n : sizes) {
-        // The rounds with and without pop-ups take turns, so that a change in
-        // the machine's load during the run weighs on both alike.
-        Series off(false), on(true);
-        for (int round = 0; round < rounds; ++round) {
-            if ((!onlyOn && !off.run(n, display)) || (!onlyOff && !on.run(n, display)))
-                return 1;
+        for (const Phase &phase : kPhases) {
+            if (!onlyPhase.isEmpty() && onlyPhase != QLatin1String(phase.name))
+                continue;
+            // The rounds with and without pop-ups take turns, so that a change
+            // in the machine's load during the run weighs on both alike.
+            Series off(false, phase), on(true, phase);
+            for (int round = 0; round < rounds; ++round) {
+                if ((!onlyOn && !off.run(n, display)) || (!onlyOff && !on.run(n, display)))
+                    return 1;
+            }
+            const double offMs = onlyOn ? 0 : off.report(n);
+            const double onMs = onlyOff ? 0 : on.report(n);
+            if (onlyOn || onlyOff)
+                continue;
+            const double ratio = offMs > 0 ? onMs / offMs : 0;
+            std::printf("%5d peers, %s: the window handled the storm in %.1f ms with pop-ups, "
+                        "%.2f times the %.1f ms without [goal <= %.1f: %s]\n",
+                        n, phase.name, onMs, ratio, offMs, kGoalPopupRatio,
+                        verdict(ratio > 0 && ratio <= kGoalPopupRatio));
+            std::fflush(stdout);
         }
-        const double offMs = onlyOn ? 0 : off.report(n);
-        const double onMs = onlyOff ? 0 : on.report(n);
-        if (onlyOn || onlyOff)
-            continue;
-        const double ratio = offMs > 0 ? onMs / offMs : 0;
-        std::printf("%5d peers: last USR with pop-ups %.2f times the storm without [goal <= "
-                    "%.1f: %s]\n",
-                    n, ratio, kGoalPopupRatio, verdict(ratio > 0 && ratio <= kGoalPopupRatio));
     }
     return 0;
 }

@@ -68,7 +68,9 @@ private slots:
     void ownEchoKeepsWhatWasTyped();
     void onePeerOpensOnlyTheWindowOfItsOwnUser();
     void windowsOpenedByPeersAreBoundedInTotal();
-    void greetingPopUpsAreBounded();
+    void greetingsWaitForTheNextCard_data();
+    void greetingsWaitForTheNextCard();
+    void greetingStormsStartOnlyAFewCards();
     void greetingsOnlyForNews();
 
 private:
@@ -91,6 +93,11 @@ private:
     void allowGreetings();
     // The record of user n at 127.99.x.y, as its copy announces or leaves.
     static MessageRecord announcement(const QString &command, int n);
+    // Plays a script of log-ins and log-outs ("4200 LGN Carol": Carol logs in
+    // 4.2 s on; "0 QUT #500": users 0 to 499 log out) on the copy's clock, with
+    // each pop-up on screen for three seconds, until endMs. The cards started,
+    // as "seconds command-line", and the sounds played ("in", "out").
+    QStringList playGreetings(const QStringList &script, int endMs, QStringList *sounds = nullptr);
 
     std::unique_ptr<TestCopy> mA;
     std::unique_ptr<RecordSink> mPeer;
@@ -501,10 +508,16 @@ void tst_Dispatcher::noticeFloodsAreBounded_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("notices");
     QTest::addColumn<int>("profileDialogs");
-    QTest::newRow("IDN burst from one copy") << "IDN" << 1 << 2000 << 1 << 1;
-    QTest::newRow("IDN from many copies") << "IDN" << 300 << 300 << 1 << 1;
+    // Time between two records, and whether the user closes each box at once.
+    QTest::addColumn<int>("spacingMs");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("IDN burst from one copy") << "IDN" << 1 << 2000 << 1 << 1 << 0 << true;
+    QTest::newRow("IDN from many copies") << "IDN" << 300 << 300 << 1 << 1 << 0 << true;
     QTest::newRow("invalid commands from 3000 addresses")
-        << "XYZ" << 3000 << 3000 << NoticeLimiter::kPeerLimits.total << 0;
+        << "XYZ" << 3000 << 3000 << NoticeLimiter::kPeerLimits.total << 0 << 0 << true;
+    // Slow enough for the rate to allow each; nobody at the desk to close them.
+    QTest::newRow("one stranger each 0.87 s for 52 s, no box closed")
+        << "XYZ" << 60 << 60 << NoticeLimiter::kPeerLimits.open << 0 << 870 << false;
 }
 
 void tst_Dispatcher::noticeFloodsAreBounded()
@@ -514,6 +527,10 @@ void tst_Dispatcher::noticeFloodsAreBounded()
     QFETCH(int, records);
     QFETCH(int, notices);
     QFETCH(int, profileDialogs);
+    QFETCH(int, spacingMs);
+    QFETCH(bool, closed);
+    if (!closed)
+        mA->prompt().holdAnswers();
     RecordingMainWindow main;
     mA->ctx().setMainWindow(&main);
     const auto restore = qScopeGuard([&] { mA->ctx().setMainWindow(nullptr); });
@@ -523,6 +540,7 @@ void tst_Dispatcher::noticeFloodsAreBounded()
         r.f0 = command;
         r.f2 = QStringLiteral("127.99.%1.%2").arg(n / 200).arg(n % 200 + 1);
         dispatch(r, r.f2);
+        mA->clock().advanceMSecs(spacingMs);
     }
     QCOMPARE(mA->prompt().shown().size(), notices);
     QCOMPARE(main.calls.count("ShowProfileDialog 2"), profileDialogs);
@@ -533,6 +551,15 @@ void tst_Dispatcher::noticeFloodsAreBounded()
     // rewritten only a few times.
     QVERIFY(mA->prompt().summary().count('\n') <= 11);
     QVERIFY(mA->prompt().summaryWrites() <= 12);
+    // A box closed makes room for the next notice.
+    if (!closed) {
+        QVERIFY(mA->prompt().answerHeld(PromptService::Answer::Ok));
+        MessageRecord r;
+        r.f0 = command;
+        r.f2 = QStringLiteral("127.98.0.1");
+        dispatch(r, r.f2);
+        QCOMPARE(mA->prompt().shown().size(), notices + 1);
+    }
 }
 
 void tst_Dispatcher::oneSendersFloodLeavesOthersTheirNotices()
@@ -551,7 +578,7 @@ void tst_Dispatcher::oneSendersFloodLeavesOthersTheirNotices()
     QVERIFY(mA->prompt().summary().contains("\nBob (" + TestNetwork::address(kBobHost) + "): "));
     QTRY_COMPARE_WITH_TIMEOUT(
         mA->prompt().summary(),
-        QStringLiteral("Notices not shown because their sender sent too many:\nBob (%1): 3")
+        QStringLiteral("Notices not shown, as too many came at once:\nBob (%1): 3")
             .arg(TestNetwork::address(kBobHost)),
         3000);
 
@@ -660,50 +687,140 @@ MessageRecord tst_Dispatcher::announcement(const QString &command, int n)
     return r;
 }
 
-void tst_Dispatcher::greetingPopUpsAreBounded()
+QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, QStringList *sounds)
 {
     allowGreetings();
+    AppContext &ctx = mA->ctx();
     RecordingLauncher &launcher = mA->launcher();
-    int next = 0;
-    const auto logIns = [&](int count) {
-        for (int i = 0; i < count; ++i, ++next)
-            dispatch(announcement("LGN", next), announcement("LGN", next).f2);
+    constexpr int kStepMs = 50;
+    constexpr int kOnScreenMs = 3000;
+    QHash<QString, int> named;
+    const auto record = [&](const QString &command, const QString &who, int n) {
+        if (!who.startsWith('#')) {
+            if (!named.contains(who))
+                named.insert(who, int(named.size()));
+            n = 20000 + named.value(who);
+        }
+        MessageRecord r = announcement(command, n);
+        if (!who.startsWith('#')) {
+            r.f1 = "PC-" + who.toUpper();
+            r.f3 = who.toUpper();
+            r.f4 = who;
+        }
+        return r;
     };
+    QStringList cards;
+    QList<int> onScreenSince;
+    qsizetype next = 0;
+    for (int t = 0; t <= endMs; t += kStepMs) {
+        for (; next < script.size() && script.at(next).section(' ', 0, 0).toInt() <= t; ++next) {
+            const QString command = script.at(next).section(' ', 1, 1);
+            const QString who = script.at(next).section(' ', 2);
+            const int count = who.startsWith('#') ? who.mid(1).toInt() : 1;
+            for (int n = 0; n < count; ++n) {
+                const MessageRecord r = record(command, who, n);
+                dispatch(r, r.f2);
+            }
+        }
+        // What Shimra does: each card goes after three seconds.
+        while (!onScreenSince.isEmpty() && t - onScreenSince.first() >= kOnScreenMs) {
+            onScreenSince.removeFirst();
+            launcher.endWatched();
+        }
+        // What the bound's timer does, whose time is the copy's clock here.
+        ctx.Greetings->showHeld();
+        [[maybe_unused]] const bool quiet =
+            QTest::qWaitFor([&] { return !ctx.PopUpLull->holding(); }, 5000);
+        for (qsizetype i = cards.size(); i < launcher.started.size(); ++i) {
+            cards << QStringLiteral("%1 %2")
+                         .arg(t / 1000.0, 0, 'f', 2)
+                         .arg(launcher.started.at(i).arguments.join(' '));
+            onScreenSince << t;
+        }
+        mA->clock().advanceMSecs(kStepMs);
+    }
+    if (sounds) {
+        for (const QString &played : mA->sound().played)
+            *sounds << (played == ctx.SoundFiles[0]   ? "in"
+                        : played == ctx.SoundFiles[1] ? "out"
+                                                      : played);
+    }
+    return cards;
+}
 
-    // A burst: one pop-up, with its sound, and no more; it starts once the
-    // burst is over.
-    logIns(200);
-    QCOMPARE(launcher.started.size(), 0);
-    QVERIFY(mA->ctx().PopUpLull->holding());
-    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
-    QCOMPARE(launcher.started.size(), 1);
-    QCOMPARE(mA->sound().played.size(), 1);
-    QCOMPARE(launcher.started.first().arguments,
-             QStringList{"Velmo<DE>User<DE>User0<DE>logged in."});
-    // Gone from the screen, but the ten seconds are not over.
-    launcher.endWatched();
-    logIns(1);
-    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
-    QCOMPARE(launcher.started.size(), 1);
+void tst_Dispatcher::greetingsWaitForTheNextCard_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("cards");
+    QTest::addColumn<QStringList>("sounds");
+    const QString in = "<DE>logged in.", out = "<DE>logged out.", user = "Velmo<DE>User<DE>";
+    // Her card has gone, but the next may start only ten seconds after it.
+    QTest::newRow("Bob, then Carol 4.2 s later")
+        << QStringList{"0 LGN Bob", "4200 LGN Carol"}
+        << QStringList{"0.00 " + user + "Bob" + in, "10.00 " + user + "Carol" + in}
+        << QStringList{"in", "in"};
+    QTest::newRow("five within 0.85 s")
+        << QStringList{"0 LGN Dan", "200 LGN Eve", "400 LGN Fay", "650 LGN Gus", "850 LGN Hal"}
+        << QStringList{"0.00 " + user + "Dan" + in, "10.00 " + user + "Eve, Fay and 2 others" + in}
+        << QStringList{"in", "in"};
+    QTest::newRow("Carol out, and back in 6.1 s later")
+        << QStringList{"0 LGN Carol", "20000 QUT Carol", "26100 LGN Carol"}
+        << QStringList{"0.00 " + user + "Carol" + in, "20.00 " + user + "Carol" + out,
+                       "30.00 " + user + "Carol" + in}
+        << QStringList{"in", "out", "in"};
+    // Log-ins and log-outs keep cards of their own, in the order they came;
+    // the same name twice on one card is one notice.
+    QTest::newRow("in, out and in again while a card is up")
+        << QStringList{"0 LGN Ann",   "500 LGN Bob", "600 LGN Cid", "700 QUT Bob",
+                       "800 LGN Bob", "900 LGN Dee", "950 LGN Bob"}
+        << QStringList{"0.00 " + user + "Ann" + in, "10.00 " + user + "Bob and Cid" + in,
+                       "20.00 " + user + "Bob" + out, "30.00 " + user + "Bob and Dee" + in}
+        << QStringList{"in", "in", "out", "in"};
+    QTest::newRow("a notice on its own after a quiet spell shows at once")
+        << QStringList{"0 LGN Ann", "15000 QUT Ann"}
+        << QStringList{"0.00 " + user + "Ann" + in, "15.00 " + user + "Ann" + out}
+        << QStringList{"in", "out"};
+}
 
-    // Ten seconds on: one more, which stays on screen ...
-    mA->clock().advanceSeconds(10);
-    logIns(20);
-    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
-    QCOMPARE(launcher.started.size(), 2);
-    // ... so none comes in the next ten seconds until it has gone.
-    mA->clock().advanceSeconds(10);
-    logIns(3);
-    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
-    QCOMPARE(launcher.started.size(), 2);
-    launcher.endWatched();
-    logIns(3);
-    QTRY_VERIFY(!mA->ctx().PopUpLull->holding());
-    QCOMPARE(launcher.started.size(), 3);
-    QCOMPARE(mA->sound().played.size(), 3);
-    QCOMPARE(mA->ctx().Greetings->alive(), 1);
-    // Every one of them was still taken in.
-    QCOMPARE(mA->ctx().Users.count(), 1 + next);
+void tst_Dispatcher::greetingsWaitForTheNextCard()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, cards);
+    QFETCH(QStringList, sounds);
+    QStringList played;
+    QCOMPARE(playGreetings(script, 45000, &played), cards);
+    QCOMPARE(played, sounds);
+}
+
+void tst_Dispatcher::greetingStormsStartOnlyAFewCards()
+{
+    const QString user = "Velmo<DE>User<DE>";
+    // Ten thousand log in at once and leave a second later; then users
+    // flap in and out by the hundred while the second card is up.
+    QStringList sounds;
+    const QStringList cards =
+        playGreetings({"0 LGN #10000", "1000 QUT #10000", "12000 LGN #300", "12000 QUT #300",
+                       "12000 LGN #300", "12000 QUT #300", "12000 LGN #300", "12000 QUT #300"},
+                      70000, &sounds);
+    QCOMPARE(cards.mid(0, 2),
+             (QStringList{"0.00 " + user + "User0, User1 and 9998 others<DE>logged in.",
+                          "10.00 " + user + "User0, User1 and 9998 others<DE>logged out."}));
+    // The flapping waits as a few cards of its own kinds, in turn, and
+    // nobody is left out of them.
+    QCOMPARE(cards.size(), 2 + GreetingBound::kMaxHeldCards);
+    QCOMPARE(sounds.size(), cards.size());
+    int named = 0;
+    for (qsizetype i = 2; i < cards.size(); ++i) {
+        QVERIFY2(cards.at(i).endsWith(i % 2 ? "logged out." : "logged in."),
+                 qPrintable(cards.at(i)));
+        QCOMPARE(sounds.at(i), i % 2 ? "out" : "in");
+        const QRegularExpression others("and (\\d+) others<DE>");
+        named += 2 + others.match(cards.at(i)).captured(1).toInt();
+    }
+    // Each of the 300 logged in three times and out three times, and a name
+    // is told once on a card: six rounds of 300 on four cards.
+    QCOMPARE(named, 4 * 300);
+    QCOMPARE(mA->ctx().Greetings->heldCards(), 0);
 }
 
 void tst_Dispatcher::greetingsOnlyForNews()

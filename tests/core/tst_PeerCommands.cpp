@@ -317,12 +317,15 @@ void tst_PeerCommands::greetingNeedsTheProgramAndSoundNeedsTheFile()
     AppContext &ctx = mA->ctx();
     const QString program = ctx.paths.shippedFolder + "/" + ModNotices::kGreetingProgram;
     ModNotices::ShowGreetings(ctx, "Bob", "logged in.", 1);
+    QTRY_VERIFY(!ctx.PopUpLull->holding());
     QVERIFY(mA->launcher().started.isEmpty());
 
     QFile file(program);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    // The card without a program took its turn: the next comes ten seconds on.
+    mA->clock().advanceSeconds(10);
     ModNotices::ShowGreetings(ctx, "Bob", "logged in.", 1);
     ModNotices::ShowGreetings(ctx, "Bob", "logged in.", 3);
     QTRY_VERIFY(!ctx.PopUpLull->holding());

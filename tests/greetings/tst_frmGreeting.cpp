@@ -1,5 +1,6 @@
 #include "Greetings/GreetingSlot.h"
 #include "Greetings/frmGreeting.h"
+#include "platform/DesignFont.h"
 
 #include "support/TestRegistry.h"
 
@@ -20,6 +21,7 @@ private slots:
     void secondCardStandsAboveTheFirst();
     void onlyTheCardIsSeen();
     void showsPlainTextWithoutTakingTheFocus();
+    void longNamesLeaveWhatHappenedInSight();
     void goesAwayWhenItsTimeIsUp();
 };
 
@@ -99,6 +101,28 @@ void tst_frmGreeting::showsPlainTextWithoutTakingTheFocus()
     // platform activates every window it shows); they are what asks it.
     QCOMPARE(form.windowType(), Qt::Tool);
     QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+void tst_frmGreeting::longNamesLeaveWhatHappenedInSight()
+{
+    // In the font the program shows it in.
+    QVERIFY(DesignFont::Install());
+    frmGreeting form(
+        QStringLiteral("Margaret Thompson, Christopher Williams and 4 others\n logged in."));
+    const QLabel &label = *form.lblStatus;
+    const QString shown = label.text();
+    // All of it laid out within the label, the count and the event included.
+    const QRect room(QPoint(0, 0), label.size());
+    QVERIFY(QFontMetrics(label.font())
+                .boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, shown)
+                .height() <= room.height());
+    QVERIFY2(shown.startsWith("Marg") &&
+                 shown.endsWith(QString::fromUtf8(" and 4 others\n logged in.")),
+             qPrintable(shown));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    // A notice that fits is left as it is.
+    QCOMPARE(frmGreeting(QStringLiteral("Dan, Eve and 3 others\n logged in.")).lblStatus->text(),
+             QStringLiteral("Dan, Eve and 3 others\n logged in."));
 }
 
 void tst_frmGreeting::goesAwayWhenItsTimeIsUp()

@@ -2,7 +2,9 @@
 
 #include "platform/Clock.h"
 
-// A clock that stands still until the test moves it.
+// A clock that stands still until the test moves it. Moving it on lets
+// steady time pass too; setting it is a step of the time of day, which
+// steady time does not follow.
 class FakeClock : public Clock
 {
 public:
@@ -10,10 +12,17 @@ public:
         : mNow(std::move(start))
     {}
     QDateTime now() const override { return mNow; }
+    qint64 steadyMs() const override { return mSteadyMs; }
     void set(const QDateTime &t) { mNow = t; }
-    void advanceSeconds(qint64 s) { mNow = mNow.addSecs(s); }
-    void advanceMSecs(qint64 ms) { mNow = mNow.addMSecs(ms); }
+    void advanceSeconds(qint64 s) { advanceMSecs(s * 1000); }
+    void advanceMSecs(qint64 ms)
+    {
+        mNow = mNow.addMSecs(ms);
+        mSteadyMs += ms;
+    }
 
 private:
     QDateTime mNow;
+    // Far from zero, as a machine's steady clock is after a while.
+    qint64 mSteadyMs = 1'000'000'000;
 };
