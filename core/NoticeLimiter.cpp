@@ -1,5 +1,6 @@
 #include "core/NoticeLimiter.h"
 
+#include "core/CoreLog.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -124,6 +125,9 @@ void NoticeLimiter::hold(const QString &sender, qint64 nowMs)
         others.lastMs = nowMs;
         return;
     }
+    // Once per sender held back, not once per notice: a flood stays one line.
+    qCWarning(lcCore, "notices from %s held back: more than their share came at once",
+              qUtf8Printable(sender));
     mHeldAt.insert(sender, mHeld.size());
     mHeld.append(Held{sender, 1, nowMs});
     mHeldGrew = true;

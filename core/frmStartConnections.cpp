@@ -1,6 +1,7 @@
 #include "core/frmStart.h"
 
 #include "core/AppContext.h"
+#include "core/CoreLog.h"
 #include "core/ReceiveWindow.h"
 #include "core/WindowFactory.h"
 
@@ -21,6 +22,8 @@ void frmStart::wnsFtp_ConnectionRequest()
         const bool room = mReceiveSlots.hasRoom(peer, known) && mDispatcher.roomForPeerWindow();
         ReceiveWindow *window = room ? mCtx.windows().CreateReceiveWindow() : nullptr;
         if (!window) {
+            qCWarning(lcCore, "item transfer from %s refused: no receive slot free",
+                      qUtf8Printable(peer));
             socket->abort();
             socket->deleteLater();
             continue;

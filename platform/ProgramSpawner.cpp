@@ -1,9 +1,12 @@
 #include "platform/ProgramSpawner.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QFile>
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <vector>
@@ -88,5 +91,9 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     const int failed = posix_spawn(&pid, path.constData(), &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
-    return failed ? -1 : qint64(pid);
+    if (failed) {
+        qCWarning(lcPlatform, "%s not started: %s", path.constData(), std::strerror(failed));
+        return -1;
+    }
+    return qint64(pid);
 }

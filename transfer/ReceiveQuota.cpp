@@ -1,6 +1,7 @@
 #include "transfer/ReceiveQuota.h"
 
 #include "platform/Clock.h"
+#include "transfer/TransferLog.h"
 
 namespace {
 
@@ -71,5 +72,11 @@ ReceiveQuota::Bound ReceiveQuota::take(const QString &peer, Usage &connection, q
 bool ReceiveQuota::tellUser(const QString &peer, Bound bound)
 {
     Hour &hour = bound == Bound::AllSenders ? current(mAll, mClock.now()) : hourOf(peer);
-    return !std::exchange(hour.told, true);
+    if (hour.told)
+        return false;
+    hour.told = true;
+    qCWarning(lcTransfer, "items from %s refused: %s", qUtf8Printable(peer),
+              bound == Bound::AllSenders ? "all senders together reached this hour's share"
+                                         : "the sender reached his share");
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/SafeName.h"
+#include "transfer/TransferLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -217,8 +218,10 @@ bool ReceivedFile::open(const QString &folder, const QString &name)
         if (mPart.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
         if (!QFileInfo::exists(mPart.fileName()))
-            return false;
+            break;
     }
+    qCWarning(lcTransfer, "received file %s not written: %s", qUtf8Printable(name),
+              qUtf8Printable(mPart.errorString()));
     return false;
 }
 
@@ -249,6 +252,8 @@ bool ReceivedFile::commit()
         if (mName.isEmpty())
             break;
     }
+    qCWarning(lcTransfer, "received file %s could not be put in its place: %s",
+              qUtf8Printable(wanted), flushed ? "rename failed" : "write failed");
     mPart.remove();
     return false;
 }
