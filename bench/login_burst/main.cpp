@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <vector>
@@ -80,6 +81,10 @@ public:
             return;
         if (setsockopt(mFd, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer))
             setsockopt(mFd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+        // Plain blocking calls: a send waits for room as a program's would.
+        fcntl(mFd, F_SETFL, fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
+        const timeval tick{0, 50000};
+        setsockopt(mFd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
         mThread = std::thread([this] { run(); });
     }
     ~PlainLoop()
@@ -98,9 +103,6 @@ private:
         const QByteArray answer = recordOf("USR", QString::fromLatin1(kPlainAddress), 3);
         char buffer[65536];
         while (!mStop) {
-            pollfd p{mFd, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
             sockaddr_in from{};
             socklen_t length = sizeof from;
             const ssize_t got = recvfrom(mFd, buffer, sizeof buffer, 0,
@@ -109,11 +111,14 @@ private:
                 continue;
             char dotted[INET_ADDRSTRLEN];
             inet_ntop(AF_INET, &from.sin_addr, dotted, sizeof dotted);
-            const QList<QByteArray> fields = QByteArray(buffer, got).split(char(0x81));
-            if (fields.value(2) != dotted)
+            // The address field, between the second and the third separator.
+            const QByteArrayView record(buffer, got);
+            const qsizetype second = record.indexOf(char(0x81), 4);
+            const qsizetype third = second < 0 ? -1 : record.indexOf(char(0x81), second + 1);
+            if (third < 0 || record.sliced(second + 1, third - second - 1) != dotted)
                 continue;
             from.sin_port = htons(UdpTransport::kPort);
-            sendto(mFd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT,
+            sendto(mFd, answer.constData(), size_t(answer.size()), 0,
                    reinterpret_cast<const sockaddr *>(&from), sizeof from);
         }
     }
