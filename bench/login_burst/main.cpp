@@ -1,8 +1,7 @@
 // A burst of log-ins at a fixed rate, from three peers at once: how many the
 // real velmora program answers with USR, beside a plain loop (recvfrom, then
 // sendto, on a socket with the same 4 MiB buffer) in the same run, the rounds
-// taken in turn. What neither answers, the kernel dropped from a full receive
-// buffer (its RcvbufErrors are printed too).
+// taken in turn.
 // Usage: bench_login_burst [log-ins] [rounds]   (20000, 5 rounds), at 150,000
 // and at 60,000 datagrams a second.
 #include "bench/BenchPeerSocket.h"
@@ -46,27 +45,6 @@ QByteArray recordOf(const char *command, const QString &address, int peer)
     r.f5 = QStringLiteral("SALES");
     r.f7 = QStringLiteral("Male");
     return Cp1252::fromUnicode(BuildMessage(r));
-}
-
-// The kernel's count of datagrams dropped at a full receive buffer.
-long long receiveBufferErrors()
-{
-    QFile snmp(QStringLiteral("/proc/net/snmp"));
-    if (!snmp.open(QIODevice::ReadOnly))
-        return -1;
-    QList<QByteArray> names;
-    for (const QByteArray &line : snmp.readAll().split('\n')) {
-        if (!line.startsWith("Udp: "))
-            continue;
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (names.isEmpty()) {
-            names = fields;
-            continue;
-        }
-        const qsizetype at = names.indexOf("RcvbufErrors");
-        return at < 0 ? -1 : fields.value(at).toLongLong();
-    }
-    return -1;
 }
 
 // The reference: one thread, one datagram at a time, answers each log-in from
@@ -189,13 +167,8 @@ int burst(const char *target, int n, double rate)
 struct Series
 {
     std::vector<int> answered;
-    long long dropped = 0;
 
-    void add(int got, long long kernelDropped)
-    {
-        answered.push_back(got);
-        dropped += kernelDropped;
-    }
+    void add(int got) { answered.push_back(got); }
     int median() const
     {
         std::vector<int> v = answered;
@@ -238,10 +211,8 @@ int main(int argc, char **argv)
         Series program;
         Series loop;
         for (int round = 0; round < rounds; ++round) {
-            long long before = receiveBufferErrors();
-            loop.add(burst(kPlainAddress, n, rate), receiveBufferErrors() - before);
-            before = receiveBufferErrors();
-            program.add(burst(kCopyAddress, n, rate), receiveBufferErrors() - before);
+            loop.add(burst(kPlainAddress, n, rate));
+            program.add(burst(kCopyAddress, n, rate));
             std::printf("  %.0f/s round %d: plain loop answered %d, the program %d of %d\n", rate,
                         round + 1, loop.answered.back(), program.answered.back(), n);
             std::fflush(stdout);
@@ -249,10 +220,9 @@ int main(int argc, char **argv)
         const bool all = program.least() == n;
         const bool met = rate > 100000 ? program.median() >= loop.median() : all;
         std::printf("%d log-ins at %.0f a second from %d peers (median of %d rounds): the program "
-                    "answered %d (%d-%d), the plain loop %d (%d-%d); kernel drops %lld and %lld "
-                    "[goal %s: %s]\n",
+                    "answered %d (%d-%d), the plain loop %d (%d-%d) [goal %s: %s]\n",
                     n, rate, kPeers, rounds, program.median(), program.least(), program.most(),
-                    loop.median(), loop.least(), loop.most(), program.dropped, loop.dropped,
+                    loop.median(), loop.least(), loop.most(),
                     rate > 100000 ? "at least the plain loop" : "all answered",
                     met ? "met" : "NOT met");
     }
