@@ -198,6 +198,8 @@ FloodRound runFlood(std::vector<QByteArray> records, const char *to,
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     const qint64 ns = clock.nsecsElapsed();
+    // A handler that ran to the end of the flood is a stall too.
+    stalls.longestNs = std::max(stalls.longestNs, stalls.since.nsecsElapsed());
     sender.join();
     QObject::disconnect(check);
     round.whole = shown();
