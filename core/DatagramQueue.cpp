@@ -6,46 +6,102 @@ DatagramQueue::DatagramQueue(Limits limits)
     : mLimits(limits)
 {}
 
-DatagramQueue::Pushed DatagramQueue::push(Item item, bool urgent)
+bool DatagramQueue::fits(qsizetype itemCost) const
 {
-    const qsizetype itemCost = cost(item);
-    std::lock_guard lock(mMutex);
-    const qsizetype held = qsizetype(mItems.size() + mUrgent.size());
-    // An urgent datagram past its lane's room waits in line like the others.
-    urgent = urgent && qsizetype(mUrgent.size()) < kUrgentRecords;
-    if (held >= mLimits.records || mBytes + itemCost > mLimits.bytes) {
-        ++mDropped;
-        return Pushed::Dropped;
-    }
-    (urgent ? mUrgent : mItems).push_back(std::move(item));
+    return mRecords < mLimits.records && mBytes + itemCost <= mLimits.bytes;
+}
+
+void DatagramQueue::counted(qsizetype itemCost)
+{
+    ++mRecords;
     mBytes += itemCost;
-    mPeakRecords = std::max(mPeakRecords, held + 1);
+    mPeakRecords = std::max(mPeakRecords, mRecords);
     mPeakBytes = std::max(mPeakBytes, mBytes);
+}
+
+DatagramQueue::Pushed DatagramQueue::queued()
+{
     if (!mIdle)
         return Pushed::Queued;
     mIdle = false;
     return Pushed::QueuedAndIdle;
 }
 
+DatagramQueue::Pushed DatagramQueue::push(Item item, bool urgent)
+{
+    const qsizetype size = item.datagram.size();
+    const qsizetype itemCost = size + kRecordOverhead;
+    std::lock_guard lock(mMutex);
+    // An urgent datagram past its lane's room waits in line like the others.
+    urgent = urgent && qsizetype(mUrgent.size()) < kUrgentRecords;
+    if (!fits(itemCost)) {
+        ++mDropped;
+        return Pushed::Dropped;
+    }
+    counted(itemCost);
+    if (urgent) {
+        mUrgent.push_back(std::move(item));
+    } else {
+        Held held;
+        held.batch.entries.push_back({0, size, size, item.source.toIPv4Address(), item.answered});
+        held.batch.bytes = std::move(item.datagram);
+        held.unreachable = item.unreachable;
+        mBatches.push_back(std::move(held));
+    }
+    return queued();
+}
+
+DatagramQueue::Pushed DatagramQueue::push(Batch batch)
+{
+    std::lock_guard lock(mMutex);
+    size_t kept = 0;
+    while (kept < batch.entries.size() && fits(cost(batch.entries[kept])))
+        counted(cost(batch.entries[kept++]));
+    mDropped += batch.entries.size() - kept;
+    if (kept == 0)
+        return Pushed::Dropped;
+    batch.entries.resize(kept);
+    mBatches.push_back({std::move(batch), 0, false});
+    return queued();
+}
+
 std::optional<DatagramQueue::Item> DatagramQueue::take()
 {
     std::lock_guard lock(mMutex);
-    std::deque<Item> &lane = mUrgent.empty() ? mItems : mUrgent;
-    if (lane.empty()) {
+    if (!mUrgent.empty()) {
+        Item item = std::move(mUrgent.front());
+        mUrgent.pop_front();
+        --mRecords;
+        mBytes -= item.datagram.size() + kRecordOverhead;
+        return item;
+    }
+    if (mBatches.empty()) {
         mIdle = true;
         return std::nullopt;
     }
-    Item item = std::move(lane.front());
-    lane.pop_front();
-    mBytes -= cost(item);
+    Held &held = mBatches.front();
+    const Batch::Entry &entry = held.batch.entries[held.next++];
+    --mRecords;
+    mBytes -= cost(entry);
+    Item item{QByteArray(), QHostAddress(entry.source), held.unreachable, entry.answered};
+    if (held.next == held.batch.entries.size() && entry.offset == 0 &&
+        entry.size == held.batch.bytes.size()) {
+        // The whole buffer is this one datagram: it goes as it is.
+        item.datagram = std::move(held.batch.bytes);
+    } else {
+        item.datagram = held.batch.bytes.sliced(entry.offset, entry.size);
+    }
+    if (held.next == held.batch.entries.size())
+        mBatches.pop_front();
     return item;
 }
 
 void DatagramQueue::clear()
 {
     std::lock_guard lock(mMutex);
-    mItems.clear();
+    mBatches.clear();
     mUrgent.clear();
+    mRecords = 0;
     mBytes = 0;
     mIdle = true;
 }
@@ -53,7 +109,7 @@ void DatagramQueue::clear()
 qsizetype DatagramQueue::size() const
 {
     std::lock_guard lock(mMutex);
-    return qsizetype(mItems.size() + mUrgent.size());
+    return mRecords;
 }
 
 quint64 DatagramQueue::dropped() const

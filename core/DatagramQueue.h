@@ -6,11 +6,16 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Datagrams on their way from the socket's reader thread to the user-interface
 // thread. It holds at most a fixed number of datagrams and bytes: what a peer
 // sends past that is dropped and counted, as a full socket buffer would drop
 // it, so a flood costs a bounded amount of memory however long it lasts.
+//
+// The reader hands over what it took off the socket in one read as one batch:
+// the datagrams stay where the system put them, in one buffer, and the batch
+// costs one allocation and one lock however many it holds.
 class DatagramQueue
 {
 public:
@@ -20,6 +25,22 @@ public:
         QHostAddress source;
         bool unreachable = false; // an error report about source as a destination
         bool answered = false;    // already answered by the reader (see UdpTransport)
+    };
+
+    // Datagrams read together: each entry is a piece of bytes.
+    struct Batch
+    {
+        struct Entry
+        {
+            qsizetype offset = 0;
+            qsizetype size = 0;
+            // What the entry keeps of bytes, its own and room it leaves unused.
+            qsizetype held = 0;
+            quint32 source = 0; // IPv4, host order
+            bool answered = false;
+        };
+        QByteArray bytes;
+        std::vector<Entry> entries;
     };
 
     struct Limits
@@ -34,7 +55,7 @@ public:
         Dropped,       // no room: dropped and counted
     };
 
-    // What each queued datagram costs besides its bytes (its buffer and address).
+    // What each queued datagram costs besides its bytes (its entry and address).
     static constexpr qsizetype kRecordOverhead = 128;
     static constexpr qsizetype kUrgentRecords = 1024;
 
@@ -43,6 +64,9 @@ public:
     // urgent: handed over ahead of everything else (a known user's ping), in
     // a lane of its own that holds at most kUrgentRecords.
     Pushed push(Item item, bool urgent = false);
+    // The entries that fit are queued in order, the rest dropped and counted;
+    // Dropped only when none fits.
+    Pushed push(Batch batch);
     // The oldest urgent datagram, else the oldest one; when none is left the
     // queue turns idle, and the next push asks for a new hand-over.
     std::optional<Item> take();
@@ -56,12 +80,23 @@ public:
     qsizetype peakBytes() const;
 
 private:
-    static qsizetype cost(const Item &item) { return item.datagram.size() + kRecordOverhead; }
+    struct Held
+    {
+        Batch batch;
+        size_t next = 0; // the first entry not yet taken
+        bool unreachable = false;
+    };
+    static qsizetype cost(const Batch::Entry &entry) { return entry.held + kRecordOverhead; }
+    // With the lock held: room for one more of this cost.
+    bool fits(qsizetype itemCost) const;
+    void counted(qsizetype itemCost);
+    Pushed queued();
 
     const Limits mLimits;
     mutable std::mutex mMutex;
-    std::deque<Item> mItems;
+    std::deque<Held> mBatches;
     std::deque<Item> mUrgent;
+    qsizetype mRecords = 0;
     qsizetype mBytes = 0;
     bool mIdle = true;
     quint64 mDropped = 0;

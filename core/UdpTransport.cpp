@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <linux/errqueue.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -24,7 +25,6 @@ constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 // Room for what a copy says at once: its QUT to every known user at exit.
 constexpr int kSendBuffer = 1024 * 1024;
 const char kFieldSeparator = char(0x81);
-constexpr int kMaxDatagram = 65536;
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 {
@@ -160,42 +160,36 @@ void UdpTransport::setKnownSource(const QHostAddress &address, bool known)
         mKnown.remove(address.toIPv4Address());
 }
 
-void UdpTransport::arrived(QByteArray datagram, const QHostAddress &from)
+struct UdpTransport::Reader
 {
-    mArrivals.fetch_add(1, std::memory_order_relaxed);
-    // The command and the sender's address field, read from the bytes: both
-    // are plain ASCII in every record.
-    const QByteArrayView view(datagram);
-    const qsizetype first = view.indexOf(kFieldSeparator);
-    const qsizetype second = first < 0 ? -1 : view.indexOf(kFieldSeparator, first + 1);
-    const qsizetype third = second < 0 ? -1 : view.indexOf(kFieldSeparator, second + 1);
-    const QByteArrayView command = first == 3 ? view.first(3) : QByteArrayView();
-    const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
-    const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;
-    bool answered = false;
-    bool known = false;
-    if ((logIn || ping) && third > 0) {
-        const QByteArrayView address = view.sliced(second + 1, third - second - 1);
-        const QByteArray sender = from.toString().toLatin1();
-        QByteArray answer;
-        {
-            std::lock_guard lock(mShared);
-            known = mKnown.contains(from.toIPv4Address());
-            // A record answers only for its own address; our own broadcast is
-            // not answered at all.
-            if (!mOwnRecord.isEmpty() && address == sender && address != mOwnAddress)
-                answer = QByteArray(logIn ? "USR" : "POG") + mOwnRecord;
-        }
-        if (!answer.isEmpty()) {
-            const sockaddr_in to = toSockaddr(from, kPort);
-            // The reader never waits: when the buffer is full the window's
-            // thread answers, and it may wait.
-            answered = sendto(mFd, answer.constData(), size_t(answer.size()), MSG_DONTWAIT,
-                              reinterpret_cast<const sockaddr *>(&to), sizeof to) == answer.size();
-        }
+    Reader();
+    mmsghdr messages[kBatch]{};
+    iovec iov[2 * kBatch]{};
+    sockaddr_in from[kBatch]{};
+    // What does not fit a slot, one slot's worth of room after another.
+    std::unique_ptr<char[]> overflow;
+    // The answers of one batch, all of them this copy's own record.
+    mmsghdr answers[kBatch]{};
+    iovec answerIov[kBatch]{};
+    sockaddr_in answerTo[kBatch]{};
+    std::vector<size_t> asked;
+    std::vector<size_t> knownPing;
+    // The record the answers carry, as last taken from the window's thread.
+    QByteArray ownRecord;
+    QByteArray ownAddress;
+    QByteArray logInAnswer;
+    QByteArray pingAnswer;
+};
+
+UdpTransport::Reader::Reader()
+    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
+{
+    for (int i = 0; i < kBatch; ++i) {
+        iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
+                          size_t(kMaxDatagram - kSlot)};
+        messages[i].msg_hdr.msg_iov = &iov[2 * i];
+        messages[i].msg_hdr.msg_iovlen = 2;
     }
-    DatagramQueue::Item item{std::move(datagram), from, false, answered};
-    enqueue(std::move(item), ping && known && !answered);
 }
 
 void UdpTransport::receive()
@@ -203,7 +197,7 @@ void UdpTransport::receive()
     std::vector<pollfd> fds{{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
     for (int fd : mBroadcasts.sockets())
         fds.push_back({fd, POLLIN, 0});
-    QByteArray buffer(kMaxDatagram, Qt::Uninitialized);
+    Reader reader;
     // Wakes for a datagram, an error report or the stop, and for nothing else:
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
@@ -212,21 +206,32 @@ void UdpTransport::receive()
             return;
         if (fds[0].revents & POLLERR)
             takeErrorQueue();
-        readSocket(mFd, false, buffer);
+        readSocket(mFd, false, reader);
         for (size_t i = 2; i < fds.size(); ++i) {
             if (fds[i].revents)
-                readSocket(fds[i].fd, true, buffer);
+                readSocket(fds[i].fd, true, reader);
         }
     }
 }
 
-void UdpTransport::readSocket(int fd, bool broadcast, QByteArray &buffer)
+void UdpTransport::readSocket(int fd, bool broadcast, Reader &reader)
 {
     while (!mStopping) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t got = recvfrom(fd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
+        // The datagrams go straight into the buffer that is handed over, each
+        // in a slot of its own; the rare one longer than a slot goes on in a
+        // buffer of the reader's and is joined up behind the slots.
+        DatagramQueue::Batch batch;
+        batch.bytes.resize(qsizetype(kBatch) * kSlot);
+        for (int i = 0; i < kBatch; ++i) {
+            reader.iov[2 * i] = {batch.bytes.data() + qsizetype(i) * kSlot, size_t(kSlot)};
+            msghdr &h = reader.messages[i].msg_hdr;
+            h.msg_name = &reader.from[i];
+            h.msg_namelen = sizeof reader.from[i];
+            h.msg_control = nullptr;
+            h.msg_controllen = 0;
+            h.msg_flags = 0;
+        }
+        const int got = recvmmsg(fd, reader.messages, kBatch, MSG_DONTWAIT, nullptr);
         if (got < 0) {
             const int error = errno;
             // EAGAIN: nothing more waiting; an error report shows up as an
@@ -238,9 +243,138 @@ void UdpTransport::readSocket(int fd, bool broadcast, QByteArray &buffer)
                 return;
             continue;
         }
-        const QHostAddress sender(ntohl(from.sin_addr.s_addr));
-        if (got > 0 && (!broadcast || mBroadcasts.fromOurNetwork(sender)))
-            arrived(QByteArray(buffer.constData(), int(got)), sender);
+        arrived(batch, reader, got, broadcast);
+        if (got < kBatch)
+            return;
+    }
+}
+
+void UdpTransport::arrived(DatagramQueue::Batch &batch, Reader &reader, int count, bool broadcast)
+{
+    qsizetype longer = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype size = qsizetype(reader.messages[i].msg_len);
+        if (size > kSlot)
+            longer += size;
+    }
+    batch.bytes.resize(qsizetype(count) * kSlot + longer);
+    qsizetype joined = qsizetype(count) * kSlot;
+    batch.entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const qsizetype size = qsizetype(reader.messages[i].msg_len);
+        const quint32 sender = ntohl(reader.from[i].sin_addr.s_addr);
+        if (size == 0 || (broadcast && !mBroadcasts.fromOurNetwork(QHostAddress(sender))))
+            continue;
+        DatagramQueue::Batch::Entry entry{qsizetype(i) * kSlot, size, kSlot, sender, false};
+        if (size > kSlot) {
+            char *at = batch.bytes.data() + joined;
+            std::memcpy(at, batch.bytes.constData() + entry.offset, size_t(kSlot));
+            std::memcpy(at + kSlot, reader.iov[2 * i + 1].iov_base, size_t(size - kSlot));
+            entry.offset = joined;
+            entry.held += size;
+            joined += size;
+        }
+        batch.entries.push_back(entry);
+    }
+    if (count < kBatch)
+        batch.bytes.squeeze();
+    mArrivals.fetch_add(batch.entries.size(), std::memory_order_relaxed);
+    answerQuickly(batch, reader);
+    if (batch.entries.empty())
+        return;
+    if (mQueue.push(std::move(batch)) == DatagramQueue::Pushed::QueuedAndIdle)
+        postDrain();
+}
+
+void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
+{
+    // The command and the sender's address field, read from the bytes where
+    // they lie: both are plain ASCII in every record.
+    int answers = 0;
+    std::vector<size_t> &asked = reader.asked;
+    asked.clear();
+    std::vector<size_t> urgent;
+    {
+        std::lock_guard lock(mShared);
+        if (reader.ownRecord != mOwnRecord || reader.ownAddress != mOwnAddress) {
+            reader.ownRecord = mOwnRecord;
+            reader.ownAddress = mOwnAddress;
+            reader.logInAnswer = "USR" + mOwnRecord;
+            reader.pingAnswer = "POG" + mOwnRecord;
+        }
+        for (size_t e = 0; e < batch.entries.size(); ++e) {
+            const DatagramQueue::Batch::Entry &entry = batch.entries[e];
+            const QByteArrayView view(batch.bytes.constData() + entry.offset, entry.size);
+            const qsizetype first = view.indexOf(kFieldSeparator);
+            if (first != 3)
+                continue;
+            const QByteArrayView command = view.first(3);
+            const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
+            const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;
+            if (!logIn && !ping)
+                continue;
+            const qsizetype second = view.indexOf(kFieldSeparator, first + 1);
+            const qsizetype third = second < 0 ? -1 : view.indexOf(kFieldSeparator, second + 1);
+            if (third < 0)
+                continue;
+            const QByteArrayView address = view.sliced(second + 1, third - second - 1);
+            char dotted[INET_ADDRSTRLEN];
+            const in_addr from{htonl(entry.source)};
+            inet_ntop(AF_INET, &from, dotted, sizeof dotted);
+            // A record answers only for its own address; our own broadcast is
+            // not answered at all.
+            if (reader.ownRecord.isEmpty() || address != QByteArrayView(dotted) ||
+                address == QByteArrayView(reader.ownAddress)) {
+                if (ping && mKnown.contains(entry.source))
+                    urgent.push_back(e);
+                continue;
+            }
+            const QByteArray &answer = logIn ? reader.logInAnswer : reader.pingAnswer;
+            sockaddr_in &to = reader.answerTo[answers];
+            to = sockaddr_in{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(kPort);
+            to.sin_addr.s_addr = htonl(entry.source);
+            reader.answerIov[answers] = {const_cast<char *>(answer.constData()),
+                                         size_t(answer.size())};
+            msghdr &h = reader.answers[answers].msg_hdr;
+            h = msghdr{};
+            h.msg_name = &reader.answerTo[answers];
+            h.msg_namelen = sizeof reader.answerTo[answers];
+            h.msg_iov = &reader.answerIov[answers];
+            h.msg_iovlen = 1;
+            asked.push_back(e);
+            if (ping && mKnown.contains(entry.source))
+                reader.knownPing.push_back(e);
+            ++answers;
+        }
+    }
+    // The reader never waits: what the buffer has no room for, the window's
+    // thread answers, and it may wait.
+    int sent = 0;
+    while (sent < answers) {
+        const int n = sendmmsg(mFd, reader.answers + sent, unsigned(answers - sent), MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    for (int a = 0; a < sent; ++a)
+        batch.entries[asked[size_t(a)]].answered = true;
+    // A known user's ping that went unanswered goes ahead of the rest.
+    for (size_t e : reader.knownPing) {
+        if (!batch.entries[e].answered)
+            urgent.push_back(e);
+    }
+    reader.knownPing.clear();
+    if (urgent.empty())
+        return;
+    std::sort(urgent.begin(), urgent.end());
+    for (auto e = urgent.rbegin(); e != urgent.rend(); ++e) {
+        const DatagramQueue::Batch::Entry entry = batch.entries[*e];
+        batch.entries.erase(batch.entries.begin() + qsizetype(*e));
+        enqueue({batch.bytes.sliced(entry.offset, entry.size), QHostAddress(entry.source), false,
+                 false},
+                true);
     }
 }
 

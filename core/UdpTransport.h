@@ -91,14 +91,24 @@ signals:
     void destinationUnreachable(const QHostAddress &destination);
 
 private:
+    // Datagrams the reader takes off a socket with one call, at most.
+    static constexpr int kBatch = 32;
+    // Each datagram's room in the buffer that is handed over: far above a
+    // log-in or a ping; a longer one is joined up behind the slots.
+    static constexpr qsizetype kSlot = 512;
+    static constexpr qsizetype kMaxDatagram = 65536;
+    // The reader thread's own buffers, kept from one read to the next.
+    struct Reader;
+
     void receive();
-    // Takes every datagram waiting on one socket.
-    void readSocket(int fd, bool broadcast, QByteArray &buffer);
+    // Takes every datagram waiting on one socket, a batch at a time.
+    void readSocket(int fd, bool broadcast, Reader &reader);
     void takeErrorQueue();
     void enqueue(DatagramQueue::Item item, bool urgent = false);
-    // Takes one datagram from the socket: answers it on the cheap path where
-    // it can and queues it.
-    void arrived(QByteArray datagram, const QHostAddress &from);
+    // The count datagrams the reader has just taken into batch: answers what
+    // it can on the cheap path and queues them.
+    void arrived(DatagramQueue::Batch &batch, Reader &reader, int count, bool broadcast);
+    void answerQuickly(DatagramQueue::Batch &batch, Reader &reader);
     void postDrain();
     void drain();
 

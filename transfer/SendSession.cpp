@@ -21,10 +21,14 @@ const QString kMessageTitle = QStringLiteral("Message Transfer");
 SendSession::SendSession(AppContext &ctx, QObject *parent)
     : QObject(parent)
     , mCtx(ctx)
-{}
+{
+    mProgressTimer.setInterval(kProgressIntervalMs);
+    connect(&mProgressTimer, &QTimer::timeout, this, &SendSession::followFileSender);
+}
 
 SendSession::~SendSession()
 {
+    stopFileSender();
     mFile.close();
 }
 
@@ -64,8 +68,8 @@ void SendSession::start(const QString &host, const QString &user, const QString 
     connect(mSocket, &QTcpSocket::readyRead, this, &SendSession::readSocket);
     connect(mSocket, &QTcpSocket::errorOccurred, this, &SendSession::socketError);
     connect(mSocket, &QTcpSocket::bytesWritten, this, [this] {
-        if (mSendingBlocks && !mEnded)
-            sendBlocks();
+        if (mSendingBlocks && !mFileSender && !mEnded)
+            startFileSender();
     });
     const QHostAddress &local = mCtx.endpoints.bindAddress;
     if (local != QHostAddress::Any && local != QHostAddress::AnyIPv4)
@@ -95,8 +99,15 @@ void SendSession::updateProgress()
     if (mTotalBytes <= 0)
         return;
     const qint64 percent = qRound64(double(mBytesSent) / double(mTotalBytes) * 100.0);
-    if (percent <= 100)
+    if (percent <= 100 && percent != mShownPercent) {
+        mShownPercent = int(percent);
         emit progress(int(percent));
+    }
+}
+
+qint64 SendSession::itemBytesSent() const
+{
+    return mFileSender ? mFileSender->sent() : mItemBytesSent;
 }
 
 QString SendSession::requestFileName() const
@@ -137,6 +148,7 @@ void SendSession::handleCode(const QByteArray &code)
             return;
         emit status(QStringLiteral("Sending file : ") + requestFileName() +
                     QStringLiteral("\r\nWaiting for acceptance of the receiver..."));
+        mShownPercent = 0;
         emit progress(0);
     } else if (code == P::kRequestData) {
         if (mItemKind == P::kFileKind)
@@ -144,6 +156,9 @@ void SendSession::handleCode(const QByteArray &code)
         else if (!mItemKind.isEmpty())
             send(Cp1252::fromUnicode(mContent));
     } else if (code == P::kItemDone) {
+        // The receiver has every byte: the sender has said all it had to.
+        if (mSendingBlocks)
+            fileSenderEnded(FileSender::Outcome::Sent);
         mFile.close();
         if (isOffline())
             deleteOfflineCopy();
@@ -224,44 +239,78 @@ void SendSession::sendFileChunks()
         return;
     }
     mSendingBlocks = true;
-    sendBlocks();
+    // The blocks go behind whatever the socket still holds of the dialogue.
+    if (mSocket && mSocket->bytesToWrite() == 0)
+        startFileSender();
 }
 
-void SendSession::sendBlocks()
+void SendSession::startFileSender()
 {
-    // Whole blocks go to the socket one batch at a time, and the next batch
-    // only once the system has taken the last whole: what waits in the
-    // program is never more than the batch in progress, which a cancel
-    // follows. The socket writes the batch when the system can take it and
-    // then reports back, so the file is read only as fast as the network
-    // takes it, and a receiver gets its turn between batches rather than
-    // finding the system's buffers filled far ahead of it.
-    if (mItemBytesSent < mItemSize && mSocket && mSocket->bytesToWrite() == 0) {
-        const qint64 size = std::min(kBlocksPerWrite * P::kBlockSize, mItemSize - mItemBytesSent);
-        QByteArray blocks(size, Qt::Uninitialized);
-        if (mFile.read(blocks.data(), size) != size) {
-            unreadable();
-            return;
-        }
-        mSocket->write(blocks);
-        mItemBytesSent += size;
-        mBytesSent += size;
-    }
-    updateProgress();
-    if (mItemBytesSent < mItemSize)
+    // The blocks go out in the order of the file, each of 4000 bytes but the
+    // last, and the receiver takes them as they come: the sender's thread hands
+    // the whole file to the system, which copies it to the connection as fast
+    // as the receiver reads.
+    mFileSender = new FileSender(int(mSocket->socketDescriptor()), mFile.handle(), mItemSize, this);
+    connect(mFileSender, &FileSender::ended, this, &SendSession::fileSenderEnded);
+    if (!mFileSender->start()) {
+        stopFileSender();
+        send(P::kBreak);
+        unreadable();
         return;
+    }
+    mProgressTimer.start();
+}
+
+void SendSession::followFileSender()
+{
+    if (!mFileSender)
+        return;
+    const qint64 sent = mFileSender->sent();
+    mBytesSent += sent - mItemBytesSent;
+    mItemBytesSent = sent;
+    updateProgress();
+}
+
+void SendSession::fileSenderEnded(FileSender::Outcome outcome)
+{
+    if (!mSendingBlocks || mEnded)
+        return;
+    if (outcome == FileSender::Outcome::Unreadable) {
+        stopFileSender();
+        unreadable();
+        return;
+    }
+    if (outcome != FileSender::Outcome::Sent) {
+        stopFileSender();
+        socketError();
+        return;
+    }
+    stopFileSender();
     mSendingBlocks = false;
+    mItemBytesSent = mItemSize;
     mBytesSent = mTotalBytes;
     updateProgress();
     mFile.close();
 }
 
+void SendSession::stopFileSender()
+{
+    mProgressTimer.stop();
+    if (!mFileSender)
+        return;
+    // It may be the one telling: it goes once its signal is over.
+    mFileSender->disconnect(this);
+    mFileSender->stop();
+    mFileSender->deleteLater();
+    mFileSender = nullptr;
+}
+
 void SendSession::unreadable()
 {
     // Telling the receiver the item is over would leave him a short file
-    // that looks whole; he is told the transfer broke off instead.
+    // that looks whole; the file sender has told him the transfer broke off
+    // instead.
     mFile.close();
-    send(P::kBreak);
     mCtx.prompt().notify(QStringLiteral("File : ") + mRequest.name +
                              QStringLiteral(" could not be read. The transfer was stopped."),
                          kFileTitle, PromptService::Icon::Information);
@@ -293,11 +342,20 @@ void SendSession::cancel()
 {
     if (mEnded)
         return;
-    if (mSendingBlocks) {
-        // The batch in progress goes out whole; the cancel follows it.
-        send(P::kBreak);
-        end();
-        return;
+    if (mSendingBlocks && mFileSender) {
+        // The block in progress goes out whole and the cancel follows it, on
+        // the file sender's own time: it outlives this session, which ends now.
+        mProgressTimer.stop();
+        FileSender *sender = mFileSender.data();
+        mFileSender = nullptr;
+        sender->disconnect(this);
+        if (sender->cancel()) {
+            sender->setParent(&mCtx.lifetime());
+            connect(sender, &FileSender::ended, sender, &QObject::deleteLater);
+            end();
+            return;
+        }
+        sender->deleteLater();
     }
     if (mItemCounter <= 1) {
         send(P::kBreak);
@@ -329,6 +387,7 @@ void SendSession::end()
         return;
     mEnded = true;
     mSendingBlocks = false;
+    stopFileSender();
     mFile.close();
     TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
     mSocket = nullptr;

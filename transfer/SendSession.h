@@ -2,8 +2,12 @@
 
 #include "transfer/TransferProtocol.h"
 
+#include "transfer/FileSender.h"
+
 #include <QFile>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 class AppContext;
 class QTcpSocket;
@@ -15,10 +19,8 @@ class SendSession : public QObject
 {
     Q_OBJECT
 public:
-    // Blocks read from the file and handed to the socket in one write: few
-    // enough that a cancel waits behind no more than 256 KB, enough that
-    // reading, writing and waking the program cost little per byte.
-    static constexpr qint64 kBlocksPerWrite = 64;
+    // How often the bar may follow the bytes: each change redraws it at once.
+    static constexpr int kProgressIntervalMs = 40;
 
     explicit SendSession(AppContext &ctx, QObject *parent = nullptr);
     ~SendSession() override;
@@ -31,6 +33,8 @@ public:
     void cancel();
     bool ended() const { return mEnded; }
     QTcpSocket *socket() const { return mSocket; }
+    // Bytes of the current item the system has taken so far.
+    qint64 itemBytesSent() const;
     // The recipient's display name as the messages show it.
     QString displayName() const;
 
@@ -52,7 +56,10 @@ private:
     bool isOffline() const;
     void sendNextItem();
     void sendFileChunks();
-    void sendBlocks();
+    void startFileSender();
+    void fileSenderEnded(FileSender::Outcome outcome);
+    void followFileSender();
+    void stopFileSender();
     void unreadable();
     void deleteOfflineCopy();
     qint64 totalSize() const;
@@ -76,6 +83,10 @@ private:
     qint64 mBytesSent = 0;
     QFile mFile;
     bool mSendingBlocks = false;
+    // Moves the file's bytes while mSendingBlocks; the bar follows it on mProgressTimer.
+    QPointer<FileSender> mFileSender;
+    QTimer mProgressTimer;
+    int mShownPercent = -1;
     bool mEnded = false;
     QByteArray mInbox;
 };

@@ -2,27 +2,49 @@
 // costs as the conversation grows (the time per append should stay flat). Then
 // with picture bombs, messages of many large, different pictures: what each costs
 // in time and memory (both should stay bounded).
+// Then a flood past the window's bound, as it comes over the network: 2,000
+// messages of about 400 characters with an emoticon each, sent faster than
+// any window shows them, into a logged conversation that already holds all
+// it keeps; beside the same flood into a plain QTextEdit window behind a
+// plain UDP socket, rounds in turn. Figures: messages shown a second, and the
+// longest the window's thread did not come round to a timer (a stall).
 // Last, one unbroken word of 16384 letters in a new chat window and in a new
 // offline-message viewer: the time until it is shown (goal < 1 s each).
-// Usage: bench_chat_flood [messages] [bombs]
+// Usage: bench_chat_flood [messages] [bombs] [flood rounds]
 #include "bench/BenchCopy.h"
+#include "bench/BenchPeerSocket.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "chat/frmChatOffline.h"
 #include "core/AppContext.h"
+#include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
 #include "core/WindowRegistry.h"
+#include "core/clsUser.h"
 #include "core/frmStart.h"
+#include "platform/Cp1252.h"
+#include "platform/EmoticonTable.h"
 #include "platform/richtext/RichTextBox.h"
+#include "settings/frmUserOpt.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +92,247 @@ void printLongWord(const char *window, double ms)
                 window, ms, kLongWordGoalMs, ms < kLongWordGoalMs ? "met" : "NOT met");
 }
 
+const char *kFloodAddress = "127.0.0.8";
+const char *kPlainAddress = "127.0.0.3";
+constexpr int kFloodMessages = 2000;
+// Far faster than a window shows them: the records wait for the window.
+constexpr double kFloodRate = 20000;
+constexpr double kGoalFloodRatio = 0.9;
+constexpr double kGoalStallMs = 100;
+constexpr int kFloodLogging = 3; // the options' check box that logs conversations
+
+// About 400 characters with an emoticon; i numbers the message.
+QString floodText(int i)
+{
+    return QStringLiteral("Message %1: the figures for the quarter are in the shared folder, "
+                          "with the notes from the meeting on Tuesday and the list of what "
+                          "each department still owes :-) Please read them before the call, "
+                          "mark what you disagree with, and send me your corrections by the end "
+                          "of the day so that the summary can go out tomorrow morning to "
+                          "everyone on the distribution list, with the attachments.")
+        .arg(i);
+}
+
+QByteArray floodRecord(const QString &text, bool rich)
+{
+    MessageRecord r;
+    r.f0 = QStringLiteral("CHT");
+    r.f1 = rich ? QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 ") + text +
+                      QStringLiteral("\\par}")
+                : text;
+    r.f2 = QString::fromLatin1(kFloodAddress);
+    r.f3 = QStringLiteral("PC8");
+    r.f4 = QStringLiteral("Flood");
+    r.f5 = QStringLiteral("0");
+    r.f6 = QStringLiteral("end");
+    r.f7 = QStringLiteral("FLOOD");
+    r.f8 = QStringLiteral("SALES");
+    return Cp1252::fromUnicode(BuildMessage(r));
+}
+
+// Sends the records to the window at `to` at the flood's rate, from the
+// flooding peer's address, on a thread of its own as another machine would.
+std::thread sendFlood(std::vector<QByteArray> records, const char *to)
+{
+    return std::thread([records = std::move(records), to] {
+        const int fd = openPeer(QString::fromLatin1(kFloodAddress));
+        const sockaddr_in target = endpoint(QString::fromLatin1(to));
+        QElapsedTimer clock;
+        clock.start();
+        for (size_t sent = 0; sent < records.size();) {
+            const size_t due =
+                std::min(records.size(), size_t(clock.nsecsElapsed() / (1e9 / kFloodRate)) + 1);
+            for (; sent < due; ++sent) {
+                while (sendto(fd, records[sent].constData(), size_t(records[sent].size()), 0,
+                              reinterpret_cast<const sockaddr *>(&target), sizeof target) < 0 &&
+                       errno == EAGAIN)
+                    std::this_thread::yield();
+            }
+            std::this_thread::yield();
+        }
+        close(fd);
+    });
+}
+
+// The longest the event loop went without running a timer due every 5 ms.
+struct StallWatch
+{
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longestNs = 0;
+    StallWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longestNs = std::max(longestNs, since.nsecsElapsed());
+            since.restart();
+        });
+        since.start();
+        timer.start(5);
+    }
+};
+
+struct FloodRound
+{
+    double perSecond = 0;
+    double stallMs = 0;
+    bool whole = false;
+};
+
+// Runs the event loop from the flood's start until shown() says the last
+// message is in, or a minute has gone.
+using Watch = std::function<QMetaObject::Connection(std::function<void()>)>;
+
+FloodRound runFlood(std::vector<QByteArray> records, const char *to,
+                    const std::function<bool()> &shown, const Watch &watch)
+{
+    FloodRound round;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    const QMetaObject::Connection check = watch([&] {
+        if (shown())
+            loop.quit();
+    });
+    StallWatch stalls;
+    clock.start();
+    std::thread sender = sendFlood(std::move(records), to);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 ns = clock.nsecsElapsed();
+    // A handler that ran to the end of the flood is a stall too.
+    stalls.longestNs = std::max(stalls.longestNs, stalls.since.nsecsElapsed());
+    sender.join();
+    QObject::disconnect(check);
+    round.whole = shown();
+    round.perSecond = kFloodMessages / (ns / 1e9);
+    round.stallMs = stalls.longestNs / 1e6;
+    return round;
+}
+
+// The reference: a plain QTextEdit behind a plain UDP socket shows each
+// message with its header, its text and the emoticon's picture.
+struct PlainChatWindow
+{
+    QTextEdit edit;
+    QUdpSocket socket;
+    QImage smile = EmoticonTable::picture(0);
+    int shown = 0;
+
+    bool open()
+    {
+        if (!socket.bind(QHostAddress(QString::fromLatin1(kPlainAddress)), UdpTransport::kPort))
+            return false;
+        const int room = 32 * 1024 * 1024;
+        setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room);
+        edit.setReadOnly(true);
+        edit.resize(480, 360);
+        edit.show();
+        edit.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("smile")),
+                                     smile);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] { read(); });
+        return true;
+    }
+
+    void read()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QByteArray datagram = socket.receiveDatagram().data();
+            const QString text = Cp1252::toUnicode(datagram.split(char(0x81)).value(1));
+            QTextCursor end(edit.document());
+            end.movePosition(QTextCursor::End);
+            QTextCharFormat header;
+            header.setFontWeight(QFont::Bold);
+            end.insertText(QStringLiteral("Flood says"), header);
+            end.insertBlock();
+            const qsizetype smiley = text.indexOf(QStringLiteral(":-)"));
+            end.insertText(text.left(smiley), QTextCharFormat());
+            QTextImageFormat picture;
+            picture.setName(QStringLiteral("smile"));
+            end.insertImage(picture);
+            end.insertText(text.mid(smiley + 3));
+            end.insertBlock();
+            edit.ensureCursorVisible();
+            ++shown;
+        }
+        // The batch is in: the round looks whether it was the last.
+        emit edit.textChanged();
+    }
+};
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
+{
+    PlainChatWindow plain;
+    if (!plain.open()) {
+        std::printf("cannot bind the plain window's socket\n");
+        return;
+    }
+    QTextDocument &doc = *window.rtfMesreceive->document();
+    int next = 1;
+    std::vector<double> ratios, copyRates, plainRates, copyStalls, plainStalls;
+    bool whole = true;
+    for (int round = 0; round <= rounds; ++round) {
+        std::vector<QByteArray> rich, bare;
+        for (int i = 0; i < kFloodMessages; ++i, ++next) {
+            rich.push_back(floodRecord(floodText(next), true));
+            bare.push_back(floodRecord(floodText(next), false));
+        }
+        const QString last = QStringLiteral("Message %1:").arg(next - 1);
+        // The window's last message is a few paragraphs from its end.
+        auto copyShown = [&] {
+            QTextBlock b = doc.lastBlock();
+            for (int i = 0; i < 4 && b.isValid(); ++i, b = b.previous()) {
+                if (b.text().startsWith(last))
+                    return true;
+            }
+            return false;
+        };
+        const FloodRound copy =
+            runFlood(std::move(rich), "127.0.0.2", copyShown, [&](std::function<void()> f) {
+                return QObject::connect(&doc, &QTextDocument::contentsChanged, f);
+            });
+        plain.edit.clear();
+        plain.shown = 0;
+        const FloodRound reference = runFlood(
+            std::move(bare), kPlainAddress, [&] { return plain.shown >= kFloodMessages; },
+            [&](std::function<void()> f) {
+                return QObject::connect(&plain.edit, &QTextEdit::textChanged, f);
+            });
+        if (round == 0)
+            continue; // the first fills the window to its bound
+        whole = whole && copy.whole && reference.whole;
+        std::printf("flood round %d: chat window %.0f messages/s (longest stall %.0f ms), plain "
+                    "window %.0f messages/s (%.0f ms)%s\n",
+                    round, copy.perSecond, copy.stallMs, reference.perSecond, reference.stallMs,
+                    copy.whole && reference.whole ? "" : " (NOT all shown)");
+        std::fflush(stdout);
+        ratios.push_back(copy.perSecond / reference.perSecond);
+        copyRates.push_back(copy.perSecond);
+        plainRates.push_back(reference.perSecond);
+        copyStalls.push_back(copy.stallMs);
+        plainStalls.push_back(reference.stallMs);
+    }
+    if (ratios.empty())
+        return;
+    const double ratio = medianOf(ratios);
+    const double stall = medianOf(copyStalls);
+    std::printf("flood of %d past the bound (median of %zu rounds): chat window %.0f messages/s, "
+                "plain window %.0f, ratio %.2f (%.2f-%.2f) [goal >= %.1f of the plain window: "
+                "%s]; longest stall %.0f ms (%.0f-%.0f; plain window %.0f) [goal < %.0f ms: %s]\n",
+                kFloodMessages, ratios.size(), medianOf(copyRates), medianOf(plainRates), ratio,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kGoalFloodRatio,
+                whole && ratio >= kGoalFloodRatio ? "met" : "NOT met", stall,
+                *std::min_element(copyStalls.begin(), copyStalls.end()),
+                *std::max_element(copyStalls.begin(), copyStalls.end()), medianOf(plainStalls),
+                kGoalStallMs, whole && stall < kGoalStallMs ? "met" : "NOT met");
+    Q_UNUSED(ctx);
+}
+
 frmChat *openWindow(AppContext &ctx, const QString &user, const QString &host, const char *ip)
 {
     WindowRegistry::OpenChatWindow(ctx, user, host, QString::fromLatin1(ip));
@@ -84,6 +347,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int bombs = argc > 2 ? std::atoi(argv[2]) : 6;
+    const int floodRounds = argc > 3 ? std::atoi(argv[3]) : 5;
 
     QTemporaryDir root;
     const std::unique_ptr<AppContext> copy = makeBenchCopy(root.path(), kOwnAddress);
@@ -135,6 +399,22 @@ int main(int argc, char **argv)
         std::printf("picture bomb %d (%lld KiB of RTF): %.0f ms, %+.0f MiB resident (%.0f MiB)\n",
                     i, static_cast<long long>(bytes / 1024), clock.nsecsElapsed() / 1e6,
                     residentMiB() - before, residentMiB());
+    }
+
+    {
+        // A known peer whose conversation is logged.
+        auto flooder = std::make_shared<clsUser>();
+        flooder->HostIp = QString::fromLatin1(kFloodAddress);
+        flooder->setUsername(QStringLiteral("FLOOD"));
+        flooder->setHostname(QStringLiteral("PC8"));
+        flooder->setNickName(QStringLiteral("Flood"));
+        flooder->Active = true;
+        ctx.Users.add(flooder->HostIp, flooder);
+        UserOptForm(ctx).ChkGenOpt[kFloodLogging].Value = 1;
+        frmChat *flooded =
+            openWindow(ctx, QStringLiteral("FLOOD"), QStringLiteral("PC8"), kFloodAddress);
+        if (flooded)
+            floodPastTheBound(ctx, *flooded, floodRounds);
     }
 
     frmChat *worded = openWindow(ctx, QStringLiteral("WORDY"), QStringLiteral("PC7"), "127.0.0.7");

@@ -1,19 +1,26 @@
-// A file goes over loopback from a plain sender program (sendfile) to the
-// real receive path of a copy, through the item-transfer dialogue; and the
-// same bytes from the same sender to a plain receiver (recv into a buffer,
-// then write), the reference. Prints both throughputs, their ratio, the CPU
-// time of the thread that receives (the window's thread for the copy; when it
-// is near the whole time, the receiver is what bounds the speed), and the
-// process's resident memory before and at its peak during each copy.
-// Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB)
+// A file goes over loopback from one copy's send window, in a program of its
+// own, to another copy's receive window, as between two users; the same bytes
+// from a plain sender (sendfile) to a plain receiver (recv into a buffer, then
+// write) are the reference, into the same folder, the pairs taken in turn.
+// Second figure: the plain sender into the copy's receive path alone.
+// Prints the throughputs, the ratios, the CPU time of the thread that
+// receives (the window's thread for the copy; when it is near the whole time,
+// the receiver is what bounds the speed), and the receiving process's
+// resident memory before and at its peak during each copy.
+// Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB). The files go
+// under the temporary folder ($TMPDIR, else /tmp): point it at the disk the
+// users' files are on where /tmp is in memory.
 #include "bench/BenchTransferCopy.h"
+#include "core/WindowRegistry.h"
 #include "transfer/frmReceive.h"
+#include "transfer/frmSend.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,8 +35,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -201,7 +210,8 @@ using Copy = BenchTransferCopy;
 // The same sender through the dialogue to the real receive path of a copy;
 // the clock runs from the receiver's acceptance to the end of the transfer,
 // the part that moves the bytes.
-Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
+Result acceptAndTime(Copy &receiver, const QString &source, qint64 bytes,
+                     const std::function<bool()> &sent)
 {
     Result r;
     QEventLoop loop;
@@ -225,8 +235,6 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
         }
     });
     offers.start(1);
-    auto sent = std::async(std::launch::async, plainSend, kReceiverAddress, kTransferPort, source,
-                           bytes, true);
     loop.exec();
     r.seconds = clock.nsecsElapsed() / 1e9;
     r.cpu = threadSeconds() - cpuBefore;
@@ -236,8 +244,63 @@ Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
     }
     const QString target =
         frmReceive::ReceivedFolder(*receiver.ctx) + QLatin1Char('/') + QFileInfo(source).fileName();
-    r.ok = sent.get() && QFileInfo(target).size() == bytes;
+    r.ok = sent() && QFileInfo(target).size() == bytes;
     QFile::remove(target);
+    return r;
+}
+
+// The plain sender into the copy's receive path.
+Result itemTransfer(Copy &receiver, const QString &source, qint64 bytes)
+{
+    auto sent = std::async(std::launch::async, plainSend, kReceiverAddress, kTransferPort, source,
+                           bytes, true);
+    return acceptAndTime(receiver, source, bytes, [&] { return sent.get(); });
+}
+
+// The sending copy, run as a program of its own (this one, with --send): it
+// sends the file through its send window to the receiving copy and ends when
+// the window has gone.
+int runSendingCopy(const QString &path)
+{
+    BenchTransferCopy sender(kSenderAddress);
+    if (!sender.started)
+        return 2;
+    const QFileInfo info(path);
+    WindowRegistry::ShowSendWindow(
+        *sender.ctx, QStringLiteral("BENCH"), QString::fromLatin1(kReceiverAddress),
+        QStringLiteral("File^") + info.fileName() + QLatin1Char('^') + info.path(),
+        QStringLiteral("File"));
+    frmSend *window = nullptr;
+    for (const QPointer<QWidget> &w : sender.ctx->PopWindows.values()) {
+        if (auto *send = qobject_cast<frmSend *>(w.data()))
+            window = send;
+    }
+    if (!window)
+        return 3;
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The "QUT" on its way out, before the program ends.
+    QTimer closed;
+    QObject::connect(&closed, &QTimer::timeout, [&] {
+        if (sender.ctx->lifetime().findChildren<QTcpSocket *>().isEmpty())
+            loop.quit();
+    });
+    closed.start(10);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 0;
+}
+
+// The copy's own sender into the copy's receive path; the clock runs from the
+// receiver's acceptance to the end of the transfer.
+Result copyToCopy(Copy &receiver, const QString &source, qint64 bytes)
+{
+    QProcess sender;
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--send"), source});
+    Result r = acceptAndTime(receiver, source, bytes, [] { return true; });
+    r.ok = r.ok && sender.waitForFinished(60000) && sender.exitCode() == 0;
     return r;
 }
 
@@ -249,12 +312,20 @@ void print(const char *what, const Result &r, qint64 bytes)
                 r.memBefore, r.memPeak);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--send") == 0)
+        return runSendingCopy(QString::fromLocal8Bit(argv[2]));
     const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1000;
     const qint64 bytes = megabytes * 1000 * 1000;
 
@@ -269,45 +340,64 @@ int main(int argc, char **argv)
         std::printf("cannot write %lld bytes to %s\n", bytes, qPrintable(source));
         return 1;
     }
-    std::printf("%lld bytes over loopback from a sendfile sender: to a plain recv+write "
-                "receiver, and to the copy's receive path\n",
-                bytes);
+    const QString folder = frmReceive::ReceivedFolder(*receiver.ctx);
+    QDir().mkpath(folder);
+    std::printf("%lld bytes over loopback into %s: a plain sendfile sender to a plain recv+write "
+                "receiver; a copy's send window to a copy's receive window; the plain sender to "
+                "the copy's receive path\n",
+                bytes, qPrintable(folder));
 
-    // Each way three times, alternating, so a warm page cache or a busy
-    // moment of the machine favours neither.
+    // Each way in turn, so a warm page cache or a busy moment of the machine
+    // favours none.
     constexpr int kRuns = 5;
     Result plain[kRuns];
+    Result copies[kRuns];
     Result item[kRuns];
-    const QString plainTarget = receiver.root.filePath(QStringLiteral("plain.bin"));
+    const QString plainTarget = folder + QStringLiteral("/plain.bin");
     // One round of each first, not counted: the source in the page cache and
-    // the receiver's folder warm for both.
+    // the receiver's folder warm for all.
     plainCopy(source, plainTarget, bytes);
     QFile::remove(plainTarget);
+    copyToCopy(receiver, source, bytes);
     itemTransfer(receiver, source, bytes);
     for (int run = 0; run < kRuns; ++run) {
         plain[run] = plainCopy(source, plainTarget, bytes);
         QFile::remove(plainTarget);
+        copies[run] = copyToCopy(receiver, source, bytes);
         item[run] = itemTransfer(receiver, source, bytes);
-        print("plain receiver", plain[run], bytes);
-        print("item transfer", item[run], bytes);
+        print("plain pair", plain[run], bytes);
+        print("copy to copy", copies[run], bytes);
+        print("receiver only", item[run], bytes);
     }
     // The ratio of each pair, taken back to back under much the same load,
     // and the median of those: a moment the machine happened to favour one
     // side counts no more than another.
-    std::vector<double> ratios;
+    std::vector<double> copyRatios;
+    std::vector<double> itemRatios;
     std::vector<double> plainTimes;
+    std::vector<double> copyTimes;
     std::vector<double> itemTimes;
+    bool ok = true;
     for (int run = 0; run < kRuns; ++run) {
-        ratios.push_back(plain[run].seconds / item[run].seconds);
+        copyRatios.push_back(copies[run].seconds / plain[run].seconds);
+        itemRatios.push_back(plain[run].seconds / item[run].seconds);
         plainTimes.push_back(plain[run].seconds);
+        copyTimes.push_back(copies[run].seconds);
         itemTimes.push_back(item[run].seconds);
+        ok = ok && plain[run].ok && copies[run].ok && item[run].ok;
     }
-    for (auto *values : {&ratios, &plainTimes, &itemTimes})
-        std::sort(values->begin(), values->end());
-    const double ratio = ratios[kRuns / 2];
-    std::printf("median: plain receiver %.1f MB/s, item transfer %.1f MB/s; median ratio of "
-                "the pairs %.2f [goal >= 0.90 of the plain receiver: %s]\n",
-                bytes / 1e6 / plainTimes[kRuns / 2], bytes / 1e6 / itemTimes[kRuns / 2], ratio,
-                ratio >= 0.90 ? "met" : "NOT met");
+    const auto [copyLow, copyHigh] = std::minmax_element(copyRatios.begin(), copyRatios.end());
+    const auto [itemLow, itemHigh] = std::minmax_element(itemRatios.begin(), itemRatios.end());
+    const double copyRatio = median(copyRatios);
+    const double itemRatio = median(itemRatios);
+    std::printf("median: plain pair %.1f MB/s, copy to copy %.1f MB/s, receiver only %.1f MB/s%s\n",
+                bytes / 1e6 / median(plainTimes), bytes / 1e6 / median(copyTimes),
+                bytes / 1e6 / median(itemTimes), ok ? "" : " (some runs FAILED)");
+    std::printf("copy to copy: median time %.2f of the plain pair's (range %.2f-%.2f, %d pairs) "
+                "[goal <= 1.10 of the plain pair: %s]\n",
+                copyRatio, *copyLow, *copyHigh, kRuns, ok && copyRatio <= 1.10 ? "met" : "NOT met");
+    std::printf("receiver only: median speed %.2f of the plain receiver's (range %.2f-%.2f) "
+                "[goal >= 0.90 of the plain receiver: %s]\n",
+                itemRatio, *itemLow, *itemHigh, ok && itemRatio >= 0.90 ? "met" : "NOT met");
     return 0;
 }

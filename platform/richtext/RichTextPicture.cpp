@@ -10,6 +10,8 @@
 
 namespace {
 
+const QString kContentScheme = QStringLiteral("velmora-picture:");
+
 // Equal images share one resource: a day's log holds the same emoticons many times.
 QString resourceName(const QImage &image)
 {
@@ -22,7 +24,7 @@ QString resourceName(const QImage &image)
     for (int y = 0; y < h; ++y)
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(argb.constScanLine(y)),
                                     qsizetype(w) * 4));
-    return QStringLiteral("velmora-picture:") + QString::fromLatin1(hash.result().toHex());
+    return kContentScheme + QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -63,6 +65,11 @@ QTextImageFormat format(QTextDocument &doc, const QImage &image, QSizeF displayS
     if (!code.isEmpty())
         format.setProperty(RichTextProperty::EmoticonCode, code);
     return format;
+}
+
+bool namedByContent(const QString &name)
+{
+    return name.startsWith(kContentScheme);
 }
 
 QImage image(const QTextDocument &doc, const QTextImageFormat &format)

@@ -30,6 +30,10 @@ QTextImageFormat format(QTextDocument &doc, const QImage &image, QSizeF displayS
                         const QString &code, const QTextCharFormat &base,
                         NameCache *names = nullptr);
 
+// True when the resource name was made from the picture's pixels: two
+// pictures under such a name are the same picture, in whatever document.
+bool namedByContent(const QString &name);
+
 // The image behind a picture of the document, or a null image.
 QImage image(const QTextDocument &doc, const QTextImageFormat &format);
 

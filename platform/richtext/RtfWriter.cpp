@@ -110,7 +110,7 @@ private:
     const RtfWriter::FormatShown &shownBy(int formatIndex, const QTextCharFormat &format);
     RtfWriter::FormatShown shownBy(const QTextCharFormat &format) const;
     void writePicture(const QTextImageFormat &format);
-    QByteArray encode(const QImage &image);
+    QByteArray encode(const QString &name, const QImage &image);
     QString family(const QTextCharFormat &format) const;
     int fontNumber(const QString &family);
 
@@ -357,7 +357,7 @@ void Writer::writePicture(const QTextImageFormat &format)
         picture.image = RichTextPicture::image(mDoc, format);
         if (picture.image.isNull())
             return;
-        picture.pngLines = encode(picture.image);
+        picture.pngLines = encode(format.name(), picture.image);
     }
     const QImage &image = picture.image;
     const double width = format.width() > 0 ? format.width() : image.width();
@@ -381,11 +381,13 @@ void Writer::writePicture(const QTextImageFormat &format)
     mOut.needDelimiter = false;
 }
 
-QByteArray Writer::encode(const QImage &image)
+QByteArray Writer::encode(const QString &name, const QImage &image)
 {
+    const QString key = RichTextPicture::namedByContent(name)
+                            ? name
+                            : QLatin1Char('#') + QString::number(image.cacheKey());
     if (mMemory) {
-        if (const auto it = mMemory->pictures.constFind(image.cacheKey());
-            it != mMemory->pictures.cend())
+        if (const auto it = mMemory->pictures.constFind(key); it != mMemory->pictures.cend())
             return *it;
     }
     QBuffer buffer;
@@ -400,7 +402,7 @@ QByteArray Writer::encode(const QImage &image)
     if (mMemory) {
         if (mMemory->pictures.size() >= RtfWriter::Memory::MaxPictures)
             mMemory->pictures.clear();
-        mMemory->pictures.insert(image.cacheKey(), lines);
+        mMemory->pictures.insert(key, lines);
     }
     return lines;
 }

@@ -38,8 +38,10 @@ public:
     };
 
     // What a box's writes keep for the next one. The pictures as the writer puts
-    // them in RTF, by the QImage::cacheKey() of the image they were made from: a
-    // box writes the same emoticons in every message and encodes each once. And
+    // them in RTF, by the resource name where that names the pixels, else by
+    // the QImage::cacheKey() of the image they were made from: a box writes the
+    // same emoticons in every message, each drawn afresh for it, and encodes
+    // each once. And
     // what each format of the box's document shows, by its index in the
     // document's table of formats: a box keeps that table through a clear, so the
     // messages it writes one after the other find their formats there.
@@ -49,7 +51,7 @@ public:
         static constexpr qsizetype MaxPictures = 64;
         // Formats past this index are read afresh at every write.
         static constexpr int MaxFormats = 4096;
-        QHash<qint64, QByteArray> pictures;
+        QHash<QString, QByteArray> pictures;
         struct Format
         {
             bool read = false;

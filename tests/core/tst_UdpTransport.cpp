@@ -28,6 +28,7 @@ private slots:
     void queueKeepsItsBoundsAndWakesOncePerIdle();
     void floodIsDroppedPastTheBoundAndPingIsStillAnswered();
     void eventLoopGetsItsTurnWhileABacklogIsDelivered();
+    void datagramsOfEverySizeArriveWholeAndInOrder();
     void exitDuringABacklogEndsTheDelivery();
 
 private:
@@ -140,6 +141,25 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     QCOMPARE(lanes.push(itemOf(13), true), P::Dropped);
     QCOMPARE(lanes.take()->datagram.size(), 12);
     QCOMPARE(lanes.take()->datagram.size(), 10);
+
+    // A read of three datagrams meets room for two: the first two are kept
+    // and come out in order, each its own piece of the buffer; the third is
+    // dropped and counted.
+    DatagramQueue batches({2, 100 * each});
+    DatagramQueue::Batch read;
+    read.bytes = "alphaXXbetaXXXXgamma";
+    read.entries = {{0, 5, 5, 1, false}, {7, 4, 4, 2, true}, {15, 5, 5, 3, false}};
+    QCOMPARE(batches.push(std::move(read)), P::QueuedAndIdle);
+    QCOMPARE(batches.dropped(), 1u);
+    QCOMPARE(batches.size(), 2);
+    const auto first = batches.take();
+    const auto second = batches.take();
+    QCOMPARE(first->datagram, QByteArray("alpha"));
+    QCOMPARE(first->source, QHostAddress(quint32(1)));
+    QVERIFY(!first->answered);
+    QCOMPARE(second->datagram, QByteArray("beta"));
+    QVERIFY(second->answered);
+    QVERIFY(!batches.take().has_value());
 }
 
 // The known peer floods the copy with large chat records. The copy keeps what
@@ -210,6 +230,25 @@ void tst_UdpTransport::eventLoopGetsItsTurnWhileABacklogIsDelivered()
         QString separator;
         ParseMessage(Cp1252::toUnicode(arrived.at(i).at(0).toByteArray()), r, separator);
         QCOMPARE(r.f1, QString::number(i));
+    }
+}
+
+// The reader takes what waits in batches, short and long datagrams mixed; each
+// comes out byte for byte, in the order sent, with its sender.
+void tst_UdpTransport::datagramsOfEverySizeArriveWholeAndInOrder()
+{
+    QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
+    QList<QByteArray> sent;
+    for (int i = 0; i < 100; ++i) {
+        const int letters = QList<int>{1, 400, 600, 3000, 60000}.at(i % 5);
+        sent.append(chatFromPeer(QString::number(i) + QString(letters, QChar(u'a' + i % 26))));
+    }
+    for (const QByteArray &datagram : sent)
+        mPeer->sendRaw(datagram, mCopy->address());
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), sent.size(), 10000);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QCOMPARE(arrived.at(i).at(0).toByteArray(), sent.at(i));
+        QCOMPARE(arrived.at(i).at(1).value<QHostAddress>(), TestNetwork::hostAddress(3));
     }
 }
 

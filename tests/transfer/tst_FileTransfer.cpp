@@ -70,14 +70,23 @@ frmReceive *tst_FileTransfer::sendToB(const QString &path, const QString &mode)
 void tst_FileTransfer::filesArriveWholeAndByteIdentical_data()
 {
     QTest::addColumn<qint64>("size");
+    // The file's last bytes, where they matter.
+    QTest::addColumn<QByteArray>("ending");
     for (qint64 size : {0, 1, 3999, 4000, 4001, 50 * 1000 * 1000})
-        QTest::addRow("%lld bytes", size) << size;
+        QTest::addRow("%lld bytes", size) << size << QByteArray();
+    // The letters of a cancel where a block begins, as the whole last block:
+    // they are the file's, not the sender's.
+    QTest::newRow("last block is BRK") << qint64(8003) << QByteArray("BRK");
+    QTest::newRow("4000k+3 bytes") << qint64(4000 * 1000 + 3) << QByteArray("BRK");
+    QTest::newRow("4000k+3 bytes, any ending") << qint64(4000 * 1000 + 3) << QByteArray();
 }
 
 void tst_FileTransfer::filesArriveWholeAndByteIdentical()
 {
     QFETCH(qint64, size);
-    const QByteArray bytes = patternBytes(size);
+    QFETCH(QByteArray, ending);
+    QByteArray bytes = patternBytes(size);
+    bytes.replace(size - ending.size(), ending.size(), ending);
     const QString source = sourceFolder() + QStringLiteral("/report.bin");
     QVERIFY(writeFile(source, bytes));
 

@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -961,14 +962,24 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
     peer.received.clear();
     peer.send("RQD");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
-    // The receiver stops reading: the system's buffers fill and blocks back up
-    // in the sender, where only the batch in progress may wait before the
-    // cancel.
+    // The receiver stops reading: the system's buffers fill and the sender
+    // stands still, with only what the system holds on its way.
     peer.socket->setReadBufferSize(64 * 1024);
     QObject::disconnect(peer.socket, &QTcpSocket::readyRead, &peer, nullptr);
-    QVERIFY(QTest::qWaitFor([&] { return session.socket()->bytesToWrite() > 0; }, 10000));
-    QVERIFY(session.socket()->bytesToWrite() <= SendSession::kBlocksPerWrite * 4000);
+    qint64 handedOver = -1;
+    QElapsedTimer still;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (session.itemBytesSent() != handedOver) {
+                handedOver = session.itemBytesSent();
+                still.start();
+            }
+            return still.elapsed() > 300;
+        },
+        10000));
+    QVERIFY(handedOver < 10 * 1000 * 1000);
     session.cancel();
+    QVERIFY(session.ended());
     QByteArray all = peer.received;
     peer.socket->setReadBufferSize(0);
     QVERIFY(QTest::qWaitFor(
@@ -977,9 +988,12 @@ void tst_TransferWire::senderCancelFollowsWholeBlocks()
             return all.endsWith("BRK") && peer.socket->state() != QAbstractSocket::ConnectedState;
         },
         10000));
-    QVERIFY(all.endsWith("BRK"));
-    QVERIFY(all.size() < 10 * 1000 * 1000);
-    QCOMPARE((all.size() - 3) % 4000, 0);
+    // The cancel follows the end of the block in progress, and nothing else.
+    const qint64 data = all.size() - 3;
+    QCOMPARE(data % 4000, 0);
+    QVERIFY2(data >= handedOver && data < handedOver + 4000,
+             qPrintable(QStringLiteral("%1 after %2").arg(data).arg(handedOver)));
+    QCOMPARE(all.first(data), patternBytes(data));
 }
 
 void tst_TransferWire::unreadableFileEndsWithBreak()

@@ -58,6 +58,7 @@ private slots:
     void namesAreWrittenAsPlainText();
     void pictureNamesFollowThePixels();
     void whatAWriterKeepsNeverShowsAnotherFormat();
+    void aBoxEncodesEachPictureOnce();
 };
 
 void RtfWriterTest::matchesGolden_data()
@@ -255,6 +256,34 @@ void RtfWriterTest::whatAWriterKeepsNeverShowsAnotherFormat()
     plain->setDefaultFont(QFont("Arial", 20));
     QCOMPARE(write(*plain), RtfWriter::write(*plain));
     QVERIFY(write(*plain).contains("\\fs40"));
+}
+
+// A box writes a message's emoticon as often as messages come, each drawn
+// afresh: the same picture is encoded once for the box, and another picture
+// never comes out as the one remembered.
+void RtfWriterTest::aBoxEncodesEachPictureOnce()
+{
+    const auto drawn = [](QColor colour) {
+        QImage image(19, 19, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    const auto message = [](const QImage &picture) {
+        auto doc = std::make_unique<QTextDocument>();
+        QTextCursor c(doc.get());
+        c.insertText("well done ");
+        RichTextPicture::insert(c, picture, {}, QStringLiteral(":-)"), {});
+        return doc;
+    };
+    RtfWriter::Memory memory;
+    const auto write = [&](const QTextDocument &doc) {
+        return RtfWriter::write(doc, 0, doc.characterCount() - 1, &memory);
+    };
+    for (const QColor colour : {Qt::yellow, Qt::yellow, Qt::green, Qt::yellow}) {
+        const auto doc = message(drawn(colour));
+        QCOMPARE(write(*doc), RtfWriter::write(*doc));
+    }
+    QCOMPARE(memory.pictures.size(), 2);
 }
 
 VELMORA_TEST(RtfWriterTest)
