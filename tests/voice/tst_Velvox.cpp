@@ -20,7 +20,6 @@ class tst_Velvox : public QObject
     Q_OBJECT
 private slots:
     void streamsTheMicrophoneInWholeChunks();
-    void recordingKeepsUpWithTheClock();
     void channelClosedEndsIt();
     void badLinesAreRefused_data();
     void badLinesAreRefused();
@@ -45,9 +44,16 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     QCOMPARE(engine->call("CALL setsockethandle", voice.fd[1]), kOk);
     voice.closeEnd(1);
 
+    // The test microphone hands out sound in real time from the moment it is
+    // opened: two seconds of sound (ten chunks) take two seconds and the
+    // little while recording takes to start (a tenth of a second), not more.
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(engine->call("CALL StartRecording"), kOk);
-    QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 4 * 325, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 10 * 325, 10000);
+    const qint64 took = clock.elapsed();
     QCOMPARE(engine->call("CALL StopRecording"), kOk);
+    QVERIFY2(took < 3500, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(voice.drain());
     // The last chunk went out whole, filled with silence.
     QCOMPARE(voice.got.size() % 325, 0);
@@ -76,27 +82,6 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     QCOMPARE(engine->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!voice.drain(), 2000);
     QCOMPARE(voice.got.size() % 325, 0);
-}
-
-void tst_Velvox::recordingKeepsUpWithTheClock()
-{
-    if (!haveSound())
-        QSKIP("no private sound server (pulseaudio) for this run");
-    auto engine = velvox();
-    QVERIFY(engine->InitVoice());
-    Pair voice;
-    QCOMPARE(engine->call("CALL setsockethandle", voice.fd[1]), kOk);
-    voice.closeEnd(1);
-    // The test microphone hands out sound in real time from the moment it is
-    // opened: two seconds of sound (ten chunks) take two seconds and the
-    // little while recording takes to start (a tenth of a second), not more.
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(engine->call("CALL StartRecording"), kOk);
-    QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 10 * 325, 10000);
-    const qint64 took = clock.elapsed();
-    QCOMPARE(engine->call("CALL StopRecording"), kOk);
-    QVERIFY2(took < 3500, qPrintable(QStringLiteral("%1 ms").arg(took)));
 }
 
 void tst_Velvox::channelClosedEndsIt()
