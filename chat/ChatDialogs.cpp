@@ -1,10 +1,15 @@
 #include "chat/ChatDialogs.h"
 
+#include "platform/DesignFont.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,6 +22,50 @@ void showColour(QPushButton *button, const QColor &colour)
     button->setIcon(QIcon(swatch));
 }
 
+// The font page is a dialog of its own: left to itself it would take Esc and
+// Enter, hide, and leave an empty window behind. Both go to the window around it.
+class FontPageKeys : public QObject
+{
+public:
+    FontPageKeys(QDialog *outer, QObject *page)
+        : QObject(page)
+        , mOuter(outer)
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Cancel)) {
+            mOuter->reject();
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            mOuter->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog *mOuter;
+};
+
+// The page's sample line, the one box inside its "Sample" group.
+QLineEdit *sampleLine(QFontDialog *page)
+{
+    for (QGroupBox *group : page->findChildren<QGroupBox *>()) {
+        if (auto *line = group->findChild<QLineEdit *>())
+            return line;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
@@ -25,9 +74,27 @@ QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
     auto *dialog = new QDialog(parent);
     dialog->setWindowTitle(QStringLiteral("Font"));
     // The font page of the standard dialog, with the colour the messages take.
+    DesignFont::OfferBoldStyle();
     auto *fonts = new QFontDialog(dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    new FontPageKeys(dialog, fonts);
+    // Its lists take Enter for themselves and end the page: the window ends too.
+    QObject::connect(fonts, &QDialog::accepted, dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, dialog, &QDialog::reject);
+    // A style that is bold but lighter than bold (Tahoma's, see DesignFont)
+    // would show a regular sample: the sample, which is the font chosen,
+    // takes the weight every bold text is drawn in.
+    if (QLineEdit *sample = sampleLine(fonts)) {
+        QObject::connect(fonts, &QFontDialog::currentFontChanged, sample,
+                         [sample](const QFont &font) {
+                             if (!font.bold() || font.weight() >= QFont::Bold)
+                                 return;
+                             QFont drawn = font;
+                             drawn.setWeight(QFont::Bold);
+                             sample->setFont(drawn);
+                         });
+    }
     QFont start(current.name);
     start.setPointSizeF(current.size);
     start.setBold(current.bold);

@@ -16,8 +16,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -125,11 +127,21 @@ void frmChat::MakeOnline(bool lFlag, bool bolBlink)
         const QString state =
             mbolFilter ? QStringLiteral("Filtered Out") : QStringLiteral("Logged Off");
         AddStatusLine(name + QLatin1Char(' ') + state + QStringLiteral(" : ") + timeNow());
-        cmdSend->setText(name + QLatin1Char('\n') + state);
+        // The button is narrow: a long name ends in "…" rather than losing
+        // letters at both ends; the tool tip has it whole.
+        const int margin =
+            cmdSend->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, cmdSend) +
+            cmdSend->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, cmdSend);
+        const int room = cmdSend->width() - 2 * margin;
+        const QFontMetrics metrics(cmdSend->font());
+        cmdSend->setText(metrics.elidedText(name, Qt::ElideRight, room) + QLatin1Char('\n') +
+                         state);
+        cmdSend->setToolTip(name + QLatin1Char(' ') + state);
         return;
     }
     cmdSend->setIcon(QIcon(ChatPictures::GetPicture(QStringLiteral("SENDBUTTON"), QSize(40, 40))));
     cmdSend->setText(QString());
+    cmdSend->setToolTip(QString());
     chkSeal->setEnabled(true);
     ChkAllowEnter->setEnabled(true);
     // A peer announces himself again and again: asking the document is cheap,

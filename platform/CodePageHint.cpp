@@ -44,7 +44,7 @@ void CodePageHint::check(const QString &text)
     const QString missing = mPage.unencodable(text);
     // Out of the way while everything typed can travel: an empty line would
     // leave a gap in the dialog's design.
-    setVisible(!missing.isEmpty());
+    setVisible(mTravels && !missing.isEmpty());
     if (missing.isEmpty()) {
         clear();
         return;
@@ -59,4 +59,10 @@ void CodePageHint::check(const QString &text)
     setText(QStringLiteral("Others will see \"?\" for %1%2: %3 cannot carry them.")
                 .arg(shown.join(QLatin1Char(' ')), more ? QStringLiteral(" …") : QString(),
                      mPage.name()));
+}
+
+void CodePageHint::setTravels(bool travels)
+{
+    mTravels = travels;
+    setVisible(mTravels && !text().isEmpty());
 }

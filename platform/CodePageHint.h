@@ -33,6 +33,12 @@ public:
     // Shows what text would lose; the watched boxes call it on every change.
     void check(const QString &text);
 
+    // Whether the watched text goes to other copies at all: where it stays on
+    // this machine (and is kept whole) there is nothing to warn of, and the
+    // hint stays hidden whatever is typed.
+    void setTravels(bool travels);
+
 private:
     const CodePage &mPage;
+    bool mTravels = true;
 };

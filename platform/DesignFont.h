@@ -9,4 +9,9 @@ namespace DesignFont {
 // Tahoma 8.25 point the application's font. True when Tahoma is in use.
 bool Install();
 
+// Lists a bold style for Tahoma, so that a font dialog offers it: the regular
+// face under the bold name, which is still drawn heavier. Only where Install
+// loaded Tahoma's regular face; done once.
+void OfferBoldStyle();
+
 } // namespace DesignFont

@@ -64,6 +64,14 @@ void SessionEndPasses::ExitWindowsSession(int mode, Done done)
 
 void SessionEndPasses::after(const RunPtr &run, int waitMs, Step next)
 {
+    if (mPause) {
+        QPointer<QObject> alive(&mTimers);
+        mPause(waitMs, [alive, run, next = std::move(next)] {
+            if (alive)
+                next(run);
+        });
+        return;
+    }
     QTimer::singleShot(waitMs, &mTimers, [run, next = std::move(next)] { next(run); });
 }
 
@@ -124,6 +132,13 @@ void SessionEndPasses::terminatePass(const RunPtr &run)
         say(QStringLiteral("  pid %1: %2").arg(pid).arg(shown.join(QStringLiteral("; "))));
         if (!mDryRun)
             ::kill(pid_t(pid), SIGTERM);
+    }
+    // What stays: windows of another user or machine, or of a process that
+    // neither the window nor the X server names.
+    for (const TopWindow &w : windows) {
+        if (SessionWindows::IsClosableWindow(w, SessionWindows::Shown) &&
+            !run->ended.contains(w.pid))
+            say(QStringLiteral("  left alone: ") + SessionWindows::Describe(w));
     }
     after(run, mWaits.terminate,
           [this](const RunPtr &run) { mEnd.ExitWindowsSession(run->mode, run->done); });

@@ -45,6 +45,11 @@ public:
 
     void ExitWindowsSession(int mode, Done done) override;
 
+    // How a pause is taken: by default a timer of ms milliseconds on the
+    // event loop, after which then runs. A test counts the pauses asked for.
+    using Pause = std::function<void(int ms, std::function<void()> then)>;
+    void setPause(Pause pause) { mPause = std::move(pause); }
+
 private:
     struct Run;
     using RunPtr = std::shared_ptr<Run>;
@@ -61,6 +66,7 @@ private:
     bool mDryRun;
     Waits mWaits;
     Print mPrint;
+    Pause mPause;
     // The pauses' timers hang off this: a runner that goes away stops them.
     QObject mTimers;
 };

@@ -19,7 +19,8 @@ struct TopWindow
     QStringList types;
     bool transient = false; // WM_TRANSIENT_FOR names another window
     bool shown = true;      // on screen or minimised, not withdrawn
-    // The process that shows it (_NET_WM_PID), 0 when unknown or when the
+    // The process that shows it, as the X server knows it (X-Resource) or
+    // else as the window names it (_NET_WM_PID); 0 when unknown or when the
     // window comes from another machine.
     qint64 pid = 0;
     bool sameUser = false; // that process runs as this user

@@ -1,5 +1,7 @@
 #include "platform/WaveStream.h"
 
+#include "platform/SoundServerInput.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QAudioSource>
@@ -172,7 +174,7 @@ bool WaveStream::RecordWave(quint64 hWnd, const ChunkWriter &writer)
     (void)hWnd;
     if (!mRecording || mSource || !mCodec.ready() || !writer)
         return false;
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    const QAudioDevice device = SoundServerInput::Chosen();
     if (device.isNull())
         return false;
     mWriter = writer;

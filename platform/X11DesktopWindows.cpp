@@ -10,6 +10,9 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#ifdef VELMORA_HAVE_XCB_RES
+#include <xcb/res.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -45,6 +48,10 @@ public:
 
     QList<TopWindow> TopWindows() override
     {
+        if (!mServerAsked) {
+            mServerAsked = true;
+            mServerHere = serverSeesThisMachine();
+        }
         QList<TopWindow> out;
         const QList<quint32> ids = cardinals(mRoot, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
         const QSet<quint32> own = ownWindows();
@@ -174,19 +181,84 @@ private:
         w.shown = attributes &&
                   (attributes->map_state == XCB_MAP_STATE_VIEWABLE || state.value(0) == kIconic);
         // A process number means something only on the machine it comes from.
-        const QByteArray machine = bytes(id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING);
+        const QString machine =
+            QString::fromLocal8Bit(bytes(id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING));
+        const bool fromHere = machine.compare(mHost, Qt::CaseInsensitive) == 0;
+        // The server knows the process of a client on its own machine, whether
+        // or not the window names one (many programs do not), and cannot be
+        // told a wrong one. A window that says it comes from elsewhere came
+        // through a forwarder, which is not the program to end.
+        if (mServerHere && (fromHere || machine.isEmpty()))
+            w.pid = serverKnownProcess(id);
         const QList<quint32> pid = cardinals(id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-        if (!pid.isEmpty() &&
-            QString::fromLocal8Bit(machine).compare(mHost, Qt::CaseInsensitive) == 0) {
+        if (w.pid == 0 && !pid.isEmpty() && fromHere)
             w.pid = pid.first();
+        if (w.pid != 0)
             w.sameUser = runsAsThisUser(w.pid);
-        }
         w.own = own.contains(id) || w.pid == ::getpid();
         return w;
     }
 
+#ifdef VELMORA_HAVE_XCB_RES
+    // The process of the client that made the resource, as the server knows
+    // it (X-Resource 1.2); 0 when it does not know it.
+    qint64 serverKnownProcess(quint32 resource)
+    {
+        xcb_res_client_id_spec_t spec{resource, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_generic_error_t *error = nullptr;
+        const auto reply = owned(xcb_res_query_client_ids_reply(
+            mConnection, xcb_res_query_client_ids(mConnection, 1, &spec), &error));
+        std::free(error);
+        if (!reply)
+            return 0;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
+             xcb_res_client_id_value_next(&it)) {
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                xcb_res_client_id_value_value_length(it.data) >= 1)
+                return *xcb_res_client_id_value_value(it.data);
+        }
+        return 0;
+    }
+
+    // The server's process numbers are this machine's when it names this
+    // program's own process rightly: a display reached over the network, or
+    // from another process namespace, gives another number or none.
+    bool serverSeesThisMachine()
+    {
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(mConnection, &xcb_res_id);
+        if (!ext || !ext->present)
+            return false;
+        const auto version = owned(xcb_res_query_version_reply(
+            mConnection, xcb_res_query_version(mConnection, 1, 2), nullptr));
+        if (!version || (version->server_major == 1 && version->server_minor < 2))
+            return false;
+        // A resource of this connection: a pixmap made for the question.
+        const xcb_pixmap_t probe = xcb_generate_id(mConnection);
+        const auto root = owned(
+            xcb_get_geometry_reply(mConnection, xcb_get_geometry(mConnection, mRoot), nullptr));
+        if (!root)
+            return false;
+        xcb_create_pixmap(mConnection, root->depth, probe, mRoot, 1, 1);
+        const bool here = serverKnownProcess(probe) == ::getpid();
+        xcb_free_pixmap(mConnection, probe);
+        xcb_flush(mConnection);
+        return here;
+    }
+#else
+    qint64 serverKnownProcess(quint32)
+    {
+        return 0;
+    }
+    bool serverSeesThisMachine()
+    {
+        return false;
+    }
+#endif
+
     xcb_connection_t *mConnection;
     xcb_window_t mRoot;
+    bool mServerAsked = false;
+    bool mServerHere = false;
     QString mHost;
     QHash<QByteArray, xcb_atom_t> mAtoms;
     QHash<xcb_atom_t, QString> mTypeNames;

@@ -109,10 +109,14 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     users->addWidget(picBrwUser, 1, 2);
     users->addWidget(lblDetails, 2, 0, Qt::AlignTop);
     users->addWidget(txtDetails, 2, 1, 1, 2);
-    // The details travel to the chosen users as 8-bit text.
-    users->addWidget(
-        CodePageHint::For(mCtx.wireCodePage(), txtDetails, QStringLiteral("hintDetails")), 3, 1, 1,
-        2);
+    // The details travel to the chosen users as 8-bit text. The hint has a
+    // line of its own under the box, kept whether or not it shows, so the
+    // dialog does not jump and the box keeps its height.
+    hintDetails = CodePageHint::For(mCtx.wireCodePage(), txtDetails, QStringLiteral("hintDetails"));
+    QSizePolicy kept = hintDetails->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    hintDetails->setSizePolicy(kept);
+    users->addWidget(hintDetails, 3, 1, 1, 2);
     connect(cmdBrwUsr, &QToolButton::clicked, this, &frmReminders::cmdBrwUsr_Click);
 
     fraApplication = new QFrame(this);
@@ -173,7 +177,10 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
         layout->addWidget(w);
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(370, 220);
+    // The design's size, made taller where the details, their hint and the
+    // buttons need more (the hint's lines are not in the design).
+    ShowOptions(1); // the tallest kind; the caller shows the kind it opens
+    setFixedSize(370, qMax(220, layout->sizeHint().height()));
 
     // Load: no earlier day can be picked; the time starts at this minute.
     const QDateTime now = mCtx.clock().now();
@@ -262,6 +269,9 @@ void frmReminders::ShowOptions(int pIndex)
           static_cast<QWidget *>(txtUsers), picBrwUser, static_cast<QWidget *>(fraApplication),
           static_cast<QWidget *>(fraWebsite), static_cast<QWidget *>(lblShutdown)})
         w->hide();
+    // Only the details of "Remind user" leave this machine; a title and the
+    // details of "Remind Me" are kept whole.
+    hintDetails->setTravels(pIndex == 1);
     switch (pIndex) {
     case 0:
         for (QWidget *w : {static_cast<QWidget *>(fraUsers), static_cast<QWidget *>(lblTitle),

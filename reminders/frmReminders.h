@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppContext;
+class CodePageHint;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -56,6 +57,8 @@ public:
     QString txtUsersTag;
     QWidget *picBrwUser;
     QPlainTextEdit *txtDetails;
+    // Under the details: what the users to remind would see as "?".
+    CodePageHint *hintDetails;
     QToolButton *cmdBrwUsr, *cmdBrowse;
     QCheckBox *chkRepeat;
     QPushButton *cmdOK, *cmdCancel;

@@ -3,7 +3,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -107,10 +109,18 @@ void ChatFont::ToggleWholeMessage(SettingsStore &settings, RichTextBox &box, Sty
     // The style turns over for the whole message; the caret, or what the user
     // had selected, stays where it was.
     const QTextCursor kept = box.textCursor();
+    // An empty box has no character to ask: the format the next one is typed
+    // in decides, as the tool shows it.
+    const QTextCharFormat typing = box.currentCharFormat();
+    const bool empty = box.document()->isEmpty();
     box.selectAll();
-    on = !(style == Style::Bold     ? box.SelBold()
-           : style == Style::Italic ? box.SelItalic()
-                                    : box.SelUnderline());
+    const bool was = empty ? (style == Style::Bold     ? typing.fontWeight() >= QFont::Bold
+                              : style == Style::Italic ? typing.fontItalic()
+                                                       : typing.fontUnderline())
+                           : (style == Style::Bold     ? box.SelBold()
+                              : style == Style::Italic ? box.SelItalic()
+                                                       : box.SelUnderline());
+    on = !was;
     apply(on);
     font.Write(settings);
     box.setTextCursor(kept);

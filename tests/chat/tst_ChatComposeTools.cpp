@@ -32,6 +32,8 @@ private slots:
     void presetHotKeyInsertsOrSends();
     void toolsAndPresetsDoNothingOffline();
     void boldTogglesTheWholeBoxAndIsRemembered();
+    void styleTurnsOffInAnEmptyBox_data();
+    void styleTurnsOffInAnEmptyBox();
     void fontChoiceSurvivesANewWindow();
     void emptyBoxOffersTheKeptFont();
     void cancelledFontChangesNothing();
@@ -229,6 +231,69 @@ void tst_ChatComposeTools::boldTogglesTheWholeBoxAndIsRemembered()
     // Ctrl+Shift+B is not bold.
     press(w->rtfmesSend, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", "Bold", ""), QStringLiteral("False"));
+}
+
+void tst_ChatComposeTools::styleTurnsOffInAnEmptyBox_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("key"); // 0: the tool is clicked
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("bold, clicked") << 0 << 0 << "Bold";
+    QTest::newRow("bold, Ctrl+B") << 0 << int(Qt::Key_B) << "Bold";
+    QTest::newRow("italic, Ctrl+I") << 1 << int(Qt::Key_I) << "Italic";
+    QTest::newRow("underline, clicked") << 2 << 0 << "Underline";
+}
+
+void tst_ChatComposeTools::styleTurnsOffInAnEmptyBox()
+{
+    QFETCH(int, tool);
+    QFETCH(int, key);
+    QFETCH(QString, setting);
+    frmChat *w = openBob();
+    QLabel *button = w->imgChatTools[size_t(tool)];
+    const QImage up = button->grab().toImage();
+    const auto toggle = [&] {
+        if (key)
+            press(w->rtfmesSend, key, Qt::ControlModifier);
+        else
+            w->imgChatTools_Click(tool);
+    };
+    const auto styled = [tool](const QTextCharFormat &f) {
+        return tool == 0   ? f.fontWeight() >= QFont::Bold
+               : tool == 1 ? f.fontItalic()
+                           : f.fontUnderline();
+    };
+    // The style of the last message Bob got, read from the record itself.
+    const auto lastSentStyled = [&] {
+        const QList<MessageRecord> got = mBob->records("CHT");
+        QTextDocument doc;
+        RtfReader::read(doc, got.last().f1.toLatin1());
+        QTextCursor c(&doc);
+        c.setPosition(1);
+        return styled(c.charFormat());
+    };
+    const auto send = [&](const QString &text, int count) {
+        QTest::keyClicks(w->rtfmesSend, text);
+        press(w->rtfmesSend, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(mBob->records("CHT").size(), count, 5000);
+        QCOMPARE(bobTexts().last(), text);
+    };
+
+    w->rtfmesSend->clear();
+    toggle();
+    QVERIFY(button->grab().toImage() != up);
+    send("styled", 1);
+    QVERIFY(lastSentStyled());
+    // Sent: the box is empty and still writes in the style, as the tool shows.
+    QVERIFY(w->rtfmesSend->document()->isEmpty());
+    QVERIFY(button->grab().toImage() != up);
+
+    toggle();
+    QCOMPARE(button->grab().toImage(), up);
+    QCOMPARE(mA->ctx().settings().GetSetting("ChatFont", setting, ""), QStringLiteral("False"));
+    send("plain", 2);
+    QVERIFY(!lastSentStyled());
+    QCOMPARE(button->grab().toImage(), up);
 }
 
 void tst_ChatComposeTools::fontChoiceSurvivesANewWindow()

@@ -53,6 +53,7 @@ private slots:
     void emptiedTypingBoxKeepsTheChatFont();
     void peerLeavingAndReturningShowsStatusLines_data();
     void peerLeavingAndReturningShowsStatusLines();
+    void longNameIsShortenedOnTheSendButton();
     void userCloseLogsAndNextMessageOpensANewWindow();
     void logLabelKeepsTheHostOfAPeerWhoLeft();
     void exitKeepsALiveWindow_data();
@@ -676,6 +677,27 @@ void tst_frmChat::peerLeavingAndReturningShowsStatusLines()
     QVERIFY(w->cmdSend->text().isEmpty() && w->chkSeal->isEnabled());
     QVERIFY(mBob->flush(*mA));
     QVERIFY(mBob->records("CHT").isEmpty());
+}
+
+void tst_frmChat::longNameIsShortenedOnTheSendButton()
+{
+    frmChat *w = openBob();
+    w->show();
+    const QString name = QStringLiteral("Christina Montgomery-Whitfield");
+    (*mA->ctx().Users.find(mBob->ip()))->setNickName(name);
+    w->closeWithTag("Logout");
+    const QStringList lines = w->cmdSend->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    // The name keeps its start and ends in "…"; both lines fit the button.
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Chr")) && lines[0].endsWith(QChar(0x2026)),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("Logged Off"));
+    const QFontMetrics metrics(w->cmdSend->font());
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) < w->cmdSend->width() - 8, qPrintable(line));
+    QCOMPARE(w->cmdSend->toolTip(), QStringLiteral("Christina montgomery-whitfield Logged Off"));
+    w->MakeOnline(true, false);
+    QVERIFY(w->cmdSend->toolTip().isEmpty());
 }
 
 void tst_frmChat::userCloseLogsAndNextMessageOpensANewWindow()

@@ -10,7 +10,8 @@
 
 // The passes that end the session, on a real X display under a window
 // manager, against another program that shows a main window, a dialog for it,
-// a dock window and a window that refuses to close.
+// a dock window and a window that refuses to close, and a program whose one
+// window refuses to close and names no process.
 class tst_SessionEnd : public QObject
 {
     Q_OBJECT
@@ -23,16 +24,19 @@ private slots:
 
 private:
     QList<TopWindow> victimWindows();
+    std::unique_ptr<QProcess> startVictims(const QStringList &args, QStringList &lines);
 
     std::unique_ptr<DesktopWindows> mDesktop;
     std::unique_ptr<QWidget> mOwn;
     std::unique_ptr<QProcess> mVictims;
     QStringList mVictimLines;
+    std::unique_ptr<QProcess> mSilent; // its window names no process
+    QStringList mSilentLines;
 };
 
 namespace {
 
-// Short pauses: the order of the passes is what is checked here.
+// Short pauses, for the run that closes and ends for real.
 const SessionEndPasses::Waits kShort{20, 20, 20, 20, 20};
 
 // The dry run's lines as {pass number: titles or processes it names}.
@@ -72,22 +76,40 @@ void tst_SessionEnd::initTestCase()
     QVERIFY(mDesktop);
 }
 
+std::unique_ptr<QProcess> tst_SessionEnd::startVictims(const QStringList &args, QStringList &lines)
+{
+    lines.clear();
+    auto victims = std::make_unique<QProcess>();
+    QProcess *p = victims.get();
+    connect(p, &QProcess::readyReadStandardOutput, this, [p, &lines] {
+        while (p->canReadLine())
+            lines << QString::fromLatin1(p->readLine()).trimmed();
+    });
+    p->start(QStringLiteral(VELMORA_SESSION_VICTIMS), args);
+    return victims;
+}
+
 void tst_SessionEnd::init()
 {
-    mVictimLines.clear();
-    mVictims = std::make_unique<QProcess>();
-    connect(mVictims.get(), &QProcess::readyReadStandardOutput, this, [this] {
-        while (mVictims->canReadLine())
-            mVictimLines << QString::fromLatin1(mVictims->readLine()).trimmed();
-    });
-    mVictims->start(QStringLiteral(VELMORA_SESSION_VICTIMS), {});
-    QVERIFY(mVictims->waitForStarted());
+    mVictims = startVictims({}, mVictimLines);
+    mSilent = startVictims({QStringLiteral("--no-pid")}, mSilentLines);
+    QVERIFY(mVictims->waitForStarted() && mSilent->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(mVictimLines.contains(QStringLiteral("ready")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mSilentLines.contains(QStringLiteral("ready")), 10000);
     // This program's own window is on the same display the whole time.
     mOwn = std::make_unique<QWidget>();
     mOwn->setWindowTitle(QStringLiteral("Session ender"));
     mOwn->show();
     QTRY_COMPARE_WITH_TIMEOUT(victimWindows().size(), 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [this] {
+            for (const TopWindow &w : mDesktop->TopWindows()) {
+                if (w.title == QLatin1String("Victim without pid"))
+                    return true;
+            }
+            return false;
+        }(),
+        10000);
     QTRY_VERIFY_WITH_TIMEOUT(
         [this] {
             for (const TopWindow &w : mDesktop->TopWindows()) {
@@ -101,11 +123,13 @@ void tst_SessionEnd::init()
 
 void tst_SessionEnd::cleanup()
 {
-    if (mVictims && mVictims->state() != QProcess::NotRunning) {
-        mVictims->kill();
-        mVictims->waitForFinished();
+    for (auto *victims : {&mVictims, &mSilent}) {
+        if (*victims && (*victims)->state() != QProcess::NotRunning) {
+            (*victims)->kill();
+            (*victims)->waitForFinished();
+        }
+        victims->reset();
     }
-    mVictims.reset();
     mOwn.reset();
 }
 
@@ -128,35 +152,49 @@ void tst_SessionEnd::dryRunNamesWhatEachPassWouldTouch()
         dockSeen |= w.title == QLatin1String("Victim dock") && w.types.contains("DOCK");
     QVERIFY(dockSeen);
 
+    // The X server names the process of the window that does not.
+    const QString silent = QStringLiteral("pid %1").arg(mSilent->processId());
+
     FakeSessionControl end;
     QStringList lines;
-    SessionEndPasses passes(mDesktop.get(), nullptr, end, true, kShort,
+    // The real pauses, counted rather than waited for.
+    SessionEndPasses passes(mDesktop.get(), nullptr, end, true, {},
                             [&lines](const QString &line) { lines << line; });
+    QList<int> pauses;
+    passes.setPause([&pauses](int ms, std::function<void()> then) {
+        pauses << ms;
+        QTimer::singleShot(0, std::move(then));
+    });
     int result = -1;
     passes.ExitWindowsSession(SessionControl::ShutDown, [&result](int r) { result = r; });
     QTRY_COMPARE(result, 0);
     QCOMPARE(end.modes, QList<int>{SessionControl::ShutDown});
+    // One pause after each pass: 1 s, 8 s, 6 s, 1 s and 4 s.
+    QCOMPARE(pauses, (QList<int>{1000, 8000, 6000, 1000, 4000}));
 
-    const QMap<int, QStringList> expected{
+    QMap<int, QStringList> expected{
         {1, {"Victim dialog"}},
-        {2, {"Victim main", "Victim refuser"}},
+        {2, {"Victim main", "Victim refuser", "Victim without pid"}},
         {3, {}},
         {4, {"Victim dialog"}},
-        {5, {victim}},
+        {5, {victim, silent}},
     };
+    expected[5].sort();
     // The group's tests share one desktop, so what another program shows
-    // there is listed too; only the victims' windows and process are ours.
+    // there is listed too; only the victims' windows and processes are ours.
     QMap<int, QStringList> ours = byPass(lines);
     for (QStringList &names : ours) {
-        names.removeIf([&victim](const QString &name) {
-            return !name.startsWith(QLatin1String("Victim ")) && name != victim;
+        names.removeIf([&victim, &silent](const QString &name) {
+            return !name.startsWith(QLatin1String("Victim ")) && name != victim && name != silent;
         });
     }
     QCOMPARE(ours, expected);
     // Nothing was asked to close and nothing ended.
     QCOMPARE(victimWindows().size(), 4);
     QCOMPARE(mVictims->state(), QProcess::Running);
+    QCOMPARE(mSilent->state(), QProcess::Running);
     QCOMPARE(mVictimLines, QStringList{"ready"});
+    QCOMPARE(mSilentLines, QStringList{"ready"});
 }
 
 void tst_SessionEnd::passesCloseInTurnAndEndWhatStaysOpen()
@@ -174,6 +212,10 @@ void tst_SessionEnd::passesCloseInTurnAndEndWhatStaysOpen()
     QCOMPARE(mVictims->exitStatus(), QProcess::CrashExit);
     QCOMPARE(mVictimLines,
              (QStringList{"ready", "closed dialog", "closed main", "refused refuser"}));
+    // The program that names no process went the same way.
+    QTRY_COMPARE(mSilent->state(), QProcess::NotRunning);
+    QCOMPARE(mSilent->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(mSilentLines, (QStringList{"ready", "refused without pid"}));
     QVERIFY(mOwn->isVisible());
     for (const TopWindow &w : mDesktop->TopWindows())
         QVERIFY2(!w.title.startsWith(QLatin1String("Victim")), qPrintable(w.title));

@@ -24,6 +24,8 @@ private slots:
     void storeScenarios();
     void validation_data();
     void validation();
+    void detailsHintHasARoomOfItsOwn_data();
+    void detailsHintHasARoomOfItsOwn();
     void newOnAnEmptyRowSavesIntoThePlanAndFile();
     void editOpensRepeatingReminderWithItsDateFixed();
     void savingClearsOnlyTheCellOfTheSavedKey();
@@ -202,6 +204,55 @@ void tst_ReminderSave::validation()
     QCOMPARE(e->ValidateReminder(), title.isEmpty());
     const auto &shown = f.copy.prompt().shown();
     QCOMPARE(shown.isEmpty() ? QString() : shown.last().title, title);
+}
+
+void tst_ReminderSave::detailsHintHasARoomOfItsOwn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("hinted");
+    QTest::newRow("remind user: the details travel") << 1 << true;
+    QTest::newRow("remind me: kept whole here") << 0 << false;
+}
+
+void tst_ReminderSave::detailsHintHasARoomOfItsOwn()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, hinted);
+    ReminderFixture f(kNow);
+    f.pane().NewReminder(QString());
+    frmReminders *e = f.pane().editor();
+    QVERIFY(e);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    const QSize size = e->size();
+    e->cboType->setCurrentIndex(kind);
+    e->txtTitle->setText(QStringLiteral("Жара"));
+    // Five lines, then a letter the office's code page cannot carry.
+    e->txtDetails->setFocus();
+    for (int line = 1; line <= 5; ++line) {
+        QTest::keyClicks(e->txtDetails, QStringLiteral("line %1").arg(line));
+        QTest::keyClick(e->txtDetails, Qt::Key_Return);
+    }
+    QTest::sendKeyEvent(QTest::Click, e->txtDetails, Qt::Key_unknown, QStringLiteral("Ж"),
+                        Qt::NoModifier);
+    QCOMPARE(e->txtDetails->toPlainText().right(1), QStringLiteral("Ж"));
+    const auto *hint = e->findChild<QLabel *>(QStringLiteral("hintDetails"));
+    QVERIFY(hint);
+    QCOMPARE(hint->isVisible(), hinted);
+    QCOMPARE(e->size(), size);
+    const auto inEditor = [e](const QWidget *w) {
+        return QRect(w->mapTo(e, QPoint(0, 0)), w->size());
+    };
+    // The hint lies below the whole box, above the buttons; the box keeps its
+    // height, and the sixth line, where the caret stands, is in sight.
+    const QRect details = inEditor(e->txtDetails);
+    QVERIFY(inEditor(hint).top() > details.bottom());
+    QVERIFY(inEditor(hint).bottom() < inEditor(e->chkRepeat).top());
+    QCOMPARE(details.height(), 97);
+    QVERIFY(details.bottom() < inEditor(e->chkRepeat).top());
+    QVERIFY(e->txtDetails->viewport()->rect().contains(e->txtDetails->cursorRect()));
+    // The other kind of the two shows or hides it at once.
+    e->cboType->setCurrentIndex(1 - kind);
+    QCOMPARE(hint->isVisible(), !hinted);
 }
 
 void tst_ReminderSave::newOnAnEmptyRowSavesIntoThePlanAndFile()

@@ -44,9 +44,16 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     QCOMPARE(engine->call("CALL setsockethandle", voice.fd[1]), kOk);
     voice.closeEnd(1);
 
+    // The test microphone hands out sound in real time from the moment it is
+    // opened: two seconds of sound (ten chunks) take two seconds and the
+    // little while recording takes to start (a tenth of a second), not more.
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(engine->call("CALL StartRecording"), kOk);
-    QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 4 * 325, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 10 * 325, 10000);
+    const qint64 took = clock.elapsed();
     QCOMPARE(engine->call("CALL StopRecording"), kOk);
+    QVERIFY2(took < 3500, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(voice.drain());
     // The last chunk went out whole, filled with silence.
     QCOMPARE(voice.got.size() % 325, 0);
@@ -57,7 +64,9 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     QList<qint16> heard;
     for (int c = 0; c < 3; ++c)
         heard = codec.decode(voice.got.mid(c * 325, 325));
+    // The default microphone's tone, not the first one's (1000 Hz).
     QVERIFY2(shareAt(heard, 440) > 0.5, qPrintable(QString::number(shareAt(heard, 440))));
+    QVERIFY2(shareAt(heard, 1000) < 0.1, qPrintable(QString::number(shareAt(heard, 1000))));
 
     // Stopped means stopped: nothing more comes, and it can start again.
     const qsizetype stopped = voice.got.size();
