@@ -4,7 +4,6 @@
 #include "core/ModCommon.h"
 #include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
-#include "platform/Cp1252.h"
 #include "transfer/TransferSocket.h"
 
 #include <QFileInfo>
@@ -84,7 +83,7 @@ QString SendSession::itemPath() const
 qint64 SendSession::totalSize() const
 {
     if (mRequest.kind != P::kFileKind)
-        return Cp1252::fromUnicode(mRequest.folderOrContent).size();
+        return mCtx.wireCodePage().fromUnicode(mRequest.folderOrContent).size();
     const QString path = itemPath();
     const QFileInfo info(path);
     return path.isEmpty() || !info.isFile() ? 0 : info.size();
@@ -142,7 +141,7 @@ void SendSession::handleCode(const QByteArray &code)
         if (mItemKind == P::kFileKind)
             sendFileChunks();
         else if (!mItemKind.isEmpty())
-            send(Cp1252::fromUnicode(mContent));
+            send(mCtx.wireCodePage().fromUnicode(mContent));
     } else if (code == P::kItemDone) {
         mFile.close();
         if (isOffline())
@@ -189,7 +188,7 @@ void SendSession::sendNextItem()
     mItemKind = mRequest.kind;
     if (mItemKind != P::kFileKind) {
         mContent = mRequest.folderOrContent;
-        mItemSize = Cp1252::fromUnicode(mContent).size();
+        mItemSize = mCtx.wireCodePage().fromUnicode(mContent).size();
     } else {
         mFile.close();
         mFile.setFileName(itemPath());

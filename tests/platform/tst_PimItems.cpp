@@ -266,8 +266,8 @@ void tst_PimItems::itemsRoundTripThroughTheirFiles_data()
                                      {30, "8"}},
                                     30)
                           << ".ics" << QByteArrayList{"BEGIN:VTODO",
-                                                      "DUE:20260309T000000\r",
-                                                      "DTSTART:20260303T000000\r",
+                                                      "DUE;VALUE=DATE:20260309\r",
+                                                      "DTSTART;VALUE=DATE:20260303\r",
                                                       "SUMMARY:Report",
                                                       "ACTION:DISPLAY",
                                                       "X-VELMORA-PercentComplete:40"};
@@ -329,6 +329,13 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
                        "CATEGORIES:B\u00fcro",      "CN=Ann Lee",
                        "REQ-PARTICIPANT:urn:uuid:", "mailto:bob@example.org"}
         << QStringList{"LOCATION", "invalid:", "CATEGORIES: ", "VALUE=DATE", "X-VELMORA-Location"};
+    // An empty end is the receiver's now, here a month before the start:
+    // the appointment keeps its length instead.
+    QTest::newRow("appointment without an end")
+        << int(PimItemKind::Appointment) << "Calendar"
+        << record({{8, "30"}, {9, "2026-04-03T09:30:00"}, {32, "Later"}}, 33)
+        << QStringList{"DTSTART:20260403T093000", "DTEND:20260403T100000"}
+        << QStringList{"DTEND:20260302"};
     QTest::newRow("all-day appointment")
         << int(PimItemKind::Appointment) << "Calendar"
         << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05T00:00:00"}, {32, "Fair"}}, 33)
@@ -356,6 +363,16 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
     QTest::newRow("note") << int(PimItemKind::Note) << "Note"
                           << record({{1, "Buy milk"}, {3, "300"}}, 6)
                           << QStringList{"DESCRIPTION:Buy milk"} << QStringList{"CATEGORIES"};
+    QTest::newRow("contact phones")
+        << int(PimItemKind::Contact) << "Contact"
+        << record({{4, "104"}, {8, "108"}, {23, "123"}, {38, "Ann"}, {45, "145"}, {90, "190"}}, 114)
+        << QStringList{"TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=AssistantTelephoneNumber:104",
+                       "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=Business2TelephoneNumber:108",
+                       "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=CompanyMainTelephoneNumber:123",
+                       "TEL;TYPE=HOME,VOICE;X-VELMORA-KIND=Home2TelephoneNumber:145",
+                       "TEL;TYPE=VOICE;X-VELMORA-KIND=OtherTelephoneNumber:190"}
+        << QStringList{"X-VELMORA-Assistant", "X-VELMORA-Business2", "X-VELMORA-CompanyMain",
+                       "X-VELMORA-Home2", "X-VELMORA-Other"};
     QTest::newRow("contact") << int(PimItemKind::Contact) << "Contact"
                              << record({{21, "Kunden, VIP"}, {38, "Ann"}, {63, "Lee"}}, 114)
                              << QStringList{"CATEGORIES:Kunden,VIP", "FN:Ann Lee", "N:Lee;Ann;;;"}
