@@ -299,7 +299,10 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
             const QDateTime when = value.toDateTime();
             if (!when.isValid())
                 continue; // kept whole as our own below
-            done.insert(name);
+            // A task's day stands as a date; a time of day it has is kept
+            // for our reader as our own below.
+            if (kind != PimItemKind::Task || when.time() == QTime(0, 0))
+                done.insert(name);
             if (allDay)
                 continue; // written as days above
             icalproperty *p = icalproperty_new(m.ical);

@@ -205,7 +205,8 @@ void tst_OutlookImport::appointmentTimesStayWhole_data()
     // The start as the new item has it, the text kept where the user sees it.
     QTest::newRow("unreadable start")
         << "not a date"
-        << "" << now << now.addSecs(45 * 60) << "\n\nStart as sent: not a date";
+        << "not one either" << now << now.addSecs(45 * 60)
+        << "\n\nStart as sent: not a date\nEnd as sent: not one either";
     // An empty end is "now", months before the start: the length stays.
     QTest::newRow("empty end") << "2026-06-01T14:00:00"
                                << "" << later << later.addSecs(45 * 60) << "";
