@@ -35,6 +35,13 @@ UserPtr makeUser(const QString &ip, const QString &user, const QString &host, co
     return u;
 }
 
+// The add-in's items come from host 5, a user the copy knows.
+void knowTheAddIn(TransferTestCopy &copy)
+{
+    const QString senderIp = TestNetwork::address(5);
+    copy.ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+}
+
 QString writeMail(const QString &folder, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("mail.eml"));
@@ -320,8 +327,7 @@ void tst_OutlookImport::loopbackContactsAndMailAreStoredAndConfirmed()
     // The receiving copy stores into its own store on disk.
     OutlookImport import(mB->ctx());
     mB->ctx().ItemStore = &import;
-    const QString senderIp = TestNetwork::address(5);
-    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    knowTheAddIn(*mB);
 
     ScriptedSender addIn(5);
     QVERIFY(addIn.openTransfer(*mB));
@@ -405,8 +411,7 @@ void tst_OutlookImport::itemsReadInTheOfficeCodePage()
     QVERIFY(mB->started);
     OutlookImport import(mB->ctx());
     mB->ctx().ItemStore = &import;
-    const QString senderIp = TestNetwork::address(5);
-    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    knowTheAddIn(*mB);
 
     ScriptedSender addIn(5);
     QVERIFY(addIn.openTransfer(*mB));
@@ -503,8 +508,7 @@ void tst_OutlookImport::receivedCardsMatchTheDirectImportAndPrecedeTheConfirmati
 {
     OutlookImport import(mB->ctx());
     mB->ctx().ItemStore = &import;
-    const QString senderIp = TestNetwork::address(5);
-    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    knowTheAddIn(*mB);
     const QString contacts = mB->ctx().pim().defaultFolder(PimItemKind::Contact)->path;
     const QByteArray text = contactsText(40);
 
