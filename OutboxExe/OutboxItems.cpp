@@ -1,6 +1,6 @@
 #include "OutboxExe/OutboxItems.h"
 
-#include "platform/Cp1252.h"
+#include "platform/CodePage.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
 
@@ -118,9 +118,9 @@ QByteArray readBounded(const QString &path, qint64 limit)
 
 } // namespace
 
-QString ReadTextFile(const QString &path)
+QString ReadTextFile(const QString &path, const CodePage &page)
 {
-    return Cp1252::toUnicode(readBounded(path, kMaxTextFile));
+    return page.toUnicode(readBounded(path, kMaxTextFile));
 }
 
 QString PadText(const QString &text, int width)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class CodePage;
+
 // Turns a queued item file into what the preview shows: the text records of
 // contacts, notes, journal entries and tasks as aligned "label  :  value"
 // lines for a fixed-width font, and a saved mail as its header and body.
@@ -12,9 +14,9 @@ namespace OutboxItems {
 constexpr qint64 kMaxTextFile = 4 * 1024 * 1024;
 constexpr qint64 kMaxMailFile = 32 * 1024 * 1024;
 
-// The file's text in Windows-1252; "" when it is missing, unreadable or not a
-// regular file (a symbolic link is not followed).
-QString ReadTextFile(const QString &path);
+// The file's text in the office's code page; "" when it is missing,
+// unreadable or not a regular file (a symbolic link is not followed).
+QString ReadTextFile(const QString &path, const CodePage &page);
 
 // The text followed by blanks up to width characters; a longer text unchanged.
 QString PadText(const QString &text, int width);

@@ -7,6 +7,7 @@
 #include "OutboxExe/OutboxSettings.h"
 #include "OutboxExe/SplitterGrip.h"
 #include "platform/FramePlace.h"
+#include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
@@ -52,6 +53,8 @@ QLabel *value(QWidget *parent)
 frmOutbox::frmOutbox(OutboxContext &ctx, QWidget *parent)
     : QWidget(parent)
     , mCtx(ctx)
+    , mCodePage(CodePage::chosen(
+          ctx.settings.find(CodePage::kSettingSection, CodePage::kSettingKey), &mCodePageProblem))
 {
     setObjectName(QStringLiteral("frmOutbox"));
     buildControls();

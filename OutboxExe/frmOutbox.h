@@ -2,6 +2,7 @@
 
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/OutboxLayout.h"
+#include "platform/CodePage.h"
 
 #include <QHash>
 #include <QIcon>
@@ -109,6 +110,9 @@ private:
     void listGripReleased();
 
     OutboxContext &mCtx;
+    QString mCodePageProblem; // before the code page, which fills it
+    // The office's code page, in which queued item files hold their text.
+    const CodePage &mCodePage;
     OutboxLayout mLayout;
     bool mbolLoading = false;
     bool mMoving = false;

@@ -117,7 +117,7 @@ void frmOutbox::ShowItemText(const QString &kind, const QString &path)
             ShowInstantMessages(rtf);
         return;
     }
-    const QString text = path.isEmpty() ? QString() : OutboxItems::ReadTextFile(path);
+    const QString text = path.isEmpty() ? QString() : OutboxItems::ReadTextFile(path, mCodePage);
     if (text.isEmpty())
         return;
     QString shown;

@@ -13,6 +13,7 @@
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
 #include "core/frmStart.h"
+#include "platform/ReceiptTime.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextPlainText.h"
 #include "settings/frmUserOpt.h"
@@ -173,7 +174,11 @@ void frmChat::showSeal()
 void frmChat::cmdSeal_Click()
 {
     cmdSeal->hide();
-    ModSend::SendMessageOpen(mCtx, timeNow(), mUserip);
+    // The receipt travels: a time the office's code page cannot carry goes
+    // as digits.
+    ModSend::SendMessageOpen(
+        mCtx, ReceiptTime::Time(mCtx.clock().now().time(), QLocale::system(), mCtx.wireCodePage()),
+        mUserip);
     rtfmesSend->setFocus();
 }
 

@@ -17,6 +17,7 @@
 #include "core/UserOptions.h"
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
+#include "platform/ReceiptTime.h"
 
 #include <QStringList>
 
@@ -411,7 +412,8 @@ void LanDispatcher::onOffline(const MessageRecord &r)
     viewer->SetChatMsg(noticeName(r.f5, r.f3, r.f4, r.f2));
     if (option(kReceiptOption))
         ModSend::SendMessageOpen(
-            mCtx, mCtx.clock().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), r.f2);
+            mCtx, ReceiptTime::DateTime(mCtx.clock().now(), QLocale::system(), mCtx.wireCodePage()),
+            r.f2);
 }
 
 void LanDispatcher::onQuit(const MessageRecord &r)

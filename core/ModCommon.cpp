@@ -19,6 +19,18 @@ namespace ModCommon {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr char16_t kCapitalSigma = u'\u03a3';
+constexpr char16_t kFinalSigma = u'\u03c2';
+
+// The letter next to at in direction step, over accents; none at the edge.
+bool letterBeside(const QString &s, qsizetype at, qsizetype step)
+{
+    for (qsizetype i = at + step; i >= 0 && i < s.size(); i += step) {
+        if (!s[i].isMark())
+            return s[i].isLetter();
+    }
+    return false;
+}
 } // namespace
 
 QString JoinPath(const QString &folder, const QString &name)
@@ -39,7 +51,16 @@ QString ProperCase(const QString &s)
 {
     if (s.isEmpty())
         return s;
-    return s.left(1).toUpper() + s.mid(1).toLower();
+    QString out = s.left(1).toUpper() + s.mid(1).toLower();
+    if (out.size() != s.size())
+        return out; // a letter whose case changes its length: positions differ
+    // A capital sigma that ends a word is the final "ς" in lower case, as
+    // the name was typed before it was kept in capitals.
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s[i] == QChar(kCapitalSigma) && letterBeside(s, i, -1) && !letterBeside(s, i, 1))
+            out[i] = QChar(kFinalSigma);
+    }
+    return out;
 }
 
 QString TrimCrLf(const QString &text)

@@ -231,7 +231,7 @@ void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QSt
 {
     for (int i = 0; i < kMostMessagesPerDelivery; ++i) {
         const std::optional<OfflineQueue::TakenMessage> taken =
-            OfflineQueue::TakeForDelivery(folder);
+            OfflineQueue::TakeForDelivery(folder, ctx.wireCodePage());
         if (!taken)
             return;
         // The text is gone from the queue only once the socket has taken all

@@ -4,7 +4,7 @@
 #include "core/DataFolderListing.h"
 #include "core/LastUsersBound.h"
 #include "core/ModCommon.h"
-#include "platform/Cp1252.h"
+#include "platform/CodePage.h"
 #include "platform/DataFile.h"
 #include "platform/SafeName.h"
 #include "platform/UserFile.h"
@@ -99,7 +99,7 @@ QString QueueFolder(const AppContext &ctx, const QString &user, const QString &h
     });
 }
 
-std::optional<TakenMessage> TakeForDelivery(const QString &folder)
+std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page)
 {
     const QDir dir(folder);
     const QString sending = dir.filePath(kSendingFile);
@@ -110,7 +110,7 @@ std::optional<TakenMessage> TakeForDelivery(const QString &folder)
     QFile file(sending);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return TakenMessage{sending, Cp1252::toUnicode(file.readAll())};
+    return TakenMessage{sending, page.toUnicode(file.readAll())};
 }
 
 std::optional<QString> SplitCopyName(const QString &fileName)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CodePage;
+
 class AppContext;
 class DataFolderListing;
 class QTextCharFormat;
@@ -36,7 +38,8 @@ struct TakenMessage
 // message whose earlier delivery broke off comes first, on its own. Delete
 // path once the text has gone out. Nothing when nothing waits or the file
 // cannot be taken.
-std::optional<TakenMessage> TakeForDelivery(const QString &folder);
+// The file holds the bytes it is sent as, in the office's code page.
+std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page);
 
 // The queued name of a file copy "File@D@name" (split at the first "@D@",
 // letters compared without regard to case); nothing for any other name.

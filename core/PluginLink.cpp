@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
 #include "core/UserOptions.h"
-#include "platform/Cp1252.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -101,7 +100,7 @@ void PluginLink::wnsPlugIn_ConnectionRequest()
         connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
         connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
         connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
-        socket->write(Cp1252::fromUnicode(Greeting()));
+        socket->write(mCtx.wireCodePage().fromUnicode(Greeting()));
         // What the add-in does not read waits here, not in the kernel's
         // buffers, where it could not be counted.
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
@@ -119,7 +118,7 @@ void PluginLink::wnsPlugIn_DataArrival()
     // not used. A record not yet whole waits for the next read.
     const qsizetype end = RecordEnd(mPending);
     if (end > 0) {
-        const QString text = Cp1252::toUnicode(QByteArrayView(mPending).first(end));
+        const QString text = mCtx.wireCodePage().toUnicode(QByteArrayView(mPending).first(end));
         mPending.clear();
         HandlePluginMessage(text);
         return;
@@ -178,7 +177,7 @@ void PluginLink::SendPluginMsg(const MessageRecord &record)
     if (!mCtx.PluginConnected || !mConnection ||
         mConnection->state() != QAbstractSocket::ConnectedState)
         return;
-    const QByteArray data = Cp1252::fromUnicode(BuildMessage(record));
+    const QByteArray data = mCtx.wireCodePage().fromUnicode(BuildMessage(record));
     if (mConnection->bytesToWrite() + data.size() > kMaxUnwritten) {
         releaseConnection();
         return;

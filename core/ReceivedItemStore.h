@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Cp1252.h"
+#include "platform/CodePage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,13 +23,15 @@ public:
         (void)text;
         return false;
     }
-    // The same from the item's bytes as they came (Windows-1252), with the
-    // answer handed to done on the caller's thread once the records are
-    // stored; a store may read and write them elsewhere meanwhile, so the
-    // caller goes on with its events. By default done is called at once.
-    virtual void ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done)
+    // The same from the item's bytes as they came (in the office's code
+    // page), with the answer handed to done on the caller's thread once the
+    // records are stored; a store may read and write them elsewhere
+    // meanwhile, so the caller goes on with its events. By default done is
+    // called at once.
+    virtual void ImportContactsThen(const QByteArray &bytes, const CodePage &page,
+                                    std::function<void(bool)> done)
     {
-        done(ImportContacts(Cp1252::toUnicode(bytes)));
+        done(ImportContacts(page.toUnicode(bytes)));
     }
     virtual bool ImportAppointment(const QString &text)
     {

@@ -1,6 +1,7 @@
 #include "platform/CodePageHint.h"
 
 #include "platform/CodePage.h"
+#include "platform/CodePageKept.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,4 +66,30 @@ void CodePageHint::setTravels(bool travels)
 {
     mTravels = travels;
     setVisible(mTravels && !text().isEmpty());
+}
+
+QString CodePageHint::FileNameNotice(const CodePage &page, const QStringList &names)
+{
+    qsizetype count = 0;
+    QString first;
+    for (const QString &name : names) {
+        if (!CodePageKept::needsReferences(page, name))
+            continue;
+        if (count++ == 0)
+            first = name;
+    }
+    if (count == 0)
+        return QString();
+    QString text = QStringLiteral("A peer that does not read \"&#N;\" sees \"%1\" as \"%2\".")
+                       .arg(first, page.toUnicode(CodePageKept::fromUnicode(page, first)));
+    if (count > 1)
+        text += QStringLiteral(" So it is with %1 more names.").arg(count - 1);
+    return text;
+}
+
+void CodePageHint::checkFileNames(const QStringList &names)
+{
+    const QString text = FileNameNotice(mPage, names);
+    setVisible(!text.isEmpty());
+    setText(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 class CodePage;
 class QComboBox;
@@ -32,6 +33,12 @@ public:
 
     // Shows what text would lose; the watched boxes call it on every change.
     void check(const QString &text);
+    // For the names of files to send, which our copies receive whole: shows
+    // how the first name that needs "&#N;" references looks to a peer that
+    // does not read them. Hidden when every name fits the code page.
+    void checkFileNames(const QStringList &names);
+    // That line for names ("" when every name fits).
+    static QString FileNameNotice(const CodePage &page, const QStringList &names);
 
     // Whether the watched text goes to other copies at all: where it stays on
     // this machine (and is kept whole) there is nothing to warn of, and the

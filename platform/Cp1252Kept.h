@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringView>
+#include "platform/CodePage.h"
+#include "platform/CodePageKept.h"
 
-// Windows-1252 text that keeps every character: one that the code page
-// cannot carry is written as "&#N;" (N its decimal code point), and a typed
-// "&#" as "&#38;#" so that it reads back as typed. A file of text that fits
-// the code page is the same bytes as plain Windows-1252, so files written
-// before read as they always did, and a reader that knows nothing of the form
-// shows the reference where the character was.
+// Windows-1252 text that keeps every character (CodePageKept): notes and
+// reminders, whose files stay Windows-1252 whatever the office's code page.
 namespace Cp1252Kept {
 
-QByteArray fromUnicode(QStringView text);
-QString toUnicode(QByteArrayView bytes);
+inline QByteArray fromUnicode(QStringView text)
+{
+    return CodePageKept::fromUnicode(CodePage::windows1252(), text);
+}
+
+inline QString toUnicode(QByteArrayView bytes)
+{
+    return CodePageKept::toUnicode(CodePage::windows1252(), bytes);
+}
 
 } // namespace Cp1252Kept

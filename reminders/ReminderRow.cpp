@@ -90,7 +90,8 @@ QString Key(const QDateTime &t)
 
 QString Display(const QDateTime &t)
 {
-    return QLocale::c().toString(t, QStringLiteral("MMM dd,yyyy hh:mm:ss AP"));
+    // In the region's language, as the pane's and the editor's date boxes show it.
+    return QLocale().toString(t, QStringLiteral("MMM dd,yyyy hh:mm:ss AP"));
 }
 
 QString Sort(const QDate &d)

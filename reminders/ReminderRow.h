@@ -54,7 +54,8 @@ QString OneLine(const QString &text);
 namespace ReminderDates {
 // "MM/dd/yyyy hh:mm:ss AM/PM": a reminder's Date and the clock's due key.
 QString Key(const QDateTime &t);
-// "MMM dd,yyyy hh:mm:ss AM/PM": the time the reminder window shows.
+// "MMM dd,yyyy hh:mm:ss AM/PM": the time the reminder window shows, the
+// month and AM/PM in the region's language (not read back).
 QString Display(const QDateTime &t);
 // "yyyyMMdd".
 QString Sort(const QDate &d);

@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
-#include "platform/Cp1252.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -93,9 +92,31 @@ PimItem OutlookImport::recordItem(PimStore &store, const QString &kindText, cons
                                   const QString &record, const QDateTime &now)
 {
     PimItem item = store.add(folder);
+    // A new appointment or journal entry has its own times, as Outlook
+    // gives it: it starts now, an appointment for half an hour. A start the
+    // record does not give, or gives in a form that does not read, leaves them.
+    if (folder.kind == PimItemKind::Appointment || folder.kind == PimItemKind::Journal) {
+        const double minutes = folder.kind == PimItemKind::Appointment ? 30.0 : 0.0;
+        store.setProperty(item, QStringLiteral("Duration"), minutes);
+        store.setProperty(item, QStringLiteral("Start"), now);
+    }
     // A value that does not convert is lost alone; the others are still set.
-    for (const OutlookItemRecord::Value &v : OutlookItemRecord::Read(kindText, record, now))
-        store.setProperty(item, v.property, v.value);
+    // A date or time that does not read (or would end an item before it
+    // starts) is kept in the description as it was sent, so the user sees it.
+    QStringList unread;
+    for (const OutlookItemRecord::Value &v : OutlookItemRecord::Read(kindText, record, now)) {
+        if (store.setProperty(item, v.property, v.value) || folder.kind == PimItemKind::Contact)
+            continue;
+        if (PimItem::typeOf(folder.kind, v.property) == PimItem::Type::DateTime &&
+            v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty())
+            unread << v.property + QStringLiteral(" as sent: ") + v.value.toString();
+    }
+    if (!unread.isEmpty()) {
+        const QString body = PimItem::textOf(item.properties.value(QStringLiteral("Body")));
+        store.setProperty(item, QStringLiteral("Body"),
+                          (body.isEmpty() ? QString() : body + QStringLiteral("\n\n")) +
+                              unread.join(QLatin1Char('\n')));
+    }
     return item;
 }
 
@@ -128,18 +149,20 @@ bool OutlookImport::ImportContacts(const QString &text)
     return storeContacts(mStore, folderFor(PimItemKind::Contact), text, mCtx.clock().now());
 }
 
-void OutlookImport::ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done)
+void OutlookImport::ImportContactsThen(const QByteArray &bytes, const CodePage &page,
+                                       std::function<void(bool)> done)
 {
     // The choice of folder and the clock belong to this thread; turning the
     // bytes into text, reading the records and writing the cards do not.
     const std::optional<PimFolder> folder = folderFor(PimItemKind::Contact);
     const QDateTime now = mCtx.clock().now();
     PimStore *store = &mStore;
+    const CodePage *codePage = &page; // the code pages live as long as the program
     // The answer goes back through an object of the context, which outlives
     // this import and so every write it waits for.
     QObject *answer = &mCtx.lifetime();
-    mCardWriter.start([bytes, folder, now, store, answer, done = std::move(done)] {
-        const bool stored = storeContacts(*store, folder, Cp1252::toUnicode(bytes), now);
+    mCardWriter.start([bytes, codePage, folder, now, store, answer, done = std::move(done)] {
+        const bool stored = storeContacts(*store, folder, codePage->toUnicode(bytes), now);
         QMetaObject::invokeMethod(
             answer, [done, stored] { done(stored); }, Qt::QueuedConnection);
     });

@@ -30,7 +30,8 @@ public:
     // The bytes are turned into text, the records read and their cards
     // written, durably as one batch, on a worker of this import, so the
     // window that received them waits neither for that work nor for the disk.
-    void ImportContactsThen(const QByteArray &bytes, std::function<void(bool)> done) override;
+    void ImportContactsThen(const QByteArray &bytes, const CodePage &page,
+                            std::function<void(bool)> done) override;
     bool ImportContact(const QString &record);
     bool ImportAppointment(const QString &text) override;
     bool SaveJournalDetails(const QString &text) override;

@@ -7,7 +7,6 @@
 #include "core/ReceivedItemStore.h"
 #include "core/UserDirectory.h"
 #include "core/frmStart.h"
-#include "platform/Cp1252.h"
 #include "platform/pim/PrivateFile.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/ItemDataRead.h"
@@ -528,7 +527,7 @@ void ReceiveSession::storeText()
     mItemText.clear();
     if (!store)
         return;
-    const QString text = Cp1252::toUnicode(raw);
+    const QString text = mCtx.wireCodePage().toUnicode(raw);
     bool stored = true;
     if (mItemKind == QLatin1String("Contact"))
         stored = store->ImportContacts(text);
@@ -587,13 +586,14 @@ void ReceiveSession::storeContacts()
     AppContext &ctx = mCtx;
     const QString peer = mPeer;
     const QString kind = mItemKind;
-    mCtx.ItemStore->ImportContactsThen(raw, [self, &ctx, peer, kind, raw](bool stored) {
+    auto done = [self, &ctx, peer, kind, raw](bool stored) {
         // What could not be stored is kept even when the session has gone.
         if (!stored)
             KeepUnstored(ctx, peer, kind, raw);
         if (self)
             self->contactsStored();
-    });
+    };
+    mCtx.ItemStore->ImportContactsThen(raw, mCtx.wireCodePage(), std::move(done));
 }
 
 void ReceiveSession::contactsStored()

@@ -4,7 +4,6 @@
 #include "core/ModCommon.h"
 #include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
-#include "platform/Cp1252.h"
 #include "transfer/TransferSocket.h"
 
 #include <QFileInfo>
@@ -88,7 +87,7 @@ QString SendSession::itemPath() const
 qint64 SendSession::totalSize() const
 {
     if (mRequest.kind != P::kFileKind)
-        return Cp1252::fromUnicode(mRequest.folderOrContent).size();
+        return mCtx.wireCodePage().fromUnicode(mRequest.folderOrContent).size();
     const QString path = itemPath();
     const QFileInfo info(path);
     return path.isEmpty() || !info.isFile() ? 0 : info.size();
@@ -154,7 +153,7 @@ void SendSession::handleCode(const QByteArray &code)
         if (mItemKind == P::kFileKind)
             sendFileChunks();
         else if (!mItemKind.isEmpty())
-            send(Cp1252::fromUnicode(mContent));
+            send(mCtx.wireCodePage().fromUnicode(mContent));
     } else if (code == P::kItemDone) {
         // The receiver has every byte: the sender has said all it had to.
         if (mSendingBlocks)
@@ -204,7 +203,7 @@ void SendSession::sendNextItem()
     mItemKind = mRequest.kind;
     if (mItemKind != P::kFileKind) {
         mContent = mRequest.folderOrContent;
-        mItemSize = Cp1252::fromUnicode(mContent).size();
+        mItemSize = mCtx.wireCodePage().fromUnicode(mContent).size();
     } else {
         mFile.close();
         mFile.setFileName(itemPath());

@@ -1,7 +1,7 @@
 #include "transfer/TransferProtocol.h"
 
 #include "core/AppContext.h"
-#include "platform/Cp1252.h"
+#include "platform/CodePageKept.h"
 
 namespace ItemTransferProtocol {
 
@@ -54,17 +54,20 @@ QByteArray IdentityMessage(const AppContext &ctx)
 
 QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes)
 {
-    return Cp1252::fromUnicode(QStringLiteral("TRS^%1^1^%2").arg(hostIp).arg(totalBytes));
+    return QStringLiteral("TRS^%1^1^%2").arg(hostIp).arg(totalBytes).toLatin1(); // digits and dots
 }
 
 QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size, const CodePage &page)
 {
-    return page.fromUnicode(QStringLiteral("TBT^%1^%2^%3").arg(kind, name).arg(size));
+    // A name the code page cannot carry whole travels with references to
+    // the characters it lacks, which our copies read back.
+    return CodePageKept::fromUnicode(page,
+                                     QStringLiteral("TBT^%1^%2^%3").arg(kind, name).arg(size));
 }
 
 std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message, const CodePage &page)
 {
-    const QString text = page.toUnicode(message);
+    const QString text = CodePageKept::toUnicode(page, message);
     const qsizetype first = text.indexOf(kSep);
     const qsizetype second = first < 0 ? -1 : text.indexOf(kSep, first + 1);
     const qsizetype last = text.lastIndexOf(kSep);

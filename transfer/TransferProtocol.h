@@ -63,6 +63,9 @@ TransferRequest ParseTransferRequest(const QString &details);
 // then the empty item kind.
 QByteArray IdentityMessage(const AppContext &ctx);
 QByteArray TransferHeader(const QString &hostIp, qint64 totalBytes);
+// "TBT^kind^name^size". A character of the name that the code page lacks
+// travels as "&#N;" (CodePageKept), which our copies read back; a copy that
+// does not know the form keeps the reference as part of a legal name.
 QByteArray ItemHeader(const QString &kind, const QString &name, qint64 size,
                       const CodePage &page = CodePage::windows1252());
 

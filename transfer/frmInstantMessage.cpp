@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
+#include "platform/CodePageHint.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/InstantMessageText.h"
@@ -91,6 +92,11 @@ void frmInstantMessage::createControls()
     lblSend = new QLabel(QStringLiteral("Select &file(s) to send"));
     txtFiles = new QLineEdit;
     txtFiles->setReadOnly(true);
+    // Names the code page lacks letters of reach our copies whole; others
+    // see references, which the user is told before he sends.
+    lblFileNames = new CodePageHint(mCtx.wireCodePage(), nullptr);
+    lblFileNames->setObjectName(QStringLiteral("lblFileNames"));
+    lblFileNames->hide();
     cmdOffline = new QToolButton;
     cmdOffline->setText(QStringLiteral("..."));
     cmdOffline->setToolTip(QStringLiteral("Select file(s) to send"));
@@ -140,7 +146,8 @@ void frmInstantMessage::createControls()
     buttons->addStretch();
     buttons->addWidget(cmdSend);
     buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addWidget(lblFileNames, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     grid->setRowStretch(3, 1);
     resize(420, 380);
     SetFontDetails();
@@ -287,6 +294,10 @@ void frmInstantMessage::SetAttachedFiles(const QStringList &paths)
     }
     mAttachedFiles = files;
     txtFiles->setText(InstantMessageText::FormatFileList(mAttachedFiles));
+    QStringList names;
+    for (const QString &path : mAttachedFiles)
+        names << QFileInfo(path).fileName();
+    lblFileNames->checkFileNames(names);
 }
 
 void frmInstantMessage::showHelp()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppContext;
+class CodePageHint;
 class ChatDialogs;
 class QAction;
 class QComboBox;
@@ -53,6 +54,7 @@ public:
     RichTextBox *rtfmesSend;
     QLabel *lblSend;
     QLineEdit *txtFiles;
+    CodePageHint *lblFileNames;
     QToolButton *cmdOffline;
     QPushButton *cmdSend;
     QPushButton *cmdCancel;

@@ -2,7 +2,9 @@
 
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
+#include "platform/CodePageHint.h"
 #include "transfer/SendSession.h"
+#include "transfer/TransferProtocol.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 frmSend::frmSend(AppContext &ctx)
     : QWidget(nullptr, Qt::Window)
     , lblTransferMsg(new QLabel(QStringLiteral("Sending Messages....."), this))
+    , lblFileName(new CodePageHint(ctx.wireCodePage(), this))
     , pbrProgress(new QProgressBar(this))
     , cmdHide(new QPushButton(QStringLiteral("&Hide"), this))
     , cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
@@ -29,6 +32,9 @@ frmSend::frmSend(AppContext &ctx)
     // the room it is given and shortens its lines to it.
     lblTransferMsg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     mStatus = lblTransferMsg->text();
+    lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    lblFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFileName->hide();
     pbrProgress->setObjectName(QStringLiteral("pbrProgress"));
     cmdHide->setObjectName(QStringLiteral("cmdHide"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -41,6 +47,7 @@ frmSend::frmSend(AppContext &ctx)
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblTransferMsg);
+    layout->addWidget(lblFileName);
     layout->addWidget(pbrProgress);
     layout->addLayout(buttons);
     resize(360, 140);
@@ -68,6 +75,10 @@ frmSend::~frmSend()
 void frmSend::Start()
 {
     pbrProgress->setRange(0, 100);
+    const ItemTransferProtocol::TransferRequest request =
+        ItemTransferProtocol::ParseTransferRequest(mSendFileDetails);
+    if (request.kind == ItemTransferProtocol::kFileKind)
+        lblFileName->checkFileNames({request.name});
     mSession->start(mHost, mUser, mCaller, mSendFileDetails);
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppContext;
+class CodePageHint;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -25,6 +26,8 @@ public:
     SendSession &session() { return *mSession; }
 
     QLabel *lblTransferMsg;
+    // How the file's name looks to a peer that does not read "&#N;".
+    CodePageHint *lblFileName;
     QProgressBar *pbrProgress;
     QPushButton *cmdHide;
     QPushButton *cmdCancel;

@@ -87,6 +87,15 @@ icaltimetype floating(const QDateTime &when)
     return t;
 }
 
+icaltimetype dateOf(const QDate &day)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = day.year();
+    t.month = day.month();
+    t.day = day.day();
+    return t;
+}
+
 QDateTime fromIcal(const icaltimetype &t)
 {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
@@ -179,12 +188,8 @@ void addAllDay(icalcomponent *c, const QDateTime &start, const QDateTime &end)
         after = first.addDays(1);
     for (const auto &[kind, day] :
          {std::pair{ICAL_DTSTART_PROPERTY, first}, std::pair{ICAL_DTEND_PROPERTY, after}}) {
-        icaltimetype t = icaltime_null_date();
-        t.year = day.year();
-        t.month = day.month();
-        t.day = day.day();
         icalproperty *p = icalproperty_new(kind);
-        icalproperty_set_value(p, icalvalue_new_date(t));
+        icalproperty_set_value(p, icalvalue_new_date(dateOf(day)));
         icalcomponent_add_property(c, p);
     }
 }
@@ -294,11 +299,18 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
             const QDateTime when = value.toDateTime();
             if (!when.isValid())
                 continue; // kept whole as our own below
-            done.insert(name);
+            // A task's day stands as a date; a time of day it has is kept
+            // for our reader as our own below.
+            if (kind != PimItemKind::Task || when.time() == QTime(0, 0))
+                done.insert(name);
             if (allDay)
                 continue; // written as days above
             icalproperty *p = icalproperty_new(m.ical);
-            icalproperty_set_value(p, icalvalue_new_datetime(floating(when)));
+            // A task is due on a day and starts on one, as other programs
+            // show it; a date-time would make it due at midnight.
+            icalproperty_set_value(p, kind == PimItemKind::Task
+                                          ? icalvalue_new_date(dateOf(when.date()))
+                                          : icalvalue_new_datetime(floating(when)));
             icalcomponent_add_property(c, p);
             continue;
         }

@@ -29,22 +29,37 @@ constexpr Single kSingles[] = {
     {"Body", "NOTE"},   {"Categories", "CATEGORIES"}, {"WebPage", "URL"},    {"Birthday", "BDAY"},
 };
 
+// Every number is a TEL line that other address books show, with the
+// nearest standard type. Where that type is another number's too, the line
+// names its own kind in a parameter, so our reader puts it back in place.
 struct Telephone
 {
     const char *property;
     const char *types; // sorted, comma-separated
+    bool named;        // the kind stands in kPhoneKind
 };
 constexpr Telephone kTelephones[] = {
-    {"BusinessTelephoneNumber", "VOICE,WORK"},
-    {"HomeTelephoneNumber", "HOME,VOICE"},
-    {"MobileTelephoneNumber", "CELL"},
-    {"BusinessFaxNumber", "FAX,WORK"},
-    {"HomeFaxNumber", "FAX,HOME"},
-    {"PagerNumber", "PAGER"},
-    {"CarTelephoneNumber", "CAR"},
-    {"ISDNNumber", "ISDN"},
-    {"PrimaryTelephoneNumber", "PREF,VOICE"},
+    {"BusinessTelephoneNumber", "VOICE,WORK", false},
+    {"HomeTelephoneNumber", "HOME,VOICE", false},
+    {"MobileTelephoneNumber", "CELL", false},
+    {"BusinessFaxNumber", "FAX,WORK", false},
+    {"HomeFaxNumber", "FAX,HOME", false},
+    {"PagerNumber", "PAGER", false},
+    {"CarTelephoneNumber", "CAR", false},
+    {"ISDNNumber", "ISDN", false},
+    {"PrimaryTelephoneNumber", "PREF,VOICE", false},
+    {"Business2TelephoneNumber", "VOICE,WORK", true},
+    {"CompanyMainTelephoneNumber", "VOICE,WORK", true},
+    {"AssistantTelephoneNumber", "VOICE,WORK", true},
+    {"Home2TelephoneNumber", "HOME,VOICE", true},
+    {"OtherTelephoneNumber", "VOICE", true},
+    {"CallbackTelephoneNumber", "VOICE", true},
+    {"RadioTelephoneNumber", "VOICE", true},
+    {"OtherFaxNumber", "FAX", true},
+    {"TelexNumber", "MSG", true},
+    {"TTYTDDTelephoneNumber", "MSG", true},
 };
+const QString kPhoneKind = QStringLiteral("X-VELMORA-KIND");
 
 constexpr const char *kEmails[] = {"Email1Address", "Email2Address", "Email3Address"};
 constexpr const char *kName[] = {"LastName", "FirstName", "MiddleName", "Title", "Suffix"};
@@ -97,7 +112,7 @@ struct Names
     QString label = QStringLiteral("LABEL");
     QString fullNameKey = QStringLiteral("FullName");
     QStringList singleNames;
-    QList<Parameter> telephoneTypes;
+    QList<QList<Parameter>> telephoneParameters;
     std::array<Parameter, 3> emailSlots;
     Parameter preferredEmail = typeParameter("INTERNET,PREF");
     Parameter otherEmail = typeParameter("INTERNET");
@@ -133,7 +148,10 @@ struct Names
         }
         for (size_t i = 0; i < std::size(kTelephones); ++i) {
             telephones[i] = slot(QLatin1String(kTelephones[i].property));
-            telephoneTypes.append(typeParameter(kTelephones[i].types));
+            QList<Parameter> parameters{typeParameter(kTelephones[i].types)};
+            if (kTelephones[i].named)
+                parameters.append({kPhoneKind, {QLatin1String(kTelephones[i].property)}});
+            telephoneParameters.append(parameters);
         }
         for (size_t i = 0; i < std::size(kEmails); ++i) {
             emails[i] = slot(QLatin1String(kEmails[i]));
@@ -242,8 +260,9 @@ VCard::Card FromProperties(const QVariantMap &properties)
     if (has(k.organization[0]) || has(k.organization[1]))
         add(k.org, {take(k.organization[0]), take(k.organization[1])});
     for (size_t i = 0; i < k.telephones.size(); ++i) {
-        if (has(k.telephones[i]))
-            add(k.tel, {take(k.telephones[i])}, &k.telephoneTypes[qsizetype(i)]);
+        const QString number = take(k.telephones[i]);
+        if (!number.isEmpty())
+            card.append({k.tel, k.telephoneParameters[qsizetype(i)], {number}});
     }
     for (size_t slot = 0; slot < k.emails.size(); ++slot) {
         const QString address = take(k.emails[slot]);
@@ -303,8 +322,11 @@ QVariantMap ToProperties(const VCard::Card &card)
             out.insert(QLatin1String(kOrganization[0]), p.components.value(0));
             out.insert(QLatin1String(kOrganization[1]), p.components.value(1));
         } else if (p.is(QStringLiteral("TEL"))) {
+            const QString named = p.parameter(kPhoneKind).value(0);
             for (const Telephone &t : kTelephones) {
-                if (sortedTypes(p) == QLatin1String(t.types))
+                if (named.isEmpty() ? !t.named && sortedTypes(p) == QLatin1String(t.types)
+                                    : t.named && named.compare(QLatin1String(t.property),
+                                                               Qt::CaseInsensitive) == 0)
                     out.insert(QLatin1String(t.property), p.value());
             }
         } else if (p.is(QStringLiteral("EMAIL"))) {

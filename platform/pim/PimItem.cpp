@@ -191,14 +191,23 @@ bool PimItem::set(const QString &property, const QVariant &value)
     const std::optional<QVariant> converted = convert(kind, property, value);
     if (!converted)
         return false;
+    const QString start = QStringLiteral("Start");
+    const QString end = QStringLiteral("End");
+    const QString duration = QStringLiteral("Duration");
+    // An item never ends before it starts: such an end or length is refused
+    // like a value that does not convert.
+    if (timed(kind)) {
+        const QDateTime startTime = properties.value(start).toDateTime();
+        if (property == end && startTime.isValid() && converted->toDateTime() < startTime)
+            return false;
+        if (property == duration && converted->toDouble() < 0)
+            return false;
+    }
     // Records give their properties in about the order the map keeps them:
     // the end is the place to try first.
     properties.insert(properties.cend(), property, *converted);
     if (!timed(kind))
         return true;
-    const QString start = QStringLiteral("Start");
-    const QString end = QStringLiteral("End");
-    const QString duration = QStringLiteral("Duration");
     const QDateTime startTime = properties.value(start).toDateTime();
     if (property == start) {
         const double minutes = properties.value(duration, 0.0).toDouble();

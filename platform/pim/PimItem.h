@@ -40,6 +40,6 @@ struct PimItem
     // Sets one property; false, and nothing changed, when the value does not
     // convert. An appointment or journal entry keeps its times together:
     // a new start moves the end, a new end or duration (in minutes) changes
-    // the other.
+    // the other; an end before the start or a negative duration is refused.
     bool set(const QString &property, const QVariant &value);
 };

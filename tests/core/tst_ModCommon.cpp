@@ -67,6 +67,13 @@ void tst_ModCommon::properCase_data()
                            << "";
     QTest::newRow("mixed") << "mArY"
                            << "Mary";
+    // A sigma that ends a word is the final one, as the name was typed;
+    // one typed in lower case stays as it was.
+    QTest::newRow("Greek sigma")
+        << QStringLiteral("\u039f\u0394\u03a5\u03a3\u03a3\u0395\u0391\u03a3 "
+                          "\u03a3@\u03a0\u03a9\u039b\u0397\u03a3\u0395\u0399\u03a3\u03c3")
+        << QStringLiteral("\u039f\u03b4\u03c5\u03c3\u03c3\u03b5\u03b1\u03c2 "
+                          "\u03c3@\u03c0\u03c9\u03bb\u03b7\u03c3\u03b5\u03b9\u03c3\u03c3");
 }
 
 void tst_ModCommon::properCase()

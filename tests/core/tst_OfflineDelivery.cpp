@@ -204,12 +204,13 @@ void tst_OfflineDelivery::leftoverGoesFirstAndANewMessageWaitsItsTurn()
     QVERIFY(q.ready());
     // A delivery that broke off after taking its message...
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 first}"));
-    const auto taken = OfflineQueue::TakeForDelivery(q.folder);
+    const auto taken = OfflineQueue::TakeForDelivery(q.folder, CodePage::windows1252());
     QVERIFY(taken);
     QCOMPARE(taken->text, QStringLiteral("{\\rtf1 first}"));
     // ... while a new message was queued: it must not be lost with the old one.
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 second}"));
-    QCOMPARE(OfflineQueue::TakeForDelivery(q.folder)->text, QStringLiteral("{\\rtf1 first}"));
+    QCOMPARE(OfflineQueue::TakeForDelivery(q.folder, CodePage::windows1252())->text,
+             QStringLiteral("{\\rtf1 first}"));
 
     q.deliver();
     QVERIFY(q.carol.waitFor(2));

@@ -2,6 +2,7 @@
 
 #include "OutboxExe/OutboxEmoticons.h"
 #include "OutboxExe/OutboxItems.h"
+#include "platform/CodePage.h"
 
 #include "support/TestRegistry.h"
 
@@ -171,17 +172,21 @@ void tst_OutboxItems::readsAreBoundedAndLinksNotFollowed()
 {
     OutboxFixture f;
     QVERIFY(f.write("ANNA@PC1", "big.Note", QByteArray(OutboxItems::kMaxTextFile + 100, 'a')));
-    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/big.Note").size(),
-             OutboxItems::kMaxTextFile);
+    QCOMPARE(
+        OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/big.Note", CodePage::windows1252()).size(),
+        OutboxItems::kMaxTextFile);
     QFile secret(f.root() + "/secret.txt");
     QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("0|secret") > 0);
     secret.close();
     QVERIFY(QFile::link(secret.fileName(), f.data() + "/ANNA@PC1/link.Note"));
-    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/link.Note"), QString());
-    // Windows-1252, the 0x81 separator kept.
+    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/link.Note", CodePage::windows1252()),
+             QString());
+    // In the office's code page, the 0x81 separator kept.
     QVERIFY(f.write("ANNA@PC1", "w.Note", "0|caf\xe9\x81|x"));
-    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/w.Note"),
+    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/w.Note", CodePage::windows1252()),
              QStringLiteral("0|caf\u00e9\u0081|x"));
+    QCOMPARE(OutboxItems::ReadTextFile(f.data() + "/ANNA@PC1/w.Note", *CodePage::find(1251)),
+             QStringLiteral("0|caf\u0439\u0081|x"));
 }
 
 void tst_OutboxItems::emoticons_data()

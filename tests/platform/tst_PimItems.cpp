@@ -266,8 +266,8 @@ void tst_PimItems::itemsRoundTripThroughTheirFiles_data()
                                      {30, "8"}},
                                     30)
                           << ".ics" << QByteArrayList{"BEGIN:VTODO",
-                                                      "DUE:20260309T000000\r",
-                                                      "DTSTART:20260303T000000\r",
+                                                      "DUE;VALUE=DATE:20260309\r",
+                                                      "DTSTART;VALUE=DATE:20260303\r",
                                                       "SUMMARY:Report",
                                                       "ACTION:DISPLAY",
                                                       "X-VELMORA-PercentComplete:40"};
@@ -329,6 +329,13 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
                        "CATEGORIES:B\u00fcro",      "CN=Ann Lee",
                        "REQ-PARTICIPANT:urn:uuid:", "mailto:bob@example.org"}
         << QStringList{"LOCATION", "invalid:", "CATEGORIES: ", "VALUE=DATE", "X-VELMORA-Location"};
+    // An empty end is the receiver's now, here a month before the start:
+    // the appointment keeps its length instead.
+    QTest::newRow("appointment without an end")
+        << int(PimItemKind::Appointment) << "Calendar"
+        << record({{8, "30"}, {9, "2026-04-03T09:30:00"}, {32, "Later"}}, 33)
+        << QStringList{"DTSTART:20260403T093000", "DTEND:20260403T100000"}
+        << QStringList{"DTEND:20260302"};
     QTest::newRow("all-day appointment")
         << int(PimItemKind::Appointment) << "Calendar"
         << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05T00:00:00"}, {32, "Fair"}}, 33)
@@ -356,6 +363,16 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
     QTest::newRow("note") << int(PimItemKind::Note) << "Note"
                           << record({{1, "Buy milk"}, {3, "300"}}, 6)
                           << QStringList{"DESCRIPTION:Buy milk"} << QStringList{"CATEGORIES"};
+    QTest::newRow("contact phones")
+        << int(PimItemKind::Contact) << "Contact"
+        << record({{4, "104"}, {8, "108"}, {23, "123"}, {38, "Ann"}, {45, "145"}, {90, "190"}}, 114)
+        << QStringList{"TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=AssistantTelephoneNumber:104",
+                       "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=Business2TelephoneNumber:108",
+                       "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=CompanyMainTelephoneNumber:123",
+                       "TEL;TYPE=HOME,VOICE;X-VELMORA-KIND=Home2TelephoneNumber:145",
+                       "TEL;TYPE=VOICE;X-VELMORA-KIND=OtherTelephoneNumber:190"}
+        << QStringList{"X-VELMORA-Assistant", "X-VELMORA-Business2", "X-VELMORA-CompanyMain",
+                       "X-VELMORA-Home2", "X-VELMORA-Other"};
     QTest::newRow("contact") << int(PimItemKind::Contact) << "Contact"
                              << record({{21, "Kunden, VIP"}, {38, "Ann"}, {63, "Lee"}}, 114)
                              << QStringList{"CATEGORIES:Kunden,VIP", "FN:Ann Lee", "N:Lee;Ann;;;"}
@@ -476,6 +493,16 @@ const char kCards[] =
     "TEL;TYPE=CAR:v20\r\n"
     "TEL;TYPE=ISDN:v59\r\n"
     "TEL;TYPE=PREF,VOICE:v93\r\n"
+    "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=Business2TelephoneNumber:v8\r\n"
+    "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=CompanyMainTelephoneNumber:v23\r\n"
+    "TEL;TYPE=VOICE,WORK;X-VELMORA-KIND=AssistantTelephoneNumber:v4\r\n"
+    "TEL;TYPE=HOME,VOICE;X-VELMORA-KIND=Home2TelephoneNumber:v45\r\n"
+    "TEL;TYPE=VOICE;X-VELMORA-KIND=OtherTelephoneNumber:v90\r\n"
+    "TEL;TYPE=VOICE;X-VELMORA-KIND=CallbackTelephoneNumber:v19\r\n"
+    "TEL;TYPE=VOICE;X-VELMORA-KIND=RadioTelephoneNumber:v95\r\n"
+    "TEL;TYPE=FAX;X-VELMORA-KIND=OtherFaxNumber:v89\r\n"
+    "TEL;TYPE=MSG;X-VELMORA-KIND=TelexNumber:v102\r\n"
+    "TEL;TYPE=MSG;X-VELMORA-KIND=TTYTDDTelephoneNumber:v104\r\n"
     "EMAIL;TYPE=INTERNET,PREF;X-VELMORA-SLOT=1:v28\r\n"
     "EMAIL;TYPE=INTERNET;X-VELMORA-SLOT=2:v31\r\n"
     "EMAIL;TYPE=INTERNET;X-VELMORA-SLOT=3:v34\r\n"
@@ -490,13 +517,9 @@ const char kCards[] =
     "X-VELMORA-Account:v1\r\n"
     "X-VELMORA-Anniversary:2001-02-03T00:00:00\r\n"
     "X-VELMORA-AssistantName:v3\r\n"
-    "X-VELMORA-AssistantTelephoneNumber:v4\r\n"
     "X-VELMORA-BillingInformation:v5\r\n"
-    "X-VELMORA-Business2TelephoneNumber:v8\r\n"
     "X-VELMORA-BusinessHomePage:v17\r\n"
-    "X-VELMORA-CallbackTelephoneNumber:v19\r\n"
     "X-VELMORA-Children:v22\r\n"
-    "X-VELMORA-CompanyMainTelephoneNumber:v23\r\n"
     "X-VELMORA-ComputerNetworkName:v25\r\n"
     "X-VELMORA-CustomerID:v26\r\n"
     "X-VELMORA-Email1AddressType:v29\r\n"
@@ -508,7 +531,6 @@ const char kCards[] =
     "X-VELMORA-Gender:1\r\n"
     "X-VELMORA-GovernmentIDNumber:v43\r\n"
     "X-VELMORA-Hobby:v44\r\n"
-    "X-VELMORA-Home2TelephoneNumber:v45\r\n"
     "X-VELMORA-IMAddress:v55\r\n"
     "X-VELMORA-Importance:2\r\n"
     "X-VELMORA-Initials:v57\r\n"
@@ -523,17 +545,12 @@ const char kCards[] =
     "X-VELMORA-NoAging:False\r\n"
     "X-VELMORA-OfficeLocation:v80\r\n"
     "X-VELMORA-OrganizationalIDNumber:v81\r\n"
-    "X-VELMORA-OtherFaxNumber:v89\r\n"
-    "X-VELMORA-OtherTelephoneNumber:v90\r\n"
     "X-VELMORA-PersonalHomePage:v92\r\n"
-    "X-VELMORA-RadioTelephoneNumber:v95\r\n"
     "X-VELMORA-ReferredBy:v96\r\n"
     "X-VELMORA-SelectedMailingAddress:1\r\n"
     "X-VELMORA-Sensitivity:0\r\n"
     "X-VELMORA-Spouse:v99\r\n"
     "X-VELMORA-Subject:v100\r\n"
-    "X-VELMORA-TTYTDDTelephoneNumber:v104\r\n"
-    "X-VELMORA-TelexNumber:v102\r\n"
     "X-VELMORA-UnRead:True\r\n"
     "X-VELMORA-User1:v106\r\n"
     "X-VELMORA-User2:v107\r\n"
@@ -572,8 +589,8 @@ const char kCards[] =
     "FN:Lee\\, Ann\r\n"
     "N:;;;;\r\n"
     "TEL;TYPE=CELL:+1 555 0199\r\n"
+    "TEL;TYPE=VOICE;X-VELMORA-KIND=OtherTelephoneNumber:+1 555 0198\r\n"
     "X-VELMORA-FileAs:Lee\\, Ann\r\n"
-    "X-VELMORA-OtherTelephoneNumber:+1 555 0198\r\n"
     "X-VELMORA-Sensitivity:0\r\n"
     "X-VELMORA-EMPTY:FullName\r\n"
     "END:VCARD\r\n";
@@ -668,8 +685,9 @@ void tst_PimItems::appointmentTimesStayTogether()
     QVERIFY(!item.properties.contains("AllDayEvent"));
     // Durations and reminder leads from a peer's item that no date arithmetic
     // can hold are held to a century, and the item is still written.
+    // A negative one would end the item before it starts: refused.
     for (double extreme : {-9223372036854775808.0, 1e300}) {
-        QVERIFY(item.set("Duration", extreme));
+        QCOMPARE(item.set("Duration", extreme), extreme > 0);
         const QDateTime end = item.properties.value("End").toDateTime();
         QVERIFY(end.isValid());
         QVERIFY(qAbs(item.properties.value("Start").toDateTime().daysTo(end)) <= 100 * 366);

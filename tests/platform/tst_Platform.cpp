@@ -1,6 +1,8 @@
+#include "platform/CodePage.h"
 #include "platform/Cp1252.h"
 #include "platform/KeyedCollection.h"
 #include "platform/NetworkEndpoints.h"
+#include "platform/ReceiptTime.h"
 #include "platform/SafeName.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -29,6 +31,8 @@ private slots:
     void safeNamesStayInsideTheirFolder_data();
     void safeNamesStayInsideTheirFolder();
 
+    void receiptTimesCannotBeMisread_data();
+    void receiptTimesCannotBeMisread();
     void twipsGoToTheNearestPixel_data();
     void twipsGoToTheNearestPixel();
 };
@@ -236,6 +240,43 @@ void tst_Platform::safeNamesStayInsideTheirFolder()
     QFETCH(bool, safe);
     QCOMPARE(SafeName::isSafe(name), safe);
     QCOMPARE(SafeName::childPath(QStringLiteral("/data"), name).isEmpty(), !safe);
+}
+
+void tst_Platform::receiptTimesCannotBeMisread_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("time");     // a sealed message's receipt
+    QTest::addColumn<QString>("dateTime"); // an offline message's receipt
+    const QDateTime may12(QDate(2026, 5, 12), QTime(21, 5, 7));
+    const QDateTime dec25(QDate(2026, 12, 25), QTime(9, 5, 7));
+    // 12 May would read as 5 December day first: the month is a word.
+    QTest::newRow("en_US") << "en_US" << 1252 << may12 << "9:05:07 PM"
+                           << "May 12, 2026 9:05:07 PM";
+    QTest::newRow("en_US, no doubt") << "en_US" << 1252 << dec25 << "9:05:07 AM"
+                                     << "12/25/26 9:05:07 AM";
+    QTest::newRow("en_GB") << "en_GB" << 1252 << may12 << "21:05:07"
+                           << "12 May 2026 21:05:07";
+    // Letters the code page lacks: digits; the year first is read alike everywhere.
+    QTest::newRow("ja_JP") << "ja_JP" << 1252 << may12 << "21:05:07"
+                           << "2026/05/12 21:05:07";
+    QTest::newRow("ar_SA") << "ar_SA" << 1252 << may12 << "21:05:07"
+                           << "2026-05-12 21:05:07";
+    QTest::newRow("ru_RU in 1251") << "ru_RU" << 1251 << may12 << "21:05:07"
+                                   << QStringLiteral("12 \u043c\u0430\u044f 2026 \u0433. 21:05:07");
+}
+
+void tst_Platform::receiptTimesCannotBeMisread()
+{
+    QFETCH(QString, region);
+    QFETCH(int, codePage);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, time);
+    QFETCH(QString, dateTime);
+    const CodePage &page = *CodePage::find(codePage);
+    QCOMPARE(ReceiptTime::Time(when.time(), QLocale(region), page), time);
+    QCOMPARE(ReceiptTime::DateTime(when, QLocale(region), page), dateTime);
 }
 
 VELMORA_TEST(tst_Platform)

@@ -98,12 +98,21 @@ void tst_TypedScripts::typedTextKeptOrWarned()
     QTRY_COMPARE_WITH_TIMEOUT(b.ctx().Users.value(aIp)->NickName(), arrives, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(b.ctx().Users.value(aIp)->UserStatus, arrives, 5000);
 
-    // So does a file name in a transfer.
-    const QByteArray header = ItemTransferProtocol::ItemHeader(
-        QStringLiteral("File"), typed + QStringLiteral(".txt"), 5, ctx.wireCodePage());
+    // A file name in a transfer reaches our copies whole. A reader that
+    // does not know the references gets a name of its own, no "?" in it,
+    // which the sender is told of before he sends.
+    const QString name = typed + QStringLiteral(".txt");
+    const QByteArray header =
+        ItemTransferProtocol::ItemHeader(QStringLiteral("File"), name, 5, ctx.wireCodePage());
     const auto fields = ItemTransferProtocol::ParseItemHeader(header, b.ctx().wireCodePage());
     QVERIFY(fields);
-    QCOMPARE(fields->name, arrives + QStringLiteral(".txt"));
+    QCOMPARE(fields->name, name);
+    const QString plain = ctx.wireCodePage().toUnicode(header);
+    QVERIFY2(!plain.contains(QLatin1Char('?')), qPrintable(plain));
+    const QString notice = CodePageHint::FileNameNotice(ctx.wireCodePage(), {name});
+    QCOMPARE(notice.isEmpty(), arrives == typed);
+    if (arrives != typed)
+        QVERIFY2(notice.contains(plain.section(QLatin1Char('^'), 2, 2)), qPrintable(notice));
 
     // The box the user types in names what would not arrive.
     QLineEdit box;

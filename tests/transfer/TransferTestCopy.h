@@ -53,9 +53,10 @@ public:
 class TransferTestCopy
 {
 public:
-    TransferTestCopy(int host, const QString &user, const QList<int> &others = {})
+    TransferTestCopy(int host, const QString &user, const QList<int> &others = {}, int codePage = 0)
     {
         TestCopy::Options o;
+        o.codePage = codePage;
         o.hostNumber = host;
         o.logOnName = user;
         for (int h : QList<int>{host} + others)

@@ -35,6 +35,13 @@ UserPtr makeUser(const QString &ip, const QString &user, const QString &host, co
     return u;
 }
 
+// The add-in's items come from host 5, a user the copy knows.
+void knowTheAddIn(TransferTestCopy &copy)
+{
+    const QString senderIp = TestNetwork::address(5);
+    copy.ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+}
+
 QString writeMail(const QString &folder, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("mail.eml"));
@@ -78,11 +85,15 @@ private slots:
     void folderChoiceFallsBackToTheStandardFolder();
     void contactsAreStoredInTheirOrderAndNotesAreMoved();
     void aValueThatDoesNotConvertIsLostAlone();
+    void appointmentTimesStayWhole_data();
+    void appointmentTimesStayWhole();
     void mailHeadersNameSenderAndReceiver_data();
     void mailHeadersNameSenderAndReceiver();
     void mailsGetTheHeaderInFrontOfTheirBody();
     void unreadableMailStoresNothing();
     void loopbackContactsAndMailAreStoredAndConfirmed();
+    void itemsReadInTheOfficeCodePage_data();
+    void itemsReadInTheOfficeCodePage();
     void unknownSenderAndFailedStoreKeepTheItem();
     void receivedCardsMatchTheDirectImportAndPrecedeTheConfirmation();
     void contactsThatCannotAllBeStoredAreKeptAndSaid_data();
@@ -184,10 +195,50 @@ void tst_OutlookImport::aValueThatDoesNotConvertIsLostAlone()
     QVERIFY(mImport->ImportAppointment(elements.join('|')));
     const QVariantMap &p = mStore->items.first().properties;
     QVERIFY(!p.contains("AllDayEvent"));
-    QVERIFY(!p.contains("Start"));
     QCOMPARE(p.value("End").toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(11, 0)));
     QCOMPARE(p.value("Subject"), QVariant("Review"));
     QCOMPARE(p.value("ReplyTime"), QVariant(mB->copy->clock().now()));
+}
+
+void tst_OutlookImport::appointmentTimesStayWhole_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QDateTime>("startAt");
+    QTest::addColumn<QDateTime>("endAt");
+    QTest::addColumn<QString>("bodyAdds");
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 30));
+    const QDateTime later(QDate(2026, 6, 1), QTime(14, 0));
+    // The start as the new item has it, the text kept where the user sees it.
+    QTest::newRow("unreadable start")
+        << "not a date"
+        << "not one either" << now << now.addSecs(45 * 60)
+        << "\n\nStart as sent: not a date\nEnd as sent: not one either";
+    // An empty end is "now", months before the start: the length stays.
+    QTest::newRow("empty end") << "2026-06-01T14:00:00"
+                               << "" << later << later.addSecs(45 * 60) << "";
+    QTest::newRow("end before start") << "2026-06-01T14:00:00"
+                                      << "2026-06-01T13:00:00" << later << later.addSecs(45 * 60)
+                                      << "\n\nEnd as sent: 2026-06-01T13:00:00";
+}
+
+void tst_OutlookImport::appointmentTimesStayWhole()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QDateTime, startAt);
+    QFETCH(QDateTime, endAt);
+    QFETCH(QString, bodyAdds);
+    QStringList elements(34);
+    elements[3] = QStringLiteral("Agenda");
+    elements[8] = QStringLiteral("45");
+    elements[9] = start;
+    elements[31] = end;
+    QVERIFY(mImport->ImportAppointment(elements.join('|')));
+    const QVariantMap &p = mStore->items.first().properties;
+    QCOMPARE(p.value("Start").toDateTime(), startAt);
+    QCOMPARE(p.value("End").toDateTime(), endAt);
+    QCOMPARE(p.value("Body").toString(), QStringLiteral("Agenda") + bodyAdds);
 }
 
 void tst_OutlookImport::mailHeadersNameSenderAndReceiver_data()
@@ -276,8 +327,7 @@ void tst_OutlookImport::loopbackContactsAndMailAreStoredAndConfirmed()
     // The receiving copy stores into its own store on disk.
     OutlookImport import(mB->ctx());
     mB->ctx().ItemStore = &import;
-    const QString senderIp = TestNetwork::address(5);
-    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    knowTheAddIn(*mB);
 
     ScriptedSender addIn(5);
     QVERIFY(addIn.openTransfer(*mB));
@@ -323,6 +373,61 @@ void tst_OutlookImport::loopbackContactsAndMailAreStoredAndConfirmed()
     QVERIFY(mail->textBody.contains(QStringLiteral("From:Ann [ANN@PC5]")));
     QVERIFY(mB->copy->prompt().shown().isEmpty());
     QCOMPARE(QDir(mB->ctx().MailItemFolder).entryList(QDir::Files), QStringList());
+}
+
+void tst_OutlookImport::itemsReadInTheOfficeCodePage_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QByteArray>("record"); // Windows-1251, as every copy of the office sends it
+    QTest::addColumn<int>("folderKind");
+    QTest::addColumn<QString>("fileHas");
+    // "Иван Петров", "Встреча", "Заметка"
+    const QByteArray ivan = "\xc8\xe2\xe0\xed \xcf\xe5\xf2\xf0\xee\xe2";
+    QTest::newRow("contact") << QByteArray("Contact") << "0" + QByteArray(41, '|') + ivan
+                             << int(PimItemKind::Contact)
+                             << QStringLiteral("FN:\u0418\u0432\u0430\u043d "
+                                               "\u041f\u0435\u0442\u0440\u043e\u0432");
+    QTest::newRow("appointment") << QByteArray("Calendar")
+                                 << "0" + QByteArray(32, '|') + "\xc2\xf1\xf2\xf0\xe5\xf7\xe0"
+                                 << int(PimItemKind::Appointment)
+                                 << QStringLiteral(
+                                        "SUMMARY:\u0412\u0441\u0442\u0440\u0435\u0447\u0430");
+    QTest::newRow("note") << QByteArray("Note") << QByteArray("0|\xc7\xe0\xec\xe5\xf2\xea\xe0")
+                          << int(PimItemKind::Note)
+                          << QStringLiteral(
+                                 "DESCRIPTION:\u0417\u0430\u043c\u0435\u0442\u043a\u0430");
+}
+
+void tst_OutlookImport::itemsReadInTheOfficeCodePage()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, record);
+    QFETCH(int, folderKind);
+    QFETCH(QString, fileHas);
+    // A Cyrillic office: every copy has chosen Windows-1251.
+    mImport.reset();
+    mB.reset();
+    mB = std::make_unique<TransferTestCopy>(3, "bob", QList<int>{}, 1251);
+    QVERIFY(mB->started);
+    OutlookImport import(mB->ctx());
+    mB->ctx().ItemStore = &import;
+    knowTheAddIn(*mB);
+
+    ScriptedSender addIn(5);
+    QVERIFY(addIn.openTransfer(*mB));
+    addIn.send("TBT^" + kind + "^item^" + QByteArray::number(record.size()));
+    QVERIFY(addIn.expect("RQD"));
+    addIn.send(record);
+    QVERIFY(addIn.expect("CSE"));
+    addIn.send("QUT");
+    QTRY_VERIFY_WITH_TIMEOUT(mB->windows<frmReceive>().isEmpty(), 5000);
+    mB->ctx().ItemStore = &mB->store;
+
+    const QDir folder(mB->ctx().pim().defaultFolder(PimItemKind(folderKind))->path);
+    const QStringList files = folder.entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QString::fromUtf8(readFile(folder.filePath(files.first())));
+    QVERIFY2(file.contains(fileHas), qPrintable(file));
 }
 
 void tst_OutlookImport::unknownSenderAndFailedStoreKeepTheItem()
@@ -403,8 +508,7 @@ void tst_OutlookImport::receivedCardsMatchTheDirectImportAndPrecedeTheConfirmati
 {
     OutlookImport import(mB->ctx());
     mB->ctx().ItemStore = &import;
-    const QString senderIp = TestNetwork::address(5);
-    mB->ctx().Users.add(senderIp, makeUser(senderIp, "ANN", "PC5", "Ann"));
+    knowTheAddIn(*mB);
     const QString contacts = mB->ctx().pim().defaultFolder(PimItemKind::Contact)->path;
     const QByteArray text = contactsText(40);
 

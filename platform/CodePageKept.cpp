@@ -1,6 +1,6 @@
-#include "platform/Cp1252Kept.h"
+#include "platform/CodePageKept.h"
 
-#include "platform/Cp1252.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -8,13 +8,13 @@ constexpr char32_t kAmpersand = U'&';
 // "&#1114111;" is the longest reference.
 constexpr int kMaxDigits = 7;
 
-bool isReferenced(char32_t u)
+bool isReferenced(const CodePage &page, char32_t u)
 {
     if (u == kAmpersand)
         return true;
     if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
         return false;
-    return u > 0xFFFF || Cp1252::byteFor(QChar(char16_t(u))) < 0;
+    return u > 0xFFFF || page.byteFor(QChar(char16_t(u))) < 0;
 }
 
 void appendReference(QByteArray &out, char32_t u)
@@ -22,17 +22,22 @@ void appendReference(QByteArray &out, char32_t u)
     out.append("&#").append(QByteArray::number(uint(u))).append(';');
 }
 
+bool typedReferenceStart(QStringView text, qsizetype i)
+{
+    return text[i] == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('#');
+}
+
 } // namespace
 
-namespace Cp1252Kept {
+namespace CodePageKept {
 
-QByteArray fromUnicode(QStringView text)
+QByteArray fromUnicode(const CodePage &page, QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char('&') && i + 1 < text.size() && text[i + 1] == QLatin1Char('#')) {
+        if (typedReferenceStart(text, i)) {
             appendReference(out, kAmpersand);
             continue;
         }
@@ -41,7 +46,7 @@ QByteArray fromUnicode(QStringView text)
             ++i;
             continue;
         }
-        const int b = Cp1252::byteFor(c);
+        const int b = page.byteFor(c);
         if (b >= 0)
             out.append(char(b));
         else if (c.isSurrogate())
@@ -52,7 +57,7 @@ QByteArray fromUnicode(QStringView text)
     return out;
 }
 
-QString toUnicode(QByteArrayView bytes)
+QString toUnicode(const CodePage &page, QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
@@ -66,15 +71,24 @@ QString toUnicode(QByteArrayView bytes)
             // Only what the writer makes is read as a reference; anything
             // else is text as it stands.
             if (end > i + 2 && end < bytes.size() && bytes[end] == ';' && bytes[i + 2] != '0' &&
-                isReferenced(u)) {
+                isReferenced(page, u)) {
                 out.append(QString::fromUcs4(&u, 1));
                 i = end;
                 continue;
             }
         }
-        out.append(Cp1252::charFor(static_cast<unsigned char>(bytes[i])));
+        out.append(page.charFor(static_cast<unsigned char>(bytes[i])));
     }
     return out;
 }
 
-} // namespace Cp1252Kept
+bool needsReferences(const CodePage &page, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (typedReferenceStart(text, i) || page.byteFor(text[i]) < 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace CodePageKept
