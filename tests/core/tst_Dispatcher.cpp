@@ -606,7 +606,8 @@ void tst_Dispatcher::nameTakenOnlyAnswersOurOwnAnnouncement()
 void tst_Dispatcher::lookAlikeNamesShowUserAndHost_data()
 {
     // Bob is known as "Bob"; Carol takes a name by log-in, by answer or by a
-    // name change, and is shown as the windows show her.
+    // name change, and is shown as the windows show her. (What the wire's
+    // code page lacks arrives as "?" and cannot look alike.)
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
@@ -615,10 +616,8 @@ void tst_Dispatcher::lookAlikeNamesShowUserAndHost_data()
                                                << "Carol@Pc6";
         QTest::addRow("%s soft hyphen", command)
             << command << QStringLiteral("B\u00ADob") << "Carol@Pc6";
-        QTest::addRow("%s zero-width joiner and no-break space", command)
-            << command << QStringLiteral("\u00A0Bo\u200Db") << "Carol@Pc6";
-        QTest::addRow("%s full-width letters", command)
-            << command << QStringLiteral("\uFF22\uFF4F\uFF42") << "Carol@Pc6";
+        QTest::addRow("%s no-break spaces, lower case", command)
+            << command << QStringLiteral("\u00A0bob\u00A0\u00A0") << "Carol@Pc6";
         QTest::addRow("%s another name", command) << command << "Bobby"
                                                   << "Bobby";
     }
