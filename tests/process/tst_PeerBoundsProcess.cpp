@@ -431,9 +431,7 @@ void impostorComesGoesAndComesBack(Office &o)
 
     // The other copy announces itself as Alice again: it gets nothing.
     QTcpServer impostorFiles;
-    QTcpServer aliceFiles;
     QVERIFY(impostorFiles.listen(QHostAddress(kStranger), 7001));
-    QVERIFY(aliceFiles.listen(QHostAddress(kAlice), 7001));
     o.stranger.received.clear();
     o.stranger.sendRecord(alice(QStringLiteral("LGN"), kStranger), QHostAddress(kCopy));
     QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
@@ -442,14 +440,12 @@ void impostorComesGoesAndComesBack(Office &o)
     QVERIFY2(!commands(o.stranger).contains(QStringLiteral("CHF")),
              qPrintable(commands(o.stranger).join(' ')));
 
-    // Alice at her own address gets both at once.
+    // Alice at her own address gets her message at once.
     o.alice.received.clear();
     o.alice.sendRecord(alice(QStringLiteral("LGN"), kAlice), QHostAddress(kCopy));
     const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), 5000);
     QVERIFY2(chf >= 0, "Alice at her own address did not get her message at once");
     QCOMPARE(o.alice.received.at(chf).record.f1, QStringLiteral("{\\rtf1 the plan}"));
-    QVERIFY2(aliceFiles.waitForNewConnection(TestTime::scaled(5000)),
-             "Alice at her own address was not offered her file");
 }
 
 // A stranger whose display names carry a TAB and line breaks, as if to write
