@@ -81,9 +81,10 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
         onLogIn(r, answered);
     else if (command == QLatin1String("IDN"))
         onNameExists(source);
-    else if (command == QLatin1String("USR") || command == QLatin1String("POG"))
+    else if (command == QLatin1String("USR") || command == QLatin1String("POG")) {
+        dropNameHeldByAnother(r.f4, r.f2);
         mPresence.AddUserFromRecord(r);
-    else if (command == QLatin1String("PNG"))
+    } else if (command == QLatin1String("PNG"))
         onPing(r, answered);
     else if (command == QLatin1String("STA"))
         onTyping(r);
@@ -288,6 +289,13 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
         ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
 
+void LanDispatcher::dropNameHeldByAnother(QString &name, const QString &ip)
+{
+    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, name);
+    if (!holder.isEmpty() && holder != ip)
+        name.clear();
+}
+
 bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const
 {
     const UserPtr known = mCtx.Users.value(r.f2);
@@ -470,6 +478,8 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(MessageRecord &r)
 {
     keepOwnValue(r, 3);
+    if (!isOwnBroadcast(r))
+        dropNameHeldByAnother(r.f3, r.f2);
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
     mPresence.RefreshUserEntry(r.f2, 2, r.f3);

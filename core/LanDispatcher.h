@@ -58,6 +58,9 @@ private:
     void onStatus(MessageRecord &r);
     void onGroupChange(MessageRecord &r);
     void onNameChange(MessageRecord &r);
+    // Clears a display name that looks like one another user holds, so that
+    // the user is shown by his user@host rather than as a second holder.
+    void dropNameHeldByAnother(QString &name, const QString &ip);
     void onGenderChange(const MessageRecord &r);
     void onMessageOpened(const MessageRecord &r);
     void onBlink(const MessageRecord &r, const QString &source);

@@ -75,9 +75,11 @@ void LoadLastUsers(AppContext &ctx)
         entry.gender = kMale;
         if (fields.size() == 4) {
             if (!fields.at(1).isEmpty())
-                entry.gender = fields.at(1).toString().toUpper();
-            entry.displayName = fields.at(2).left(RecordCheck::kMaxTextLength).toString().toUpper();
-            entry.group = fields.at(3).toString().toUpper();
+                entry.gender = RecordCheck::WithoutControls(fields.at(1)).toUpper();
+            entry.displayName =
+                RecordCheck::WithoutControls(fields.at(2).left(RecordCheck::kMaxTextLength))
+                    .toUpper();
+            entry.group = RecordCheck::WithoutControls(fields.at(3)).toUpper();
         }
         ctx.lvwLastUsers.add(key, entry);
     }
@@ -92,8 +94,11 @@ void SaveLastUsers(AppContext &ctx)
         return;
     QStringList lines;
     lines.reserve(ctx.lvwLastUsers.count());
+    // No field may end its line or start another field, whatever it holds.
+    using RecordCheck::WithoutControls;
     for (const auto &e : ctx.lvwLastUsers)
-        lines << e.key + kTab + e.value.gender + kTab + e.value.displayName + kTab + e.value.group;
+        lines << WithoutControls(e.key) + kTab + WithoutControls(e.value.gender) + kTab +
+                     WithoutControls(e.value.displayName) + kTab + WithoutControls(e.value.group);
     // The list and the two files beside it go to the disk together. The list
     // itself is what matters; without the others its users would only count
     // as met, and the error of the list's own write is the one reported.
@@ -118,9 +123,12 @@ void checkAutoOffline(AppContext &ctx, const QString &lhostip, TrimList trim)
     QString key = user->userKey();
     const QDate today = ctx.clock().now().date();
     if (LastUserEntry *entry = GetOfflineUser(ctx, key)) {
+        LastUsersBound::Seen(ctx, key, lhostip, today);
+        // Only the address he is known at speaks for what the list keeps of him.
+        if (entry->noted.address != lhostip)
+            return;
         entry->gender = user->UserGender;
         entry->displayName = user->NickName();
-        LastUsersBound::Seen(ctx, key, lhostip, today);
         return;
     }
     if (!AddOfflineUser(ctx, lhostip))
@@ -146,9 +154,9 @@ void CheckAutoOffline(AppContext &ctx, const QString &lhostip)
     checkAutoOffline(ctx, lhostip, [&ctx] { return LastUsersBound::Trim(ctx); });
 }
 
-void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Tally &tally)
+void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Ranking &ranking)
 {
-    checkAutoOffline(ctx, lhostip, [&ctx, &tally] { return LastUsersBound::Trim(ctx, tally); });
+    checkAutoOffline(ctx, lhostip, [&ctx, &ranking] { return LastUsersBound::Trim(ctx, ranking); });
 }
 
 LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey)
@@ -297,6 +305,29 @@ QString whatWaits(bool messages, bool copies)
     return messages ? QStringLiteral("Messages are") : QStringLiteral("Files are");
 }
 
+// The question before what waits goes to an address other than the one the
+// user is known at. It names the user as the lists show him, and both
+// addresses.
+QString deliveryQuestion(const AppContext &ctx, const MessageRecord &record, const QString &noted,
+                         const QString &what)
+{
+    const UserPtr user = ctx.Users.value(record.f2);
+    const bool female =
+        user && user->UserGender.compare(QLatin1String("FEMALE"), Qt::CaseInsensitive) == 0;
+    const QString he = female ? QStringLiteral("she") : QStringLiteral("he");
+    const QString himself = female ? QStringLiteral("herself") : QStringLiteral("himself");
+    QString name = UserDirectory::GetUserDisplayName(ctx, record.f2);
+    if (name.isEmpty())
+        name = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
+    if (noted.isEmpty())
+        return QStringLiteral("%1 queued for %2. Velmora never knew where %3 was; %3 now "
+                              "announces %4 from %5. Send them to %5?")
+            .arg(what, name, he, himself, record.f2);
+    return QStringLiteral("%1 queued for %2, who is known at %3 and now announces %4 from %5. "
+                          "Send them to %5?")
+        .arg(what, name, noted, himself, record.f2);
+}
+
 } // namespace
 
 void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &folder)
@@ -306,8 +337,7 @@ void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &
     if (!messages && !copies)
         return;
     // Anybody can announce himself under a user's names: what waits goes
-    // unasked only to the address the user was last known at when it was
-    // queued.
+    // unasked only to the address the user was known at when it was queued.
     const QString noted = OfflineQueue::QueuedAddress(folder);
     if (noted == record.f2) {
         deliver(ctx, record, folder);
@@ -317,19 +347,11 @@ void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &
         return;
     const QString key = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
     const QString address = record.f2;
-    const QString what = whatWaits(messages, copies);
-    const QString question =
-        noted.isEmpty()
-            ? QStringLiteral("%1 queued for %2. Velmora never knew where he was; he now announces "
-                             "himself from %3. Send them to %3?")
-                  .arg(what, key, address)
-            : QStringLiteral("%1 queued for %2, who was last at %3 and now announces himself "
-                             "from %4. Send them to %4?")
-                  .arg(what, key, noted, address);
+    const QString question = deliveryQuestion(ctx, record, noted, whatWaits(messages, copies));
     QObject *lifetime = &ctx.lifetime();
     ctx.prompt().askLater(question, QStringLiteral("Velmora"), PromptService::Buttons::YesNo,
                           PromptService::Icon::Question,
-                          [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder,
+                          [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder, key,
                            address](PromptService::Answer answer) {
                               if (!lifetime || answer != PromptService::Answer::Yes)
                                   return;
@@ -338,6 +360,8 @@ void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &
                               if (!user || !user->Active ||
                                   user->Username().compare(record.f3, Qt::CaseInsensitive) != 0)
                                   return;
+                              // The user vouched for the address: he is known there now.
+                              LastUsersBound::Trust(ctx, key, address, ctx.clock().now().date());
                               OfflineQueue::SetQueuedAddress(folder, address);
                               deliver(ctx, record, folder);
                           });

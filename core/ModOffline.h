@@ -7,7 +7,7 @@
 class AppContext;
 struct MessageRecord;
 namespace LastUsersBound {
-struct Tally;
+class Ranking;
 }
 
 // The remembered users and the delivery of what waits for a user who comes on
@@ -20,8 +20,8 @@ void SaveLastUsers(AppContext &ctx);
 // Gives a user who shows up on the network an entry in the offline-user list,
 // or brings his entry's gender and display name up to date.
 void CheckAutoOffline(AppContext &ctx, const QString &lhostip);
-// The same for a caller who sees many users come and keeps the list's tally.
-void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Tally &tally);
+// The same for a caller who sees many users come and keeps the list's ranking.
+void CheckAutoOffline(AppContext &ctx, const QString &lhostip, LastUsersBound::Ranking &ranking);
 
 // The entry under the key, upper-cased in the caller's text; null when none.
 LastUserEntry *GetOfflineUser(AppContext &ctx, QString &lkey);
@@ -43,9 +43,9 @@ void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QSt
 // Offers every file copy queued for the user of the record.
 void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record);
 // What waits in folder for the user who announced himself with the record:
-// sent at once when he comes from the address he was last known at when it
-// was queued; from anywhere else, or when no address was known, only after
-// the user says yes.
+// sent at once when he comes from the address he was known at when it was
+// queued; from anywhere else, or when no address was known, only after the
+// user says yes, which makes that address the one he is known at.
 void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &folder);
 
 } // namespace ModOffline

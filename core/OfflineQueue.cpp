@@ -272,11 +272,15 @@ void NoteQueuedAddress(const QString &folder, const QString &address, bool fresh
 
 QString LastKnownAddress(const AppContext &ctx, const QString &key)
 {
+    // The list keeps the address he is known at, which somebody else on line
+    // under his names does not move.
+    if (const QString noted = LastUsersBound::LastAddress(ctx, key); !noted.isEmpty())
+        return noted;
     for (const auto &entry : ctx.Users) {
         if (entry.value->userKey().compare(key, Qt::CaseInsensitive) == 0)
             return entry.value->HostIp;
     }
-    return LastUsersBound::LastAddress(ctx, key);
+    return {};
 }
 
 void ForgetAddressWhenNoCopies(const QString &folder)

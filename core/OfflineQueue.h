@@ -70,7 +70,7 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
 bool MessagesWait(const QString &folder);
 bool CopiesWait(const QString &folder);
 
-// The address the recipient was last known at when what waits was queued for
+// The address the recipient was known at when what waits was queued for
 // him: it goes to him unasked only there. "" when none was known.
 QString QueuedAddress(const QString &folder);
 // Notes that address; an empty address leaves the note as it is.
@@ -80,8 +80,8 @@ void SetQueuedAddress(const QString &folder, const QString &address);
 // removed when no address is known); otherwise the note of what already
 // waits stays.
 void NoteQueuedAddress(const QString &folder, const QString &address, bool fresh);
-// Where the user with this key was last heard from or went off line: his
-// record when he is still known, else what the offline-user list keeps.
+// The address the user with this key is known at: what the offline-user list
+// keeps, else his record while he is on line; "" when neither knows.
 QString LastKnownAddress(const AppContext &ctx, const QString &key);
 // Removes the note once nothing waits in the folder any more: no copy and no
 // message.

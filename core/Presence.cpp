@@ -117,8 +117,6 @@ void Presence::RemoveFromUserList(const QString &lhost, bool pBolFilter)
         chat->closeWithTag(QStringLiteral("Logout"));
     }
     mCtx.Users.remove(lhost);
-    // Where he was when he left is where what is queued for him waits to go.
-    LastUsersBound::WentOffLine(mCtx, user->userKey().toUpper(), lhost);
     // Only a user who was counted leaves his department's count: one who never
     // answered the last refresh was already taken out of it.
     if (user->Active) {
@@ -191,7 +189,8 @@ void Presence::RefreshUserEntry(const QString &ip, int column, const QString &va
     if (!user)
         return;
     LastUserEntry *entry = mCtx.lvwLastUsers.find((*user)->userKey().toUpper());
-    if (!entry)
+    // Only the address he is known at speaks for what the list keeps of him.
+    if (!entry || (!entry->noted.address.isEmpty() && entry->noted.address != ip))
         return;
     switch (column) {
     case 1:

@@ -38,5 +38,5 @@ private:
 
     AppContext &mCtx;
     DataFolderListing mDataFolder;
-    LastUsersBound::Tally mLastUsers;
+    LastUsersBound::Ranking mLastUsers;
 };

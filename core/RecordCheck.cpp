@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+
 namespace RecordCheck {
 
 namespace {
@@ -74,15 +76,14 @@ const Layout *layoutOf(const MessageRecord &record)
     return it == layouts().constEnd() ? nullptr : &*it;
 }
 
-bool saneName(const QString &name)
+bool isControl(QChar c)
 {
-    if (name.size() > kMaxNameLength)
-        return false;
-    for (QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    return c.category() == QChar::Other_Control;
+}
+
+bool saneText(const QString &text, int maxLength)
+{
+    return text.size() <= maxLength && std::none_of(text.cbegin(), text.cend(), isControl);
 }
 
 bool sameName(const MessageRecord &record, int field, const QString &known)
@@ -101,17 +102,28 @@ int senderAddressField(const QString &command)
 bool namesAreSane(const MessageRecord &record)
 {
     for (int field : textFields().value(record.f0.toUpper())) {
-        if (record.field(field).size() > kMaxTextLength)
+        if (!saneText(record.field(field), kMaxTextLength))
             return false;
     }
     const Layout *layout = layoutOf(record);
     if (!layout)
         return true;
     for (int field : layout->nameFields) {
-        if (!saneName(record.field(field)))
+        if (!saneText(record.field(field), kMaxNameLength))
             return false;
     }
     return true;
+}
+
+QString WithoutControls(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!isControl(c))
+            out += c;
+    }
+    return out;
 }
 
 bool namesTheUserAtSource(const MessageRecord &record, const clsUser *atSource)

@@ -1,6 +1,43 @@
 #include "core/UserNickIndex.h"
 
+#include <algorithm>
 #include <iterator>
+
+namespace {
+
+// Characters that draw nothing of their own although they are not format
+// characters: fillers, joiners and variation selectors.
+bool drawsNothing(char32_t c)
+{
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E ||
+           c == 0x2800 || c == 0x3164 || c == 0xFFA0 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+} // namespace
+
+QString UserNickIndex::keyOf(const QString &nick)
+{
+    // Every log-in of an office asks, and most names are plain letters.
+    const bool plain = std::all_of(nick.cbegin(), nick.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (plain)
+        return nick.simplified().toUpper();
+    const QString normal = nick.normalized(QString::NormalizationForm_KC);
+    QString key;
+    key.reserve(normal.size());
+    for (const char32_t c : normal.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Format || category == QChar::Other_Control || drawsNothing(c))
+            continue;
+        if (QChar::isSpace(c))
+            key += QLatin1Char(' ');
+        else
+            key += QString::fromUcs4(&c, 1);
+    }
+    return key.simplified().toUpper();
+}
 
 void UserNickIndex::rebuild(const KeyedCollection<UserPtr> &users)
 {

@@ -19,8 +19,13 @@
 class UserNickIndex
 {
 public:
-    // The trimmed, upper-case form in which display names are compared.
-    static QString keyOf(const QString &nick) { return nick.trimmed().toUpper(); }
+    // The form in which display names are compared: as they look, so two
+    // names a person cannot tell apart are one. Invisible and format
+    // characters (a soft hyphen, a zero-width space, a direction mark) are
+    // left out, compatibility forms (full-width letters, ligatures) and every
+    // kind of space become plain ones, runs of spaces one, and letter case
+    // does not count.
+    static QString keyOf(const QString &nick);
 
     // The address of the first user, in the list's order, whose display
     // name matches nick; "" when nobody holds it or nick is empty.

@@ -7,6 +7,7 @@
 #include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
 #include "core/ProgramStart.h"
+#include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
 #include "core/frmStart.h"
 #include "platform/richtext/RtfReader.h"
@@ -64,6 +65,8 @@ private slots:
     void noticeFloodsAreBounded();
     void oneSendersFloodLeavesOthersTheirNotices();
     void nameTakenOnlyAnswersOurOwnAnnouncement();
+    void lookAlikeNamesShowUserAndHost_data();
+    void lookAlikeNamesShowUserAndHost();
     void ownEchoKeepsWhatWasTyped_data();
     void ownEchoKeepsWhatWasTyped();
     void onePeerOpensOnlyTheWindowOfItsOwnUser();
@@ -625,6 +628,49 @@ void tst_Dispatcher::nameTakenOnlyAnswersOurOwnAnnouncement()
     idnFrom(kCarolHost);
     QCOMPARE(mA->prompt().texts(), (QStringList{taken, taken}));
     QCOMPARE(main.calls.count("ShowProfileDialog 2"), 2);
+}
+
+void tst_Dispatcher::lookAlikeNamesShowUserAndHost_data()
+{
+    // Bob is known as "Bob"; Carol takes a name by log-in, by answer or by a
+    // name change, and is shown as the windows show her. (What the wire's
+    // code page lacks arrives as "?" and cannot look alike.)
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    for (const char *command : {"LGN", "USR", "NCH"}) {
+        QTest::addRow("%s same name", command) << command << "Bob"
+                                               << "Carol@Pc6";
+        QTest::addRow("%s soft hyphen", command)
+            << command << QStringLiteral("B\u00ADob") << "Carol@Pc6";
+        QTest::addRow("%s no-break spaces, lower case", command)
+            << command << QStringLiteral("\u00A0bob\u00A0\u00A0") << "Carol@Pc6";
+        QTest::addRow("%s another name", command) << command << "Bobby"
+                                                  << "Bobby";
+    }
+}
+
+void tst_Dispatcher::lookAlikeNamesShowUserAndHost()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    RecordSink carol(TestNetwork::hostAddress(kCarolHost));
+    QVERIFY(carol.isBound());
+    makeKnown();
+    MessageRecord r = signedRecord(command == "NCH" ? "USR" : command, kCarolHost, "CAROL", "PC6");
+    if (command != "NCH")
+        r.f4 = name;
+    QVERIFY(deliver(r, &carol));
+    if (command == "NCH") {
+        MessageRecord change = signedRecord("NCH", kCarolHost, "CAROL", "PC6");
+        change.f3 = name;
+        QVERIFY(deliver(change, &carol));
+    }
+    const AppContext &ctx = mA->ctx();
+    QCOMPARE(UserDirectory::GetUserDisplayName(ctx, TestNetwork::address(kCarolHost)), shown);
+    QCOMPARE(UserDirectory::GetUserDisplayName(ctx, TestNetwork::address(kBobHost)),
+             QStringLiteral("Bob"));
 }
 
 void tst_Dispatcher::ownEchoKeepsWhatWasTyped_data()

@@ -3,20 +3,26 @@
 
 #include "support/TestRegistry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <vector>
 
-// The bound on remembered users: what it drops, and that trimming from the
-// kept tally drops exactly what counting the whole list drops.
+// The bound on remembered users: what it drops, and that a ranking kept from
+// one new user to the next drops exactly what one made afresh drops; and the
+// address each remembered user is known at.
 class tst_LastUsersBound : public QObject
 {
     Q_OBJECT
 private slots:
-    void tallyDropsWhatACountDrops();
+    void keptRankingDropsWhatAFreshOneDrops();
     void namesMetOnceNeverPushOutUsersMetOnSeveralDays();
+    void namesLongUnheardMakeWayForANewcomer_data();
+    void namesLongUnheardMakeWayForANewcomer();
+    void addressOnlyMovesWhenTheNewOneHeldLonger_data();
+    void addressOnlyMovesWhenTheNewOneHeldLonger();
 };
 
 namespace {
@@ -31,12 +37,12 @@ std::unique_ptr<AppContext> boundCopy(const QString &root)
 
 } // namespace
 
-void tst_LastUsersBound::tallyDropsWhatACountDrops()
+void tst_LastUsersBound::keptRankingDropsWhatAFreshOneDrops()
 {
     QTemporaryDir root;
     const auto counted = boundCopy(root.path());
     const auto tallied = boundCopy(root.path());
-    LastUsersBound::Tally tally;
+    LastUsersBound::Ranking tally;
     int serial = 0;
     auto addBoth = [&](bool saved) {
         const QString key = QStringLiteral("USER%1@PC").arg(serial++);
@@ -74,6 +80,12 @@ void tst_LastUsersBound::tallyDropsWhatACountDrops()
         [&] {
             removeBoth(keys.at(20));
             addBoth(true);
+        },
+        // Gone and back under the same key, now behind everyone.
+        [&] {
+            removeBoth(keys.at(30));
+            counted->lvwLastUsers.add(keys.at(30), LastUserEntry{QStringLiteral("MALE")});
+            tallied->lvwLastUsers.add(keys.at(30), LastUserEntry{QStringLiteral("MALE")});
         },
     };
     for (const auto &change : changes) {
@@ -123,11 +135,113 @@ void tst_LastUsersBound::namesMetOnceNeverPushOutUsersMetOnSeveralDays()
     const QString list = root.filePath(QStringLiteral("list"));
     LastUsersBound::SaveSaved(ctx, list);
     ctx.lvwLastUsers.find(colleagues.at(0))->daysSeen = 0;
-    ctx.lvwLastUsers.find(colleagues.at(0))->lastAddress.clear();
+    ctx.lvwLastUsers.find(colleagues.at(0))->noted = {};
     LastUsersBound::LoadSaved(ctx, list);
     QCOMPARE(ctx.lvwLastUsers.find(colleagues.at(0))->daysSeen, 4);
     QCOMPARE(ctx.lvwLastUsers.find(colleagues.at(0))->lastSeen, monday.addDays(3));
     QCOMPARE(LastUsersBound::LastAddress(ctx, colleagues.at(0)), QStringLiteral("10.0.0.1"));
+}
+
+void tst_LastUsersBound::namesLongUnheardMakeWayForANewcomer_data()
+{
+    // A full list of names met on some days, the last so many days ago, and
+    // a newcomer met today: which of the two goes. The list comes from memory,
+    // or from a file without the file of days beside it, or with one that
+    // does not name its lines (lines forged into it).
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<bool>("oldGoes");
+    QTest::newRow("three mornings three weeks ago") << "memory" << 3 << 21 << true;
+    QTest::newRow("three mornings last week") << "memory" << 3 << 7 << false;
+    QTest::newRow("a month of days half a year ago") << "memory" << 30 << 182 << false;
+    QTest::newRow("once yesterday") << "memory" << 1 << 1 << true;
+    QTest::newRow("list without its file of days") << "no days" << 0 << 0 << false;
+    QTest::newRow("lines its file of days does not name") << "unnamed" << 0 << 0 << true;
+}
+
+void tst_LastUsersBound::namesLongUnheardMakeWayForANewcomer()
+{
+    QFETCH(QString, source);
+    QFETCH(int, days);
+    QFETCH(int, daysAgo);
+    QFETCH(bool, oldGoes);
+    QTemporaryDir root;
+    const auto copy = boundCopy(root.path());
+    AppContext &ctx = *copy;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < LastUsersBound::kMaxAutomatic; ++i) {
+        LastUserEntry entry{QStringLiteral("MALE")};
+        entry.daysSeen = days;
+        entry.lastSeen = today.addDays(-daysAgo);
+        ctx.lvwLastUsers.add(QStringLiteral("OLD%1@PC").arg(i), entry);
+    }
+    if (source != QLatin1String("memory")) {
+        const QString list = root.filePath(QStringLiteral("list"));
+        QFile listFile(list);
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        listFile.close();
+        if (source == QLatin1String("unnamed")) {
+            QFile seen(list + QStringLiteral(".seen"));
+            QVERIFY(seen.open(QIODevice::WriteOnly));
+            seen.write("SOMEBODY@ELSE\t4\t2026-12-01\t10.0.0.9");
+        }
+        LastUsersBound::LoadSaved(ctx, list);
+    }
+    ctx.lvwLastUsers.add(QStringLiteral("NEW@PC"), LastUserEntry{QStringLiteral("MALE")});
+    LastUsersBound::Seen(ctx, QStringLiteral("NEW@PC"), QStringLiteral("10.0.0.1"), today);
+    QCOMPARE(LastUsersBound::Trim(ctx),
+             QStringList{oldGoes ? QStringLiteral("OLD0@PC") : QStringLiteral("NEW@PC")});
+}
+
+void tst_LastUsersBound::addressOnlyMovesWhenTheNewOneHeldLonger_data()
+{
+    // Heard on day d from 10.0.0.h ("d:h"), the user agreeing to 10.0.0.h
+    // ("yes:h"), the copy ending and starting again ("|"); then the address
+    // the user is known at.
+    QTest::addColumn<QString>("story");
+    QTest::addColumn<int>("known");
+    QTest::newRow("a claim the same day") << "0:1 0:2" << 1;
+    QTest::newRow("a claim on as many days") << "0:1 1:1 2:2 3:2" << 1;
+    QTest::newRow("the machine moved") << "0:1 1:1 2:2 3:2 4:2" << 2;
+    QTest::newRow("the known address back") << "0:1 1:1 2:2 3:2 4:1 5:2 6:2" << 1;
+    QTest::newRow("a third address") << "0:1 1:2 2:3" << 1;
+    QTest::newRow("the third held longer") << "0:1 1:2 2:3 3:3" << 3;
+    QTest::newRow("counted across restarts") << "0:1 1:1 2:2 | 3:2 | 4:2" << 2;
+    QTest::newRow("a claim across a restart") << "0:1 1:1 | 2:2 3:2" << 1;
+    QTest::newRow("the user agreed") << "0:1 1:1 2:1 3:2 yes:2 4:1 | 5:1" << 2;
+}
+
+void tst_LastUsersBound::addressOnlyMovesWhenTheNewOneHeldLonger()
+{
+    QFETCH(QString, story);
+    QFETCH(int, known);
+    QTemporaryDir root;
+    const auto copy = boundCopy(root.path());
+    AppContext &ctx = *copy;
+    const QString key = QStringLiteral("BOB@PC5");
+    const QString list = root.filePath(QStringLiteral("list"));
+    const QDate monday(2026, 11, 30);
+    QDate day = monday;
+    ctx.lvwLastUsers.add(key, LastUserEntry{QStringLiteral("MALE")});
+    for (const QString &step : story.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("|")) {
+            LastUsersBound::SaveSaved(ctx, list);
+            ctx.lvwLastUsers.clear();
+            ctx.lvwLastUsers.add(key, LastUserEntry{QStringLiteral("MALE")});
+            LastUsersBound::LoadSaved(ctx, list);
+            continue;
+        }
+        const QString when = step.section(QLatin1Char(':'), 0, 0);
+        const QString address = QStringLiteral("10.0.0.") + step.section(QLatin1Char(':'), 1);
+        if (when == QLatin1String("yes")) {
+            LastUsersBound::Trust(ctx, key, address, day);
+            continue;
+        }
+        day = monday.addDays(when.toInt());
+        LastUsersBound::Seen(ctx, key, address, day);
+    }
+    QCOMPARE(LastUsersBound::LastAddress(ctx, key), QStringLiteral("10.0.0.%1").arg(known));
 }
 
 VELMORA_TEST(tst_LastUsersBound)

@@ -31,7 +31,7 @@ private slots:
     void refusedOrEmptyMessages();
     void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data();
     void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown();
-    void addressIsNotedWhereTheUserWasLastHeardFrom();
+    void addressIsNotedWhereTheUserWasFirstHeardFrom();
 };
 
 namespace {
@@ -243,27 +243,33 @@ void tst_OfflineDelivery::refusedOrEmptyMessages()
 
 void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data()
 {
-    QTest::addColumn<QString>("noted"); // where carol was last known: "carol", "other", ""
+    QTest::addColumn<QString>("noted"); // where carol was known: "carol", "other", ""
     QTest::addColumn<bool>("message");
     QTest::addColumn<bool>("file");
+    QTest::addColumn<QString>("nick"); // what her log-in says of her
+    QTest::addColumn<QString>("gender");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("question"); // %1 carol's address, %2 the other one
     QTest::addColumn<bool>("delivered");
-    QTest::newRow("where she was") << "carol" << true << true << false << QString() << true;
+    QTest::newRow("where she was") << "carol" << true << true << ""
+                                   << "" << false << QString() << true;
     QTest::newRow("elsewhere, no")
-        << "other" << true << false << false
-        << "Messages are queued for CAROL@PC4, who was last at %2 and now announces himself "
+        << "other" << true << false << ""
+        << "" << false
+        << "Messages are queued for Carol@Pc4, who is known at %2 and now announces himself "
            "from %1. Send them to %1?"
         << false;
     QTest::newRow("elsewhere, yes")
-        << "other" << false << true << true
-        << "Files are queued for CAROL@PC4, who was last at %2 and now announces himself from "
+        << "other" << false << true << "Carol"
+        << "Female" << true
+        << "Files are queued for Carol, who is known at %2 and now announces herself from "
            "%1. Send them to %1?"
         << true;
     QTest::newRow("never known, yes")
-        << "" << true << true << true
-        << "Messages and files are queued for CAROL@PC4. Velmora never knew where he was; he "
-           "now announces himself from %1. Send them to %1?"
+        << "" << true << true << "Carol Ann"
+        << "FEMALE" << true
+        << "Messages and files are queued for Carol Ann. Velmora never knew where she was; she "
+           "now announces herself from %1. Send them to %1?"
         << true;
 }
 
@@ -272,6 +278,8 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     QFETCH(QString, noted);
     QFETCH(bool, message);
     QFETCH(bool, file);
+    QFETCH(QString, nick);
+    QFETCH(QString, gender);
     QFETCH(bool, yes);
     QFETCH(QString, question);
     QFETCH(bool, delivered);
@@ -292,6 +300,8 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     lgn.f1 = QStringLiteral("PC4");
     lgn.f2 = q.to();
     lgn.f3 = QStringLiteral("carol");
+    lgn.f4 = nick;
+    lgn.f7 = gender;
     q.bob->ctx().startForm->presence().AddUserFromRecord(lgn);
 
     QStringList asked;
@@ -309,7 +319,7 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
         QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
 }
 
-void tst_OfflineDelivery::addressIsNotedWhereTheUserWasLastHeardFrom()
+void tst_OfflineDelivery::addressIsNotedWhereTheUserWasFirstHeardFrom()
 {
     QueueForCarol q;
     QVERIFY(q.ready());
@@ -319,9 +329,20 @@ void tst_OfflineDelivery::addressIsNotedWhereTheUserWasLastHeardFrom()
     usr.f1 = QStringLiteral("PC4");
     usr.f2 = q.to();
     usr.f3 = QStringLiteral("carol");
+    usr.f4 = QStringLiteral("Carol");
     ctx.startForm->presence().AddUserFromRecord(usr);
     ctx.startForm->presence().RemoveFromUserList(q.to());
     QVERIFY(!ctx.Users.value(q.to()));
+    // Somebody else comes and goes under her names, and under another
+    // display name: neither her address nor her name in the list move.
+    MessageRecord impostor = usr;
+    impostor.f2 = TestNetwork::address(9);
+    impostor.f4 = QStringLiteral("Not Carol");
+    ctx.startForm->presence().AddUserFromRecord(impostor);
+    ctx.startForm->presence().RefreshUserEntry(impostor.f2, 2, impostor.f4);
+    ctx.startForm->presence().RemoveFromUserList(impostor.f2);
+    QCOMPARE(ctx.lvwLastUsers.find(QStringLiteral("CAROL@PC4"))->displayName,
+             QStringLiteral("Carol"));
     // Off line now: what is queued for her after this still knows where she was,
     // also across a restart of the copy.
     QCOMPARE(OfflineQueue::LastKnownAddress(ctx, QStringLiteral("CAROL@PC4")), q.to());

@@ -140,6 +140,12 @@ void tst_UserDirectory::nickNames_data()
                            << "";
     QTest::newRow("unknown") << "bob"
                              << "";
+    // Names that look the same are the same name.
+    QTest::newRow("soft hyphen") << QStringLiteral("A\u00ADnn Smith") << "10.0.0.9";
+    QTest::newRow("zero-width space, no-break space")
+        << QStringLiteral("Ann\u200B\u00A0 Smith") << "10.0.0.9";
+    QTest::newRow("full-width letters") << QStringLiteral("\uFF21nn Smith") << "10.0.0.9";
+    QTest::newRow("a letter more") << QStringLiteral("Anne Smith") << "";
 }
 
 void tst_UserDirectory::nickNames()

@@ -281,7 +281,9 @@ void realUsers(Office &o)
     for (int i = 0; i < kRealUsers; ++i) {
         const QString key = QStringLiteral("REAL%1@OFFICE").arg(i);
         o.realLines << key + QStringLiteral("\tMALE\tREAL %1\tSALES").arg(i);
-        seen << key + QStringLiteral("\t5\t2026-12-01\t10.0.0.%1").arg(i + 1);
+        seen << key + QStringLiteral("\t5\t%1\t10.0.0.%2")
+                          .arg(QDate::currentDate().addDays(-14).toString(Qt::ISODate))
+                          .arg(i + 1);
     }
     QVERIFY(o.put(o.list(), o.realLines.join(QStringLiteral("\r\n")).toLatin1()));
     QVERIFY(
@@ -366,6 +368,120 @@ void impostorThenAlice(Office &o)
     QTRY_VERIFY(!QFile::exists(message));
     QVERIFY2(!commands(o.stranger).contains(QStringLiteral("CHF")),
              qPrintable(commands(o.stranger).join(' ')));
+}
+
+// The copy starts again on the same home, and the known user is met again.
+void startAgain(Office &o)
+{
+    o.known.received.clear();
+    QVERIFY(o.copy.start({QStringLiteral("/m")}));
+    QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
+    o.known.sendRecord(userRecord(QStringLiteral("USR"), kKnown, QStringLiteral("PEERUSER")),
+                       QHostAddress(kCopy));
+    QVERIFY(answersWithin(o.known, kKnown, kCopy, 5000));
+}
+
+// The copy ends as at night and starts again.
+void restart(Office &o)
+{
+    o.copy.terminate();
+    QVERIFY(o.copy.waitForFinished(10000));
+    startAgain(o);
+}
+
+// What the copy keeps of a user beside its list: his line of the file of days.
+QStringList seenLine(const Office &o, const QString &key)
+{
+    const QString seen = QString::fromLatin1(o.bytesOf(o.list() + QStringLiteral(".seen")));
+    for (const QString &line : seen.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(key + QLatin1Char('\t')))
+            return line.split(QLatin1Char('\t'));
+    }
+    return {};
+}
+
+void impostorComesGoesAndComesBack(Office &o)
+{
+    auto alice = [](const QString &command, const QString &ip) {
+        return userRecord(command, ip, QStringLiteral("ALICE"), QStringLiteral("PC1"));
+    };
+    // Alice is met at her own address and leaves; then another copy comes
+    // and goes under her names.
+    o.alice.sendRecord(alice(QStringLiteral("LGN"), kAlice), QHostAddress(kCopy));
+    QVERIFY(o.alice.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    o.alice.sendRecord(alice(QStringLiteral("QUT"), kAlice), QHostAddress(kCopy));
+    o.stranger.sendRecord(alice(QStringLiteral("LGN"), kStranger), QHostAddress(kCopy));
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    o.stranger.sendRecord(alice(QStringLiteral("QUT"), kStranger), QHostAddress(kCopy));
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+
+    // The next morning a message and a file wait for her, noted with the
+    // address the copy knows her at, as the instant-message window notes it
+    // when she is off line.
+    o.copy.terminate();
+    QVERIFY(o.copy.waitForFinished(10000));
+    const QStringList line = seenLine(o, QStringLiteral("ALICE@PC1"));
+    QVERIFY2(line.size() >= 4, qPrintable(line.join(' ')));
+    QVERIFY(o.put(o.queue() + QStringLiteral("/instant.mes"), "{\\rtf1 the plan}"));
+    QVERIFY(o.put(o.queue() + QStringLiteral("/File@D@plan.txt"), "plan"));
+    QVERIFY(o.put(o.queue() + QStringLiteral("/last address"), line.at(3).toLatin1()));
+    startAgain(o);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The other copy announces itself as Alice again: it gets nothing.
+    QTcpServer impostorFiles;
+    QVERIFY(impostorFiles.listen(QHostAddress(kStranger), 7001));
+    o.stranger.received.clear();
+    o.stranger.sendRecord(alice(QStringLiteral("LGN"), kStranger), QHostAddress(kCopy));
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY2(!impostorFiles.waitForNewConnection(500), "a queued file went to the impostor");
+    QVERIFY2(!commands(o.stranger).contains(QStringLiteral("CHF")),
+             qPrintable(commands(o.stranger).join(' ')));
+
+    // Alice at her own address gets her message at once.
+    o.alice.received.clear();
+    o.alice.sendRecord(alice(QStringLiteral("LGN"), kAlice), QHostAddress(kCopy));
+    const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), 5000);
+    QVERIFY2(chf >= 0, "Alice at her own address did not get her message at once");
+    QCOMPARE(o.alice.received.at(chf).record.f1, QStringLiteral("{\\rtf1 the plan}"));
+}
+
+// A stranger whose display names carry a TAB and line breaks, as if to write
+// lines of his own into the list of offline users.
+void forgedNamesThenRestart(Office &o)
+{
+    for (int i = 0; i < 70; ++i) {
+        MessageRecord r =
+            userRecord(QStringLiteral("USR"), kStranger, QStringLiteral("EVE%1").arg(i));
+        QString name = QStringLiteral("Eve");
+        for (int line = 0; line < 7; ++line)
+            name += QStringLiteral("\tSALES\r\nBOSS%1X%2@HQ\tMALE\tThe Boss").arg(i).arg(line);
+        r.f4 = name;
+        o.stranger.sendRecord(r, QHostAddress(kCopy));
+    }
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    restart(o);
+    if (QTest::currentTestFailed())
+        return;
+    // Users met after the restart are remembered.
+    for (int i = 0; i < 5; ++i)
+        o.stranger.sendRecord(
+            userRecord(QStringLiteral("USR"), kStranger, QStringLiteral("NEWCOMER%1").arg(i)),
+            QHostAddress(kCopy));
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+}
+
+void listKeptRealUsersAndNewcomers(Office &o)
+{
+    listKeptRealUsers(o);
+    const QString list = QString::fromLatin1(o.bytesOf(o.list()));
+    QVERIFY2(!list.contains(QStringLiteral("BOSS")) && !list.contains(QStringLiteral("EVE")),
+             qPrintable(list.left(2000)));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(list.contains(QStringLiteral("NEWCOMER%1@PEER\t").arg(i)),
+                 qPrintable(list.right(2000)));
 }
 
 // Files of the user's own that look like ours, and one of ours.
@@ -568,6 +684,14 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers_data()
     QTest::newRow("impostor") << Case{impostorThenAlice, queuedMessage}
                               << "a queued message goes unasked only to the address its user "
                                  "was last known at, and reaches him there at once";
+    QTest::newRow("impostor comes back")
+        << Case{impostorComesGoesAndComesBack}
+        << "another address that came and went under a user's names is not where what is "
+           "queued for him goes unasked: the address he was first met at is";
+    QTest::newRow("forged names")
+        << Case{forgedNamesThenRestart, realUsers, listKeptRealUsersAndNewcomers}
+        << "display names with a TAB and line breaks write no lines into the list of offline "
+           "users, and after a restart the users met are still remembered";
     QTest::newRow("kept part") << Case{startRemovesOnlyOurParts, partFiles}
                                << "start removes only its own unfinished receives";
     QTest::newRow("contact flood") << Case{contactFlood}

@@ -309,7 +309,7 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     QVERIFY(alice.started);
     // Bob went off line from his own address some time ago.
     LastUserEntry bobEntry{"MALE", "bob smith", "Sales"};
-    bobEntry.lastAddress = TestNetwork::address(3);
+    bobEntry.noted.address = TestNetwork::address(3);
     alice.ctx().lvwLastUsers.set("BOB@PC3", bobEntry);
     alice.ctx().lvwLastUsers.set("CAROL@PC4", LastUserEntry{"FEMALE", "", "Sales"});
     QTemporaryDir source;
