@@ -336,14 +336,15 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
     QCOMPARE(texts.size(), 1);
     QCOMPARE(copy.prompt().shown().first().icon, PromptService::Icon::Warning);
     if (fromTheStart) {
-        const QString config = QFileInfo(ctx.paths.configFile).absolutePath();
-        QCOMPARE(texts.first(),
-                 QStringLiteral("Velmora cannot write to its folders:\n") +
-                     QStringList{config, ctx.paths.programFolder, ctx.paths.dataFolder}.join(
-                         QStringLiteral(": ") + erofs + QLatin1Char('\n')) +
-                     QStringLiteral(": ") + erofs +
-                     QStringLiteral("\nThe users met, settings, reminders and conversation logs "
-                                    "of this session will not be kept."));
+        const QStringList folders{QFileInfo(ctx.paths.configFile).absolutePath(),
+                                  ctx.paths.programFolder, ctx.paths.dataFolder};
+        const QString expected =
+            QStringLiteral("Velmora cannot write to its folders:\n") +
+            folders.join(QStringLiteral(": ") + erofs + QLatin1Char('\n')) + QStringLiteral(": ") +
+            erofs +
+            QStringLiteral("\nThe users met, settings, reminders and conversation logs "
+                           "of this session will not be kept.");
+        QCOMPARE(texts.first(), expected);
     } else {
         QVERIFY2(
             texts.first().startsWith(QStringLiteral("Velmora could not write to its files: ")) &&
