@@ -55,6 +55,14 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
             std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
+    // The settings are written more often than any other file: the first that
+    // fails tells the user his files are no longer being kept.
+    mSettings.setWriteWatch([this](const QString &error) {
+        if (error.isEmpty())
+            mNotices->WriteSucceeded();
+        else
+            mNotices->WriteFailed(error);
+    });
     PopUpLull = std::make_unique<NetworkLull>([this]() -> quint64 {
         const UdpTransport *transport = startForm ? startForm->wnsTransfer() : nullptr;
         return transport ? transport->arrivals() : 0;

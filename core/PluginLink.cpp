@@ -36,6 +36,9 @@ PluginLink::PluginLink(AppContext &ctx)
     , mListener(new QTcpServer(this))
 {
     connect(mListener, &QTcpServer::newConnection, this, &PluginLink::wnsPlugIn_ConnectionRequest);
+    mFirstRequest.setSingleShot(true);
+    mFirstRequest.setInterval(kFirstRequestMs);
+    connect(&mFirstRequest, &QTimer::timeout, this, &PluginLink::releaseConnection);
 }
 
 PluginLink::~PluginLink() = default;
@@ -76,6 +79,7 @@ void PluginLink::StopPlugin()
 
 void PluginLink::releaseConnection()
 {
+    mFirstRequest.stop();
     mCtx.PluginConnected = false;
     mPending.clear();
     if (!mConnection)
@@ -104,7 +108,8 @@ void PluginLink::wnsPlugIn_ConnectionRequest()
         // What the add-in does not read waits here, not in the kernel's
         // buffers, where it could not be counted.
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
-        mCtx.PluginConnected = true;
+        // Connected, not yet the add-in: that it is once it asks.
+        mFirstRequest.start();
     }
 }
 
@@ -138,7 +143,8 @@ void PluginLink::wnsPlugIn_Error(QAbstractSocket::SocketError error)
     if (error == QAbstractSocket::RemoteHostClosedError || !mConnection)
         return;
     // The connection is closed but keeps its place: no other add-in is
-    // taken until the link is started again or stopped.
+    // taken until the link is started again or stopped (or, for one that
+    // never asked, until its time for the first request has run out).
     mConnection->disconnect(this);
     mConnection->abort();
     mPending.clear();
@@ -151,6 +157,10 @@ void PluginLink::HandlePluginMessage(const QString &text)
     ParseMessage(text, record, separator);
     if (record.f0.compare(QLatin1String("ULT"), Qt::CaseInsensitive) != 0)
         return;
+    if (!mCtx.PluginConnected) {
+        mFirstRequest.stop();
+        mCtx.PluginConnected = true;
+    }
     const QString list = BuildPluginUserList();
     if (list.isEmpty())
         return;

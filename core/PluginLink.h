@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
+#include <QTimer>
 
 class AppContext;
 class QTcpServer;
@@ -13,6 +14,12 @@ struct MessageRecord;
 // The TCP link to the Outlook add-in on port 7003: a listener on a loopback
 // address and at most one connection. The add-in is greeted, may ask for the
 // user list, and hears of every change to the user lists while it stays.
+//
+// Any local program can connect to the port; only the add-in asks for the
+// user list. So a connection counts as the add-in (PluginConnected, which
+// holds the Exit command back) from its first request on, and one that has
+// not asked within kFirstRequestMs of the greeting is closed, leaving the
+// place to the add-in.
 class PluginLink : public QObject
 {
     Q_OBJECT
@@ -25,6 +32,8 @@ public:
     // stops reading would otherwise have every answer kept for it; past this
     // the link is closed, and the add-in may connect again.
     static constexpr qint64 kMaxUnwritten = 8 << 20;
+    // The add-in asks for the list as soon as it is greeted.
+    static constexpr int kFirstRequestMs = 5000;
 
     explicit PluginLink(AppContext &ctx);
     ~PluginLink() override;
@@ -59,4 +68,6 @@ private:
     QPointer<QTcpSocket> mConnection;
     // Bytes of a record not yet complete.
     QByteArray mPending;
+    // Runs from the greeting to the first request.
+    QTimer mFirstRequest;
 };

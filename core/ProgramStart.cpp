@@ -1,6 +1,7 @@
 #include "core/ProgramStart.h"
 
 #include "core/AppContext.h"
+#include "core/HomeFolders.h"
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
 #include "core/frmStart.h"
@@ -75,6 +76,8 @@ bool Main(AppContext &ctx)
         if (ActivatePreviousInstance(ctx))
             return false;
         ctx.notices().setExiting(false);
+        // Before the first write, which would fail with less to say.
+        HomeFolders::TellUnwritable(ctx);
         InitGlobals(ctx);
         ctx.gEvent = std::make_unique<clsEvent>();
         // The profile is offered on the very first start only, whatever the
@@ -101,6 +104,7 @@ bool Main(AppContext &ctx)
         // Shown once the options it fills in have loaded.
         if (firstRun)
             ctx.mainWindow().ShowProfileDialog(0);
+        HomeFolders::RemoveLeftovers(ctx);
         // Only a copy that runs on takes the notices; one that ends here leaves
         // them for the next.
         ShowStartNotices(ctx);

@@ -17,13 +17,14 @@ public:
     virtual ~AddinRegistrar() = default;
 
     // The entry point of that name in the library at path; empty when the
-    // library cannot be loaded or does not offer it.
+    // library cannot be loaded or does not offer it. The library stays loaded
+    // while a copy of the entry point lives, and is freed with the last.
     virtual EntryPoint resolve(const QString &path, const QString &name) = 0;
     // How long a registration may take before it counts as failed.
     virtual std::chrono::milliseconds waitLimit() const { return std::chrono::seconds(10); }
 };
 
-// The real library, loaded with QLibrary.
+// The real library, loaded with QLibrary for each call and freed after it.
 class LibraryRegistrar : public AddinRegistrar
 {
 public:

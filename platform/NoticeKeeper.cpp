@@ -72,6 +72,17 @@ void NoticeKeeper::ReportError(const QString &text)
     mErrorOutput(QStringLiteral("velmora: ") + OneLine(text));
 }
 
+void NoticeKeeper::WriteFailed(const QString &error)
+{
+    // The exit reports each file it could not write on its own.
+    if (mWriteProblemTold || mExiting)
+        return;
+    mWriteProblemTold = true;
+    notify(QStringLiteral("Velmora could not write to its files: ") + error +
+               QStringLiteral("\nWhat changes from now on may not be kept."),
+           QStringLiteral("Velmora"), Icon::Warning);
+}
+
 void NoticeKeeper::Keep(const QString &text)
 {
     ReportError(text);

@@ -34,6 +34,15 @@ public:
     // Writes a failure nobody can be shown to the error output.
     void ReportError(const QString &text);
 
+    // A write to the user's files failed (error says why) or succeeded. The
+    // first failure is shown, so that a home that cannot be written (a disk
+    // remounted read-only) is said while the user can still act; the ones
+    // after it are not, until a write has succeeded again.
+    void WriteFailed(const QString &error);
+    void WriteSucceeded() { mWriteProblemTold = false; }
+    // The user has already been told that his files cannot be written.
+    void WriteProblemTold() { mWriteProblemTold = true; }
+
     void notify(const QString &text, const QString &title, Icon icon) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
@@ -48,4 +57,5 @@ private:
     ErrorOutput mErrorOutput;
     ExitNoticeFile mRoom;
     bool mExiting = false;
+    bool mWriteProblemTold = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/Cp1252.h"
+#include "platform/FileLock.h"
 #include "platform/TextLines.h"
 #include "platform/UserFile.h"
 
@@ -22,6 +24,32 @@ bool HoldsLineBreak(QStringView text)
 QString Describe(const QString &path, const QString &reason)
 {
     return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
+// The file is UTF-8, but a line typed in an editor of the old 8-bit kind
+// (a name with an accent) is not: that line is read as Windows-1252, the
+// program's own 8-bit text, and every other line as UTF-8, so one such byte
+// does not cost the whole file. The next write stores it all as UTF-8.
+QString DecodeLines(const QByteArray &bytes)
+{
+    QStringDecoder whole(QStringDecoder::Utf8);
+    QString text = whole(bytes);
+    if (!whole.hasError())
+        return text;
+    text.clear();
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString read = utf8(line);
+        text += utf8.hasError() ? Cp1252::toUnicode(line) : read;
+        if (end < bytes.size())
+            text += QLatin1Char(bytes.at(end));
+        start = end + 1;
+    }
+    return text;
 }
 
 } // namespace
@@ -127,23 +155,31 @@ bool SettingsStore::WriteUnwritten()
         return false;
     }
     // What another program wrote since we last looked stays; our changes go
-    // on top of it.
-    std::optional<Sections> current = Read(mPath, &mWriteError);
+    // on top of it. Another copy on the same home does the same under the
+    // same lock, so neither drops what the other wrote in between.
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    FileLock lock(mPath);
+    if (!lock.lock())
+        return Written(lock.errorString());
+    QString error;
+    std::optional<Sections> current = Read(mPath, &error);
     if (!current)
-        return false;
+        return Written(error);
     for (const Edit &edit : mUnwritten)
         Apply(*current, edit);
-
-    QDir().mkpath(QFileInfo(mPath).absolutePath());
-    QString error;
-    if (!UserFile::Write(mPath, Format(*current), &error)) {
-        mWriteError = Describe(mPath, error);
-        return false;
-    }
+    if (!UserFile::Write(mPath, Format(*current), &error))
+        return Written(Describe(mPath, error));
     mSections = std::move(*current);
     mUnwritten.clear();
-    mWriteError.clear();
-    return true;
+    return Written(QString());
+}
+
+bool SettingsStore::Written(const QString &error)
+{
+    mWriteError = error;
+    if (mWriteWatch)
+        mWriteWatch(error);
+    return error.isEmpty();
 }
 
 std::optional<SettingsStore::Sections> SettingsStore::Read(const QString &path, QString *error)
@@ -166,13 +202,12 @@ std::optional<SettingsStore::Sections> SettingsStore::Read(const QString &path, 
         *error = Describe(path, file.errorString());
         return std::nullopt;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        *error = Describe(path, QStringLiteral("the file is not UTF-8 text"));
+    // No text file holds a NUL: this one is something else, and is left alone.
+    if (bytes.contains('\0')) {
+        *error = Describe(path, QStringLiteral("the file is not text"));
         return std::nullopt;
     }
-    return Parse(text);
+    return Parse(DecodeLines(bytes));
 }
 
 SettingsStore::Sections SettingsStore::Parse(const QString &text)

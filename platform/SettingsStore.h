@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The per-user settings store: sections of keys with text values in one INI
@@ -17,11 +18,14 @@
 // unquoted, unescaped, trimmed or split, so what a person types in an editor is
 // what the program reads, and everything the program writes reads back as it
 // was. The one thing a line cannot hold is a line break, so a value with one
-// is refused. The file is UTF-8; lines may end in LF, CR LF or CR.
+// is refused. The file is UTF-8; lines may end in LF, CR LF or CR. A line
+// that is not UTF-8 (typed in an 8-bit editor) is read as Windows-1252.
 //
 // Every change goes to the file at once, through a UserFile. The file is read
-// again first, so that keys another program wrote in the meantime are kept. A
-// file that exists but cannot be read is never written: the store then keeps
+// again first, so that keys another program wrote in the meantime are kept,
+// with the file locked (FileLock) from that read to the write, so that another
+// copy on the same home keeps its keys too. A file that exists but cannot be
+// read (no text, too large, no rights) is never written: the store then keeps
 // its changes in memory only, and readError() says why.
 class SettingsStore
 {
@@ -50,6 +54,10 @@ public:
     QString readError() const { return mReadError; }
     // Why the last write failed; "" after a write that succeeded.
     QString writeError() const { return mWriteError; }
+    // Told after every write to the file: "" when it succeeded, else why
+    // not. A file left alone because it could not be read is no write.
+    using WriteWatch = std::function<void(const QString &error)>;
+    void setWriteWatch(WriteWatch watch) { mWriteWatch = std::move(watch); }
 
     // A section or key name the file can hold.
     static bool IsStorableName(const QString &name);
@@ -71,6 +79,7 @@ private:
     static void Apply(Sections &sections, const Edit &edit);
     bool Commit(const Edit &edit);
     bool WriteUnwritten();
+    bool Written(const QString &error);
 
     QString mPath;
     Sections mSections;
@@ -78,4 +87,5 @@ private:
     QString mReadError;
     QString mWriteError;
     bool mHeld = false;
+    WriteWatch mWriteWatch;
 };

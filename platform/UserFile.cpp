@@ -1,15 +1,20 @@
 #include "platform/UserFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileLock.h"
+#include "platform/LinkTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -83,21 +88,32 @@ bool UserFile::fail(const QString &what, int error)
 bool UserFile::open()
 {
     mError.clear();
+    QString refused;
+    const std::optional<QString> followed = LinkTarget::Follow(mPath, &refused);
+    if (!followed) {
+        mError = QStringLiteral("Could not write: ") + refused;
+        return false;
+    }
+    mTarget = *followed;
     // Hidden, so that no folder listing takes a half-written file for one of its own.
-    const QFileInfo target(mPath);
+    const QFileInfo target(mTarget);
     QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
                                            target.fileName() + QStringLiteral(".XXXXXX"));
     mFd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (mFd < 0)
         return fail(QStringLiteral("Could not create a new file beside"), errno);
     mTemporary = QFile::decodeName(pattern);
+    // Held until the file is renamed or removed: a start that looks for files
+    // left by a crash leaves this one alone. Where the file system has no
+    // locks the write goes on all the same.
+    ::flock(mFd, LOCK_EX | LOCK_NB);
     struct stat old
     {
     };
     mode_t mode;
     if (mPermissions)
         mode = modeOf(mPermissions);
-    else if (::stat(QFile::encodeName(mPath).constData(), &old) == 0)
+    else if (::stat(QFile::encodeName(mTarget).constData(), &old) == 0)
         mode = old.st_mode & 07777;
     else
         mode = 0666 & ~currentUmask();
@@ -119,7 +135,7 @@ bool UserFile::commit()
 {
     if (!commitFile())
         return false;
-    syncFolder(QFile::encodeName(QFileInfo(mPath).absolutePath()));
+    syncFolder(QFile::encodeName(QFileInfo(mTarget).absolutePath()));
     return true;
 }
 
@@ -129,12 +145,17 @@ bool UserFile::commitFile()
         return fail(QStringLiteral("Could not write"), EBADF);
     if (::fsync(mFd) != 0)
         return fail(QStringLiteral("Could not write"), errno);
+    // A second handle keeps the lock past the rename, until this object
+    // goes: a copy that locks the name (FileLock) right after the rename
+    // waits until the writer is done. Closing the first handle is where a
+    // file server reports what it could not store.
+    mHeld = ::fcntl(mFd, F_DUPFD_CLOEXEC, 0);
     const int fd = mFd;
     mFd = -1;
     if (::close(fd) != 0)
         return fail(QStringLiteral("Could not write"), errno);
-    if (::rename(QFile::encodeName(mTemporary).constData(), QFile::encodeName(mPath).constData()) !=
-        0)
+    if (::rename(QFile::encodeName(mTemporary).constData(),
+                 QFile::encodeName(mTarget).constData()) != 0)
         return fail(QStringLiteral("Could not replace"), errno);
     mTemporary.clear();
     return true;
@@ -145,6 +166,10 @@ void UserFile::cancel()
     if (mFd >= 0) {
         ::close(mFd);
         mFd = -1;
+    }
+    if (mHeld >= 0) {
+        ::close(mHeld);
+        mHeld = -1;
     }
     if (!mTemporary.isEmpty()) {
         ::unlink(QFile::encodeName(mTemporary).constData());
@@ -165,6 +190,16 @@ bool UserFile::Write(const QString &path, QByteArrayView bytes, QString *error,
 
 bool UserFile::WriteAll(QList<Planned> &files)
 {
+    if (files.isEmpty())
+        return true;
+    // A first file that cannot even be opened fails below on its own, and
+    // the others are still written.
+    FileLock set(files.first().path);
+    if (!set.lock() && set.busy()) {
+        for (Planned &planned : files)
+            planned.error = set.errorString();
+        return false;
+    }
     std::vector<std::unique_ptr<UserFile>> started;
     for (Planned &planned : files) {
         planned.error.clear();
@@ -189,9 +224,39 @@ bool UserFile::WriteAll(QList<Planned> &files)
             all = false;
             continue;
         }
-        folders.insert(QFileInfo(files[i].path).absolutePath());
+        folders.insert(QFileInfo(file->mTarget).absolutePath());
     }
     for (const QString &folder : std::as_const(folders))
         syncFolder(QFile::encodeName(folder));
     return all;
+}
+
+int UserFile::RemoveLeftovers(const QString &folder, const QStringList &names)
+{
+    // The name mkostemp() makes: the target's, then six letters or digits.
+    const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
+    QList<QRegularExpression> wanted;
+    for (const QString &name : names)
+        wanted.append(QRegularExpression::fromWildcard(name, Qt::CaseSensitive));
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch match = leftover.match(entry);
+        if (!match.hasMatch())
+            continue;
+        const QString target = match.captured(1);
+        if (std::none_of(wanted.cbegin(), wanted.cend(),
+                         [&](const QRegularExpression &w) { return w.match(target).hasMatch(); }))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A write under way holds its file locked; a crash gave the lock back.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }

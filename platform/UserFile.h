@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Writes a whole file so that it is either all there or not touched at all.
 // The bytes go to a new file beside the target; every write is checked, the
@@ -14,6 +15,14 @@
 //
 // Nothing is buffered in between: a write that cannot land fails at once,
 // not later in a flush nobody checks.
+//
+// A target that is a symbolic link is written through the link: the new file
+// is made beside the link's target and takes the target's name, and the link
+// stays. A link that leads nowhere is refused, and errorString() says so.
+//
+// The new file is hidden (".name.XXXXXX") and locked while it is written, so
+// that RemoveLeftovers() at the next start tells one a crash left behind from
+// one another copy is writing.
 class UserFile
 {
 public:
@@ -27,7 +36,8 @@ public:
     bool open();
     // Every byte or a failure; after one failure every later call fails.
     bool write(QByteArrayView bytes);
-    // Syncs, closes and renames. False leaves the old file as it was.
+    // Syncs, closes and renames. False leaves the old file as it was. The
+    // new file stays locked (flock) until this object goes.
     bool commit();
     void cancel();
 
@@ -49,7 +59,18 @@ public:
     // the disk before the first is waited for, and each folder is synced once
     // after all the renames. On a busy disk a set then costs about what one
     // file does, not one wait per file. True when every file was written.
+    //
+    // The first file of the set stands for the set: it is locked (FileLock)
+    // while the set is written, so that of two copies on one home each leaves
+    // a whole set of its own, never one file of each.
     static bool WriteAll(QList<Planned> &files);
+
+    // Removes the hidden new files that writes cut short by a crash left in
+    // folder: those whose name, without the leading dot and the six letters
+    // after it, matches one of names (wildcards). A file that a write (of
+    // this copy or another on the same home) still holds is left. Returns how
+    // many were removed.
+    static int RemoveLeftovers(const QString &folder, const QStringList &names);
 
 private:
     bool fail(const QString &what, int error);
@@ -57,8 +78,10 @@ private:
     bool commitFile();
 
     const QString mPath;
+    QString mTarget; // mPath through its links
     const QFileDevice::Permissions mPermissions;
     QString mTemporary;
     int mFd = -1;
+    int mHeld = -1; // the new file's lock, kept from the rename until this object goes
     QString mError;
 };

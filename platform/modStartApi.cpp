@@ -22,13 +22,26 @@ bool CallDllRegistration(AddinRegistrar &registrar, const QString &path, bool un
 
     // What the entry point returns is not examined: ending within the wait
     // is success. One that overruns the wait goes on by itself.
-    QThread *worker = QThread::create([entry = std::move(entry)] { entry(); });
+    //
+    // The entry point holds its library. The thread lets go of its copy as
+    // soon as the call returns, and this function of its own when it stops
+    // waiting, so a call that ended in time has freed the library by the time
+    // this returns: the next registration loads the library afresh from disk.
+    // A call still running past the wait keeps the library loaded, since code
+    // that runs cannot be unloaded under it; it is freed when that call ends.
+    auto shared = std::make_shared<AddinRegistrar::EntryPoint>(std::move(entry));
+    QThread *worker = QThread::create([running = shared]() mutable {
+        (*running)();
+        running.reset();
+    });
     if (!worker)
         return false;
     // The thread cleans up after itself, whether it ends in time or not.
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    return worker->wait(QDeadlineTimer(registrar.waitLimit()));
+    const bool inTime = worker->wait(QDeadlineTimer(registrar.waitLimit()));
+    shared.reset();
+    return inTime;
 }
 
 } // namespace

@@ -6,6 +6,27 @@
 #include "reminders/ReminderWindows.h"
 #include "reminders/frmRmdDisplay.h"
 
+#include <QLocale>
+
+namespace {
+
+// Beyond this many, the notice counts the rest.
+constexpr int kSkippedShown = 20;
+
+// The first moment after from at which row was due, or an invalid one.
+QDateTime NextDueAfter(const ReminderRow &row, const QDateTime &from)
+{
+    const QDateTime due = ReminderDates::Parse(row.Date);
+    if (!due.isValid() || !row.repeats())
+        return due > from ? due : QDateTime();
+    QDateTime next(from.date(), due.time());
+    if (next <= from)
+        next = next.addDays(1);
+    return next < due ? due : next;
+}
+
+} // namespace
+
 ReminderClock::ReminderClock(AppContext &ctx, ReminderList &list, ReminderWindows &windows,
                              std::function<void()> afterCheck)
     : mCtx(ctx)
@@ -16,6 +37,10 @@ ReminderClock::ReminderClock(AppContext &ctx, ReminderList &list, ReminderWindow
     tmrRmd.setSingleShot(true);
     tmrRmd.setTimerType(Qt::PreciseTimer);
     connect(&tmrRmd, &QTimer::timeout, this, &ReminderClock::tmrRmd_Timer);
+    connect(&clockSet, &ClockStepWatch::stepped, this, [this] {
+        if (isRunning())
+            tmrRmd_Timer();
+    });
 }
 
 void ReminderClock::Start()
@@ -49,12 +74,48 @@ void ReminderClock::tmrRmd_Timer()
     // Only the minute that has come counts: a reminder whose minute passed
     // while the computer slept, was busy or had its clock set forward is not
     // carried out late (a log-off or shut-down hours after its time would
-    // surprise the user). It stays in the list, not marked done.
+    // surprise the user). It stays in the list, not marked done, and the user
+    // hears which.
+    const QDateTime previous = mLast;
     mLast = current;
+    TellSkipped(previous, current);
     CheckDueReminders(current);
     Arm();
     if (mAfterCheck)
         mAfterCheck();
+}
+
+void ReminderClock::TellSkipped(const QDateTime &from, const QDateTime &to)
+{
+    QStringList lines;
+    int more = 0;
+    for (const ReminderRow &row : lsvRmd.rows()) {
+        const QDateTime due = NextDueAfter(row, from);
+        if (!due.isValid() || due >= to)
+            continue;
+        if (lines.size() == kSkippedShown) {
+            ++more;
+            continue;
+        }
+        const QString what = ReminderKinds::CellText(row);
+        lines << QLocale::c().toString(due, QStringLiteral("MM/dd/yyyy hh:mm AP")) +
+                     QStringLiteral("  ") + ReminderKinds::Caption(row.kind()) +
+                     (what.isEmpty() || what == ReminderKinds::SessionText(row.kind())
+                          ? QString()
+                          : QStringLiteral(": ") + what.left(80));
+    }
+    if (lines.isEmpty())
+        return;
+    if (more > 0)
+        lines << QStringLiteral("and %1 more").arg(more);
+    const QString format = QStringLiteral("hh:mm AP");
+    mCtx.prompt().notify(
+        QStringLiteral("The computer's clock went from %1 to %2 (it was set forward, or the "
+                       "computer slept). These reminders fell due in between and were not "
+                       "carried out:\n")
+                .arg(QLocale::c().toString(from, format), QLocale::c().toString(to, format)) +
+            lines.join(QLatin1Char('\n')),
+        QStringLiteral("Velmora"), PromptService::Icon::Warning);
 }
 
 void ReminderClock::CheckDueReminders(const QDateTime &minute)

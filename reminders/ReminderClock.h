@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClockStepWatch.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -13,10 +15,12 @@ class ReminderWindows;
 struct ReminderRow;
 
 // Carries out each reminder when its minute comes, on the copy's clock. The
-// timer is armed for the start of the next minute each time. It keeps the last
-// minute it checked and the day each reminder last ran: after a sleep or a
-// jump forward only the minute that has come is checked (what fell due in
-// between is never carried out), and after a jump back nothing runs twice.
+// timer is armed for the start of the next minute each time, and again at
+// once when the computer's clock is set (clockSet), so the minute after a step
+// is not missed or late. It keeps the last minute it checked and the day each
+// reminder last ran: after a sleep or a jump forward only the minute that has
+// come is checked (what fell due in between is never carried out, and the
+// user is told which those were), and after a jump back nothing runs twice.
 class ReminderClock : public QObject
 {
     Q_OBJECT
@@ -31,12 +35,16 @@ public:
     int msToNextMinute() const;
 
     QTimer tmrRmd;
+    // Runs the timer's check at once when the computer's clock is set.
+    ClockStepWatch clockSet;
 
 public slots:
     void tmrRmd_Timer();
 
 private:
     void CheckDueReminders(const QDateTime &minute);
+    // Tells the user of the reminders whose minute lay after from and before to.
+    void TellSkipped(const QDateTime &from, const QDateTime &to);
     void Carry(const ReminderRow &row, const QString &key);
     void Arm();
 

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "platform/Cp1252Kept.h"
+#include "platform/FileLock.h"
 #include "platform/UserFile.h"
 #include "reminders/ReminderList.h"
 
@@ -21,6 +22,13 @@ constexpr int kFields = 8;
 bool writePrivate(const QString &path, const QByteArray &bytes, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Two copies on one home that end together write one after the other.
+    FileLock lock(path);
+    if (!lock.lock()) {
+        if (error)
+            *error = lock.errorString();
+        return false;
+    }
     return UserFile::Write(path, bytes, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

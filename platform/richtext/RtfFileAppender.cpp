@@ -1,5 +1,6 @@
 #include "platform/richtext/RtfFileAppender.h"
 
+#include "platform/FileLock.h"
 #include "platform/UserFile.h"
 #include "platform/richtext/RtfHeader.h"
 #include "platform/richtext/RtfTokenizer.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QTextDocument>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +47,7 @@ public:
     Append(const QString &path, QString *error)
         : mPath(path)
         , mError(error)
+        , mLock(path)
         , mFile(path)
     {}
 
@@ -62,7 +67,11 @@ private:
 
     const QString mPath;
     QString *const mError;
-    QFile mFile;
+    // Held from finding the end to the last write (or the rename): another
+    // copy on the same home appends after us, to what we wrote.
+    FileLock mLock;
+    QFile mFile; // the locked file
+
     QBuffer mBlank; // stands in for a file that does not exist yet
     QIODevice *mIn = nullptr;
     qint64 mSize = 0;
@@ -95,9 +104,20 @@ bool Append::fail(const QString &description)
 
 bool Append::open()
 {
-    if (mFile.exists()) {
+    if (!mLock.lock())
+        return fail(mLock.errorString());
+    struct stat st
+    {
+    };
+    if (::fstat(mLock.handle(), &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // An empty file is one the lock made, or a crash left before its first entry.
+    if (st.st_size > 0) {
+        if (!mLock.writable())
+            return fail(QString::fromLocal8Bit(std::strerror(EACCES)));
         // Unbuffered: a write that cannot land fails where it is checked.
-        if (!mFile.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        if (!mFile.open(mLock.handle(), QIODevice::ReadWrite | QIODevice::Unbuffered,
+                        QFileDevice::DontCloseHandle))
             return fail(mFile.errorString());
         mIn = &mFile;
     } else {

@@ -6,6 +6,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,6 +31,7 @@ private slots:
     void unsafeDayFileIsLeftAsItWas();
     void missingParentFolderFailsAndWritesNothing();
     void unreadableDayFileIsKept();
+    void twoCopiesOnOneHomeLoseNoEntry();
 };
 
 namespace {
@@ -326,3 +328,37 @@ void tst_ChatLogFile::unreadableDayFileIsKept()
 
 VELMORA_TEST(tst_ChatLogFile)
 #include "tst_ChatLogFile.moc"
+
+// Two desks on one home (a home on a file server) end at the same moment and
+// both append to the day's log: every entry of each lands, in one document.
+void tst_ChatLogFile::twoCopiesOnOneHomeLoseNoEntry()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    constexpr int kEntries = 40;
+    const QStringList names{QStringLiteral("ann"), QStringLiteral("bob")};
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (const QString &name : names) {
+        desks.push_back(std::make_unique<QProcess>());
+        desks.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desks.back()->start(QStringLiteral(DAY_LOG_WRITER),
+                            {folder, name, QString::number(kEntries)});
+    }
+    for (auto &desk : desks) {
+        QVERIFY(desk->waitForFinished(120000));
+        QCOMPARE(desk->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desk->exitCode(), 0);
+    }
+    const QString text = load(folder + QLatin1Char('/') + kDay)->toPlainText();
+    QStringList missing;
+    for (const QString &name : names) {
+        for (int i = 0; i < kEntries; ++i) {
+            const QString entry = QStringLiteral("%1 entry %2\n").arg(name).arg(i);
+            if (text.count(entry) != 1)
+                missing << entry.trimmed();
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    QCOMPARE(text.count(QStringLiteral("Entry Time : #")), 2 * kEntries);
+}

@@ -32,6 +32,7 @@ private slots:
     void restartNoticeWhenAnAddinWasConnected();
     void changesGoOnlyToAConnectedAddin();
     void anAddinThatStopsReadingIsCutOff();
+    void aClientThatNeverAsksHoldsNothing();
 
 private:
     std::unique_ptr<TestCopy> mCopy;
@@ -55,10 +56,10 @@ public:
         const QByteArray greeting = Cp1252::fromUnicode(PluginLink::Greeting());
         return QTest::qWaitFor([&] { return mReceived.startsWith(greeting); }, 5000);
     }
-    bool waitClosed()
+    bool waitClosed(int ms = 5000)
     {
         return QTest::qWaitFor([&] { return mSocket.state() == QAbstractSocket::UnconnectedState; },
-                               5000);
+                               ms);
     }
     // Every whole record received after the greeting.
     QList<MessageRecord> records() const
@@ -144,10 +145,12 @@ void tst_PluginLink::greetsAndAnswersUserList()
 
     AddinClient addin(mCopy->address());
     QVERIFY(addin.waitGreeted());
-    QVERIFY(ctx.PluginConnected);
+    // Greeted, it is a connection; asking makes it the add-in.
+    QVERIFY(!ctx.PluginConnected);
 
     addin.send(ult("kept", "also kept"));
     QVERIFY(addin.waitRecords(1));
+    QVERIFY(ctx.PluginConnected);
     const MessageRecord answer = addin.records().first();
     QCOMPARE(answer.f0, QStringLiteral("ULT"));
     QCOMPARE(answer.f1, QStringLiteral(";ULT|PC2|%1|ALICE|ALICE|OTHERS||Male|False"
@@ -170,6 +173,8 @@ void tst_PluginLink::oneConnectionAtATime()
 {
     AddinClient first(mCopy->address());
     QVERIFY(first.waitGreeted());
+    first.send(ult());
+    QVERIFY(first.waitRecords(1));
 
     AddinClient second(mCopy->address());
     QVERIFY(second.waitClosed());
@@ -179,6 +184,8 @@ void tst_PluginLink::oneConnectionAtATime()
     QTRY_VERIFY_WITH_TIMEOUT(!mCopy->ctx().PluginConnected, 5000);
     AddinClient third(mCopy->address());
     QVERIFY(third.waitGreeted());
+    third.send(ult());
+    QVERIFY(third.waitRecords(1));
     QVERIFY(mCopy->ctx().PluginConnected);
 }
 
@@ -211,6 +218,8 @@ void tst_PluginLink::resetConnectionFreesTheLink()
     {
         AddinClient broken(mCopy->address());
         QVERIFY(broken.waitGreeted());
+        broken.send(ult());
+        QVERIFY(broken.waitRecords(1));
         broken.reset();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!mCopy->ctx().PluginConnected, 5000);
@@ -226,7 +235,8 @@ void tst_PluginLink::socketErrorHoldsTheLinkUntilRestart()
     AppContext &ctx = mCopy->ctx();
     AddinClient first(mCopy->address());
     QVERIFY(first.waitGreeted());
-    QTRY_VERIFY_WITH_TIMEOUT(ctx.wnsPlugIn->connection(), 5000);
+    first.send(ult());
+    QVERIFY(first.waitRecords(1));
     emit ctx.wnsPlugIn->connection()->errorOccurred(QAbstractSocket::NetworkError);
     // The connection is closed, but its place stays taken.
     QVERIFY(first.waitClosed());
@@ -252,7 +262,8 @@ void tst_PluginLink::restartNoticeWhenAnAddinWasConnected()
 
     AddinClient addin(mCopy->address());
     QVERIFY(addin.waitGreeted());
-    QTRY_VERIFY_WITH_TIMEOUT(ctx.PluginConnected, 5000);
+    addin.send(ult());
+    QVERIFY(addin.waitRecords(1));
     ctx.wnsPlugIn->StartPlugin(true);
     QVERIFY(addin.waitClosed());
     QCOMPARE(mCopy->prompt().texts(),
@@ -270,10 +281,16 @@ void tst_PluginLink::changesGoOnlyToAConnectedAddin()
 
     AddinClient addin(mCopy->address());
     QVERIFY(addin.waitGreeted());
+    // Until it has asked for the list, the connection hears of no change.
     ctx.startForm->mnuRefresh_Click();
+    addin.send(ult());
     QVERIFY(addin.waitRecords(1));
-    // The record sent before the add-in came is not among them.
-    QCOMPARE(addin.records().first().f0, QStringLiteral("REF"));
+    ctx.startForm->mnuRefresh_Click();
+    QVERIFY(addin.waitRecords(2));
+    // The records sent before the add-in came or asked are not among them.
+    QCOMPARE(addin.records().at(0).f0, QStringLiteral("ULT"));
+    QCOMPARE(addin.records().at(1).f0, QStringLiteral("REF"));
+    QCOMPARE(addin.records().size(), 2);
 
     // Stopping the link ends the connection and the listening.
     ModPlugin::StopPlugin(ctx);
@@ -300,6 +317,8 @@ void tst_PluginLink::anAddinThatStopsReadingIsCutOff()
     }
     AddinClient addin(mCopy->address());
     QVERIFY(addin.waitGreeted());
+    addin.send(ult());
+    QTRY_VERIFY_WITH_TIMEOUT(ctx.PluginConnected, 5000);
     // From here on the add-in reads nothing more.
     QObject::disconnect(&addin.socket(), &QTcpSocket::readyRead, nullptr, nullptr);
     addin.socket().setReadBufferSize(1);
@@ -321,4 +340,34 @@ void tst_PluginLink::anAddinThatStopsReadingIsCutOff()
     // The link takes the next add-in.
     AddinClient next(mCopy->address());
     QVERIFY(next.waitGreeted());
+}
+
+// Any local program may connect to the port and say nothing: it is not the
+// add-in, so it holds back neither the Exit command nor, for longer than the
+// add-in takes to ask, the place of the add-in.
+void tst_PluginLink::aClientThatNeverAsksHoldsNothing()
+{
+    AppContext &ctx = mCopy->ctx();
+    AddinClient silent(mCopy->address());
+    QVERIFY(silent.waitGreeted());
+    QVERIFY(!ctx.PluginConnected);
+    // Bytes that are no request do not count either.
+    silent.send("\r\n");
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return silent.socket().state() == QAbstractSocket::UnconnectedState; },
+        PluginLink::kFirstRequestMs + 5000));
+    QVERIFY2(waited.elapsed() >= PluginLink::kFirstRequestMs - 1000,
+             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(!ctx.PluginConnected);
+
+    AddinClient addin(mCopy->address());
+    QVERIFY(addin.waitGreeted());
+    addin.send(ult());
+    QVERIFY(addin.waitRecords(1));
+    QVERIFY(ctx.PluginConnected);
+    // The add-in that asked stays past the time a silent one is given.
+    QVERIFY(!addin.waitClosed(PluginLink::kFirstRequestMs + 1000));
+    QVERIFY(ctx.PluginConnected);
 }

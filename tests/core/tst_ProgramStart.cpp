@@ -5,6 +5,7 @@
 #include "platform/Autostart.h"
 #include "settings/frmUserOpt.h"
 #include "support/FakeChatWindow.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 class tst_ProgramStart : public QObject
 {
@@ -29,6 +33,9 @@ private slots:
     void startupFillsTheLocalUser();
     void secondCopyInTheSameSessionHandsOver();
     void startThatCannotListenReportsALoadError();
+    void aHomeThatCannotBeWrittenIsSaidAtOnce_data();
+    void aHomeThatCannotBeWrittenIsSaidAtOnce();
+    void startRemovesWhatACrashLeftHalfWritten();
 };
 
 void tst_ProgramStart::themeManifestBytes()
@@ -153,7 +160,8 @@ void tst_ProgramStart::unreadableSettingsAreReportedAndLeftAlone()
     TestCopy copy;
     const AppContext &probe = copy.ctx();
     const QString ini = probe.paths.configFile;
-    const QByteArray content("[Options]\nDisplayName=Jos\xe9\n[Installation]\nStarted=1\n");
+    const QByteArray content =
+        QByteArray("[Options]\nDisplayName=Ann\n[Installation]\nStarted=1\n") + QByteArray(1, '\0');
     QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -282,3 +290,102 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
 
 VELMORA_TEST(tst_ProgramStart)
 #include "tst_ProgramStart.moc"
+
+void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce_data()
+{
+    QTest::addColumn<bool>("fromTheStart");
+    QTest::newRow("read-only at start") << true;
+    QTest::newRow("remounted read-only during the run") << false;
+}
+
+// A home on a disk that is (or becomes) read-only loses all the run writes:
+// the user is told on screen once, when the start finds it or at the first
+// write that fails, not by a box per write nor only on standard error.
+void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
+{
+    QFETCH(bool, fromTheStart);
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    // The home's folders; the session's runtime folder lies elsewhere.
+    QStringList home;
+    for (const char *folder : {"/home", "/config", "/data"}) {
+        home << copy.root() + QLatin1String(folder);
+        QVERIFY(QDir().mkpath(home.last()));
+    }
+    const auto mountReadOnly = [&] {
+        readOnly = std::make_unique<ReadOnlyFolder>(home);
+        return readOnly->refused();
+    };
+    if (fromTheStart) {
+        if (const QString refused = mountReadOnly(); !refused.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + refused));
+    }
+    QVERIFY(ModCommon::Main(ctx));
+    if (!fromTheStart) {
+        QCOMPARE(copy.prompt().texts(), QStringList());
+        if (const QString refused = mountReadOnly(); !refused.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + refused));
+    }
+    // Writes of the run: a window's place, twice.
+    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "120"));
+    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "240"));
+
+    const QString erofs = QString::fromLocal8Bit(std::strerror(EROFS));
+    const QStringList texts = copy.prompt().texts();
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(copy.prompt().shown().first().icon, PromptService::Icon::Warning);
+    if (fromTheStart) {
+        const QStringList folders{QFileInfo(ctx.paths.configFile).absolutePath(),
+                                  ctx.paths.programFolder, ctx.paths.dataFolder};
+        const QString expected =
+            QStringLiteral("Velmora cannot write to its folders:\n") +
+            folders.join(QStringLiteral(": ") + erofs + QLatin1Char('\n')) + QStringLiteral(": ") +
+            erofs +
+            QStringLiteral("\nThe users met, settings, reminders and conversation logs "
+                           "of this session will not be kept.");
+        QCOMPARE(texts.first(), expected);
+    } else {
+        QVERIFY2(
+            texts.first().startsWith(QStringLiteral("Velmora could not write to its files: ")) &&
+                texts.first().contains(QDir::toNativeSeparators(ctx.paths.configFile)) &&
+                texts.first().contains(erofs) &&
+                texts.first().endsWith(
+                    QStringLiteral("\nWhat changes from now on may not be kept.")),
+            qPrintable(texts.first()));
+        // Writable again, the changes kept meanwhile reach the file.
+        readOnly.reset();
+        QVERIFY(ctx.settings().SaveSetting("UserForm", "Top", "60"));
+        QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("UserForm", "Left"),
+                 QStringLiteral("240"));
+        QCOMPARE(copy.prompt().texts().size(), 1);
+    }
+}
+
+// A crash while a file was written leaves its hidden new file beside it (a
+// whole copy of the day's log, for one); the next start removes them, and
+// nothing else.
+void tst_ProgramStart::startRemovesWhatACrashLeftHalfWritten()
+{
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    const QString data = ctx.paths.dataFolder;
+    const QString config = QFileInfo(ctx.paths.configFile).absolutePath();
+    const QStringList leftovers{
+        config + "/.Velmora.ini.a1B2c3",       ctx.paths.programFolder + "/.VL004.dat.Zz9Yy8",
+        data + "/.ALICE@PC2.q1w2e3",           data + "/Notes/.Lunch.nte.000000",
+        data + "/BOB@PC5/.instant.mes.AbCdEf", data + "/logFile/.LOG@20260315.rtf.xYz123"};
+    const QStringList kept{data + "/.hidden.notes.backup", data + "/logFile/LOG@20260315.rtf",
+                           data + "/Received files/.film.mkv.abcdef"};
+    for (const QString &path : leftovers + kept) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    QVERIFY(ModCommon::Main(ctx));
+    for (const QString &path : leftovers)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString &path : kept)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+}

@@ -5,8 +5,10 @@
 #include "chat/frmChat.h"
 #include "core/InstantMessageWindow.h"
 #include "core/MessageRecord.h"
+#include "core/PluginLink.h"
 #include "core/WindowRegistry.h"
 #include "mainwindow/TrayIcon.h"
+#include "platform/Cp1252.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
@@ -18,6 +20,7 @@
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -194,6 +197,10 @@ void tst_frmUsers::unloadSavesNothingThatWasNotLoaded()
 void tst_frmUsers::exitChecks_data()
 {
     QTest::addColumn<bool>("plugIn");
+    // A client on the add-in's port: 0 none, 1 one that says nothing, 2 one
+    // that asks for the user list, as the add-in does. Without one,
+    // "connected" is the link's state as it is handed to the window.
+    QTest::addColumn<int>("client");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("answer");
@@ -205,22 +212,25 @@ void tst_frmUsers::exitChecks_data()
     const int yes = int(PromptService::Answer::Yes);
     const int no = int(PromptService::Answer::No);
     QTest::newRow("add-in connected: refused, nothing asked")
-        << true << true << true << yes << QStringList{refusal} << false;
+        << true << 2 << true << true << yes << QStringList{refusal} << false;
+    QTest::newRow("a client that never asks: exits")
+        << true << 1 << false << false << yes << QStringList() << true;
     QTest::newRow("add-in option on, not connected")
-        << true << false << false << yes << QStringList() << true;
+        << true << 0 << false << false << yes << QStringList() << true;
     QTest::newRow("connected without the option")
-        << false << true << false << yes << QStringList() << true;
+        << false << 0 << true << false << yes << QStringList() << true;
     QTest::newRow("confirmed: yes")
-        << false << false << true << yes << QStringList{question} << true;
+        << false << 0 << false << true << yes << QStringList{question} << true;
     QTest::newRow("confirmed: no")
-        << false << false << true << no << QStringList{question} << false;
+        << false << 0 << false << true << no << QStringList{question} << false;
     QTest::newRow("no confirmation asked")
-        << false << false << false << yes << QStringList() << true;
+        << false << 0 << false << false << yes << QStringList() << true;
 }
 
 void tst_frmUsers::exitChecks()
 {
     QFETCH(bool, plugIn);
+    QFETCH(int, client);
     QFETCH(bool, connected);
     QFETCH(bool, confirm);
     QFETCH(int, answer);
@@ -230,7 +240,22 @@ void tst_frmUsers::exitChecks()
     AppContext &ctx = copy.ctx();
     UserOptForm(ctx).chkPlugIn.Value = plugIn ? 1 : 0;
     UserOptForm(ctx).ChkGenOpt[0].Value = confirm ? 1 : 0;
-    ctx.PluginConnected = connected;
+    QTcpSocket addin;
+    if (client > 0) {
+        ctx.wnsPlugIn->StartPlugin(false);
+        addin.connectToHost(copy.copy().address(), PluginLink::kPort);
+        const QByteArray greeting = Cp1252::fromUnicode(PluginLink::Greeting());
+        QTRY_VERIFY_WITH_TIMEOUT(addin.bytesAvailable() >= greeting.size(), 5000);
+        QCOMPARE(addin.readAll(), greeting);
+        if (client == 2) {
+            MessageRecord ult;
+            ult.f0 = QStringLiteral("ULT");
+            addin.write(Cp1252::fromUnicode(BuildMessage(ult)));
+            QTRY_VERIFY_WITH_TIMEOUT(addin.bytesAvailable() > 0, 5000);
+        }
+    } else {
+        ctx.PluginConnected = connected;
+    }
     copy.copy().prompt().clear();
     copy.copy().prompt().script(PromptService::Answer(answer));
     QSignalSpy ended(ctx.startForm.get(), &frmStart::programEnded);

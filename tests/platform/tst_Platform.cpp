@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/AddinRegistrar.h"
 #include "platform/Cp1252.h"
 #include "platform/KeyedCollection.h"
 #include "platform/NetworkEndpoints.h"
@@ -6,6 +7,7 @@
 #include "platform/SafeName.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/modStartApi.h"
 #include "support/TestRegistry.h"
 
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@ class tst_Platform : public QObject
 {
     Q_OBJECT
 private slots:
+    void addinLibraryIsLoadedAfreshForEachRegistration();
     void codecRoundTripsEveryByte();
     void codecMapsHighControlsAndUndefinedBytes_data();
     void codecMapsHighControlsAndUndefinedBytes();
@@ -277,6 +280,52 @@ void tst_Platform::receiptTimesCannotBeMisread()
     const CodePage &page = *CodePage::find(codePage);
     QCOMPARE(ReceiptTime::Time(when.time(), QLocale(region), page), time);
     QCOMPARE(ReceiptTime::DateTime(when, QLocale(region), page), dateTime);
+}
+
+namespace {
+
+// True while the process has the file at path mapped.
+bool isMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The add-in library is freed once its entry point has ended, so a library
+// replaced on disk, or copied over the old one in place, is what the next
+// tick of the option runs (and the old one is not changed under the program).
+void tst_Platform::addinLibraryIsLoadedAfreshForEachRegistration()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.dll"));
+    LibraryRegistrar registrar;
+    // "<what ran> <still mapped>" after one registration.
+    const auto registers = [&] {
+        qunsetenv("VELMORA_TEST_ADDIN");
+        const bool ended = modStartApi::RegisterDll(registrar, path);
+        return QString::fromLatin1(ended ? qgetenv("VELMORA_TEST_ADDIN") : "failed") +
+               (isMapped(path) ? QStringLiteral(" mapped") : QString());
+    };
+    QVERIFY(QFile::copy(QStringLiteral(TEST_ADDIN_FIRST), path));
+    QCOMPARE(registers(), QStringLiteral("first"));
+    // A new file under the name.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_ADDIN_SECOND), path));
+    QCOMPARE(registers(), QStringLiteral("second"));
+    // The same file, its bytes written over.
+    QFile inPlace(path);
+    QVERIFY(inPlace.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    QVERIFY(inPlace.write(bytesOf(QStringLiteral(TEST_ADDIN_FIRST))) > 0);
+    inPlace.close();
+    QCOMPARE(registers(), QStringLiteral("first"));
 }
 
 VELMORA_TEST(tst_Platform)

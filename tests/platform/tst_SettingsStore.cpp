@@ -17,6 +17,7 @@ private slots:
     void valuesReadBackAsWritten_data();
     void valuesReadBackAsWritten();
     void handEditedFileReadsAsTyped();
+    void aLineNotInUtf8CostsNothingElse();
     void lineBreaksCannotBeStored();
     void writesKeepWhatAnotherProgramWrote();
     void heldChangesReachTheFileTogetherAtSync();
@@ -117,6 +118,23 @@ void tst_SettingsStore::handEditedFileReadsAsTyped()
     QCOMPARE(raw().count("isplay"), 1);
 }
 
+// A name typed in an 8-bit editor is one byte that is not UTF-8: that line is
+// read as Windows-1252, every other line as it is, and the next write stores
+// the whole file as UTF-8.
+void tst_SettingsStore::aLineNotInUtf8CostsNothingElse()
+{
+    writeRaw("[Options]\r\nDispName=Jos\xe9\r\nGroup=Ventes \xc3\xa9t\xc3\xa9\r\n"
+             "[Settings]\rFirstRun=Ok\r");
+    SettingsStore s(ini());
+    QVERIFY2(s.readError().isEmpty(), qPrintable(s.readError()));
+    QCOMPARE(s.GetSetting("Options", "DispName"), QStringLiteral("Jos\u00e9"));
+    QCOMPARE(s.GetSetting("Options", "Group"), QStringLiteral("Ventes \u00e9t\u00e9"));
+    QCOMPARE(s.GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
+    QVERIFY(s.SaveSetting("Previous", "Previous", "0"));
+    QCOMPARE(raw(), QByteArray("[Options]\nDispName=Jos\xc3\xa9\nGroup=Ventes \xc3\xa9t\xc3\xa9\n\n"
+                               "[Settings]\nFirstRun=Ok\n\n[Previous]\nPrevious=0\n"));
+}
+
 void tst_SettingsStore::lineBreaksCannotBeStored()
 {
     SettingsStore s(ini());
@@ -173,7 +191,8 @@ void tst_SettingsStore::unreadableFileIsNeverWritten_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: a folder where the file should be
     QTest::newRow("folder") << QByteArray();
-    QTest::newRow("not UTF-8") << QByteArray("[Options]\nDisplayName=Jos\xe9\n");
+    QTest::newRow("not text") << QByteArray("[Options]\nDisplayName=Ann\n") + QByteArray(1, '\0') +
+                                     QByteArray("\x89PNG");
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten()

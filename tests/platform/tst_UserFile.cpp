@@ -1,4 +1,5 @@
 #include "platform/DataFile.h"
+#include "platform/FileLock.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserFile.h"
 #include "platform/richtext/RtfFileAppender.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace userfile {
 
@@ -22,6 +24,10 @@ private slots:
     void fullDiskLeavesTheOldFileAsItWas_data();
     void fullDiskLeavesTheOldFileAsItWas();
     void aSetIsWrittenFileByFile();
+    void aLinkIsWrittenThrough_data();
+    void aLinkIsWrittenThrough();
+    void leftoversOfACrashGoAndWritesUnderWayStay();
+    void aLockHoldsUntilTheWriterIsDone();
 };
 
 QByteArray contentOf(const QString &path)
@@ -213,6 +219,162 @@ void tst_UserFile::aSetIsWrittenFileByFile()
     if (!outcome.refused.isEmpty())
         QSKIP(qPrintable(outcome.refused));
     QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
+           0;
+}
+
+// What a link names; "" when path is no link.
+QString linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n > 0 ? QFile::decodeName(QByteArray(buffer, n)) : QString();
+}
+
+// How a file of the user's is written: the bytes it must then hold (for a day
+// log, a piece of text the file must contain).
+struct Written
+{
+    std::function<bool(const QString &path, QString *error)> write;
+    QByteArray holds;
+};
+
+void tst_UserFile::aLinkIsWrittenThrough_data()
+{
+    QTest::addColumn<Written>("how");
+    QTest::addColumn<QString>("link");  // the link's target, as the link names it
+    QTest::addColumn<bool>("resolves"); // the target exists
+    const Written plain{[](const QString &p, QString *e) { return UserFile::Write(p, "new", e); },
+                        "new"};
+    const Written settings{[](const QString &p, QString *e) {
+                               SettingsStore store(p);
+                               const bool saved = store.SaveSetting(QStringLiteral("Options"),
+                                                                    QStringLiteral("DispName"),
+                                                                    QStringLiteral("Ann"));
+                               *e = store.writeError();
+                               return saved;
+                           },
+                           "[Options]\nDispName=Ann\n"};
+    const Written dayLog{[](const QString &p, QString *e) {
+                             return appendParagraph(p, QStringLiteral("second"), Qt::red, e);
+                         },
+                         "second"};
+    QTest::newRow("file, absolute link") << plain << "ABS" << true;
+    QTest::newRow("file, relative link to a link") << plain << "chain" << true;
+    QTest::newRow("file, link to nothing") << plain << "../real/none" << false;
+    QTest::newRow("settings") << settings << "../real/target" << true;
+    QTest::newRow("settings, link to nothing") << settings << "../real/none" << false;
+    QTest::newRow("day log written anew") << dayLog << "../real/target" << true;
+    QTest::newRow("day log, link to nothing") << dayLog << "../real/none" << false;
+}
+
+// Settings and logs kept elsewhere (a dotfiles folder, another disk) through
+// a link: the write lands at the link's target and the link stays a link; a
+// link that leads nowhere is refused, and nothing is made where it points.
+void tst_UserFile::aLinkIsWrittenThrough()
+{
+    QFETCH(Written, how);
+    QFETCH(QString, link);
+    QFETCH(bool, resolves);
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real"));
+    const QString here = dir.filePath(QStringLiteral("here"));
+    QVERIFY(QDir().mkpath(real) && QDir().mkpath(here));
+    const QString target = real + QStringLiteral("/target");
+    // What the file held before: a document where a day log is written.
+    QVERIFY(how.holds == "second" ? appendParagraph(target, QStringLiteral("first"))
+                                  : UserFile::Write(target, "old"));
+    const QByteArray before = contentOf(target);
+    if (link == QLatin1String("ABS"))
+        link = target;
+    if (link == QLatin1String("chain")) {
+        QVERIFY(makeLink(QStringLiteral("../real/target"), here + QStringLiteral("/middle")));
+        link = QStringLiteral("middle");
+    }
+    const QString path = here + QStringLiteral("/file");
+    QVERIFY(makeLink(link, path));
+
+    QString error;
+    QCOMPARE(how.write(path, &error), resolves);
+    QCOMPARE(linkText(path), link);
+    if (resolves) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // A day log is a document that must hold the new text; other files are their bytes.
+        QVERIFY2(how.holds == "second" ? contentOf(target).contains(how.holds)
+                                       : contentOf(target) == how.holds,
+                 contentOf(target).constData());
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("does not exist")), qPrintable(error));
+        QCOMPARE(contentOf(target), before);
+    }
+    // Nothing made where the dangling link points, and no new file left anywhere.
+    QCOMPARE(namesIn(real), QStringList{"target"});
+    QCOMPARE(namesIn(here).size(), link == QLatin1String("middle") ? 2 : 1);
+}
+
+// What a crash during a write leaves is the hidden new file beside the
+// target. The start removes those of a copy that no longer writes; one that
+// another copy on the same home is writing at that moment stays, and that
+// copy's write lands. Names that only look alike, and visible files, stay.
+void tst_UserFile::leftoversOfACrashGoAndWritesUnderWayStay()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QStringList kept{".LOG@20260315.rtf.toolong7", ".notes.txt.backup", "LOG@20260315.rtf",
+                           ".directory"};
+    for (const QString &name :
+         kept + QStringList{".LOG@20260315.rtf.Ab12Cd", ".LOG@20260316.rtf.XYZ789"})
+        QVERIFY(UserFile::Write(folder + '/' + name, "left"));
+    UserFile underWay(folder + QStringLiteral("/LOG@20260317.rtf"));
+    QVERIFY(underWay.open());
+    QVERIFY(underWay.write("being written"));
+
+    QCOMPARE(UserFile::RemoveLeftovers(folder, {QStringLiteral("LOG@*.rtf")}), 2);
+    QStringList expected = kept;
+    expected << namesIn(folder).filter(QStringLiteral(".LOG@20260317.rtf."));
+    QCOMPARE(expected.size(), kept.size() + 1);
+    expected.sort();
+    QCOMPARE(namesIn(folder), expected);
+
+    QVERIFY2(underWay.commit(), qPrintable(underWay.errorString()));
+    QCOMPARE(contentOf(folder + QStringLiteral("/LOG@20260317.rtf")), QByteArray("being written"));
+    QCOMPARE(UserFile::RemoveLeftovers(folder, {QStringLiteral("LOG@*.rtf")}), 0);
+}
+
+// Two copies on one home: while one holds a file to write it anew, the
+// other waits, and gets the file that then has the name, never the old one
+// (whose name has gone) nor the new one while its writer is not done.
+void tst_UserFile::aLockHoldsUntilTheWriterIsDone()
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.ini"));
+    QVERIFY(UserFile::Write(path, "old"));
+    FileLock writer(path);
+    QVERIFY(writer.lock());
+    FileLock other(path);
+    QVERIFY(!other.lock(100ms));
+    QVERIFY(other.busy());
+    {
+        UserFile replaced(path);
+        QVERIFY(replaced.open() && replaced.write("new") && replaced.commit());
+        QVERIFY(!other.lock(100ms));
+    }
+    writer.unlock();
+    QVERIFY2(other.lock(100ms), qPrintable(other.errorString()));
+    QByteArray held(8, '\0');
+    QCOMPARE(::pread(other.handle(), held.data(), size_t(held.size()), 0), ssize_t(3));
+    QCOMPARE(held.left(3), QByteArray("new"));
+
+    // A file not there yet is made, empty, to be locked.
+    const QString fresh = dir.filePath(QStringLiteral("VL004.dat"));
+    FileLock made(fresh);
+    QVERIFY(made.lock());
+    QCOMPARE(QFileInfo(fresh).size(), 0);
 }
 
 VELMORA_TEST(tst_UserFile)

@@ -5,6 +5,7 @@
 #include "support/FakeSound.h"
 #include "support/RecordSink.h"
 #include "support/RecordingLauncher.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestNetwork.h"
 
 #include "core/ProgramStart.h"
@@ -29,6 +30,7 @@ private slots:
     void dueKeysOnTheTwelveHourClock();
     void missedMinutesAreNeverCarriedOut();
     void jumpsForwardAndBackRunNothingTwice();
+    void clockSetForwardIsFollowedAtOnceAndTheSkippedAreTold();
     void repeatingReminderRunsDailyFromItsOwnDate();
     void kindsReachTheLauncher_data();
     void kindsReachTheLauncher();
@@ -146,6 +148,43 @@ void tst_ReminderClock::jumpsForwardAndBackRunNothingTwice()
     QVERIFY(shownTitles(f).contains("now"));
     QVERIFY(!shownTitles(f).contains("a day ago"));
     QVERIFY(!shownTitles(f).contains("an hour ago"));
+}
+
+// The desktop sets the clock forward 40 minutes: the clock checks the minute
+// that has come at once, arms for the next minute of the new time (not 50
+// seconds of the old), and tells the user what fell due in the minutes jumped.
+void tst_ReminderClock::clockSetForwardIsFollowedAtOnceAndTheSkippedAreTold()
+{
+    ReminderFixture f(at(10, 0, 10));
+    f.list().add(ReminderFixture::row("03/02/2026 10:20:00 AM", 0, "jumped"));
+    f.list().add(ReminderFixture::row("03/02/2026 10:30:00 AM", 5));
+    f.list().add(ReminderFixture::row("03/01/2026 10:35:00 AM", 0, "daily", true));
+    f.list().add(ReminderFixture::row("03/02/2026 09:00:00 AM", 0, "before"));
+    f.list().add(ReminderFixture::row("03/02/2026 10:40:00 AM", 0, "at the new time"));
+    f.list().add(ReminderFixture::row("03/02/2026 10:41:00 AM", 0, "next"));
+    f.reminders->StartReminderClock();
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 50000);
+
+    f.clock().set(at(10, 40, 30));
+    emit f.reminders->clock().clockSet.stepped();
+    QCOMPARE(shownTitles(f), QStringList{"at the new time"});
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 30000);
+    QCOMPARE(f.session.modes, QList<int>());
+    QCOMPARE(f.copy.prompt().texts(),
+             QStringList{"The computer's clock went from 10:00 AM to 10:40 AM (it was set "
+                         "forward, or the computer slept). These reminders fell due in between "
+                         "and were not carried out:\n"
+                         "03/02/2026 10:20 AM  Remind Me: jumped\n"
+                         "03/02/2026 10:30 AM  Shut down computer\n"
+                         "03/02/2026 10:35 AM  Remind Me: daily"});
+
+    tick(f, at(10, 41));
+    QCOMPARE(shownTitles(f), (QStringList{"at the new time", "next"}));
+    // Set back, nothing is skipped and nothing told.
+    f.clock().set(at(10, 10, 5));
+    emit f.reminders->clock().clockSet.stepped();
+    QCOMPARE(f.reminders->clock().tmrRmd.interval(), 55000);
+    QCOMPARE(f.copy.prompt().texts().size(), 1);
 }
 
 void tst_ReminderClock::repeatingReminderRunsDailyFromItsOwnDate()
