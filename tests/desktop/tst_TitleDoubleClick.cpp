@@ -136,13 +136,14 @@ bool pointAt(const QWidget *title)
 
 // A point of the title strip at the given share of the window's width, on the
 // label's row: where a person grabs the bar. Empty where that point is not
-// the strip's own art (the label, a caption button, nothing of the window).
+// the strip's own picture (the label, a caption button, nothing of the window).
 std::optional<QPoint> onStrip(const QWidget *window, const QWidget *title, double share)
 {
     const int y = title->mapTo(window, title->rect().center()).y();
     const QPoint at = window->mapToGlobal(QPoint(int(window->width() * share), y));
     const QWidget *under = QApplication::widgetAt(at);
-    if (!under || under == title || under->window() != window || !under->property("art").isValid())
+    if (!under || under == title || under->window() != window ||
+        !under->property("art").toString().startsWith(QLatin1String("TOP")))
         return std::nullopt;
     return at;
 }

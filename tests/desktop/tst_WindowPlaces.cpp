@@ -225,30 +225,28 @@ void tst_WindowPlaces::places()
     if (!k.keepsPlace)
         return;
     // Closed and opened again, twice: a place that moves by a title bar's
-    // height at every use shows by the second time at the latest.
-    for (int round = 0; round < 2; ++round) {
-        const bool deletes = first->testAttribute(Qt::WA_DeleteOnClose);
-        first->close();
-        if (deletes)
-            QTRY_VERIFY(!first);
-        first = k.open(0);
-        QVERIFY(first && framed(first));
-        QCOMPARE(first->frameGeometry(), firstFrame);
-    }
-    // Left where the screen no longer reaches (a larger screen, a second one
+    // height at every use shows by the second time at the latest. Then left
+    // where the screen no longer reaches (a larger screen, a second one
     // unplugged): it comes back whole on the free screen.
     const QRect free = freeScreen();
-    for (const QPoint away : {QPoint(free.right() + 300, free.bottom() + 200),
-                              QPoint(free.left() - 2 * firstFrame.width(), free.top() - 400)}) {
-        first->move(away);
-        QTRY_COMPARE(first->frameGeometry().topLeft(), away);
+    const QList<QPoint> leftAt{firstFrame.topLeft(), firstFrame.topLeft(),
+                               QPoint(free.right() + 300, free.bottom() + 200),
+                               QPoint(free.left() - 2 * firstFrame.width(), free.top() - 400)};
+    for (const QPoint &left : leftAt) {
+        if (left != first->frameGeometry().topLeft()) {
+            first->move(left);
+            QTRY_COMPARE(first->frameGeometry().topLeft(), left);
+        }
         const bool deletes = first->testAttribute(Qt::WA_DeleteOnClose);
         first->close();
         if (deletes)
             QTRY_VERIFY(!first);
         first = k.open(0);
         QVERIFY(first && framed(first));
-        QVERIFY2(reachable(first), qPrintable(where(first)));
+        if (free.contains(QRect(left, firstFrame.size())))
+            QCOMPARE(first->frameGeometry(), firstFrame);
+        else
+            QVERIFY2(reachable(first), qPrintable(where(first)));
     }
 }
 
