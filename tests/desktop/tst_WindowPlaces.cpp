@@ -260,7 +260,6 @@ void tst_WindowPlaces::receiveOffersStepAside_data()
 void tst_WindowPlaces::receiveOffersStepAside()
 {
     QFETCH(int, offers);
-    QVERIFY(DesignFont::Install());
     TransferTestCopy b(3, QStringLiteral("bob"));
     QVERIFY(b.started);
     // One sender offers several files at once, each on a connection of its own.
