@@ -142,7 +142,13 @@ QString play(QByteArrayView input)
         addin.disconnectFromHost();
     // The link is free for the next add-in once this one is gone, unless an
     // error holds it until the link is started again.
-    if (!CopyRun::Until([&] { return !link.connection(); }, 2000))
+    CopyRun::Until(
+        [&] {
+            return !link.connection() ||
+                   link.connection()->state() == QAbstractSocket::UnconnectedState;
+        },
+        2000);
+    if (link.connection())
         link.StartPlugin(false);
     if (!fault.isEmpty())
         return fault;

@@ -168,6 +168,7 @@ QString play(QByteArrayView input)
     QCoreApplication::processEvents();
 
     // What the session answered: codes of the dialogue, nothing else.
+    CopyRun::Until([&] { return CopyRun::UnreadInKernel(&sender) == 0; });
     const QByteArray answers = sender.readAll();
     for (qsizetype at = 0; at + 3 <= answers.size(); at += 3) {
         const QByteArray code = answers.mid(at, 3);
