@@ -136,7 +136,8 @@ QString play(QByteArrayView input)
         return !link.connection() ||
                (link.connection()->bytesToWrite() == 0 && CopyRun::UnreadInKernel(&addin) == 0);
     });
-    heard += addin.readAll();
+    if (addin.isOpen())
+        heard += addin.readAll();
     const QString fault = checkHeard(heard);
     if (addin.state() != QAbstractSocket::UnconnectedState)
         addin.disconnectFromHost();
