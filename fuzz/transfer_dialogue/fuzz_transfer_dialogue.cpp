@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -125,12 +126,14 @@ QString play(QByteArrayView input)
     QPointer<QTcpSocket> watched = inbound;
     session->attach(inbound);
     inbound->write("UDT");
+    // The size of the file on offer, and of every file that arrived whole by
+    // the name it took.
     qint64 announced = -1;
-    QString arrived;
+    QHash<QString, qint64> arrived;
     QObject::connect(session, &ReceiveSession::fileOffered,
                      [&](const QString &, qint64 size) { announced = size; });
     QObject::connect(session, &ReceiveSession::fileArrived,
-                     [&](const QString &name) { arrived = name; });
+                     [&](const QString &name) { arrived.insert(name, announced); });
 
     qsizetype start = 0;
     while (start <= input.size() && session && !session->ended()) {
@@ -185,11 +188,11 @@ QString play(QByteArrayView input)
             fault = QStringLiteral("a file outside the received folder: %1").arg(path);
         else if (file.fileName().endsWith(ReceivedFile::PartSuffix()))
             fault = QStringLiteral("a part file stayed: %1").arg(path);
-        else if (file.fileName() == arrived && announced >= 0 && file.size() != announced)
+        else if (arrived.contains(file.fileName()) && file.size() != arrived[file.fileName()])
             fault = QStringLiteral("%1 has %2 bytes, %3 announced")
                         .arg(path)
                         .arg(file.size())
-                        .arg(announced);
+                        .arg(arrived[file.fileName()]);
         QFile::remove(path);
     }
     return fault;

@@ -10,6 +10,7 @@
 #include "chat/ChatTestCopy.h"
 #include "support/TestRegistry.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
