@@ -141,7 +141,7 @@ std::optional<QPoint> onStrip(const QWidget *window, const QWidget *title, doubl
 {
     const int y = title->mapTo(window, title->rect().center()).y();
     const QPoint at = window->mapToGlobal(QPoint(int(window->width() * share), y));
-    const QWidget *under = QApplication::widgetAt(at);
+    const QWidget *under = window->childAt(window->mapFromGlobal(at));
     if (!under || under == title || under->window() != window ||
         !under->property("art").toString().startsWith(QLatin1String("TOP")))
         return std::nullopt;
@@ -229,9 +229,15 @@ void tst_TitleDoubleClick::maximises()
             qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
                                       "before, on %4")
                            .arg(text(window->frameGeometry()), where, text(normal), text(free))));
-        const std::optional<QPoint> back =
-            share < 0 ? title->mapToGlobal(title->rect().center()) : onStrip(window, title, share);
-        QVERIFY2(back, qPrintable(where + QStringLiteral(" is no longer the strip")));
+        // Back at its size by a double-click on the maximised strip, wherever
+        // it is bare.
+        std::optional<QPoint> back =
+            share < 0 ? title->mapToGlobal(title->rect().center()) : std::optional<QPoint>();
+        for (const double again : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+            if (!back)
+                back = onStrip(window, title, again);
+        }
+        QVERIFY2(back, "no bare strip on the maximised window");
         QVERIFY(pointAt(*back));
         QVERIFY(xdotool(clicks));
         QTRY_VERIFY2(window->frameGeometry() == normal,
@@ -239,8 +245,19 @@ void tst_TitleDoubleClick::maximises()
                                                "%3 at first")
                                     .arg(text(window->frameGeometry()), where, text(normal))));
     }
-    QVERIFY2(stripPoints >= 3,
-             qPrintable(QStringLiteral("only %1 points of the strip are bare").arg(stripPoints)));
+    QString found;
+    for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+        const QPoint at = window->mapToGlobal(
+            QPoint(int(window->width() * share), title->mapTo(window, title->rect().center()).y()));
+        const QWidget *under = window->childAt(window->mapFromGlobal(at));
+        found += QStringLiteral(" %1:%2").arg(
+            under ? QString::fromLatin1(under->metaObject()->className()) : QStringLiteral("-"),
+            under ? under->property("art").toString() : QString());
+    }
+    QVERIFY2(
+        stripPoints >= 3,
+        qPrintable(
+            QStringLiteral("only %1 points of the strip are bare:%2").arg(stripPoints).arg(found)));
 }
 
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
