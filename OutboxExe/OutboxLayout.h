@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QRect>
 
 #include <optional>
@@ -12,7 +14,7 @@
 class OutboxLayout
 {
 public:
-    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kTwipsPerPixel = Twips::kPerPixel;
     static constexpr int kFrameWidth = 80;   // twips beside the client area
     static constexpr int kFrameHeight = 390; // twips above and below it
     static constexpr int kMinWidth = 3000;

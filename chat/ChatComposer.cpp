@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kTypingTicks = 3;
 const QColor kOwnHeader(134, 134, 135);
+const QColor kPeerHeader(0, 0, 91);
 
 } // namespace
 
@@ -71,13 +72,67 @@ QString ChatComposer::OwnName() const
     return ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mCtx, mCtx.CurrentUser->HostIp));
 }
 
+bool ChatComposer::TooLong(AppContext &ctx, const RichTextBox &send, const QString &title)
+{
+    if (send.Text().size() <= kMaxMessageLength)
+        return false;
+    ctx.prompt().notify(QStringLiteral("Message length exceeds"), title,
+                        PromptService::Icon::Information);
+    return true;
+}
+
+bool ChatComposer::EditKey(const QKeyEvent *event, RichTextBox &send,
+                           const std::function<void(int)> &style,
+                           const std::function<void()> &resetFont)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (held == Qt::ShiftModifier &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        send.setSelText(QStringLiteral("\r\n"));
+        return true;
+    }
+    if (held != Qt::ControlModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_B:
+        style(0);
+        return true;
+    case Qt::Key_I:
+        style(1);
+        return true;
+    case Qt::Key_U:
+        style(2);
+        return true;
+    case Qt::Key_V: {
+        // Only text: pictures and formats on the clipboard never come in.
+        const QString text = ModCommon::GetClipboardText();
+        if (!text.isEmpty())
+            send.setSelText(text);
+        return true;
+    }
+    case Qt::Key_Z:
+        resetFont();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ChatComposer::ShowPeerMessage(RichTextBox &scratch, RichTextBox &box, const QString &header,
+                                   const QString &richText, double headerPoints)
+{
+    ConversationText::InsertHeader(scratch, box, header, kPeerHeader, headerPoints);
+    scratch.clear();
+    scratch.setSelRTF(richText);
+    ::ReplaceRTFPictures(*scratch.document());
+    ConversationText::InsertIndented(scratch, box, kBodyIndent);
+}
+
 void ChatComposer::Send()
 {
-    if (mSend.Text().size() > kMaxMessageLength) {
-        mCtx.prompt().notify(QStringLiteral("Message length exceeds"), mRules.sendTitle,
-                             PromptService::Icon::Information);
+    if (TooLong(mCtx, mSend, mRules.sendTitle))
         return;
-    }
     if (!mWindow.mayCompose())
         return;
     const QTextDocument &typed = *mSend.document();
@@ -178,7 +233,12 @@ void ChatComposer::ProcessPreset(const QString &key, const QString &message)
 
 void ChatComposer::ToggleStyle(int Index)
 {
-    ChatFont::ToggleWholeMessage(mCtx.settings(), mSend, ChatFont::ToolStyle(Index));
+    ToggleStyle(mCtx, mSend, Index);
+}
+
+void ChatComposer::ToggleStyle(AppContext &ctx, RichTextBox &send, int Index)
+{
+    ChatFont::ToggleWholeMessage(ctx.settings(), send, ChatFont::ToolStyle(Index));
 }
 
 void ChatComposer::ToggleEmoticons(QLabel *tool, QWidget *bar, int offset)

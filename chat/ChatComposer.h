@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class AppContext;
@@ -93,6 +94,23 @@ public:
 
     // Tool bar: bold (0), italic (1) or underline (2) over the whole message.
     void ToggleStyle(int Index);
+
+    // What every window that composes shares, its own boxes given:
+    // True, with the notice titled title, when the typed text is longer than
+    // a message may be; the text then stays in the edit box.
+    static bool TooLong(AppContext &ctx, const RichTextBox &send, const QString &title);
+    // The editing keys of the edit box: Shift+Enter a new line, Ctrl+B, I and
+    // U the styles (style(0, 1 or 2)), Ctrl+V plain text only, Ctrl+Z the
+    // user's font again (resetFont). True when the key was used.
+    static bool EditKey(const QKeyEvent *event, RichTextBox &send,
+                        const std::function<void(int)> &style,
+                        const std::function<void()> &resetFont);
+    // The style over the whole message in send, kept for the next message.
+    static void ToggleStyle(AppContext &ctx, RichTextBox &send, int Index);
+    // A peer's message at the end of box: his header over his text, read
+    // through our own RTF reader only, indented as every message body.
+    static void ShowPeerMessage(RichTextBox &scratch, RichTextBox &box, const QString &header,
+                                const QString &richText, double headerPoints);
     // Opens or closes the emoticon picker over tool, offset pixels right of it.
     void ToggleEmoticons(QLabel *tool, QWidget *bar, int offset = 0);
     // The preset menu below tool; a menu still up from before closes.

@@ -28,7 +28,6 @@ using ModCommon::ProperCase;
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-constexpr int kLoggingOption = 3;
 
 } // namespace
 
@@ -238,7 +237,7 @@ QString frmChat::peerHostName() const
 
 bool frmChat::logging() const
 {
-    return mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kLoggingOption).Value == 1;
+    return mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(GenOpt::KeepChatLog).Value == 1;
 }
 
 QString frmChat::logLabel() const

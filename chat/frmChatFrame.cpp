@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "platform/CaptionFit.h"
+#include "platform/Twips.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 #include "widgets/ChatPictures.h"
@@ -199,11 +200,11 @@ void frmChat::ApplyLayout()
     const int H = LayoutHeightTwips();
     const L::Result result = mLayout.Layout(W, H, kTwips);
     if (result == L::Result::RaiseHeight) {
-        resize(width(), qCeil(L::MinHeight / double(kTwips)) - kEdgeY);
+        resize(width(), Twips::ToPixels(L::MinHeight) - kEdgeY);
         return;
     }
     if (result == L::Result::RaiseWidth) {
-        resize(qCeil(L::MinWidth / double(kTwips)) - kEdgeX, height());
+        resize(Twips::ToPixels(L::MinWidth) - kEdgeX, height());
         return;
     }
     const auto place = [this](QWidget *w, int c) {
@@ -277,7 +278,7 @@ void frmChat::RestoreGeometry()
     int h = qRound(s.GetSetting(kFrameSettings, QStringLiteral("ChatHeight"), "4500").toDouble());
     w = qMax(w, L::MinWidth);
     h = qMax(h, L::MinHeight);
-    resize(qCeil(w / double(kTwips)), qCeil(h / double(kTwips)));
+    resize(Twips::ToPixels(QSize(w, h)));
 }
 
 QRect frmChat::maximizedBounds() const
@@ -380,7 +381,7 @@ bool frmChat::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseMove && mDragging) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const int top = mLayout.DragBarTop(H, int(mouse->position().y()) * kTwips);
-            picVSplit->move(picVSplit->x(), qRound(top / double(kTwips)));
+            picVSplit->move(picVSplit->x(), Twips::ToPixels(top));
             return true;
         }
         if (type == QEvent::MouseButtonRelease && mDragging) {

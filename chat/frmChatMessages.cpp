@@ -32,8 +32,6 @@ using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kSoundOption = 4;
-const QColor kPeerHeader(0, 0, 91);
 const QColor kStatusLine(0, 126, 187);
 
 } // namespace
@@ -86,7 +84,7 @@ void frmChat::SetChatMsg()
 {
     if (mMsgData.isEmpty())
         return;
-    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kSoundOption).Value == 1 &&
+    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(GenOpt::PlaySounds).Value == 1 &&
         (isMinimized() || !isVisible()))
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
@@ -101,12 +99,7 @@ void frmChat::SetChatMsg()
 
 void frmChat::composeMessage(RichTextBox &box, const ConversationBacklog::Message &message)
 {
-    ConversationText::InsertHeader(*rtfmestemp, box, message.header, kPeerHeader, 8);
-    // The peer's text is shown only through our own RTF reader.
-    rtfmestemp->clear();
-    rtfmestemp->setSelRTF(message.richText);
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    ConversationText::InsertIndented(*rtfmestemp, box, ChatComposer::kBodyIndent);
+    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText, 8);
 }
 
 void frmChat::SetStatusMsg(int lFlag, const QString &DisplayName, const QString &Username,

@@ -152,33 +152,9 @@ bool frmChat::windowHotKey(QKeyEvent *event)
 
 bool frmChat::editBoxKey(QKeyEvent *event)
 {
-    if (ComposeBox::NewLine(event, rtfmesSend))
-        return true;
-    if (exactModifiers(event) != Qt::ControlModifier)
-        return false;
-    switch (event->key()) {
-    case Qt::Key_B:
-        imgChatTools_Click(0);
-        return true;
-    case Qt::Key_I:
-        imgChatTools_Click(1);
-        return true;
-    case Qt::Key_U:
-        imgChatTools_Click(2);
-        return true;
-    case Qt::Key_V: {
-        // Only text: pictures and formats on the clipboard never come in.
-        const QString text = ModCommon::GetClipboardText();
-        if (!text.isEmpty())
-            rtfmesSend->setSelText(text);
-        return true;
-    }
-    case Qt::Key_Z:
-        SetFontDetails();
-        return true;
-    default:
-        return false;
-    }
+    return ChatComposer::EditKey(
+        event, *rtfmesSend, [this](int style) { imgChatTools_Click(style); },
+        [this] { SetFontDetails(); });
 }
 
 bool frmChat::dropEvent(QObject *watched, QEvent *event)

@@ -27,7 +27,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("History");
-constexpr int kHistoryTwips = 15;
+constexpr int kHistoryTwips = Twips::kPerPixel;
 constexpr int kHistoryMinWidth = 7000;
 constexpr int kHistoryMinHeight = 3500;
 constexpr int kStatusHeight = 19; // pixels

@@ -31,11 +31,6 @@ const QString kWindowsFull =
     QStringLiteral("Other users have opened too many conversation windows. Their messages that "
                    "would open another one are dropped until some of these windows are closed.");
 
-// The options the dispatcher reads.
-constexpr int kPopupOption = 1;
-constexpr int kReceiptOption = 2;
-constexpr int kSoundOption = 4;
-
 // Senders named in the summary of held-back notices; the rest share a line.
 constexpr qsizetype kSummaryLines = 10;
 
@@ -151,7 +146,7 @@ bool LanDispatcher::option(int index) const
 
 QString LanDispatcher::greetingSound(int index) const
 {
-    return option(kSoundOption) ? mCtx.SoundFiles[index] : QString();
+    return option(GenOpt::PlaySounds) ? mCtx.SoundFiles[index] : QString();
 }
 
 bool LanDispatcher::notice(const QString &sender, const QString &kind, const QString &text)
@@ -275,7 +270,7 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
         return;
     const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
     // A user on line who announces himself again under the same names is no news.
-    if (option(kPopupOption) && !isRepeatLogIn(r, holder))
+    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, holder))
         ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
                                   QStringLiteral("logged in."), 1, greetingSound(0));
     if (!holder.isEmpty()) {
@@ -418,7 +413,7 @@ void LanDispatcher::onOffline(const MessageRecord &r)
     if (!is(r.f6, "end"))
         return;
     viewer->SetChatMsg(noticeName(r.f5, r.f3, r.f4, r.f2));
-    if (option(kReceiptOption))
+    if (option(GenOpt::AcknowledgeSealed))
         ModSend::SendMessageOpen(
             mCtx, ReceiptTime::DateTime(mCtx.clock().now(), QLocale::system(), mCtx.wireCodePage()),
             r.f2);
@@ -430,7 +425,7 @@ void LanDispatcher::onQuit(const MessageRecord &r)
     // Nobody to say goodbye for: an address no user is known at shows nothing.
     const bool known = mCtx.Users.contains(r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
-    if (known && option(kPopupOption))
+    if (known && option(GenOpt::LogInPopups))
         ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1));
 }
 
@@ -501,7 +496,7 @@ void LanDispatcher::onMessageOpened(const MessageRecord &r)
 {
     if (!mCtx.UserOpt->AllowIncomingMsg(r.f3 + QLatin1Char('@') + r.f4, r.f5))
         return;
-    if (!option(kReceiptOption))
+    if (!option(GenOpt::AcknowledgeSealed))
         return;
     notice(r.f2, QStringLiteral("MOP"),
            QStringLiteral("Message opened by user '") +

@@ -4,6 +4,18 @@
 
 #include <functional>
 
+// The boxes of the general options (ChkGenOpt), by index.
+namespace GenOpt {
+enum : int {
+    AskOnExit = 0,
+    LogInPopups = 1,
+    AcknowledgeSealed = 2,
+    KeepChatLog = 3,
+    PlaySounds = 4,
+    StartWithDesktop = 5,
+};
+} // namespace GenOpt
+
 // The options as the core reads them. The options form of the settings layer
 // keeps and edits them; the core sees only what it reads at start-up and what
 // it asks of every record.
@@ -30,9 +42,7 @@ public:
     virtual QString DisplayName() const = 0;
     virtual QString GenderText() const = 0;
     virtual QString TempFolder() const = 0;
-    // True while the box ChkGenOpt(index) is ticked: 0 ask on exit, 1 log-in
-    // pop-ups, 2 acknowledge sealed messages, 3 keep the chat log, 4 play
-    // sounds, 5 start with the desktop.
+    // True while the box ChkGenOpt(index) is ticked; index is one of GenOpt.
     virtual bool GeneralOption(int index) const = 0;
     // True while the Outlook add-in is switched on (chkPlugIn).
     virtual bool PlugInChecked() const = 0;

@@ -8,6 +8,7 @@
 #include "groupchat/GroupRecords.h"
 #include "groupchat/frmGroupChat.h"
 #include "groupchat/frmGroupMenu.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QGuiApplication>
@@ -72,7 +73,7 @@ frmGroupChat *GroupChatSubsystem::createWindow(const QString &key, bool invited)
     auto *window = new frmGroupChat(mCtx);
     const QPoint at = cascade(mCtx, window->size() * WindowRegistry::kTwipsPerPixel,
                               invited ? 3000 : 2000, invited);
-    window->move(at / WindowRegistry::kTwipsPerPixel);
+    window->move(Twips::ToPixels(at));
     window->SetFontDetails();
     WindowRegistry::Register(mCtx, mCtx.GroupChats, key, window);
     window->mGroupkey = key;

@@ -1,5 +1,7 @@
 #include "groupchat/GroupFrameLayout.h"
 
+#include "platform/Twips.h"
+
 #include <cmath>
 
 namespace {
@@ -76,9 +78,11 @@ GroupFrameLayout::Result GroupFrameLayout::Layout(const TwipBounds &window, int 
 {
     const int W = window.W;
     const int H = window.H;
-    if (H < MinHeight)
+    // A window is sized in whole pixels, to the nearest: one at the pixel
+    // nearest to the minimum is at the minimum.
+    if (Twips::ToPixels(H) < Twips::ToPixels(MinHeight))
         return Result::RaiseHeight;
-    if (W < MinWidth)
+    if (Twips::ToPixels(W) < Twips::ToPixels(MinWidth))
         return Result::RaiseWidth;
     namespace G = SkinFrameGeometry;
     TwipRect *r = mRects.data();

@@ -6,6 +6,7 @@
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
 #include "groupchat/GroupDialogs.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/ChatFont.h"
@@ -22,8 +23,6 @@
 #include <QTreeWidget>
 #include <QtMath>
 #include <algorithm>
-
-using GroupCloseSettings::kTwipsPerPixel;
 
 namespace {
 
@@ -125,8 +124,7 @@ void frmGroupChat::Form_Load()
             .toInt();
     width = std::max(width, kMinTwips);
     height = std::max(height, kMinTwips);
-    resize(qCeil(width / double(kTwipsPerPixel)) - kEdgePixels,
-           qCeil(height / double(kTwipsPerPixel)) - kEdgePixels);
+    resize(Twips::ToPixels(width) - kEdgePixels, Twips::ToPixels(height) - kEdgePixels);
     mLayout.PlaceSplitter(boundsTwips().H, limit);
 
     connect(mCtx.gEvent.get(), &clsEvent::Usermodify, this, &frmGroupChat::mEvent_Usermodify);

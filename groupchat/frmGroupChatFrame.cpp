@@ -2,6 +2,7 @@
 // layout, maximise and restore.
 #include "groupchat/frmGroupChat.h"
 
+#include "platform/Twips.h"
 #include "platform/WindowEdges.h"
 #include "platform/richtext/RichTextBox.h"
 #include "widgets/CFormBorder.h"
@@ -150,10 +151,10 @@ void frmGroupChat::Form_Resize()
     mLayout[L::lblTitle].W = lblTitle->width() * kTwips;
     switch (mLayout.Layout(bounds, kTwips, kTwips)) {
     case L::Result::RaiseHeight:
-        resize(width(), qCeil(L::MinHeight / double(kTwips)) - kEdge);
+        resize(width(), Twips::ToPixels(L::MinHeight) - kEdge);
         return;
     case L::Result::RaiseWidth:
-        resize(qCeil(L::MinWidth / double(kTwips)) - kEdge, height());
+        resize(Twips::ToPixels(L::MinWidth) - kEdge, height());
         return;
     case L::Result::Laid:
         break;
@@ -190,8 +191,8 @@ void frmGroupChat::placeControls()
 
 void frmGroupChat::moveTo(const TwipBounds &b)
 {
-    const QRect target(qRound(b.L / double(kTwips)), qRound(b.T / double(kTwips)),
-                       qRound(b.W / double(kTwips)) - kEdge, qRound(b.H / double(kTwips)) - kEdge);
+    const QRect target(Twips::ToPixels(b.L), Twips::ToPixels(b.T), Twips::ToPixels(b.W) - kEdge,
+                       Twips::ToPixels(b.H) - kEdge);
     setGeometry(target);
     // Laid out at once for the new size, as the Tags stand now: the desktop
     // may report the size only later.
@@ -257,7 +258,7 @@ bool frmGroupChat::sideSplitterEvent(QEvent *event)
         if (mbolDragging) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             mDragTwips = mLayout.SideBarLeft(boundsTwips().W, int(mouse->position().x()) * kTwips);
-            picHSplit->move(qRound(mDragTwips / double(kTwips)), picHSplit->y());
+            picHSplit->move(Twips::ToPixels(mDragTwips), picHSplit->y());
         }
         return true;
     case QEvent::MouseButtonRelease:
@@ -289,7 +290,7 @@ bool frmGroupChat::splitterEvent(QEvent *event)
         if (mbolDragging) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             mDragTwips = mLayout.SplitBarTop(boundsTwips().H, int(mouse->position().y()) * kTwips);
-            picVSplit->move(picVSplit->x(), qRound(mDragTwips / double(kTwips)));
+            picVSplit->move(picVSplit->x(), Twips::ToPixels(mDragTwips));
         }
         return true;
     case QEvent::MouseButtonRelease:

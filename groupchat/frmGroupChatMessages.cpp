@@ -31,8 +31,6 @@ using ModCommon::ProperCase;
 
 namespace {
 
-constexpr int kSoundOption = 4;
-const QColor kPeerHeader(0, 0, 91);
 const QString kRtfStart = QStringLiteral("{\\rtf");
 
 } // namespace
@@ -96,20 +94,16 @@ void frmGroupChat::DisplayMessage(const QString &lData)
 
 void frmGroupChat::ShowMessage(const QString &sender, const QString &rtf)
 {
-    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(kSoundOption).Value == 1 &&
+    if (mCtx.UserOpt && UserOptForm(mCtx).ChkGenOpt.at(GenOpt::PlaySounds).Value == 1 &&
         (!isVisible() || isMinimized()))
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
         show();
-    ConversationText::InsertHeader(*rtfmestemp, *rtfMesreceive,
-                                   ProperCase(UserDirectory::GetUserDisplayName(mCtx, sender)) +
-                                       QStringLiteral(" says"),
-                                   kPeerHeader, 9);
-    // A member's text is shown only through our own RTF reader.
-    rtfmestemp->clear();
-    rtfmestemp->setSelRTF(rtf);
-    ::ReplaceRTFPictures(*rtfmestemp->document());
-    ConversationText::AppendIndented(*rtfmestemp, *rtfMesreceive, ChatComposer::kBodyIndent);
+    ChatComposer::ShowPeerMessage(*rtfmestemp, *rtfMesreceive,
+                                  ProperCase(UserDirectory::GetUserDisplayName(mCtx, sender)) +
+                                      QStringLiteral(" says"),
+                                  rtf, 9);
+    rtfMesreceive->ensureCursorVisible();
     SetTyping(sender, false);
     rtfmestemp->clear();
     if (!isMinimized())

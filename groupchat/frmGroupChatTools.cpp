@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kToolsTwips = 15;
+constexpr int kToolsTwips = Twips::kPerPixel;
 
 using GroupToolDoes = ChatToolAction;
 const ChatToolDesign kTools[10] = {

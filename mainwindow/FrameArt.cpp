@@ -1,6 +1,7 @@
 #include "mainwindow/FrameArt.h"
 
 #include "mainwindow/FrameLayout.h"
+#include "platform/Twips.h"
 #include "widgets/SkinArt.h"
 
 #include <QFont>
@@ -108,8 +109,8 @@ QPixmap RightPiece(int i)
         if (i != 2)
             return;
         // Each icon sits where its coloured fly-over picture is shown.
-        const qreal hotSpotTop = 20.0 / 15;
-        const qreal hotSpotHeight = 810.0 / 15;
+        const qreal hotSpotTop = 20.0 / Twips::kPerPixel;
+        const qreal hotSpotHeight = 810.0 / Twips::kPerPixel;
         for (int icon = 0; icon < FrameLayout::kFlyOverCount; ++icon)
             greyIcon(p, icon, QPointF(kStripInset + 4, hotSpotTop + icon * hotSpotHeight + 15));
         greyIcon(p, FrameLayout::kFlyOverCount,
@@ -129,7 +130,8 @@ QPixmap BottomPiece(int i)
             return;
         // The product's sign, under the web-link spot (the piece's right edge
         // lies 4 pixels in from the window's).
-        p.translate(s.width() - (270 + 130 - 60) / 15.0, 130 / 15.0);
+        p.translate(s.width() - (270 + 130 - 60) / double(Twips::kPerPixel),
+                    130 / double(Twips::kPerPixel));
         threePeople(p, QSize(18, 18), true);
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,11 +20,11 @@ struct FrameLayout
 
     struct Input
     {
-        QRect window;              // Left, Top, W, H
-        QSize screen;              // the screen's size
-        int px = 15;               // twips per pixel, across
-        int pxV = 15;              // twips per pixel, down
-        QSize lblstatus{600, 195}; // the status label fits its text
+        QRect window;               // Left, Top, W, H
+        QSize screen;               // the screen's size
+        int px = Twips::kPerPixel;  // twips per pixel, across
+        int pxV = Twips::kPerPixel; // twips per pixel, down
+        QSize lblstatus{600, 195};  // the status label fits its text
         int txtstatusHeight = 285;
     };
 

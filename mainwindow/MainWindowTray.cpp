@@ -9,6 +9,7 @@
 #include "mainwindow/ShortcutKeys.h"
 #include "mainwindow/frmProperties.h"
 #include "mainwindow/frmUsers.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -22,9 +23,8 @@ void MainWindowSubsystem::mTray_LButtonDblClick()
         if (!window)
             continue;
         window->show();
-        window->move(kLeftTwips / WindowRegistry::kTwipsPerPixel,
-                     top / WindowRegistry::kTwipsPerPixel);
-        top += window->frameGeometry().height() * WindowRegistry::kTwipsPerPixel;
+        window->move(Twips::ToPixels(QPoint(kLeftTwips, top)));
+        top += Twips::FromPixels(window->frameGeometry().height());
     }
     if (!mUsers)
         return;

@@ -1,6 +1,7 @@
 #include "mainwindow/StoredPosition.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ int ReadCoordinate(const QString &text, int fallback)
 
 int ReadSize(const QString &text, int fallback)
 {
-    constexpr int kLargest = QWIDGETSIZE_MAX * 15;
+    constexpr int kLargest = Twips::FromPixels(QWIDGETSIZE_MAX);
     const int size = ReadCoordinate(text, fallback);
     return size > 0 && size <= kLargest ? size : fallback;
 }

@@ -19,7 +19,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Velmora");
 const QString kOffline = QStringLiteral("<Offline User>");
-constexpr int kTwips = 15;
 
 QRect twips(int left, int top, int width, int height)
 {

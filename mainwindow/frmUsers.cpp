@@ -200,7 +200,7 @@ void frmUsers::CloseProgram()
             kUsersTitle, PromptService::Icon::Information);
         return;
     }
-    if (options->ChkGenOpt[0].Value == 1 &&
+    if (options->ChkGenOpt[GenOpt::AskOnExit].Value == 1 &&
         mCtx.prompt().ask(QStringLiteral("Are you sure to exit from Velmora?"), kUsersTitle,
                           PromptService::Buttons::YesNo,
                           PromptService::Icon::Question) != PromptService::Answer::Yes)

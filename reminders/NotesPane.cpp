@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/MainWindowLink.h"
 #include "core/ModCommon.h"
+#include "platform/Twips.h"
 #include "reminders/NoteArt.h"
 #include "reminders/NoteFile.h"
 #include "reminders/NoteStartup.h"
@@ -239,8 +240,7 @@ void NotesPane::OpenStartupNotes()
             previous = note->pos() * frmNote::kTwips;
         else {
             previous += QPoint(kCascadeTwips, kCascadeTwips);
-            note->move(qRound(previous.x() / double(frmNote::kTwips)),
-                       qRound(previous.y() / double(frmNote::kTwips)));
+            note->move(Twips::ToPixels(previous));
         }
         first = false;
         mStartupNotes.append(note);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QRect>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QWidget;
 // picker. A value that is not a number is read as its default.
 namespace WindowPlace {
 
-inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kTwipsPerPixel = Twips::kPerPixel;
 
 // defaults in twips; the result in pixels: the frame's corner and the
 // client's size, as FramePlace::Apply takes them and Write saves them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Twips.h"
 #include "reminders/NoteFrame.h"
 
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
     QString captionText() const;
 
     // Twips of the stored positions per pixel.
-    static constexpr int kTwips = 15;
+    static constexpr int kTwips = Twips::kPerPixel;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -14,9 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
-namespace {
-constexpr int kTwipsPerPixel = 15;
-} // namespace
+namespace {} // namespace
 
 PresetMessagesPage::PresetMessagesPage(AppContext &ctx, QWidget *parent)
     : QWidget(parent)

@@ -217,7 +217,8 @@ void frmUserOpt::ApplyOtherPage()
         const QString value = QString::number(ChkGenOpt[i].Value);
         SaveOption(QLatin1String(kGenOptKeys[i]), value);
         // The last box starts the program with the desktop session.
-        if (i == 5 && int(NumericValue(ChkGenOpt[i].Tag)) != ChkGenOpt[i].Value) {
+        if (i == GenOpt::StartWithDesktop &&
+            int(NumericValue(ChkGenOpt[i].Tag)) != ChkGenOpt[i].Value) {
             QString command =
                 ChkGenOpt[i].Value == 1 ? ModCommon::AutoStartCommand(mCtx) : QString();
             ModCommon::SetAutoStart(mCtx, command,

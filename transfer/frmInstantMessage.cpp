@@ -1,5 +1,6 @@
 #include "transfer/frmInstantMessage.h"
 
+#include "chat/ChatComposer.h"
 #include "chat/ChatDialogs.h"
 #include "chat/frmEmotion.h"
 #include "core/AppContext.h"
@@ -208,21 +209,16 @@ void frmInstantMessage::tbrChatbar_ButtonClick(const QString &key)
 {
     if (key == QLatin1String("BOLD") || key == QLatin1String("ITALIC") ||
         key == QLatin1String("UNDERLINE"))
-        toggleWholeMessage(key);
+        // Formatting always applies to the whole message, and is what the
+        // next message starts with.
+        ChatComposer::ToggleStyle(mCtx, *rtfmesSend,
+                                  key == QLatin1String("BOLD")     ? 0
+                                  : key == QLatin1String("ITALIC") ? 1
+                                                                   : 2);
     else if (key == QLatin1String("FONT"))
         chooseFont();
     else if (key == QLatin1String("EMOTION"))
         toggleEmotions();
-}
-
-void frmInstantMessage::toggleWholeMessage(const QString &key)
-{
-    // Formatting always applies to the whole message, and is what the next
-    // message starts with.
-    const ChatFont::Style style = key == QLatin1String("BOLD")     ? ChatFont::Style::Bold
-                                  : key == QLatin1String("ITALIC") ? ChatFont::Style::Italic
-                                                                   : ChatFont::Style::Underline;
-    ChatFont::ToggleWholeMessage(mCtx.settings(), *rtfmesSend, style);
 }
 
 void frmInstantMessage::chooseFont()
@@ -328,37 +324,10 @@ bool frmInstantMessage::eventFilter(QObject *watched, QEvent *event)
 
 bool frmInstantMessage::rtfmesSend_KeyDown(QKeyEvent *key)
 {
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        mods == Qt::ShiftModifier) {
-        rtfmesSend->setSelText(QStringLiteral("\r\n"));
-        return true;
-    }
-    if (mods != Qt::ControlModifier)
-        return false;
-    switch (key->key()) {
-    case Qt::Key_B:
-        tbrChatbar_ButtonClick(QStringLiteral("BOLD"));
-        return true;
-    case Qt::Key_I:
-        tbrChatbar_ButtonClick(QStringLiteral("ITALIC"));
-        return true;
-    case Qt::Key_U:
-        tbrChatbar_ButtonClick(QStringLiteral("UNDERLINE"));
-        return true;
-    case Qt::Key_V: {
-        // Only plain text is pasted, in the typing format.
-        const QString text = ModCommon::GetClipboardText();
-        if (!text.isEmpty())
-            rtfmesSend->textCursor().insertText(text);
-        return true;
-    }
-    case Qt::Key_Z:
-        SetFontDetails();
-        return true;
-    default:
-        return false;
-    }
+    return ChatComposer::EditKey(
+        key, *rtfmesSend,
+        [this](int style) { ChatComposer::ToggleStyle(mCtx, *rtfmesSend, style); },
+        [this] { SetFontDetails(); });
 }
 
 bool frmInstantMessage::rtfmesSend_Drop(QDropEvent *drop)

@@ -71,7 +71,6 @@ private:
     void cmdOffline_Click();
     bool rtfmesSend_KeyDown(QKeyEvent *key);
     bool rtfmesSend_Drop(QDropEvent *drop);
-    void toggleWholeMessage(const QString &key);
     void chooseFont();
     void toggleEmotions();
     void showHelp();

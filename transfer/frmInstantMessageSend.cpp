@@ -1,5 +1,6 @@
 #include "transfer/frmInstantMessage.h"
 
+#include "chat/ChatComposer.h"
 #include "chat/ChatLogFile.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
@@ -23,7 +24,6 @@ namespace {
 
 const QString kSendOfflineTitle = QStringLiteral("Offline Message");
 const QString kVelmora = QStringLiteral("Velmora");
-constexpr int kMaxMessageLength = 16384;
 
 // The format the whole message has, which a queued or sent message keeps.
 QTextCharFormat wholeMessageFormat(RichTextBox &box)
@@ -58,11 +58,8 @@ bool isKnownKey(const AppContext &ctx, const QString &user, const QString &host)
 
 void frmInstantMessage::cmdSend_Click()
 {
-    if (rtfmesSend->Text().size() > kMaxMessageLength) {
-        mCtx.prompt().notify(QStringLiteral("Message length exceeds"), kSendOfflineTitle,
-                             PromptService::Icon::Information);
+    if (ChatComposer::TooLong(mCtx, *rtfmesSend, kSendOfflineTitle))
         return;
-    }
     if (cboUser->currentText().trimmed().isEmpty()) {
         mCtx.prompt().notify(QStringLiteral("Please specify the user to send Offline Message"),
                              kSendOfflineTitle, PromptService::Icon::Information);

@@ -1,5 +1,7 @@
 #include "widgets/ChatFrameLayout.h"
 
+#include "platform/Twips.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,9 +53,11 @@ ChatFrameLayout::ChatFrameLayout()
 
 ChatFrameLayout::Result ChatFrameLayout::Layout(int W, int H, int px)
 {
-    if (H < MinHeight)
+    // A window is sized in whole pixels, to the nearest: one at the pixel
+    // nearest to the minimum is at the minimum.
+    if (Twips::ToPixels(H) < Twips::ToPixels(MinHeight))
         return Result::RaiseHeight;
-    if (W < MinWidth)
+    if (Twips::ToPixels(W) < Twips::ToPixels(MinWidth))
         return Result::RaiseWidth;
     horizontal(W, px);
     vertical(H, px);

@@ -13,8 +13,7 @@ namespace SkinnedFrame {
 
 QRect Pixels(const TwipRect &r)
 {
-    return QRect(qRound(r.L / double(kTwips)), qRound(r.T / double(kTwips)),
-                 qRound(r.W / double(kTwips)), qRound(r.H / double(kTwips)));
+    return Twips::ToPixels(r.L, r.T, r.W, r.H);
 }
 
 QLabel *Picture(QWidget *parent)

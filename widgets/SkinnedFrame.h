@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Twips.h"
 #include "widgets/SkinFrameGeometry.h"
 #include "widgets/TwipRect.h"
 
@@ -18,7 +19,7 @@ class QWidget;
 namespace SkinnedFrame {
 
 // Twips a pixel.
-inline constexpr int kTwips = 15;
+inline constexpr int kTwips = Twips::kPerPixel;
 
 QRect Pixels(const TwipRect &r);
 

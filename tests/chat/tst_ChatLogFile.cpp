@@ -2,10 +2,10 @@
 
 #include "chat/ChatLogFile.h"
 #include "chat/ReplaceRTFPictures.h"
-#include "chat/SystemTimeText.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -52,6 +52,21 @@ QByteArray conversation(const QString &text, const QString &font = QStringLitera
     c.insertText(text + QStringLiteral(" :-)"), f);
     ReplaceRTFPictures(doc);
     return RtfWriter::write(doc);
+}
+
+// The entry times of kMorning and a minute later as the user's clock reads
+// them, written out by hand for the locales the suite runs in; empty for
+// another locale.
+QStringList fixedEntryTimes()
+{
+    const QString locale = QLocale::system().name();
+    if (locale == QLatin1String("C"))
+        return {QStringLiteral("10:23:45"), QStringLiteral("10:24:45")};
+    if (locale == QLatin1String("en_US"))
+        return {QStringLiteral("10:23:45 AM"), QStringLiteral("10:24:45 AM")};
+    if (locale == QLatin1String("en_GB") || locale == QLatin1String("de_DE"))
+        return {QStringLiteral("10:23:45"), QStringLiteral("10:24:45")};
+    return {};
 }
 
 QByteArray readAll(const QString &path)
@@ -126,10 +141,14 @@ void tst_ChatLogFile::entriesOfOneDayMakeOneDocument()
     // Each entry: its two preamble lines, the conversation, one empty line.
     const QString rule = QStringLiteral("# ") + QString(30, QLatin1Char('-'));
     const QString picture(QChar::ObjectReplacementCharacter);
-    QCOMPARE(load(path)->toPlainText(), "Entry Time : #" + SystemTimeText(kMorning.time()) + rule +
+    // The times as the user reads them on the clock: nothing after the seconds
+    // (or the AM/PM mark), no zone.
+    const QStringList times = fixedEntryTimes();
+    if (times.isEmpty())
+        QSKIP("no entry times written out for this locale");
+    QCOMPARE(load(path)->toPlainText(), "Entry Time : #" + times[0] + rule +
                                             "\nChat to : Bob@pc5\n" + "first " + picture + "\n\n" +
-                                            "Entry Time : #" +
-                                            SystemTimeText(kMorning.time().addSecs(60)) + rule +
+                                            "Entry Time : #" + times[1] + rule +
                                             "\nChat to : Ann@pc6\n" + "second " + picture + "\n");
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A double-click on the title strip of a window that draws its own frame
 // maximises it, clicked as a person clicks: through the X server (XTest), with
@@ -78,7 +80,9 @@ protected:
 };
 
 // Alice's copy with Bob on line, and the window under test opened in it:
-// window and title are set once the window manager has framed it.
+// window and title are set once the window manager has framed it. A row that
+// fails leaves through here too: the window goes before the copy it lives in,
+// so the next row starts clean.
 struct FramedWindow
 {
     explicit FramedWindow(const Opener &open)
@@ -87,6 +91,7 @@ struct FramedWindow
         if (!a.started)
             return;
         const auto [opened, strip] = open(a, bob);
+        held = opened;
         if (!opened || !strip || !QTest::qWaitForWindowExposed(opened))
             return;
         const bool framed = QTest::qWaitFor(
@@ -100,20 +105,47 @@ struct FramedWindow
             title = strip;
         }
     }
+    ~FramedWindow()
+    {
+        if (!held)
+            return;
+        held->close();
+        delete held.data();
+    }
 
     ChatTestCopy a;
     BobPeer bob;
+    QPointer<QWidget> held;
     QWidget *window = nullptr;
     QWidget *title = nullptr;
 };
 
-// Puts the pointer on the middle of the title strip, through the X server.
-bool pointAt(const QWidget *title)
+// Puts the pointer on a point of the screen, through the X server.
+bool pointAt(const QPoint &at)
 {
-    const QPoint at = title->mapToGlobal(title->rect().center());
     return xdotool(
                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}) &&
            QTest::qWaitFor([at] { return QCursor::pos() == at; }, 5000);
+}
+
+// Puts the pointer on the middle of the title label.
+bool pointAt(const QWidget *title)
+{
+    return pointAt(title->mapToGlobal(title->rect().center()));
+}
+
+// A point of the title strip at the given share of the window's width, on the
+// label's row: where a person grabs the bar. Empty where that point is not
+// the strip's own picture (the label, a caption button, nothing of the window).
+std::optional<QPoint> onStrip(const QWidget *window, const QWidget *title, double share)
+{
+    const int y = title->mapTo(window, title->rect().center()).y();
+    const QPoint at = window->mapToGlobal(QPoint(int(window->width() * share), y));
+    const QWidget *under = window->childAt(window->mapFromGlobal(at));
+    if (!under || under == title || under->window() != window ||
+        !under->property("art").toString().startsWith(QLatin1String("TOP")))
+        return std::nullopt;
+    return at;
 }
 
 QString text(const QPoint &p)
@@ -167,24 +199,65 @@ void tst_TitleDoubleClick::maximises()
     QWidget *const title = opened.title;
     QVERIFY(window);
     const QRect normal = window->frameGeometry();
-    QVERIFY(pointAt(title));
-    // A person's double-click, through the X server in real time. A window
-    // manager that took the pointer at the first press would hold it through
-    // the second.
-    QVERIFY(xdotool(clicks));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximised, as the frame on the desktop shows it: nearly the whole free
     // screen, and all of it on the screen.
-    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     const auto maximised = [&] {
         const QRect frame = window->frameGeometry();
         return free.contains(frame) && frame.width() * 10 >= free.width() * 9 &&
                frame.height() * 10 >= free.height() * 8;
     };
-    QTRY_VERIFY2(maximised(),
-                 qPrintable(QStringLiteral("frame %1 after the double-click, %2 "
-                                           "before, on %3")
-                                .arg(text(window->frameGeometry()), text(normal), text(free))));
-    window->close();
+    // The label first, then the bare strip on both sides of it: a person
+    // double-clicks wherever the bar is, and a second double-click there
+    // gives the window its size back.
+    int stripPoints = 0;
+    for (const double share : {-1.0, 0.04, 0.15, 0.3, 0.5, 0.7}) {
+        const std::optional<QPoint> at =
+            share < 0 ? title->mapToGlobal(title->rect().center()) : onStrip(window, title, share);
+        if (!at)
+            continue;
+        stripPoints += share < 0 ? 0 : 1;
+        const QString where = share < 0 ? QStringLiteral("the title label")
+                                        : QStringLiteral("%1 of the strip's width").arg(share);
+        QVERIFY(pointAt(*at));
+        // A person's double-click, through the X server in real time. A window
+        // manager that took the pointer at the first press would hold it through
+        // the second.
+        QVERIFY(xdotool(clicks));
+        QTRY_VERIFY2(
+            maximised(),
+            qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
+                                      "before, on %4")
+                           .arg(text(window->frameGeometry()), where, text(normal), text(free))));
+        // Back at its size by a double-click on the maximised strip, wherever
+        // it is bare.
+        std::optional<QPoint> back =
+            share < 0 ? title->mapToGlobal(title->rect().center()) : std::optional<QPoint>();
+        for (const double again : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+            if (!back)
+                back = onStrip(window, title, again);
+        }
+        QVERIFY2(back, "no bare strip on the maximised window");
+        QVERIFY(pointAt(*back));
+        QVERIFY(xdotool(clicks));
+        QTRY_VERIFY2(window->frameGeometry() == normal,
+                     qPrintable(QStringLiteral("frame %1 after the second double-click on %2, "
+                                               "%3 at first")
+                                    .arg(text(window->frameGeometry()), where, text(normal))));
+    }
+    QString found;
+    for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+        const QPoint at = window->mapToGlobal(
+            QPoint(int(window->width() * share), title->mapTo(window, title->rect().center()).y()));
+        const QWidget *under = window->childAt(window->mapFromGlobal(at));
+        found += QStringLiteral(" %1:%2").arg(
+            under ? QString::fromLatin1(under->metaObject()->className()) : QStringLiteral("-"),
+            under ? under->property("art").toString() : QString());
+    }
+    QVERIFY2(
+        stripPoints >= 3,
+        qPrintable(
+            QStringLiteral("only %1 points of the strip are bare:%2").arg(stripPoints).arg(found)));
 }
 
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()

@@ -20,6 +20,7 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
+#include "transfer/TransferTestCopy.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -44,6 +46,8 @@ private slots:
     void initTestCase();
     void places_data();
     void places();
+    void receiveOffersStepAside_data();
+    void receiveOffersStepAside();
     void findWindowStaysClearOfTheHit();
     void nameConflictNoticeIsReadBeforeTheProfile();
     void noMinimiseOrMaximise_data();
@@ -221,16 +225,72 @@ void tst_WindowPlaces::places()
     if (!k.keepsPlace)
         return;
     // Closed and opened again, twice: a place that moves by a title bar's
-    // height at every use shows by the second time at the latest.
-    for (int round = 0; round < 2; ++round) {
+    // height at every use shows by the second time at the latest. Then left
+    // where the screen no longer reaches (a larger screen, a second one
+    // unplugged): it comes back whole on the free screen.
+    const QRect free = freeScreen();
+    const QList<QPoint> leftAt{firstFrame.topLeft(), firstFrame.topLeft(),
+                               QPoint(free.right() + 300, free.bottom() + 200),
+                               QPoint(free.left() - 2 * firstFrame.width(), free.top() - 400)};
+    for (const QPoint &left : leftAt) {
+        if (left != first->frameGeometry().topLeft()) {
+            first->move(left);
+            QTRY_COMPARE(first->frameGeometry().topLeft(), left);
+        }
         const bool deletes = first->testAttribute(Qt::WA_DeleteOnClose);
         first->close();
         if (deletes)
             QTRY_VERIFY(!first);
         first = k.open(0);
         QVERIFY(first && framed(first));
-        QCOMPARE(first->frameGeometry(), firstFrame);
+        if (free.contains(QRect(left, firstFrame.size())))
+            QCOMPARE(first->frameGeometry(), firstFrame);
+        else
+            QVERIFY2(reachable(first), qPrintable(where(first)));
     }
+}
+
+void tst_WindowPlaces::receiveOffersStepAside_data()
+{
+    QTest::addColumn<int>("offers");
+    QTest::newRow("two") << 2;
+    QTest::newRow("four") << 4;
+}
+
+void tst_WindowPlaces::receiveOffersStepAside()
+{
+    QFETCH(int, offers);
+    TransferTestCopy b(3, QStringLiteral("bob"));
+    QVERIFY(b.started);
+    // One sender offers several files at once, each on a connection of its own.
+    std::vector<std::unique_ptr<ScriptedSender>> connections;
+    for (int i = 0; i < offers; ++i) {
+        connections.push_back(std::make_unique<ScriptedSender>(5));
+        QVERIFY(connections.back()->openTransfer(b));
+        connections.back()->send("TBT^File^offer" + QByteArray::number(i) + ".txt^100");
+        QTRY_COMPARE_WITH_TIMEOUT(b.windows<frmReceive>().size(), i + 1, 5000);
+    }
+    QList<frmReceive *> windows;
+    QTRY_VERIFY_WITH_TIMEOUT((windows = b.windows<frmReceive>()).size() == offers &&
+                                 std::all_of(windows.begin(), windows.end(),
+                                             [](frmReceive *w) { return w->isVisible(); }),
+                             5000);
+    for (frmReceive *w : windows) {
+        QVERIFY(framed(w));
+        // The whole frame, title bar first, where the pointer reaches it.
+        QVERIFY2(reachable(w), qPrintable(where(w)));
+    }
+    // No offer hides another: each frame's corner stands apart from every other.
+    for (int i = 0; i < offers; ++i) {
+        for (int j = i + 1; j < offers; ++j) {
+            const QPoint apart =
+                windows[i]->frameGeometry().topLeft() - windows[j]->frameGeometry().topLeft();
+            QVERIFY2(apart.manhattanLength() >= 8,
+                     qPrintable(where(windows[i]) + QStringLiteral(" / ") + where(windows[j])));
+        }
+    }
+    for (frmReceive *w : windows)
+        w->close();
 }
 
 void tst_WindowPlaces::findWindowStaysClearOfTheHit()
@@ -274,17 +334,36 @@ void tst_WindowPlaces::findWindowStaysClearOfTheHit()
                                      .arg(find->geometry().y())));
     find->txtFind->setText(QStringLiteral("needle"));
     QVERIFY(find->cmdFind_Click());
-
     const RichTextBox *box = history->rtfHistory;
-    QTextCursor at = box->textCursor();
-    QVERIFY(at.hasSelection());
-    at.setPosition(at.selectionStart());
-    const QRect hit(box->viewport()->mapToGlobal(box->cursorRect(at).topLeft()),
-                    box->cursorRect(at).size());
-    QVERIFY(box->viewport()->rect().contains(box->cursorRect(at)));
+    QVERIFY(box->textCursor().hasSelection());
+    // The found word where the user reads it: from its first letter to its last.
+    const auto selected = [box] {
+        QTextCursor start = box->textCursor();
+        QTextCursor end = start;
+        start.setPosition(start.selectionStart());
+        end.setPosition(end.selectionEnd());
+        const QRect inView = box->cursorRect(start) | box->cursorRect(end);
+        return QRect(box->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    };
+    const QRect hit = selected();
+    QVERIFY2(hit.width() > 20,
+             qPrintable(QStringLiteral("the word is %1 px wide").arg(hit.width())));
+
+    // The Find window over the word, as where it opened covers the next hit;
+    // Find Next goes round the history to the same word, the only one.
+    const QRect frame = find->frameGeometry();
+    const QPoint over = hit.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    find->move(over);
+    QTRY_COMPARE(find->frameGeometry().topLeft(), over);
+    QVERIFY(find->frameGeometry().contains(hit));
+    QVERIFY(find->cmdFind_Click());
+    QCOMPARE(selected(), hit);
     QTRY_VERIFY2(!find->frameGeometry().intersects(hit),
-                 qPrintable(where(find) +
-                            QStringLiteral(" over the hit at %1,%2").arg(hit.x()).arg(hit.y())));
+                 qPrintable(where(find) + QStringLiteral(" over the word at %1,%2 %3x%4")
+                                              .arg(hit.x())
+                                              .arg(hit.y())
+                                              .arg(hit.width())
+                                              .arg(hit.height())));
     QVERIFY2(reachable(find), qPrintable(where(find)));
 }
 
@@ -319,7 +398,6 @@ void tst_WindowPlaces::nameConflictNoticeIsReadBeforeTheProfile()
 void tst_WindowPlaces::noMinimiseOrMaximise_data()
 {
     QTest::addColumn<KindMaker>("kind");
-    QTest::newRow("offline message") << KindMaker(offlineKind);
     QTest::newRow("user picker") << KindMaker(pickerKind);
 }
 

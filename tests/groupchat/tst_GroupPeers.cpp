@@ -3,12 +3,14 @@
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
+#include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include "support/RecordSink.h"
 #include "support/TestRegistry.h"
 
 #include <QLabel>
+#include <QMimeData>
 #include <QtTest>
 
 // Alice's copy in a group chat with bare peers on raw sockets: what goes on the
@@ -21,6 +23,7 @@ private slots:
     void cleanup();
     void twoPiecesToThreeMembersMakeSixDatagrams();
     void invitationOpensAHiddenWindowAndAnnounces();
+    void filteredUserIsNeverInvited();
     void interleavedSendersReassemble();
     void presetsAndNotesReachTheMembers();
     void hostileRecordsChangeNothing_data();
@@ -180,6 +183,47 @@ void tst_GroupPeers::invitationOpensAHiddenWindowAndAnnounces()
     peer(6).sendRecord(gct, mA->copy->address());
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
     QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("U6@pc6 says\r\nWelcome\r\n"));
+}
+
+void tst_GroupPeers::filteredUserIsNeverInvited()
+{
+    // U8 is on the filter list when he logs in: Alice does not want him.
+    UserOptForm(mA->ctx()).lsvFilterUsers.Add("U8@PC8", "False");
+    QVERIFY(logIn(8));
+    QVERIFY(mA->ctx().Users.value(ip(8))->FilterUser());
+    frmGroupChat *a = mA->open();
+    QVERIFY(a);
+    peer(8).received.clear();
+
+    // Every way the window invites: his name dropped on the member tree, his
+    // department dropped there, the department's and everyone's commands, and
+    // the window's own invitation that all of them end in.
+    for (const QString &text : {"U;" + ip(8), QStringLiteral("G;SALES")}) {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a->tvwGroupUsers->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(a->tvwGroupUsers->viewport(), &drop);
+    }
+    frmGroupMenu &menus = mA->groups->menus();
+    menus.InviteGroup(a, QStringLiteral("SALES"));
+    GroupChatWindow *everyone = a;
+    menus.InviteAllGroupUsers(everyone);
+    a->InviteUser(ip(8));
+
+    // The others were asked; U8 hears nothing, not even after a ping has
+    // come back past anything sent to him before.
+    QVERIFY(peer(5).waitForCommand("GIV") >= 0);
+    QCOMPARE(a->gInviteList.keys(), (QStringList{mA->ip(), ip(5), ip(6), ip(7)}));
+    MessageRecord ping;
+    ping.f0 = "PNG";
+    ping.f2 = ip(8);
+    peer(8).sendRecord(ping, mA->copy->address());
+    QVERIFY(peer(8).waitForCommand("POG") >= 0);
+    for (const RecordSink::Received &r : peer(8).received)
+        QVERIFY2(r.record.f0 != "GIV" && r.record.f0 != "GCT", qPrintable(r.record.f0));
+    QVERIFY(!a->HasMemberNode(ip(8)));
 }
 
 void tst_GroupPeers::interleavedSendersReassemble()

@@ -144,13 +144,14 @@ void tst_GroupWindow::loadsItsSizeAndSplitLine_data()
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
     QTest::addColumn<int>("line");
+    // Sizes go to the nearest pixel: 5000 twips are 333 pixels, 4995 twips.
     QTest::newRow("nothing stored") << ""
-                                    << "" << 5010 << 5010 << 3200;
+                                    << "" << 4995 << 4995 << 3195;
     // The stored height's own split line, 1800, lies above the icons: it creeps down.
     QTest::newRow("too low") << ""
-                             << "3000" << 5010 << 5010 << -1;
+                             << "3000" << 4995 << 4995 << -1;
     QTest::newRow("stored") << "8000"
-                            << "6000" << 8010 << 6000 << 4200;
+                            << "6000" << 7995 << 6000 << 4200;
 }
 
 void tst_GroupWindow::loadsItsSizeAndSplitLine()
@@ -186,9 +187,9 @@ void tst_GroupWindow::keepsItsMinimumSize()
 {
     frmGroupChat *w = openWindow();
     QVERIFY(w);
-    // 6000 twips wide and 4000 high: back to 5000 high.
+    // 6000 twips wide and 4000 high: back to 5000 high, to the nearest pixel.
     w->resize(400 - 5, 267 - 5);
-    QTRY_COMPARE(w->boundsTwips().H, 5010);
+    QTRY_COMPARE(w->boundsTwips().H, 4995);
     QCOMPARE(w->boundsTwips().W, 6000);
     QTRY_COMPARE(w->frameLayout()[L::imgRight1].L, 6000 - 735 - 75);
 

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/AddinRegistrar.h"
+#include "core/WindowRegistry.h"
+#include "groupchat/frmGroupChat.h"
 #include "platform/Cp1252.h"
 #include "platform/KeyedCollection.h"
 #include "platform/NetworkEndpoints.h"
@@ -8,8 +10,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/modStartApi.h"
+
+#include "chat/ChatTestCopy.h"
 #include "support/TestRegistry.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +43,7 @@ private slots:
     void receiptTimesCannotBeMisread();
     void twipsGoToTheNearestPixel_data();
     void twipsGoToTheNearestPixel();
+    void conversationWindowsOpenAtTheirDesignSizes();
 };
 
 void tst_Platform::codecRoundTripsEveryByte()
@@ -222,6 +228,33 @@ void tst_Platform::twipsGoToTheNearestPixel()
     QCOMPARE(Twips::ToPixels(QPoint(twips, -twips)), QPoint(pixels, -pixels));
     QCOMPARE(Twips::ToPixels(QRect(twips, 0, twips, twips)), QRect(pixels, 0, pixels, pixels));
     QCOMPARE(Twips::FromPixels(QPoint(pixels, 1)), QPoint(pixels * 15, 15));
+}
+
+void tst_Platform::conversationWindowsOpenAtTheirDesignSizes()
+{
+    // Nothing saved yet: the chat window's client is its design size, 6250 x
+    // 4500 twips, and the group window's frame (a 5-pixel edge around the
+    // client) its 5000 x 5000, each to the nearest pixel, and the windows lay
+    // out there rather than growing by a pixel.
+    ChatTestCopy a(2, "alice", "Alice");
+    QVERIFY(a.started);
+    BobPeer bob;
+    QVERIFY(bob.logIn(a));
+    WindowRegistry::OpenChatWindow(a.ctx(), QStringLiteral("BOB"), QStringLiteral("PC1"), bob.ip());
+    frmChat *chat = a.window(QStringLiteral("BOB@PC1"));
+    QVERIFY(chat);
+    chat->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chat));
+    QCOMPARE(chat->size(), QSize(417, 300));
+    QVERIFY(chat->rect().contains(chat->cmdSend->geometry()));
+
+    auto group = std::make_unique<frmGroupChat>(a.ctx());
+    group->show();
+    QVERIFY(QTest::qWaitForWindowExposed(group.get()));
+    QCOMPARE(group->size(), QSize(333 - 5, 333 - 5));
+    QVERIFY(group->rect().contains(group->cmdSend->geometry()));
+    group->close();
+    chat->close();
 }
 
 void tst_Platform::safeNamesStayInsideTheirFolder_data()

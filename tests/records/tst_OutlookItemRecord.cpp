@@ -285,6 +285,12 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
                                           << "3/4/25 9:30 AM" << at(2025, 3, 4, 9, 30);
     QTest::newRow("en_US day that cannot be a month") << "en_US"
                                                       << "25/12/2025" << at(2025, 12, 25);
+    QTest::newRow("en_US half past twelve AM is after midnight")
+        << "en_US"
+        << "12/20/2026 12:30 AM" << at(2026, 12, 20, 0, 30);
+    QTest::newRow("en_US half past twelve PM is after noon")
+        << "en_US"
+        << "12/20/2026 12:30 PM" << at(2026, 12, 20, 12, 30);
     QTest::newRow("en_US hour 13 with PM") << "en_US"
                                            << "12/20/2026 13:00 PM" << QDateTime();
     // Year first.
