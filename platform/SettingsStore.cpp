@@ -32,7 +32,7 @@ QString Describe(const QString &path, const QString &reason)
 // does not cost the whole file. The next write stores it all as UTF-8.
 QString DecodeLines(const QByteArray &bytes)
 {
-    QStringDecoder whole(QStringDecoder::Utf8);
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = whole(bytes);
     if (!whole.hasError())
         return text;
@@ -42,7 +42,7 @@ QString DecodeLines(const QByteArray &bytes)
         while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
             ++end;
         const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString read = utf8(line);
         text += utf8.hasError() ? Cp1252::toUnicode(line) : read;
         if (end < bytes.size())
@@ -185,8 +185,9 @@ bool SettingsStore::Written(const QString &error)
 std::optional<SettingsStore::Sections> SettingsStore::Read(const QString &path, QString *error)
 {
     error->clear();
+    // A link that leads nowhere is a file not yet made: the write says so.
     QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return Sections();
     if (!file.open(QIODevice::ReadOnly)) {
         *error = Describe(path, file.errorString());

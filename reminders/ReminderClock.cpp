@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // Beyond this many, the notice counts the rest.
@@ -87,20 +89,23 @@ void ReminderClock::tmrRmd_Timer()
 
 void ReminderClock::TellSkipped(const QDateTime &from, const QDateTime &to)
 {
-    QStringList lines;
-    int more = 0;
+    // In the order they fell due, which is not the list's order for
+    // reminders that repeat.
+    QList<std::pair<QDateTime, const ReminderRow *>> skipped;
     for (const ReminderRow &row : lsvRmd.rows()) {
         const QDateTime due = NextDueAfter(row, from);
-        if (!due.isValid() || due >= to)
-            continue;
-        if (lines.size() == kSkippedShown) {
-            ++more;
-            continue;
-        }
-        const QString what = ReminderKinds::CellText(row);
+        if (due.isValid() && due < to)
+            skipped.append({due, &row});
+    }
+    std::stable_sort(skipped.begin(), skipped.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList lines;
+    const qsizetype more = std::max<qsizetype>(0, skipped.size() - kSkippedShown);
+    for (const auto &[due, row] : skipped.first(skipped.size() - more)) {
+        const QString what = ReminderKinds::CellText(*row);
         lines << QLocale::c().toString(due, QStringLiteral("MM/dd/yyyy hh:mm AP")) +
-                     QStringLiteral("  ") + ReminderKinds::Caption(row.kind()) +
-                     (what.isEmpty() || what == ReminderKinds::SessionText(row.kind())
+                     QStringLiteral("  ") + ReminderKinds::Caption(row->kind()) +
+                     (what.isEmpty() || what == ReminderKinds::SessionText(row->kind())
                           ? QString()
                           : QStringLiteral(": ") + what.left(80));
     }
