@@ -178,8 +178,12 @@ void tst_ReminderClock::clockSetForwardIsFollowedAtOnceAndTheSkippedAreTold()
                          "03/02/2026 10:30 AM  Shut down computer\n"
                          "03/02/2026 10:35 AM  Remind Me: daily"});
 
+    // The next minute runs on the new time; one window serves due reminders,
+    // so it now shows this one.
     tick(f, at(10, 41));
-    QCOMPARE(shownTitles(f), (QStringList{"at the new time", "next"}));
+    QCOMPARE(shownTitles(f), QStringList{"next"});
+    QCOMPARE(f.copy.sound().played.size(), 2);
+    QCOMPARE(f.list().at(f.list().find("03/02/2026 10:41:00 AM")).Clear, QStringLiteral("1"));
     // Set back, nothing is skipped and nothing told.
     f.clock().set(at(10, 10, 5));
     emit f.reminders->clock().clockSet.stepped();
