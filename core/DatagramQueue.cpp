@@ -1,6 +1,9 @@
 #include "core/DatagramQueue.h"
 
+#include "core/CoreLog.h"
+
 #include <algorithm>
+#include <utility>
 
 DatagramQueue::DatagramQueue(Limits limits)
     : mLimits(limits)
@@ -17,6 +20,15 @@ void DatagramQueue::counted(qsizetype itemCost)
     mBytes += itemCost;
     mPeakRecords = std::max(mPeakRecords, mRecords);
     mPeakBytes = std::max(mPeakBytes, mBytes);
+}
+
+void DatagramQueue::overflowed()
+{
+    // Once per spell of a full queue, not once per datagram: a storm that
+    // overflows it is one line.
+    if (!std::exchange(mOverflowing, true))
+        qCWarning(lcCore, "datagrams dropped: the queue to the window is full (%lld records)",
+                  qlonglong(mRecords));
 }
 
 DatagramQueue::Pushed DatagramQueue::queued()
@@ -36,9 +48,11 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool urgent)
     urgent = urgent && qsizetype(mUrgent.size()) < kUrgentRecords;
     if (!fits(itemCost)) {
         ++mDropped;
+        overflowed();
         return Pushed::Dropped;
     }
     counted(itemCost);
+    mOverflowing = false;
     if (urgent) {
         mUrgent.push_back(std::move(item));
     } else {
@@ -58,6 +72,10 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
     while (kept < batch.entries.size() && fits(cost(batch.entries[kept])))
         counted(cost(batch.entries[kept++]));
     mDropped += batch.entries.size() - kept;
+    if (kept < batch.entries.size())
+        overflowed();
+    else
+        mOverflowing = false;
     if (kept == 0)
         return Pushed::Dropped;
     batch.entries.resize(kept);

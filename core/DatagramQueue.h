@@ -91,6 +91,7 @@ private:
     bool fits(qsizetype itemCost) const;
     void counted(qsizetype itemCost);
     Pushed queued();
+    void overflowed();
 
     const Limits mLimits;
     mutable std::mutex mMutex;
@@ -100,6 +101,7 @@ private:
     qsizetype mBytes = 0;
     bool mIdle = true;
     quint64 mDropped = 0;
+    bool mOverflowing = false;
     qsizetype mPeakRecords = 0;
     qsizetype mPeakBytes = 0;
 };

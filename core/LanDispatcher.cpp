@@ -1,5 +1,7 @@
 #include "core/LanDispatcher.h"
 
+#include "core/CoreLog.h"
+
 #include "core/AppContext.h"
 #include "core/ChatMessageCap.h"
 #include "core/ChatWindow.h"
@@ -55,6 +57,20 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     QObject::connect(&mSummaryTimer, &QTimer::timeout, [this] { writeSummary(); });
 }
 
+void LanDispatcher::logDropped(const QString &source, const char *why)
+{
+    // At most once a minute for each address, so a flood is a line a minute.
+    constexpr qint64 kQuietMs = 60 * 1000;
+    const qint64 now = mCtx.clock().steadyMs();
+    if (mDropLogged.size() > 1000)
+        mDropLogged.clear();
+    const auto last = mDropLogged.constFind(source);
+    if (last != mDropLogged.constEnd() && now - *last < kQuietMs)
+        return;
+    mDropLogged.insert(source, now);
+    qCWarning(lcCore, "record from %s dropped: %s", qUtf8Printable(source), why);
+}
+
 void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source, bool answered)
 {
     MessageRecord r;
@@ -65,12 +81,12 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     // A record speaks for the address it came from and for nobody else.
     const int addressField = RecordCheck::senderAddressField(command);
     if (addressField >= 0 && r.field(addressField) != source)
-        return;
+        return logDropped(source, "it names another address as its sender");
     if (!RecordCheck::namesAreSane(r))
-        return;
+        return logDropped(source, "a name is too long or holds a control character");
     // ... and, where it names its sender, only for the user known at that address.
     if (!RecordCheck::namesTheUserAtSource(r, mCtx.Users.value(source).get()))
-        return;
+        return logDropped(source, "it names another user than the one known there");
 
     if (command == QLatin1String("LGN"))
         onLogIn(r, answered);

@@ -6,6 +6,7 @@
 #include "core/UserNickIndex.h"
 #include "core/VoiceCommands.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -47,6 +48,7 @@ public:
     void peerWindowOpened(QWidget *window) { mWindows.opened(window); }
 
 private:
+    void logDropped(const QString &source, const char *why);
     void onLogIn(MessageRecord &r, bool answered);
     void onNameExists(const QString &source);
     void onPing(const MessageRecord &r, bool answered);
@@ -100,6 +102,8 @@ private:
     UserNickIndex mNickNames;
     OwnAnnouncements mOwn;
     QTimer mSummaryTimer;
+    // When a dropped record from each address was last logged.
+    QHash<QString, qint64> mDropLogged;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

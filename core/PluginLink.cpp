@@ -1,5 +1,7 @@
 #include "core/PluginLink.h"
 
+#include "core/CoreLog.h"
+
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
 #include "core/UserOptions.h"
@@ -38,7 +40,11 @@ PluginLink::PluginLink(AppContext &ctx)
     connect(mListener, &QTcpServer::newConnection, this, &PluginLink::wnsPlugIn_ConnectionRequest);
     mFirstRequest.setSingleShot(true);
     mFirstRequest.setInterval(kFirstRequestMs);
-    connect(&mFirstRequest, &QTimer::timeout, this, &PluginLink::releaseConnection);
+    connect(&mFirstRequest, &QTimer::timeout, this, [this] {
+        qCWarning(lcCore, "add-in connection closed: it asked for nothing within %d ms",
+                  kFirstRequestMs);
+        releaseConnection();
+    });
 }
 
 PluginLink::~PluginLink() = default;
@@ -96,6 +102,9 @@ void PluginLink::wnsPlugIn_ConnectionRequest()
     while (QTcpSocket *socket = mListener->nextPendingConnection()) {
         // One add-in at a time, and only from this computer.
         if (mConnection || !socket->peerAddress().isLoopback()) {
+            qCWarning(lcCore, "add-in connection from %s refused: %s",
+                      qUtf8Printable(socket->peerAddress().toString()),
+                      mConnection ? "one is already connected" : "not from this computer");
             socket->abort();
             socket->deleteLater();
             continue;
@@ -128,8 +137,11 @@ void PluginLink::wnsPlugIn_DataArrival()
         HandlePluginMessage(text);
         return;
     }
-    if (mPending.size() > kMaxPending)
+    if (mPending.size() > kMaxPending) {
+        qCWarning(lcCore, "add-in connection closed: a record longer than %lld bytes",
+                  qlonglong(kMaxPending));
         releaseConnection();
+    }
 }
 
 void PluginLink::wnsPlugIn_Close()

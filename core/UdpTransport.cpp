@@ -1,5 +1,7 @@
 #include "core/UdpTransport.h"
 
+#include "core/CoreLog.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -131,6 +133,10 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {
             ++mSendDropped;
+            // Once per spell: the sends after it drop without waiting.
+            if (!mSendStuck)
+                qCWarning(lcCore, "UDP sends dropped: the socket's buffer stayed full for %d ms",
+                          kSendWaitMilliseconds);
             mSendStuck = true;
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/FileLock.h"
+#include "platform/PlatformLog.h"
 #include "platform/TextLines.h"
 #include "platform/UserFile.h"
 
@@ -59,6 +60,9 @@ SettingsStore::SettingsStore(const QString &iniPath)
 {
     if (std::optional<Sections> sections = Read(mPath, &mReadError))
         mSections = std::move(*sections);
+    else
+        qCWarning(lcPlatform, "settings not read, and not written over: %s",
+                  qUtf8Printable(mReadError));
 }
 
 std::optional<QString> SettingsStore::find(const QString &section, const QString &key) const

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileLock.h"
 #include "platform/LinkTarget.h"
+#include "platform/PlatformLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +81,7 @@ bool UserFile::fail(const QString &what, int error)
         mError = QStringLiteral("%1 %2: %3")
                      .arg(what, QDir::toNativeSeparators(mPath),
                           QString::fromLocal8Bit(std::strerror(error)));
+        qCWarning(lcPlatform, "%s", qUtf8Printable(mError));
     }
     cancel();
     return false;

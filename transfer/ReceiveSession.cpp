@@ -1,5 +1,7 @@
 #include "transfer/ReceiveSession.h"
 
+#include "transfer/TransferLog.h"
+
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/ModNotices.h"
@@ -319,6 +321,8 @@ void ReceiveSession::checkIdentity(const QByteArray &message)
     }
     if (mCtx.UserOpt &&
         !UserOptForm(mCtx).AllowIncomingMsg(user + QLatin1Char('@') + host, group)) {
+        qCWarning(lcTransfer, "item transfer from %s refused: %s@%s is filtered out",
+                  qUtf8Printable(mPeer), qUtf8Printable(user), qUtf8Printable(host));
         reply(P::kRefused);
         fail();
         return;
@@ -350,6 +354,8 @@ void ReceiveSession::startItem(const QByteArray &message)
     // unasked, so it is taken only from a user this copy knows (and whom the
     // filters let through when he said who he is).
     if (header->kind != P::kFileKind && !header->kind.isEmpty() && !fromKnownUser()) {
+        qCWarning(lcTransfer, "%s item from %s refused: the sender is not a known user",
+                  qUtf8Printable(header->kind), qUtf8Printable(mPeer));
         reply(P::kRefused);
         fail();
         return;
@@ -360,6 +366,9 @@ void ReceiveSession::startItem(const QByteArray &message)
                          : P::IsTextKind(header->kind)   ? kMaxTextItem
                                                          : P::kMaxItemSize;
     if (header->size > bound) {
+        qCWarning(lcTransfer, "%s item of %lld bytes from %s refused: larger than %lld",
+                  qUtf8Printable(header->kind), qlonglong(header->size), qUtf8Printable(mPeer),
+                  qlonglong(bound));
         reply(P::kBreak);
         fail();
         return;
@@ -367,6 +376,8 @@ void ReceiveSession::startItem(const QByteArray &message)
     if (toFile && name.isEmpty()) {
         // A name no file can take is refused as the user's cancel would be,
         // so the sender is not left waiting for an answer.
+        qCWarning(lcTransfer, "file from %s refused: no file can take its name",
+                  qUtf8Printable(mPeer));
         reply(P::kBreak);
         fail();
         return;

@@ -499,6 +499,16 @@ void tst_Dispatcher::sameNamesFromAnotherAddressStayOutOfTheConversation()
     QCOMPARE(bobs->shownMessages, QStringList{"{\\rtf1 hello}"});
     QVERIFY(!bobs->calls.join(' ').contains("SetStatusMsg"));
 
+    // A record that gives Bob's address as its sender but comes from another
+    // is dropped, and leaves a line to read afterwards.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^record from .+ dropped: it names another address as its sender$")));
+    MessageRecord forged = peerRecord("CHT");
+    forged.f1 = "{\\rtf1 forged}";
+    QVERIFY(deliver(forged, &other));
+    QCOMPARE(bobs->shownMessages, QStringList{"{\\rtf1 hello}"});
+
     // Bob himself still gets through.
     QVERIFY(deliver(peerRecord("STA")));
     QVERIFY(bobs->calls.contains("SetStatusMsg 1 Bob"));

@@ -348,6 +348,10 @@ void tst_PluginLink::anAddinThatStopsReadingIsCutOff()
 void tst_PluginLink::aClientThatNeverAsksHoldsNothing()
 {
     AppContext &ctx = mCopy->ctx();
+    // The closing leaves a line to read afterwards.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^add-in connection closed: it asked "
+                                                           "for nothing within \\d+ ms$")));
     AddinClient silent(mCopy->address());
     QVERIFY(silent.waitGreeted());
     QVERIFY(!ctx.PluginConnected);
