@@ -311,14 +311,22 @@ QString whatWaits(bool messages, bool copies)
 QString deliveryQuestion(const AppContext &ctx, const MessageRecord &record, const QString &noted,
                          const QString &what)
 {
+    // Whoever announces himself from another address says what he likes of
+    // his name and gender: the question names the user as this copy knew him
+    // where he is known.
+    const QString key = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
+    const LastUserEntry *listed = ctx.lvwLastUsers.find(key);
+    const bool knownElsewhere =
+        listed && !listed->noted.address.isEmpty() && listed->noted.address != record.f2;
     const UserPtr user = ctx.Users.value(record.f2);
-    const bool female =
-        user && user->UserGender.compare(QLatin1String("FEMALE"), Qt::CaseInsensitive) == 0;
+    const QString gender = knownElsewhere ? listed->gender : user ? user->UserGender : QString();
+    const bool female = gender.compare(QLatin1String("FEMALE"), Qt::CaseInsensitive) == 0;
     const QString he = female ? QStringLiteral("she") : QStringLiteral("he");
     const QString himself = female ? QStringLiteral("herself") : QStringLiteral("himself");
-    QString name = UserDirectory::GetUserDisplayName(ctx, record.f2);
+    QString name =
+        knownElsewhere ? listed->displayName : UserDirectory::GetUserDisplayName(ctx, record.f2);
     if (name.isEmpty())
-        name = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
+        name = key;
     if (noted.isEmpty())
         return QStringLiteral("%1 queued for %2. Velmora never knew where %3 was; %3 now "
                               "announces %4 from %5. Send them to %5?")

@@ -121,7 +121,8 @@ QString play(QByteArrayView input)
     sender.connectToHost(r.server.serverAddress(), frmStart::kFtpPort);
     if (!CopyRun::Until([&] { return r.server.hasPendingConnections(); }, 2000))
         return QStringLiteral("the sender could not connect");
-    QPointer<ReceiveSession> session = new ReceiveSession(r.copy->ctx(), quota);
+    QPointer<ReceiveSession> session =
+        new ReceiveSession(r.copy->ctx(), quota, ReceiveIdleWatch::Limits{});
     QTcpSocket *inbound = r.server.nextPendingConnection();
     QPointer<QTcpSocket> watched = inbound;
     session->attach(inbound);

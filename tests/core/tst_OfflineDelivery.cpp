@@ -248,29 +248,43 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data(
     QTest::addColumn<bool>("file");
     QTest::addColumn<QString>("nick"); // what her log-in says of her
     QTest::addColumn<QString>("gender");
+    QTest::addColumn<QString>("listed"); // her list entry before: "name|gender", or ""
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("question"); // %1 carol's address, %2 the other one
     QTest::addColumn<bool>("delivered");
     QTest::newRow("where she was") << "carol" << true << true << ""
+                                   << ""
                                    << "" << false << QString() << true;
     QTest::newRow("elsewhere, no")
         << "other" << true << false << ""
+        << ""
         << "" << false
         << "Messages are queued for Carol@Pc4, who is known at %2 and now announces himself "
            "from %1. Send them to %1?"
         << false;
     QTest::newRow("elsewhere, yes")
         << "other" << false << true << "Carol"
-        << "Female" << true
+        << "Female"
+        << "" << true
         << "Files are queued for Carol, who is known at %2 and now announces herself from "
            "%1. Send them to %1?"
         << true;
     QTest::newRow("never known, yes")
         << "" << true << true << "Carol Ann"
-        << "FEMALE" << true
+        << "FEMALE"
+        << "" << true
         << "Messages and files are queued for Carol Ann. Velmora never knew where she was; she "
            "now announces herself from %1. Send them to %1?"
         << true;
+    // The claim's own name and gender are what anybody can type: the question
+    // names her as she was known.
+    QTest::newRow("elsewhere, under another name")
+        << "other" << true << false << "Totally Legit"
+        << "MALE"
+        << "Carol Hunt|FEMALE" << false
+        << "Messages are queued for Carol Hunt, who is known at %2 and now announces herself "
+           "from %1. Send them to %1?"
+        << false;
 }
 
 void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
@@ -280,6 +294,7 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     QFETCH(bool, file);
     QFETCH(QString, nick);
     QFETCH(QString, gender);
+    QFETCH(QString, listed);
     QFETCH(bool, yes);
     QFETCH(QString, question);
     QFETCH(bool, delivered);
@@ -294,6 +309,16 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     if (!noted.isEmpty())
         OfflineQueue::SetQueuedAddress(q.folder, noted == "carol" ? q.to() : other);
     q.bob->prompt().script(yes ? PromptService::Answer::Yes : PromptService::Answer::No);
+    if (!listed.isEmpty()) {
+        LastUserEntry entry;
+        entry.displayName = listed.section(QLatin1Char('|'), 0, 0);
+        entry.gender = listed.section(QLatin1Char('|'), 1);
+        // Met there on days of its own, so one claim does not move her.
+        entry.noted = HeardAt{other, 5, QDate::currentDate().addDays(-1)};
+        entry.daysSeen = 5;
+        entry.lastSeen = entry.noted.lastDay;
+        q.bob->ctx().lvwLastUsers.set(QStringLiteral("CAROL@PC4"), entry);
+    }
 
     MessageRecord lgn;
     lgn.f0 = QStringLiteral("LGN");
