@@ -19,3 +19,9 @@ QList<ConversationBacklog::Message> ConversationBacklog::takeAll()
     mCharacters = 0;
     return std::exchange(mMessages, {});
 }
+
+ConversationBacklog::Message ConversationBacklog::takeFirst()
+{
+    mCharacters -= size(mMessages.constFirst());
+    return mMessages.takeFirst();
+}

@@ -34,10 +34,14 @@ public:
     // longer fit. The newest message always stays.
     QList<Message> add(Message message);
     QList<Message> takeAll();
+    // The oldest message, taken out. The backlog must not be empty.
+    Message takeFirst();
 
     bool isEmpty() const { return mMessages.isEmpty(); }
+    qsizetype count() const { return mMessages.size(); }
     qsizetype characters() const { return mCharacters; }
-    // How long the oldest message has waited, in milliseconds.
+    // How long messages have waited, in milliseconds: since the backlog was
+    // last empty.
     qint64 waited() const { return mMessages.isEmpty() ? 0 : mSince.elapsed(); }
 
 private:

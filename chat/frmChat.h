@@ -177,7 +177,11 @@ private:
     bool recordsWaiting() const;
     void keepInBacklog();
     void backlogTimer_Timer();
+    // Everything in the backlog, now.
     void showBacklog();
+    // About a slice's time of it, the rest on the next round of the loop.
+    void showBacklogSlice();
+    void showMessages(qint64 budgetMs);
     void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message);
     void retire(const ConversationBacklog::Message &message);
     void logRetired();

@@ -10,6 +10,7 @@
 #include "core/frmStart.h"
 #include "platform/richtext/RichTextBox.h"
 
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -21,6 +22,10 @@ constexpr int kBacklogMostWaitMs = 500;
 // A box over its bound is trimmed back to three quarters of it, so that
 // trimming (and logging what it removes) comes once per many messages.
 constexpr qsizetype kBacklogKeptCharacters = ConversationBacklog::kMaxCharacters / 4 * 3;
+// A flood's backlog goes into the box a slice at a time, each slice about
+// this long, so the window keeps answering (a key, a repaint, the next
+// record) while hundreds of messages are shown.
+constexpr qint64 kBacklogSliceMs = 20;
 
 } // namespace
 
@@ -36,15 +41,17 @@ void frmChat::keepInBacklog()
         mBacklog.add({peerName() + QStringLiteral(" says"), mMsgData});
     for (const ConversationBacklog::Message &message : dropped)
         retire(message);
-    if (!recordsWaiting()) {
-        showBacklog();
-        return;
-    }
     if (!tmrBacklog) {
         tmrBacklog = new QTimer(this);
         tmrBacklog->setSingleShot(true);
         tmrBacklog->setInterval(0);
         connect(tmrBacklog, &QTimer::timeout, this, &frmChat::backlogTimer_Timer);
+    }
+    // Retiring may have written the whole box to the log: the slice waits
+    // for the next round then, so the two do not add up to one long pause.
+    if (dropped.isEmpty() && !recordsWaiting()) {
+        showBacklogSlice();
+        return;
     }
     if (!tmrBacklog->isActive())
         tmrBacklog->start();
@@ -57,25 +64,40 @@ void frmChat::backlogTimer_Timer()
         tmrBacklog->start();
         return;
     }
-    showBacklog();
+    showBacklogSlice();
+}
+
+void frmChat::showBacklogSlice()
+{
+    showMessages(kBacklogSliceMs);
+    // The rest follows once the event loop has come round.
+    if (!mBacklog.isEmpty() && !tmrBacklog->isActive())
+        tmrBacklog->start();
 }
 
 void frmChat::showBacklog()
 {
     if (tmrBacklog)
         tmrBacklog->stop();
+    showMessages(-1);
+}
+
+void frmChat::showMessages(qint64 budgetMs)
+{
     logRetired();
     if (mBacklog.isEmpty())
         return;
-    const qsizetype characters = mBacklog.characters();
-    const QList<ConversationBacklog::Message> messages = mBacklog.takeAll();
+    QElapsedTimer spent;
+    spent.start();
     {
-        const ScrollBarReserve reserve(*rtfMesreceive, characters, int(messages.size()) * 2);
-        // One edit: the box lays the whole batch out once.
+        const ScrollBarReserve reserve(*rtfMesreceive, mBacklog.characters(),
+                                       int(mBacklog.count()) * 2);
+        // One edit: the box lays the slice out once.
         QTextCursor edit(rtfMesreceive->document());
         edit.beginEditBlock();
-        for (const ConversationBacklog::Message &message : messages)
-            composeMessage(*rtfMesreceive, message);
+        do
+            composeMessage(*rtfMesreceive, mBacklog.takeFirst());
+        while (!mBacklog.isEmpty() && (budgetMs < 0 || spent.elapsed() < budgetMs));
         edit.endEditBlock();
     }
     const QString removed =

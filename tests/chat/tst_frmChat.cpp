@@ -3,6 +3,7 @@
 #include "chat/ChatLogFile.h"
 #include "chat/SystemTimeText.h"
 #include "core/UdpTransport.h"
+#include "core/frmStart.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
@@ -21,6 +22,9 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
 
 // One copy (Alice, host 2) and a bare peer Bob@PC1 (host 5): the chat window
 // as the peer and the user see it.
@@ -48,6 +52,7 @@ private slots:
     void floodReachesWindowAndLogInOrder_data();
     void floodReachesWindowAndLogInOrder();
     void backlogKeepsTheNewestWithinItsBound();
+    void backlogIsShownASliceAtATime();
     void scrollBarComesOnlyWithTextThatNeedsIt_data();
     void scrollBarComesOnlyWithTextThatNeedsIt();
     void emptiedTypingBoxKeepsTheChatFont();
@@ -572,6 +577,53 @@ void tst_frmChat::backlogKeepsTheNewestWithinItsBound()
     QCOMPARE(rest[0].header, "e");
     QVERIFY(backlog.isEmpty());
     QCOMPARE(backlog.characters(), 0);
+}
+
+void tst_frmChat::backlogIsShownASliceAtATime()
+{
+    // Messages that collected while records waited go into the box in
+    // slices: the window comes round to other work (a key, a repaint, the
+    // next record) before the last of them is in, and they end up whole and
+    // in order.
+    frmChat *w = openBob();
+    QVERIFY(w);
+    const auto message = [](int i) {
+        return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
+    };
+    // Bob's typing notice waits in the copy's queue while the messages come.
+    mBob->sendRecord(mBob->record("STA"), mA->copy->address());
+    const UdpTransport &socket = *mA->ctx().startForm->wnsTransfer();
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.queue().size() == 0 && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    QVERIFY(socket.queue().size() > 0);
+    constexpr int count = 100;
+    const QString filler = QString(" lorem ipsum dolor").repeated(110);
+    for (int i = 1; i <= count; ++i) {
+        w->mMsgData = "{\\rtf1 " + message(i) + filler + "\\par}";
+        w->SetChatMsg();
+    }
+    QTextDocument &doc = *w->rtfMesreceive->document();
+    const int before = doc.blockCount();
+    QVERIFY(!w->rtfMesreceive->Text().contains(message(1)));
+
+    QList<int> seen;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { seen.append(doc.blockCount()); });
+    other.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(message(count)), 10000);
+    other.stop();
+    const int after = doc.blockCount();
+    QVERIFY(std::any_of(seen.begin(), seen.end(),
+                        [&](int blocks) { return blocks > before && blocks < after; }));
+    const QString shown = w->rtfMesreceive->Text();
+    int at = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int next = shown.indexOf(message(i));
+        QVERIFY2(next >= at && shown.count(message(i)) == 1, qPrintable(message(i)));
+        at = next;
+    }
 }
 
 void tst_frmChat::scrollBarComesOnlyWithTextThatNeedsIt_data()
