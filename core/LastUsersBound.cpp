@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
-#include "platform/Cp1252.h"
+#include "platform/Cp1252Kept.h"
 #include "platform/TextLines.h"
 
 #include <QDateTime>
@@ -262,8 +262,8 @@ QList<UserFile::Planned> SavedFiles(const AppContext &ctx, const QString &listPa
                             dayText(u.claimed.lastDay)}
                     .join(kTab);
     }
-    return {{savedPath(listPath), Cp1252::fromUnicode(keys.join(kCrLf)), {}},
-            {seenPath(listPath), Cp1252::fromUnicode(seen.join(kCrLf)), {}}};
+    return {{savedPath(listPath), Cp1252Kept::fromUnicode(keys.join(kCrLf)), {}},
+            {seenPath(listPath), Cp1252Kept::fromUnicode(seen.join(kCrLf)), {}}};
 }
 
 void SaveSaved(AppContext &ctx, const QString &listPath)

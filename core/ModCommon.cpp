@@ -1,6 +1,6 @@
 #include "core/ModCommon.h"
 
-#include "platform/Cp1252.h"
+#include "platform/Cp1252Kept.h"
 #include "platform/Launcher.h"
 #include "platform/WindowDrag.h"
 #include "platform/pim/PimStore.h"
@@ -93,7 +93,7 @@ QString ReadFileText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return Cp1252::toUnicode(file.readAll());
+    return Cp1252Kept::toUnicode(file.readAll());
 }
 
 QString CleanClipboardText(const QString &text)

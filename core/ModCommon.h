@@ -30,7 +30,8 @@ QString FunctionKeyName(int key);
 
 // True when the file exists and holds at least one byte.
 bool FileExists(const QString &path);
-// The whole file as Windows-1252 text; "" when missing or empty.
+// The whole file as Windows-1252 text, with what 1252 lacks read back from
+// "&#N;" (Cp1252Kept); "" when missing or empty.
 QString ReadFileText(const QString &path);
 // The clipboard's text without surrounding spaces and without one final CR LF.
 QString GetClipboardText();

@@ -15,7 +15,7 @@
 #include "core/SendWindow.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
-#include "platform/Cp1252.h"
+#include "platform/Cp1252Kept.h"
 #include "platform/SafeName.h"
 #include "platform/TextLines.h"
 
@@ -103,7 +103,7 @@ void SaveLastUsers(AppContext &ctx)
     // itself is what matters; without the others its users would only count
     // as met, and the error of the list's own write is the one reported.
     QList<UserFile::Planned> files = LastUsersBound::SavedFiles(ctx, path);
-    files.append({path, Cp1252::fromUnicode(lines.join(kCrLf)), {}});
+    files.append({path, Cp1252Kept::fromUnicode(lines.join(kCrLf)), {}});
     if (UserFile::WriteAll(files) || files.last().error.isEmpty())
         return;
     ctx.prompt().notify(QStringLiteral("The list of offline users could not be saved: ") +

@@ -154,14 +154,16 @@ void tst_ModCommon::fileReaders()
     QFile(empty).open(QIODevice::WriteOnly);
     QFile f(text);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("caf\xe9 \x80");
+    // What Windows-1252 lacks is kept as its number; a reference to a
+    // letter 1252 has is no reference of ours and stays as it is.
+    f.write("caf\xe9 \x80 &#1046;&#38;#&#233;");
     f.close();
     QVERIFY(!ModCommon::FileExists(empty));
     QVERIFY(!ModCommon::FileExists(dir.filePath(QStringLiteral("missing"))));
     QVERIFY(!ModCommon::FileExists(dir.path()));
     QVERIFY(ModCommon::FileExists(text));
     QCOMPARE(ModCommon::ReadFileText(empty), QString());
-    QCOMPARE(ModCommon::ReadFileText(text), QStringLiteral("café €"));
+    QCOMPARE(ModCommon::ReadFileText(text), QStringLiteral("café € Ж&#&#233;"));
 }
 
 void tst_ModCommon::shellOpenNeverUsesAShell()

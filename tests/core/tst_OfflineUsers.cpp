@@ -134,14 +134,23 @@ void tst_OfflineUsers::savedFileRoundTripsInUpperCase()
 {
     addUser("bob@PC5 5 robot Bobby sales");
     addUser("jos\u00e9@PC7 7 FEMALE - -");
+    // A name in a script Windows-1252 lacks is kept whole, not as "?".
+    addUser("\u0418\u0432\u0430\u043d@PC8 8 MALE \u0418\u0432\u0430\u043d "
+            "\u043e\u0442\u0434\u0435\u043b");
     ModOffline::mnuUsrSaveToOffline(ctx(), "10.9.0.5");
     ModOffline::mnuUsrSaveToOffline(ctx(), "10.9.0.7");
+    ModOffline::mnuUsrSaveToOffline(ctx(), "10.9.0.8");
     ModOffline::SaveLastUsers(ctx());
-    QCOMPARE(readList(), QByteArray("BOB@PC5\trobot\tBobby\tSALES\r\nJOS\xc9@PC7\tFEMALE\t\t"));
+    QCOMPARE(readList(),
+             QByteArray("BOB@PC5\trobot\tBobby\tSALES\r\nJOS\xc9@PC7\tFEMALE\t\t\r\n"
+                        "&#1048;&#1042;&#1040;&#1053;@PC8\tMALE\t"
+                        "&#1048;&#1074;&#1072;&#1085;\t&#1054;&#1058;&#1044;&#1045;&#1051;"));
 
     ctx().lvwLastUsers.clear();
     ModOffline::LoadLastUsers(ctx());
-    QCOMPARE(entries(), "BOB@PC5|ROBOT|BOBBY|SALES\nJOS\u00c9@PC7|FEMALE||");
+    QCOMPARE(entries(), "BOB@PC5|ROBOT|BOBBY|SALES\nJOS\u00c9@PC7|FEMALE||\n"
+                        "\u0418\u0412\u0410\u041d@PC8|MALE|\u0418\u0412\u0410\u041d|"
+                        "\u041e\u0422\u0414\u0415\u041b");
 }
 
 void tst_OfflineUsers::noFileGivesAnEmptyListAndExitWritesAnEmptyFile()

@@ -56,6 +56,9 @@ void tst_ChatShortcuts::fileLoadsAndRewrites_data()
         << QByteArray("ann|pc1|a|extra|more\r\n") << QByteArray("ANN|PC1|A\r\n");
     QTest::newRow("8-bit names kept")
         << QByteArray("j\xf6rg|pc1|j\r\n") << QByteArray("J\xd6RG|PC1|J\r\n");
+    QTest::newRow("names in another script kept")
+        << QByteArray("&#1080;&#1074;&#1072;&#1085;|pc1|i\r\n")
+        << QByteArray("&#1048;&#1042;&#1040;&#1053;|PC1|I\r\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
 }
 
