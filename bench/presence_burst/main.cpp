@@ -15,8 +15,12 @@
 // and 6 s after it with another log-in held for the next card ("held").
 // Each phase runs with log-in pop-ups off in the copy's settings and on (the
 // default), round by round in turn, and the window must handle the storm with
-// pop-ups within 1.2 times the time without.
-// Usage: bench_presence_burst [peers] [rounds] (5 rounds by default); without
+// pop-ups within 1.2 times the time without: the median of the ratios of the
+// rounds taken back to back. The window's time for one storm falls into two
+// groups a third apart on a quiet machine, with pop-ups and without alike, so
+// a median of each side's times compares whichever group happened to hold
+// five of nine rounds; the pairs weigh a slow moment on both sides alike.
+// Usage: bench_presence_burst [peers] [rounds] (9 rounds by default); without
 // peers it runs 1000, 10000 and 20000. --phase NAME runs one phase; --popups
 // or --no-popups runs only one of the two. The copy runs offscreen; --display
 // :N shows its windows on that X display instead.
@@ -407,7 +411,9 @@ int main(int argc, char **argv)
     const QString onlyPhase = option(QStringLiteral("--phase"));
     const std::vector<int> sizes =
         !args.isEmpty() ? std::vector<int>{args[0].toInt()} : std::vector<int>{1000, 10000, 20000};
-    const int rounds = args.size() > 1 ? args[1].toInt() : 5;
+    // Rounds of either kind range over a factor of two on a quiet machine:
+    // nine keep a stray one out of the median.
+    const int rounds = args.size() > 1 ? args[1].toInt() : 9;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -428,10 +434,18 @@ int main(int argc, char **argv)
             const double onMs = onlyOff ? 0 : on.report(n);
             if (onlyOn || onlyOff)
                 continue;
-            const double ratio = offMs > 0 ? onMs / offMs : 0;
+            std::vector<double> ratios;
+            for (size_t i = 0; i < on.window.size() && i < off.window.size(); ++i) {
+                if (on.window[i] > 0 && off.window[i] > 0)
+                    ratios.push_back(on.window[i] / off.window[i]);
+            }
+            const double ratio = ratios.size() == size_t(rounds) ? median(ratios) : 0;
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
             std::printf("%5d peers, %s: the window handled the storm in %.1f ms with pop-ups, "
-                        "%.2f times the %.1f ms without [goal <= %.1f: %s]\n",
-                        n, phase.name, onMs, ratio, offMs, kGoalPopupRatio,
+                        "%.1f ms without (medians); pop-ups on against off, round by round: "
+                        "median %.2f (%.2f-%.2f) [goal <= %.1f: %s]\n",
+                        n, phase.name, onMs, offMs, ratio, ratios.empty() ? 0 : *low,
+                        ratios.empty() ? 0 : *high, kGoalPopupRatio,
                         verdict(ratio > 0 && ratio <= kGoalPopupRatio));
             std::fflush(stdout);
         }

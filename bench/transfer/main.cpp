@@ -7,7 +7,7 @@
 // receives (the window's thread for the copy; when it is near the whole time,
 // the receiver is what bounds the speed), and the receiving process's
 // resident memory before and at its peak during each copy.
-// Usage: bench_transfer [megabytes]   (default 1000, i.e. 1 GB). The files go
+// Usage: bench_transfer [MiB]   (default 1024, i.e. 1 GiB). The files go
 // under the temporary folder ($TMPDIR, else /tmp): point it at the disk the
 // users' files are on where /tmp is in memory.
 #include "bench/BenchTransferCopy.h"
@@ -326,8 +326,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--send") == 0)
         return runSendingCopy(QString::fromLocal8Bit(argv[2]));
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1000;
-    const qint64 bytes = megabytes * 1000 * 1000;
+    const qint64 mebibytes = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const qint64 bytes = mebibytes * 1024 * 1024;
 
     Copy receiver(kReceiverAddress);
     if (!receiver.started) {
@@ -349,7 +349,9 @@ int main(int argc, char **argv)
 
     // Each way in turn, so a warm page cache or a busy moment of the machine
     // favours none.
-    constexpr int kRuns = 5;
+    // A gigabyte crosses loopback in a third of a second, where a moment's
+    // scheduling weighs: nine pairs keep one such moment out of the median.
+    constexpr int kRuns = 9;
     Result plain[kRuns];
     Result copies[kRuns];
     Result item[kRuns];
