@@ -8,6 +8,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -16,9 +21,80 @@ int Px(int twips)
     return Twips::ToPixels(twips);
 }
 
+// Widths given to names that share a line: a name narrower than its fair
+// part keeps its whole width, and what it leaves goes to the wider ones.
+QList<int> sharedOut(const QList<int> &wanted, int room)
+{
+    QList<qsizetype> narrowFirst(wanted.size());
+    std::iota(narrowFirst.begin(), narrowFirst.end(), 0);
+    std::stable_sort(narrowFirst.begin(), narrowFirst.end(),
+                     [&](qsizetype a, qsizetype b) { return wanted.at(a) < wanted.at(b); });
+    QList<int> given(wanted.size(), 0);
+    qsizetype open = wanted.size();
+    for (const qsizetype i : narrowFirst) {
+        given[i] = std::min(wanted.at(i), room / int(open));
+        room -= given.at(i);
+        --open;
+    }
+    return given;
+}
+
+// A card naming several users: "Dan", ", ", "Eve", " and ", "3 others".
+// Each name is shortened on its own, so that the words between them and the
+// count stay whole and the card still reads as so many people; nothing when
+// the line has no room for that.
+std::optional<QString> namesShortened(const QString &who, const QFontMetrics &metrics, int room)
+{
+    static const QRegularExpression between(QStringLiteral(", | and "));
+    static const QRegularExpression counted(QStringLiteral("^\\d+ others$"));
+    QStringList parts;
+    QStringList joins;
+    qsizetype from = 0;
+    for (auto it = between.globalMatch(who); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        parts << who.mid(from, match.capturedStart() - from);
+        joins << match.captured();
+        from = match.capturedEnd();
+    }
+    parts << who.mid(from);
+    if (joins.isEmpty())
+        return std::nullopt;
+    const bool count = counted.match(parts.last()).hasMatch();
+    int fixed = 0;
+    for (const QString &join : std::as_const(joins))
+        fixed += metrics.horizontalAdvance(join);
+    if (count)
+        fixed += metrics.horizontalAdvance(parts.last());
+    const qsizetype names = parts.size() - (count ? 1 : 0);
+    QList<int> wanted;
+    for (qsizetype i = 0; i < names; ++i)
+        wanted << metrics.horizontalAdvance(parts.at(i));
+    // Letters and the ellipsis of one name measured apart may come out a
+    // pixel wider together: a few tries with a little less room each.
+    for (int slack = 0; slack < 8; ++slack) {
+        const int left = room - fixed - slack * int(names);
+        if (left < int(names) * 2 * metrics.horizontalAdvance(QChar(0x2026)))
+            return std::nullopt;
+        const QList<int> given = sharedOut(wanted, left);
+        QString line;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            // A name given all it asked for stays whole: measured in whole
+            // pixels, it could otherwise lose its last letter to rounding.
+            const bool shortened = i < names && given.at(i) < wanted.at(i);
+            line += shortened ? metrics.elidedText(parts.at(i), Qt::ElideRight, given.at(i))
+                              : parts.at(i);
+            if (i < joins.size())
+                line += joins.at(i);
+        }
+        if (metrics.horizontalAdvance(line) <= room)
+            return line;
+    }
+    return std::nullopt;
+}
+
 // A notice longer than the label has room for keeps its last line (what
-// happened) and shortens its first (who) in the middle, so that a card
-// naming several users still says how many and what they did.
+// happened) and shortens its first (who): each name on its own, so that a
+// card naming several users still says how many and what they did.
 QString fitted(const QString &notice, const QLabel &label)
 {
     const QFontMetrics metrics(label.font());
@@ -31,15 +107,9 @@ QString fitted(const QString &notice, const QLabel &label)
     if (cut < 0 || fits(notice))
         return notice;
     const QString who = notice.left(cut);
-    // "Dan, Eve and 3 others": the names give way before the count does.
-    const qsizetype counted = who.lastIndexOf(QLatin1String(" and "));
-    if (counted > 0) {
-        const QString tail = who.mid(counted);
-        const int left = room.width() - metrics.horizontalAdvance(tail);
-        if (left > 4 * metrics.horizontalAdvance(QChar(0x2026)))
-            return metrics.elidedText(who.left(counted), Qt::ElideRight, left) + tail +
-                   notice.mid(cut);
-    }
+    if (const std::optional<QString> names = namesShortened(who, metrics, room.width());
+        names && fits(*names + notice.mid(cut)))
+        return *names + notice.mid(cut);
     return metrics.elidedText(who, Qt::ElideMiddle, room.width()) + notice.mid(cut);
 }
 

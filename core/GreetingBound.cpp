@@ -14,28 +14,73 @@ GreetingBound::GreetingBound(const Clock &clock, Defer defer, Show show)
     QObject::connect(&tmrHeld, &QTimer::timeout, [this] { showHeld(); });
 }
 
+namespace {
+
+template<typename Card> bool sameKind(const Card &a, const Card &b)
+{
+    return a.mode == b.mode && a.data == b.data;
+}
+
+} // namespace
+
 void GreetingBound::notify(int mode, const QString &name, const QString &data, const QString &sound)
 {
     // In a storm every notice lands here with a card on screen or just shown:
     // it joins the last held card, which costs a comparison or two.
-    const auto sameKind = [&](const Held &h) {
-        return h.mode == mode && h.data == data;
-    };
+    const Held kind{mode, data, QString(), {}, {}, 0};
     Held *into = nullptr;
-    if (!mHeld.isEmpty() && sameKind(mHeld.last()))
+    // Only user notices name who did it; an item's card tells just what came.
+    if (const qsizetype at = mode == 1 ? cardNaming(name) : -1; at >= 0) {
+        if (sameKind(mHeld.at(at), kind))
+            into = &mHeld[at];
+        else
+            takeOff(at, name);
+    }
+    if (!into && !mHeld.isEmpty() && sameKind(mHeld.last(), kind))
         into = &mHeld.last();
-    else if (mHeld.size() >= kMaxHeldCards) {
-        const auto last =
-            std::find_if(mHeld.rbegin(), mHeld.rend(), [&](const Held &h) { return sameKind(h); });
+    else if (!into && mHeld.size() >= kMaxHeldCards) {
+        const auto last = std::find_if(mHeld.rbegin(), mHeld.rend(),
+                                       [&](const Held &h) { return sameKind(h, kind); });
         if (last != mHeld.rend())
             into = &*last;
     }
     if (!into) {
-        mHeld.append(Held{mode, data, QString(), {}, {}, 0});
+        mHeld.append(kind);
         into = &mHeld.last();
     }
     join(*into, name, sound);
     showHeld();
+}
+
+qsizetype GreetingBound::cardNaming(const QString &name) const
+{
+    for (qsizetype i = 0; i < mHeld.size(); ++i) {
+        if (mHeld.at(i).mode == 1 && mHeld.at(i).told.contains(name))
+            return i;
+    }
+    return -1;
+}
+
+void GreetingBound::takeOff(qsizetype at, const QString &name)
+{
+    Held &held = mHeld[at];
+    held.names.erase(held.told.take(name));
+    if (--held.count > 0)
+        return;
+    mHeld.removeAt(at);
+    // Two cards of one kind side by side would only be shown one after the
+    // other: the later one's names join the earlier card.
+    if (at == 0 || at >= mHeld.size() || !sameKind(mHeld.at(at - 1), mHeld.at(at)))
+        return;
+    Held &earlier = mHeld[at - 1];
+    const Held later = mHeld.takeAt(at);
+    for (const auto &[order, joined] : later.names) {
+        earlier.names.emplace(order, joined);
+        earlier.told.insert(joined, order);
+    }
+    earlier.count += later.count;
+    if (earlier.sound.isEmpty())
+        earlier.sound = later.sound;
 }
 
 void GreetingBound::join(Held &held, const QString &name, const QString &sound)
@@ -43,14 +88,14 @@ void GreetingBound::join(Held &held, const QString &name, const QString &sound)
     if (held.sound.isEmpty())
         held.sound = sound;
     // The same name twice on one card is one notice.
+    if (held.told.contains(name))
+        return;
     if (held.told.size() < kNamesKept) {
-        if (held.told.contains(name))
-            return;
-        held.told.insert(name);
+        const quint64 order = mJoined++;
+        held.told.insert(name, order);
+        held.names.emplace(order, name);
     }
     ++held.count;
-    if (held.names.size() < kNamesOnCard)
-        held.names.append(name);
 }
 
 void GreetingBound::showHeld()
@@ -85,7 +130,10 @@ GreetingBound::Card GreetingBound::takeCard()
     if (mHeld.isEmpty())
         return {};
     const Held held = mHeld.takeFirst();
-    return Card{held.mode, namesOnCard(held.names, held.count), held.data, held.sound};
+    QStringList first;
+    for (auto it = held.names.begin(); it != held.names.end() && first.size() < kNamesOnCard; ++it)
+        first << it->second;
+    return Card{held.mode, namesOnCard(first, held.count), held.data, held.sound};
 }
 
 void GreetingBound::ended()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class Clock;
@@ -24,6 +25,11 @@ class Clock;
 // its one sound as it appears. The cards held are bounded too: past a few, a
 // notice joins the last card of its kind, so a storm of any size waits as a
 // handful of cards.
+//
+// Joining an earlier card must not make a user's last card tell an older
+// story than the user tree: a user's newer notice takes him off the card that
+// waits with his older one. So a user is named on one waiting card at most,
+// and that card says what he did last.
 class GreetingBound
 {
 public:
@@ -70,10 +76,16 @@ private:
         int mode;
         QString data;
         QString sound;
-        QStringList names;  // the first few
-        QSet<QString> told; // every name on the card, each counted once
-        int count = 0;
+        // Every name told apart on the card, by the order it joined in.
+        std::map<quint64, QString> names;
+        QHash<QString, quint64> told;
+        int count = 0; // the names told apart and the notices past them
     };
+    // The waiting user notice that names him, if any; it is the only one.
+    qsizetype cardNaming(const QString &name) const;
+    // Takes the name off the waiting card at; a card left empty goes, and the
+    // cards of one kind it stood between become one.
+    void takeOff(qsizetype at, const QString &name);
     void join(Held &held, const QString &name, const QString &sound);
     Card takeCard();
 
@@ -83,4 +95,5 @@ private:
     QList<Held> mHeld;
     int mAlive = 0;
     std::optional<qint64> mLastStartMs;
+    quint64 mJoined = 0;
 };

@@ -292,8 +292,42 @@ void SendQueuedOfflineFiles(AppContext &ctx, const MessageRecord &record)
 
 namespace {
 
+// A question whether what waits may go to another address stands for what
+// waited when it was asked. Once that has gone to the user, or the user has
+// been heard from again at the address noted for it, a late Yes must not make
+// the other address his: what is queued for him after that would go there
+// unasked. Each open question is marked by a child of the context, which
+// those events remove.
+const QString kOpenQuestion = QStringLiteral("queued items question");
+const char *const kFolder = "folder";
+const char *const kNoted = "noted";
+
+QObject *markOpenQuestion(AppContext &ctx, const QString &folder, const QString &noted)
+{
+    auto *mark = new QObject(&ctx.lifetime());
+    mark->setObjectName(kOpenQuestion);
+    mark->setProperty(kFolder, folder);
+    mark->setProperty(kNoted, noted);
+    return mark;
+}
+
+// Closes the open questions about folder; with heardAt, only those whose
+// noted address the user was heard from.
+void settleOpenQuestions(AppContext &ctx, const QString &folder, const QString &heardAt = {})
+{
+    const QList<QObject *> marks =
+        ctx.lifetime().findChildren<QObject *>(kOpenQuestion, Qt::FindDirectChildrenOnly);
+    for (QObject *mark : marks) {
+        if (mark->property(kFolder).toString() != folder)
+            continue;
+        if (heardAt.isEmpty() || mark->property(kNoted).toString() == heardAt)
+            delete mark;
+    }
+}
+
 void deliver(AppContext &ctx, const MessageRecord &record, const QString &folder)
 {
+    settleOpenQuestions(ctx, folder);
     SendQueuedOfflineMessage(ctx, record.f2, folder);
     offerQueuedFiles(ctx, record, folder);
 }
@@ -340,6 +374,8 @@ QString deliveryQuestion(const AppContext &ctx, const MessageRecord &record, con
 
 void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &folder)
 {
+    // Heard from where the open questions knew him, the user is back there.
+    settleOpenQuestions(ctx, folder, record.f2);
     const bool messages = OfflineQueue::MessagesWait(folder);
     const bool copies = OfflineQueue::CopiesWait(folder);
     if (!messages && !copies)
@@ -356,12 +392,15 @@ void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &
     const QString key = record.f3.toUpper() + QLatin1Char('@') + record.f1.toUpper();
     const QString address = record.f2;
     const QString question = deliveryQuestion(ctx, record, noted, whatWaits(messages, copies));
-    QObject *lifetime = &ctx.lifetime();
+    const QPointer<QObject> open = markOpenQuestion(ctx, folder, noted);
     ctx.prompt().askLater(question, QStringLiteral("Velmora"), PromptService::Buttons::YesNo,
                           PromptService::Icon::Question,
-                          [&ctx, lifetime = QPointer<QObject>(lifetime), record, folder, key,
-                           address](PromptService::Answer answer) {
-                              if (!lifetime || answer != PromptService::Answer::Yes)
+                          [&ctx, open, record, folder, key, address](PromptService::Answer answer) {
+                              // Gone with the program, or settled meanwhile.
+                              if (!open)
+                                  return;
+                              delete open.data();
+                              if (answer != PromptService::Answer::Yes)
                                   return;
                               // Still him, still there: otherwise what waits keeps waiting.
                               const UserPtr user = ctx.Users.value(address);

@@ -45,6 +45,9 @@ PluginLink::PluginLink(AppContext &ctx)
                   kFirstRequestMs);
         releaseConnection();
     });
+    mMomentToAsk.setSingleShot(true);
+    mMomentToAsk.setInterval(kAskMs);
+    connect(&mMomentToAsk, &QTimer::timeout, this, &PluginLink::wnsPlugIn_ConnectionRequest);
 }
 
 PluginLink::~PluginLink() = default;
@@ -86,6 +89,7 @@ void PluginLink::StopPlugin()
 void PluginLink::releaseConnection()
 {
     mFirstRequest.stop();
+    mMomentToAsk.stop();
     mCtx.PluginConnected = false;
     mPending.clear();
     if (!mConnection)
@@ -95,31 +99,67 @@ void PluginLink::releaseConnection()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    // The place is free: a connection that waits for it takes it.
+    takeUpWaiting();
+}
+
+void PluginLink::takeUpWaiting()
+{
+    QMetaObject::invokeMethod(this, &PluginLink::wnsPlugIn_ConnectionRequest, Qt::QueuedConnection);
 }
 
 void PluginLink::wnsPlugIn_ConnectionRequest()
 {
-    while (QTcpSocket *socket = mListener->nextPendingConnection()) {
-        // One add-in at a time, and only from this computer.
-        if (mConnection || !socket->peerAddress().isLoopback()) {
-            qCWarning(lcCore, "add-in connection from %s refused: %s",
-                      qUtf8Printable(socket->peerAddress().toString()),
-                      mConnection ? "one is already connected" : "not from this computer");
-            socket->abort();
-            socket->deleteLater();
+    // Connections not yet taken wait in the listener's queue, which is
+    // bounded; past it the system holds them back.
+    while (mListener->hasPendingConnections()) {
+        // A connection in its moment to ask keeps newcomers waiting; the
+        // moment's end, or its first request, brings them back here.
+        if (mConnection && !mCtx.PluginConnected && mMomentToAsk.isActive())
+            return;
+        QTcpSocket *socket = mListener->nextPendingConnection();
+        // Only from this computer, and one add-in at a time: one that has
+        // asked keeps its place.
+        if (!socket->peerAddress().isLoopback()) {
+            refuse(socket, "not from this computer");
             continue;
         }
-        mConnection = socket;
-        connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
-        connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
-        connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
-        socket->write(mCtx.wireCodePage().fromUnicode(Greeting()));
-        // What the add-in does not read waits here, not in the kernel's
-        // buffers, where it could not be counted.
-        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
-        // Connected, not yet the add-in: that it is once it asks.
-        mFirstRequest.start();
+        if (mConnection && mCtx.PluginConnected) {
+            refuse(socket, "one is already connected");
+            continue;
+        }
+        if (mConnection) {
+            qCInfo(lcCore, "add-in connection closed: it asked for nothing, and another came");
+            releaseConnection();
+        }
+        accept(socket);
     }
+}
+
+void PluginLink::refuse(QTcpSocket *socket, const char *why)
+{
+    if (!mRefusalLogged)
+        qCWarning(lcCore, "add-in connection from %s refused: %s",
+                  qUtf8Printable(socket->peerAddress().toString()), why);
+    mRefusalLogged = true;
+    socket->abort();
+    socket->deleteLater();
+}
+
+void PluginLink::accept(QTcpSocket *socket)
+{
+    mConnection = socket;
+    mRefusalLogged = false;
+    connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
+    connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
+    connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
+    socket->write(mCtx.wireCodePage().fromUnicode(Greeting()));
+    // What the add-in does not read waits here, not in the kernel's
+    // buffers, where it could not be counted.
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+    // Connected, not yet the add-in: that it is once it asks.
+    mFirstRequest.start();
+    mMomentToAsk.start();
 }
 
 void PluginLink::wnsPlugIn_DataArrival()
@@ -171,7 +211,10 @@ void PluginLink::HandlePluginMessage(const QString &text)
         return;
     if (!mCtx.PluginConnected) {
         mFirstRequest.stop();
+        mMomentToAsk.stop();
         mCtx.PluginConnected = true;
+        // Those that waited for the place will not get it.
+        takeUpWaiting();
     }
     const QString list = BuildPluginUserList();
     if (list.isEmpty())

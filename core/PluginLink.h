@@ -19,7 +19,11 @@ struct MessageRecord;
 // user list. So a connection counts as the add-in (PluginConnected, which
 // holds the Exit command back) from its first request on, and one that has
 // not asked within kFirstRequestMs of the greeting is closed, leaving the
-// place to the add-in.
+// place to the add-in. Nor may a program that connects again the moment it
+// is closed keep the add-in out: while the connection has asked nothing, a
+// newcomer takes its place. A connection is given kAskMs to ask before a
+// newcomer may take it; the newcomer waits meanwhile rather than being turned
+// away, so two that come together are each heard in turn.
 class PluginLink : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,9 @@ public:
     static constexpr qint64 kMaxUnwritten = 8 << 20;
     // The add-in asks for the list as soon as it is greeted.
     static constexpr int kFirstRequestMs = 5000;
+    // How long a connection keeps its place against a newcomer before it
+    // has asked: ample for an add-in that asks as soon as it is greeted.
+    static constexpr int kAskMs = 1000;
 
     explicit PluginLink(AppContext &ctx);
     ~PluginLink() override;
@@ -60,6 +67,10 @@ private:
     void wnsPlugIn_Close();
     void wnsPlugIn_Error(QAbstractSocket::SocketError error);
     void releaseConnection();
+    void accept(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket, const char *why);
+    // Takes up the connections that wait, once their turn may have come.
+    void takeUpWaiting();
     void HandlePluginMessage(const QString &text);
     QString BuildPluginUserList() const;
 
@@ -70,4 +81,9 @@ private:
     QByteArray mPending;
     // Runs from the greeting to the first request.
     QTimer mFirstRequest;
+    // Runs for kAskMs from the greeting: the connection's moment to ask.
+    QTimer mMomentToAsk;
+    // A program that connects again and again is turned away as often: the
+    // log says so once for each connection that holds the place.
+    bool mRefusalLogged = false;
 };

@@ -1,10 +1,28 @@
 #include "platform/MessageBoxPrompt.h"
 
 #include "platform/DesignFont.h"
+#include "platform/WindowCascade.h"
 
 #include <QMessageBox>
 
 namespace {
+
+// Notices that come in a row open where each box opens, right on top of the
+// one before, which then cannot be seen at all: each box steps aside from
+// the boxes already open, as the offers of received items do.
+class NoticeBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // Placed and sized by now, not yet on the screen.
+        QMessageBox::showEvent(event);
+        move(WindowCascade::FreeSpot(*this, pos()));
+    }
+};
 
 QMessageBox::Icon toIcon(PromptService::Icon icon)
 {
@@ -57,7 +75,7 @@ QMessageBox *makeBox(const QString &text, const QString &title, PromptService::B
 {
     // A box can come before the main window, which otherwise loads the font.
     DesignFont::Install();
-    auto *box = new QMessageBox(toIcon(icon), title, text, toButtons(buttons));
+    auto *box = new NoticeBox(toIcon(icon), title, text, toButtons(buttons));
     box->setTextFormat(Qt::PlainText);
     return box;
 }

@@ -73,6 +73,8 @@ private slots:
     void windowsOpenedByPeersAreBoundedInTotal();
     void greetingsWaitForTheNextCard_data();
     void greetingsWaitForTheNextCard();
+    void lastCardOfEachUserMatchesTheTree_data();
+    void lastCardOfEachUserMatchesTheTree();
     void greetingStormsStartOnlyAFewCards();
     void greetingsOnlyForNews();
 
@@ -743,6 +745,25 @@ MessageRecord tst_Dispatcher::announcement(const QString &command, int n)
     return r;
 }
 
+namespace {
+
+// Kim, Max, Ned and Ray log in, Kim leaves; then four cards come to wait,
+// the last a log-in (lastIn) or a log-out; then Carol logs in, out, in and
+// out, of which the first steps are played.
+QStringList carolBehindFourCards(bool lastIn, int steps)
+{
+    const QStringList team{"0 LGN Kim", "500 LGN Max", "500 LGN Ned", "500 LGN Ray",
+                           "20000 QUT Kim"};
+    const QStringList waiting =
+        lastIn ? QStringList{"20100 QUT Max", "20200 LGN Pat", "20300 QUT Ned", "20400 LGN Lou"}
+               : QStringList{"20100 LGN Pat", "20200 QUT Max", "20300 LGN Lou", "20400 QUT Ned"};
+    const QStringList carol{"20500 LGN Carol", "20600 QUT Carol", "20700 LGN Carol",
+                            "20800 QUT Carol"};
+    return team + waiting + carol.first(steps);
+}
+
+} // namespace
+
 QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, QStringList *sounds)
 {
     allowGreetings();
@@ -772,8 +793,10 @@ QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, 
         for (; next < script.size() && script.at(next).section(' ', 0, 0).toInt() <= t; ++next) {
             const QString command = script.at(next).section(' ', 1, 1);
             const QString who = script.at(next).section(' ', 2);
-            const int count = who.startsWith('#') ? who.mid(1).toInt() : 1;
-            for (int n = 0; n < count; ++n) {
+            // "#300" names users 0 to 299, "#100+600" users 600 to 699.
+            const int count = who.startsWith('#') ? who.mid(1).section('+', 0, 0).toInt() : 1;
+            const int first = who.section('+', 1).toInt();
+            for (int n = first; n < first + count; ++n) {
                 const MessageRecord r = record(command, who, n);
                 dispatch(r, r.f2);
             }
@@ -825,13 +848,31 @@ void tst_Dispatcher::greetingsWaitForTheNextCard_data()
                        "30.00 " + user + "Carol" + in}
         << QStringList{"in", "out", "in"};
     // Log-ins and log-outs keep cards of their own, in the order they came;
-    // the same name twice on one card is one notice.
+    // a user's newer notice takes him off the card of his older one, and the
+    // same name twice on one card is one notice.
     QTest::newRow("in, out and in again while a card is up")
         << QStringList{"0 LGN Ann",   "500 LGN Bob", "600 LGN Cid", "700 QUT Bob",
                        "800 LGN Bob", "900 LGN Dee", "950 LGN Bob"}
-        << QStringList{"0.00 " + user + "Ann" + in, "10.00 " + user + "Bob and Cid" + in,
-                       "20.00 " + user + "Bob" + out, "30.00 " + user + "Bob and Dee" + in}
-        << QStringList{"in", "in", "out", "in"};
+        << QStringList{"0.00 " + user + "Ann" + in, "10.00 " + user + "Cid, Bob and Dee" + in}
+        << QStringList{"in", "in"};
+    // Four cards wait when Carol logs in, out, in and out: each of her
+    // notices moves her to the last waiting card of its kind.
+    const QStringList shownBefore{"0.00 " + user + "Kim" + in,
+                                  "10.00 " + user + "Max, Ned and Ray" + in,
+                                  "20.00 " + user + "Kim" + out};
+    const QStringList lastCards[] = {
+        {"30.00 " + user + "Max" + out, "40.00 " + user + "Pat" + in,
+         "50.00 " + user + "Ned and Carol" + out, "60.00 " + user + "Lou" + in},
+        {"30.00 " + user + "Pat" + in, "40.00 " + user + "Max" + out, "50.00 " + user + "Lou" + in,
+         "60.00 " + user + "Ned and Carol" + out}};
+    for (const bool lastIn : {true, false}) {
+        QStringList sounds{"in", "in", "out"};
+        for (const QString &card : lastCards[lastIn ? 0 : 1])
+            sounds << (card.endsWith(in) ? "in" : "out");
+        QTest::addRow("Carol in and out behind four cards, the last one a log-%s",
+                      lastIn ? "in" : "out")
+            << carolBehindFourCards(lastIn, 4) << shownBefore + lastCards[lastIn ? 0 : 1] << sounds;
+    }
     QTest::newRow("a notice on its own after a quiet spell shows at once")
         << QStringList{"0 LGN Ann", "15000 QUT Ann"}
         << QStringList{"0.00 " + user + "Ann" + in, "15.00 " + user + "Ann" + out}
@@ -844,25 +885,63 @@ void tst_Dispatcher::greetingsWaitForTheNextCard()
     QFETCH(QStringList, cards);
     QFETCH(QStringList, sounds);
     QStringList played;
-    QCOMPARE(playGreetings(script, 45000, &played), cards);
+    QCOMPARE(playGreetings(script, 65000, &played), cards);
     QCOMPARE(played, sounds);
+}
+
+void tst_Dispatcher::lastCardOfEachUserMatchesTheTree_data()
+{
+    QTest::addColumn<QStringList>("script");
+    for (int steps = 1; steps <= 4; ++steps) {
+        QTest::addRow("last waiting card a log-in, Carol's %d notices", steps)
+            << carolBehindFourCards(true, steps);
+        QTest::addRow("last waiting card a log-out, Carol's %d notices", steps)
+            << carolBehindFourCards(false, steps);
+    }
+}
+
+void tst_Dispatcher::lastCardOfEachUserMatchesTheTree()
+{
+    QFETCH(QStringList, script);
+    const QStringList cards = playGreetings(script, 65000);
+    // Who each card names, and what it says of them.
+    QHash<QString, QString> last;
+    for (const QString &card : cards) {
+        const QStringList fields = card.section(' ', 1).split("<DE>");
+        QCOMPARE(fields.size(), 4);
+        const QStringList names =
+            fields.at(2).split(QRegularExpression(QStringLiteral(", | and ")));
+        for (const QString &name : names)
+            last.insert(name, fields.at(3));
+    }
+    QVERIFY(last.contains("Carol"));
+    QStringList online;
+    for (const UserPtr &user : mA->ctx().Users.values())
+        online << user->Username();
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const bool inTree = online.contains(it.key().toUpper());
+        QVERIFY2(it.value() == (inTree ? "logged in." : "logged out."),
+                 qPrintable(it.key() + " is shown " + (inTree ? "on" : "off") +
+                            " line, the last card naming him says " + it.value() + "\n" +
+                            cards.join('\n')));
+    }
 }
 
 void tst_Dispatcher::greetingStormsStartOnlyAFewCards()
 {
     const QString user = "Velmo<DE>User<DE>";
-    // Ten thousand log in at once and leave a second later; then users
-    // flap in and out by the hundred while the second card is up.
+    // Ten thousand log in at once and leave a second later; then, while the
+    // second card is up, groups of users come and go in turn.
     QStringList sounds;
-    const QStringList cards =
-        playGreetings({"0 LGN #10000", "1000 QUT #10000", "12000 LGN #300", "12000 QUT #300",
-                       "12000 LGN #300", "12000 QUT #300", "12000 LGN #300", "12000 QUT #300"},
-                      70000, &sounds);
+    const QStringList cards = playGreetings(
+        {"0 LGN #10000", "1000 QUT #10000", "12000 LGN #600", "12000 QUT #100",
+         "12000 LGN #100+600", "12000 QUT #100+100", "12000 LGN #100+700", "12000 QUT #100+200"},
+        70000, &sounds);
     QCOMPARE(cards.mid(0, 2),
              (QStringList{"0.00 " + user + "User0, User1 and 9998 others<DE>logged in.",
                           "10.00 " + user + "User0, User1 and 9998 others<DE>logged out."}));
-    // The flapping waits as a few cards of its own kinds, in turn, and
-    // nobody is left out of them.
+    // The comings and goings wait as a few cards of their own kinds, in turn,
+    // and nobody is left out of them.
     QCOMPARE(cards.size(), 2 + GreetingBound::kMaxHeldCards);
     QCOMPARE(sounds.size(), cards.size());
     int named = 0;
@@ -873,9 +952,9 @@ void tst_Dispatcher::greetingStormsStartOnlyAFewCards()
         const QRegularExpression others("and (\\d+) others<DE>");
         named += 2 + others.match(cards.at(i)).captured(1).toInt();
     }
-    // Each of the 300 logged in three times and out three times, and a name
-    // is told once on a card: six rounds of 300 on four cards.
-    QCOMPARE(named, 4 * 300);
+    // Users 0 to 799 came or went, each told once, on the card of what he
+    // did last.
+    QCOMPARE(named, 800);
     QCOMPARE(mA->ctx().Greetings->heldCards(), 0);
 }
 

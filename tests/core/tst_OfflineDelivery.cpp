@@ -32,6 +32,8 @@ private slots:
     void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown_data();
     void queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown();
     void addressIsNotedWhereTheUserWasFirstHeardFrom();
+    void aLateYesChangesNothingOnceTheUserIsBack_data();
+    void aLateYesChangesNothingOnceTheUserIsBack();
 };
 
 namespace {
@@ -380,6 +382,72 @@ void tst_OfflineDelivery::addressIsNotedWhereTheUserWasFirstHeardFrom()
     OfflineQueue::NoteQueuedAddress(q.folder, q.to(), false);
     QCOMPARE(OfflineQueue::QueuedAddress(q.folder), TestNetwork::address(9));
     OfflineQueue::NoteQueuedAddress(q.folder, q.to(), true);
+    QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
+}
+
+void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack_data()
+{
+    QTest::addColumn<bool>("message"); // a message waits, else a file copy
+    QTest::newRow("a message, delivered when she came back") << true;
+    QTest::newRow("a file, offered when she came back") << false;
+}
+
+// Bob leaves open the question whether what waits for Carol may go to an
+// address she was never known at; meanwhile the real Carol comes back where
+// she is known. Bob's Yes then must not make the other address hers.
+void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
+{
+    QFETCH(bool, message);
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    AppContext &ctx = q.bob->ctx();
+    FakeWindowFactory windows(ctx);
+    const QString impostor = TestNetwork::address(9);
+    const QString key = QStringLiteral("CAROL@PC4");
+    LastUserEntry entry;
+    entry.displayName = QStringLiteral("Carol");
+    entry.gender = QStringLiteral("FEMALE");
+    entry.noted = HeardAt{q.to(), 5, QDate::currentDate().addDays(-1)};
+    ctx.lvwLastUsers.set(key, entry);
+    if (message)
+        QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 plan}"));
+    else
+        QVERIFY(writeFile(q.folder + "/File@D@plan.txt", "plan"));
+    OfflineQueue::SetQueuedAddress(q.folder, q.to());
+    q.bob->prompt().holdAnswers();
+
+    MessageRecord lgn;
+    lgn.f0 = QStringLiteral("LGN");
+    lgn.f1 = QStringLiteral("PC4");
+    lgn.f2 = impostor;
+    lgn.f3 = QStringLiteral("carol");
+    ctx.startForm->presence().AddUserFromRecord(lgn);
+    QCOMPARE(q.bob->prompt().heldCount(), 1);
+    // The real Carol, where she is known: what waits goes to her unasked.
+    lgn.f2 = q.to();
+    ctx.startForm->presence().AddUserFromRecord(lgn);
+    QCOMPARE(windows.sends.size(), message ? 0 : 1);
+    if (message) {
+        QVERIFY(!QFile::exists(q.folder + "/instant.mes"));
+        QVERIFY(q.carol.takeAnswerTexts(ctx).contains(QStringLiteral("CHF {\\rtf1 plan}")));
+    }
+
+    QVERIFY(q.bob->prompt().answerHeld(PromptService::Answer::Yes));
+    // Nothing went to the other address, and Carol is known where she was.
+    QCOMPARE(windows.sends.size(), message ? 0 : 1);
+    QCOMPARE(OfflineQueue::LastKnownAddress(ctx, key), q.to());
+    QVERIFY(OfflineQueue::QueuedAddress(q.folder) != impostor);
+
+    // What Bob queues for her next waits for her where she is known; the
+    // other address gets it no more than before.
+    OfflineQueue::NoteQueuedAddress(q.folder, OfflineQueue::LastKnownAddress(ctx, key),
+                                    !OfflineQueue::MessagesWait(q.folder) &&
+                                        !OfflineQueue::CopiesWait(q.folder));
+    QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 later}"));
+    ctx.startForm->presence().RemoveFromUserList(impostor);
+    lgn.f2 = impostor;
+    ctx.startForm->presence().AddUserFromRecord(lgn);
+    QVERIFY(QFile::exists(q.folder + "/instant.mes"));
     QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
 }
 

@@ -33,6 +33,7 @@ private slots:
     void changesGoOnlyToAConnectedAddin();
     void anAddinThatStopsReadingIsCutOff();
     void aClientThatNeverAsksHoldsNothing();
+    void aClientThatComesBackAtOnceCannotKeepTheAddinOut();
 
 private:
     std::unique_ptr<TestCopy> mCopy;
@@ -94,6 +95,30 @@ public:
     }
     QTcpSocket &socket() { return mSocket; }
     QByteArray mReceived;
+
+private:
+    QTcpSocket mSocket;
+};
+
+// A local program that holds the add-in's port and says nothing: closed, it
+// connects again at once.
+class Squatter
+{
+public:
+    explicit Squatter(const QHostAddress &host)
+    {
+        QObject::connect(&mSocket, &QTcpSocket::readyRead, [this] {
+            if (mSocket.readAll().startsWith("HLO;"))
+                ++greeted;
+        });
+        QObject::connect(&mSocket, &QTcpSocket::disconnected, [this, host] {
+            QMetaObject::invokeMethod(
+                &mSocket, [this, host] { mSocket.connectToHost(host, PluginLink::kPort); },
+                Qt::QueuedConnection);
+        });
+        mSocket.connectToHost(host, PluginLink::kPort);
+    }
+    int greeted = 0;
 
 private:
     QTcpSocket mSocket;
@@ -297,6 +322,44 @@ void tst_PluginLink::changesGoOnlyToAConnectedAddin()
     QVERIFY(addin.waitClosed());
     QVERIFY(!ctx.PluginConnected);
     QVERIFY(!ctx.wnsPlugIn->isListening());
+}
+
+// A program that connects again the moment it is closed would hold the one
+// place for good if it kept it until its time to ask ran out: while it has
+// asked nothing, the add-in that comes takes its place, and keeps it.
+void tst_PluginLink::aClientThatComesBackAtOnceCannotKeepTheAddinOut()
+{
+    AppContext &ctx = mCopy->ctx();
+    Squatter squatter(mCopy->address());
+    QTRY_COMPARE_WITH_TIMEOUT(squatter.greeted, 1, 5000);
+    constexpr int kTries = 10;
+    int listed = 0;
+    for (int i = 0; i < kTries; ++i) {
+        AddinClient addin(mCopy->address());
+        const QByteArray greeting = Cp1252::fromUnicode(PluginLink::Greeting());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return addin.mReceived.startsWith(greeting) ||
+                       addin.socket().state() == QAbstractSocket::UnconnectedState;
+            },
+            5000));
+        if (!addin.mReceived.startsWith(greeting))
+            continue;
+        addin.send(ult());
+        if (!addin.waitRecords(1))
+            continue;
+        ++listed;
+        // Asked, it is the add-in: the squatter, back at once, does not
+        // take the place from it.
+        QVERIFY(ctx.PluginConnected);
+        QVERIFY(!addin.waitClosed(PluginLink::kAskMs + 500));
+        QCOMPARE(addin.records().size(), 1);
+        addin.socket().disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!ctx.PluginConnected, 5000);
+    }
+    QCOMPARE(listed, kTries);
+    // The squatter held the place again after each add-in had gone.
+    QTRY_VERIFY_WITH_TIMEOUT(squatter.greeted > kTries, 5000);
 }
 
 VELMORA_TEST(tst_PluginLink)

@@ -4,7 +4,10 @@
 
 #include "support/TestRegistry.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +24,7 @@ private slots:
     void secondCardStandsAboveTheFirst();
     void onlyTheCardIsSeen();
     void showsPlainTextWithoutTakingTheFocus();
+    void longNamesLeaveWhatHappenedInSight_data();
     void longNamesLeaveWhatHappenedInSight();
     void goesAwayWhenItsTimeIsUp();
 };
@@ -103,26 +107,44 @@ void tst_frmGreeting::showsPlainTextWithoutTakingTheFocus()
     QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
+void tst_frmGreeting::longNamesLeaveWhatHappenedInSight_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("shown"); // a pattern; … is the ellipsis
+    // Each name is shortened on its own: the card still reads as so many
+    // people, with the words between them, the count and the event whole.
+    QTest::newRow("two long names")
+        << "Alexandra Konstantinopoulou and Bartholomew Featherstonehaugh\n logged in."
+        << "^Ale[a-z]*… and Bar[a-z]*…\n logged in\\.$";
+    QTest::newRow("a short name and a long one")
+        << "Dan and Bartholomew Featherstonehaugh\n logged out."
+        << "^Dan and Barth[^…]*…\n logged out\\.$";
+    QTest::newRow("two names and a count")
+        << "Margaret Thompson, Christopher Williams and 4 others\n logged in."
+        << "^M[a-z]*…, C[a-z]*… and 4 others\n logged in\\.$";
+    QTest::newRow("one long name") << "Alexandra Konstantinopoulou-Featherstonehaugh\n logged in."
+                                   << "^Alex[^…]*…[a-z]+\n logged in\\.$";
+    QTest::newRow("a notice that fits is left as it is")
+        << "Dan, Eve and 3 others\n logged in."
+        << "^Dan, Eve and 3 others\n logged in\\.$";
+}
+
 void tst_frmGreeting::longNamesLeaveWhatHappenedInSight()
 {
+    QFETCH(QString, notice);
+    QFETCH(QString, shown);
     // In the font the program shows it in.
     QVERIFY(DesignFont::Install());
-    frmGreeting form(
-        QStringLiteral("Margaret Thompson, Christopher Williams and 4 others\n logged in."));
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Tahoma"));
+    frmGreeting form(notice);
     const QLabel &label = *form.lblStatus;
-    const QString shown = label.text();
-    // All of it laid out within the label, the count and the event included.
+    // All of it laid out within the label, on the two lines it has room for.
     const QRect room(QPoint(0, 0), label.size());
-    QVERIFY(QFontMetrics(label.font())
-                .boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, shown)
-                .height() <= room.height());
-    QVERIFY2(shown.startsWith("Marg") &&
-                 shown.endsWith(QString::fromUtf8(" and 4 others\n logged in.")),
-             qPrintable(shown));
-    QVERIFY(shown.contains(QChar(0x2026)));
-    // A notice that fits is left as it is.
-    QCOMPARE(frmGreeting(QStringLiteral("Dan, Eve and 3 others\n logged in.")).lblStatus->text(),
-             QStringLiteral("Dan, Eve and 3 others\n logged in."));
+    const QFontMetrics metrics(label.font());
+    QVERIFY(metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, label.text()).height() <=
+            room.height());
+    QVERIFY(metrics.horizontalAdvance(label.text().section('\n', 0, 0)) <= room.width());
+    QVERIFY2(QRegularExpression(shown).match(label.text()).hasMatch(), qPrintable(label.text()));
 }
 
 void tst_frmGreeting::goesAwayWhenItsTimeIsUp()

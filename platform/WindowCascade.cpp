@@ -1,4 +1,4 @@
-#include "core/WindowCascade.h"
+#include "platform/WindowCascade.h"
 
 #include "platform/FramePlace.h"
 
