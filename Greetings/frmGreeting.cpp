@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -39,36 +40,49 @@ QList<int> sharedOut(const QList<int> &wanted, int room)
     return given;
 }
 
-// A card naming several users: "Dan", ", ", "Eve", " and ", "3 others".
-// Each name is shortened on its own, so that the words between them and the
-// count stay whole and the card still reads as so many people; nothing when
-// the line has no room for that.
-std::optional<QString> namesShortened(const QString &who, const QFontMetrics &metrics, int room)
+// The first line of a card naming several users: the names, the words
+// between them and, last, perhaps a count: "Dan", ", ", "Eve", " and ",
+// "3 others".
+struct NamesLine
 {
-    static const QRegularExpression between(QStringLiteral(", | and "));
-    static const QRegularExpression counted(QStringLiteral("^\\d+ others$"));
     QStringList parts;
     QStringList joins;
+    bool counted = false;
+    qsizetype names() const { return parts.size() - (counted ? 1 : 0); }
+};
+
+NamesLine split(const QString &who)
+{
+    static const QRegularExpression between(QStringLiteral(", | and "));
+    static const QRegularExpression count(QStringLiteral("^\\d+ others$"));
+    NamesLine line;
     qsizetype from = 0;
     for (auto it = between.globalMatch(who); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        parts << who.mid(from, match.capturedStart() - from);
-        joins << match.captured();
+        line.parts << who.mid(from, match.capturedStart() - from);
+        line.joins << match.captured();
         from = match.capturedEnd();
     }
-    parts << who.mid(from);
-    if (joins.isEmpty())
-        return std::nullopt;
-    const bool count = counted.match(parts.last()).hasMatch();
+    line.parts << who.mid(from);
+    line.counted = count.match(line.parts.last()).hasMatch();
+    return line;
+}
+
+// The line with each name shortened on its own to share the room; nothing
+// when it has no room for that. letters: the fewest letters a shortened
+// name kept.
+std::optional<QString> laidOut(const NamesLine &line, const QFontMetrics &metrics, int room,
+                               qsizetype &letters)
+{
     int fixed = 0;
-    for (const QString &join : std::as_const(joins))
+    for (const QString &join : line.joins)
         fixed += metrics.horizontalAdvance(join);
-    if (count)
-        fixed += metrics.horizontalAdvance(parts.last());
-    const qsizetype names = parts.size() - (count ? 1 : 0);
+    if (line.counted)
+        fixed += metrics.horizontalAdvance(line.parts.last());
+    const qsizetype names = line.names();
     QList<int> wanted;
     for (qsizetype i = 0; i < names; ++i)
-        wanted << metrics.horizontalAdvance(parts.at(i));
+        wanted << metrics.horizontalAdvance(line.parts.at(i));
     // Letters and the ellipsis of one name measured apart may come out a
     // pixel wider together: a few tries with a little less room each.
     for (int slack = 0; slack < 8; ++slack) {
@@ -76,20 +90,50 @@ std::optional<QString> namesShortened(const QString &who, const QFontMetrics &me
         if (left < int(names) * 2 * metrics.horizontalAdvance(QChar(0x2026)))
             return std::nullopt;
         const QList<int> given = sharedOut(wanted, left);
-        QString line;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString text;
+        letters = std::numeric_limits<qsizetype>::max();
+        for (qsizetype i = 0; i < line.parts.size(); ++i) {
             // A name given all it asked for stays whole: measured in whole
             // pixels, it could otherwise lose its last letter to rounding.
-            const bool shortened = i < names && given.at(i) < wanted.at(i);
-            line += shortened ? metrics.elidedText(parts.at(i), Qt::ElideRight, given.at(i))
-                              : parts.at(i);
-            if (i < joins.size())
-                line += joins.at(i);
+            if (i < names && given.at(i) < wanted.at(i)) {
+                const QString shortened =
+                    metrics.elidedText(line.parts.at(i), Qt::ElideRight, given.at(i));
+                letters = std::min(letters, shortened.size() - 1);
+                text += shortened;
+            } else {
+                text += line.parts.at(i);
+            }
+            if (i < line.joins.size())
+                text += line.joins.at(i);
         }
-        if (metrics.horizontalAdvance(line) <= room)
-            return line;
+        if (metrics.horizontalAdvance(text) <= room)
+            return text;
     }
     return std::nullopt;
+}
+
+// Each name of a card naming several users is shortened on its own, so that
+// the words between them and the count stay whole and the card still reads
+// as so many people. Where a count follows and the names would be cut down
+// to a letter or two, the last name joins the count instead: "Margaret… and
+// 5 others" says more than "M…, C… and 4 others".
+std::optional<QString> namesShortened(const QString &who, const QFontMetrics &metrics, int room)
+{
+    constexpr qsizetype kFewestLetters = 3;
+    NamesLine line = split(who);
+    if (line.joins.isEmpty())
+        return std::nullopt;
+    for (;;) {
+        qsizetype letters = 0;
+        const std::optional<QString> text = laidOut(line, metrics, room, letters);
+        if (!line.counted || line.names() < 2 || (text && letters >= kFewestLetters))
+            return text;
+        const qsizetype last = line.names() - 1;
+        const int others = line.parts.last().section(QLatin1Char(' '), 0, 0).toInt() + 1;
+        line.parts.removeAt(last);
+        line.joins.removeAt(last - 1);
+        line.parts.last() = QStringLiteral("%1 others").arg(others);
+    }
 }
 
 // A notice longer than the label has room for keeps its last line (what

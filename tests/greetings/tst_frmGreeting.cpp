@@ -119,9 +119,15 @@ void tst_frmGreeting::longNamesLeaveWhatHappenedInSight_data()
     QTest::newRow("a short name and a long one")
         << "Dan and Bartholomew Featherstonehaugh\n logged out."
         << "^Dan and Barth[^…]*…\n logged out\\.$";
+    // Cut down to a letter or two, the last name joins the count instead.
     QTest::newRow("two names and a count")
         << "Margaret Thompson, Christopher Williams and 4 others\n logged in."
-        << "^M[a-z]*…, C[a-z]*… and 4 others\n logged in\\.$";
+        << "^Marg[^…]*… and 5 others\n logged in\\.$";
+    QTest::newRow("two short names and a count") << "Dan, Eve and 12 others\n logged out."
+                                                 << "^Dan and 13 others\n logged out\\.$";
+    QTest::newRow("a short name, a long one and a count")
+        << "Dan, Bartholomew Featherstonehaugh and 2 others\n logged in."
+        << "^Dan and 3 others\n logged in\\.$";
     QTest::newRow("one long name") << "Alexandra Konstantinopoulou-Featherstonehaugh\n logged in."
                                    << "^Alex[^…]*…[a-z]+\n logged in\\.$";
     QTest::newRow("a notice that fits is left as it is")
