@@ -196,7 +196,8 @@ void PluginLink::wnsPlugIn_Error(QAbstractSocket::SocketError error)
         return;
     // The connection is closed but keeps its place: no other add-in is
     // taken until the link is started again or stopped (or, for one that
-    // never asked, until its time for the first request has run out).
+    // never asked, until its time for the first request has run out or
+    // another connects).
     mConnection->disconnect(this);
     mConnection->abort();
     mPending.clear();
