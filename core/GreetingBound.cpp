@@ -72,8 +72,8 @@ void GreetingBound::takeOff(qsizetype at, const QString &name)
     // other: the later one's names join the earlier card.
     if (at == 0 || at >= mHeld.size() || !sameKind(mHeld.at(at - 1), mHeld.at(at)))
         return;
-    Held &earlier = mHeld[at - 1];
     const Held later = mHeld.takeAt(at);
+    Held &earlier = mHeld[at - 1];
     for (const auto &[order, joined] : later.names) {
         earlier.names.emplace(order, joined);
         earlier.told.insert(joined, order);

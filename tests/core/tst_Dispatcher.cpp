@@ -855,6 +855,14 @@ void tst_Dispatcher::greetingsWaitForTheNextCard_data()
                        "800 LGN Bob", "900 LGN Dee", "950 LGN Bob"}
         << QStringList{"0.00 " + user + "Ann" + in, "10.00 " + user + "Cid, Bob and Dee" + in}
         << QStringList{"in", "in"};
+    // Her log-out card empties as she comes back: the log-ins on either side
+    // of it become one card.
+    QTest::newRow("back in before her log-out was shown")
+        << QStringList{"0 LGN Ann",     "0 LGN Carol", "500 LGN Bob",
+                       "600 QUT Carol", "700 LGN Dee", "800 LGN Carol"}
+        << QStringList{"0.00 " + user + "Ann and Carol" + in,
+                       "10.00 " + user + "Bob, Dee and Carol" + in}
+        << QStringList{"in", "in"};
     // Four cards wait when Carol logs in, out, in and out: each of her
     // notices moves her to the last waiting card of its kind.
     const QStringList shownBefore{"0.00 " + user + "Kim" + in,
