@@ -51,7 +51,7 @@ struct NamesLine
     qsizetype names() const { return parts.size() - (counted ? 1 : 0); }
 };
 
-NamesLine split(const QString &who)
+NamesLine splitNames(const QString &who)
 {
     static const QRegularExpression between(QStringLiteral(", | and "));
     static const QRegularExpression count(QStringLiteral("^\\d+ others$"));
@@ -120,7 +120,7 @@ std::optional<QString> laidOut(const NamesLine &line, const QFontMetrics &metric
 std::optional<QString> namesShortened(const QString &who, const QFontMetrics &metrics, int room)
 {
     constexpr qsizetype kFewestLetters = 3;
-    NamesLine line = split(who);
+    NamesLine line = splitNames(who);
     if (line.joins.isEmpty())
         return std::nullopt;
     for (;;) {

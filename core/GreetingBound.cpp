@@ -16,7 +16,7 @@ GreetingBound::GreetingBound(const Clock &clock, Defer defer, Show show)
 
 namespace {
 
-template<typename Card> bool sameKind(const Card &a, const Card &b)
+template<typename Card> bool sameCardKind(const Card &a, const Card &b)
 {
     return a.mode == b.mode && a.data == b.data;
 }
@@ -31,16 +31,16 @@ void GreetingBound::notify(int mode, const QString &name, const QString &data, c
     Held *into = nullptr;
     // Only user notices name who did it; an item's card tells just what came.
     if (const qsizetype at = mode == 1 ? cardNaming(name) : -1; at >= 0) {
-        if (sameKind(mHeld.at(at), kind))
+        if (sameCardKind(mHeld.at(at), kind))
             into = &mHeld[at];
         else
             takeOff(at, name);
     }
-    if (!into && !mHeld.isEmpty() && sameKind(mHeld.last(), kind))
+    if (!into && !mHeld.isEmpty() && sameCardKind(mHeld.last(), kind))
         into = &mHeld.last();
     else if (!into && mHeld.size() >= kMaxHeldCards) {
         const auto last = std::find_if(mHeld.rbegin(), mHeld.rend(),
-                                       [&](const Held &h) { return sameKind(h, kind); });
+                                       [&](const Held &h) { return sameCardKind(h, kind); });
         if (last != mHeld.rend())
             into = &*last;
     }
@@ -70,7 +70,7 @@ void GreetingBound::takeOff(qsizetype at, const QString &name)
     mHeld.removeAt(at);
     // Two cards of one kind side by side would only be shown one after the
     // other: the later one's names join the earlier card.
-    if (at == 0 || at >= mHeld.size() || !sameKind(mHeld.at(at - 1), mHeld.at(at)))
+    if (at == 0 || at >= mHeld.size() || !sameCardKind(mHeld.at(at - 1), mHeld.at(at)))
         return;
     const Held later = mHeld.takeAt(at);
     Held &earlier = mHeld[at - 1];

@@ -299,15 +299,15 @@ namespace {
 // unasked. Each open question is marked by a child of the context, which
 // those events remove.
 const QString kOpenQuestion = QStringLiteral("queued items question");
-const char *const kFolder = "folder";
-const char *const kNoted = "noted";
+const char *const kQuestionFolder = "folder";
+const char *const kQuestionNoted = "noted";
 
 QObject *markOpenQuestion(AppContext &ctx, const QString &folder, const QString &noted)
 {
     auto *mark = new QObject(&ctx.lifetime());
     mark->setObjectName(kOpenQuestion);
-    mark->setProperty(kFolder, folder);
-    mark->setProperty(kNoted, noted);
+    mark->setProperty(kQuestionFolder, folder);
+    mark->setProperty(kQuestionNoted, noted);
     return mark;
 }
 
@@ -318,9 +318,9 @@ void settleOpenQuestions(AppContext &ctx, const QString &folder, const QString &
     const QList<QObject *> marks =
         ctx.lifetime().findChildren<QObject *>(kOpenQuestion, Qt::FindDirectChildrenOnly);
     for (QObject *mark : marks) {
-        if (mark->property(kFolder).toString() != folder)
+        if (mark->property(kQuestionFolder).toString() != folder)
             continue;
-        if (heardAt.isEmpty() || mark->property(kNoted).toString() == heardAt)
+        if (heardAt.isEmpty() || mark->property(kQuestionNoted).toString() == heardAt)
             delete mark;
     }
 }
