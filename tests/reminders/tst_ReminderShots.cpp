@@ -35,6 +35,8 @@ void tst_ReminderShots::shots()
     pane.LoadSpcReminders(QDate(2026, 3, 2));
     pane.grid()->scrollToItem(pane.grid()->item(16, 2), QAbstractItemView::PositionAtTop);
     QVERIFY(pane.grab().save(dir + "/reminders-pane.png"));
+    pane.grid()->scrollToBottom();
+    QVERIFY(pane.grab().save(dir + "/reminders-pane-bottom.png"));
 
     pane.grid()->setCurrentCell(pane.GetRowByTag(660), 2);
     pane.DoReminderOperations(0);
