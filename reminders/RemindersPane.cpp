@@ -36,7 +36,7 @@ constexpr int kRowDataRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("       ");
 const QString kDateCaption = QStringLiteral("Date:");
-constexpr int kArrowWidth = 10;
+constexpr int kArrowWidth = 8;
 
 QFont fixedFont(bool bold)
 {
@@ -114,9 +114,9 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     fillFixed(picRmdTools);
     auto *tools = new QHBoxLayout(picRmdTools);
     // Tools at the left, the day's choice at the right edge: caption, previous
-    // day, date, next day. The gaps are set one by one so that the strip of the
-    // smallest main window holds every picture whole.
-    tools->setContentsMargins(2, 1, 0, 1);
+    // day, date, next day. No gaps: the strip of the smallest main window has
+    // just the room for every picture and the whole caption.
+    tools->setContentsMargins(1, 1, 0, 1);
     tools->setSpacing(0);
     const struct
     {
@@ -132,7 +132,6 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
         connect(b, &QToolButton::clicked, this, [this, i] { DoReminderOperations(i); });
         imgRmdTools.append(b);
         tools->addWidget(b);
-        tools->addSpacing(1);
     }
     // The caption takes the room the tools leave, next to the date: where
     // that is too little for the whole word it ends in "…", whole in its tip.

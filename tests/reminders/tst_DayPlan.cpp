@@ -303,11 +303,16 @@ void tst_DayPlan::dateReadableInANarrowPane()
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QDateEdit *date = pane.dtpDate;
     QTRY_VERIFY(date->width() >= date->sizeHint().width());
+    // At the design font the strip asks for no more room than the main
+    // window gives the pane.
+    if (design)
+        QCOMPARE(pane.width(), narrowPaneWidth());
     const QRect strip = pane.picRmdTools->rect();
     QVERIFY(strip.contains(date->geometry()));
     QVERIFY(strip.contains(pane.ImgDateSrl[1]->geometry()));
-    // The caption is there, next to the previous-day arrow: whole, or
-    // shortened with "…" and whole in its tool tip.
+    // The caption is there, next to the previous-day arrow: whole at the
+    // design font; at another, whole or shortened with "…" and whole in its
+    // tool tip.
     QLabel *caption = pane.lblDate;
     QVERIFY(caption->isVisible());
     QVERIFY(strip.contains(caption->geometry()));
@@ -315,10 +320,10 @@ void tst_DayPlan::dateReadableInANarrowPane()
     for (QToolButton *tool : pane.imgRmdTools)
         QVERIFY(caption->geometry().left() > tool->geometry().right());
     const QString shown = caption->text();
+    if (design)
+        QCOMPARE(shown, QStringLiteral("Date:"));
     if (shown != QStringLiteral("Date:")) {
         QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
-        QVERIFY2(!design || (shown.size() >= 2 && shown.startsWith(QLatin1Char('D'))),
-                 qPrintable(shown));
         QCOMPARE(caption->toolTip(), QStringLiteral("Date:"));
     }
     const QFontMetrics metrics(caption->font());
