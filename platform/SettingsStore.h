@@ -43,7 +43,8 @@ public:
     // when the key is missing), under the same lock as every write: a change
     // another copy made to that key in the meantime goes into the new value
     // instead of being overwritten. A new value the file cannot hold leaves
-    // the key as it is.
+    // the key as it is. change runs again at each later try to write (held
+    // writes, a failed write), so it keeps its own copies of what it uses.
     using Change = std::function<QString(const QString &current)>;
     bool UpdateSetting(const QString &section, const QString &key, const Change &change);
     bool DeleteSetting(const QString &section, const QString &key);

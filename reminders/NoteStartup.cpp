@@ -45,7 +45,7 @@ bool ModifyNoteSettings(SettingsStore &store, const QString &newPath, const QStr
     // Only this note's entry changes, in what the file holds at the moment of
     // writing: another copy on the same home may have ticked or cleared its
     // own notes since this one last read the file.
-    return store.UpdateSetting(kSection, kKey, [&](const QString &current) {
+    return store.UpdateSetting(kSection, kKey, [newPath, oldPath, add](const QString &current) {
         return Modified(current, newPath, oldPath, add);
     });
 }

@@ -81,6 +81,7 @@ private slots:
     void deleteAsksAndFollowsTheStartupList();
     void failedDeleteKeepsItemAndEntry();
     void twoDesksKeepEachOthersStartupNotes();
+    void heldStartupEntryMeetsTheFileWhenWritten();
 };
 
 void tst_NoteWindow::loadedNoteShowsItsTitleInBothCaptions()
@@ -373,5 +374,20 @@ void tst_NoteWindow::twoDesksKeepEachOthersStartupNotes()
     QVERIFY(NoteStartup::Contains(value, saved));
     QVERIFY(NoteStartup::Contains(value, QStringLiteral("/notes/desk2-0.nte")));
 }
+void tst_NoteWindow::heldStartupEntryMeetsTheFileWhenWritten()
+{
+    // While the exit holds the settings, a note's entry waits; it goes into
+    // what the file holds when the settings are written at last.
+    NotesFixture f;
+    SettingsStore &store = f.ctx().settings();
+    store.holdWrites(true);
+    NoteStartup::ModifyNoteSettings(f.ctx(), QStringLiteral("/notes/held.nte"), QString(), true);
+    QVERIFY(finished(startDesk(store.fileName(), QStringLiteral("desk2"), 1)));
+    store.holdWrites(false);
+    QVERIFY(store.sync());
+    QCOMPARE(SettingsStore(store.fileName()).GetSetting("Notes", "Startup"),
+             QStringLiteral("|/notes/desk2-0.nte|/notes/held.nte|"));
+}
+
 VELMORA_TEST(tst_NoteWindow)
 #include "tst_NoteWindow.moc"
