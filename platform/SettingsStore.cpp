@@ -106,6 +106,13 @@ bool SettingsStore::SaveSetting(const QString &section, const QString &key, cons
     return Commit(Edit{section, key, value});
 }
 
+bool SettingsStore::UpdateSetting(const QString &section, const QString &key, const Change &change)
+{
+    if (!IsStorableName(section) || !IsStorableName(key) || !change)
+        return false;
+    return Commit(Edit{section, key, std::nullopt, change});
+}
+
 bool SettingsStore::DeleteSetting(const QString &section, const QString &key)
 {
     if (!find(section, key))
@@ -139,6 +146,13 @@ void SettingsStore::Apply(Sections &sections, const Edit &edit)
         return;
     }
     Section *keys = sections.find(edit.section);
+    if (edit.change) {
+        const QString *current = keys ? keys->find(edit.key) : nullptr;
+        const QString value = edit.change(current ? *current : QString());
+        if (IsStorableValue(value))
+            Apply(sections, Edit{edit.section, edit.key, value, {}});
+        return;
+    }
     if (!edit.value) {
         if (keys)
             keys->remove(edit.key);

@@ -39,6 +39,14 @@ public:
     // it and tries again with the next change), or, changing nothing, when the
     // file cannot hold the section, key or value.
     bool SaveSetting(const QString &section, const QString &key, const QString &value);
+    // Changes one key from the value the file holds when it is written (""
+    // when the key is missing), under the same lock as every write: a change
+    // another copy made to that key in the meantime goes into the new value
+    // instead of being overwritten. A new value the file cannot hold leaves
+    // the key as it is. change runs again at each later try to write (held
+    // writes, a failed write), so it keeps its own copies of what it uses.
+    using Change = std::function<QString(const QString &current)>;
+    bool UpdateSetting(const QString &section, const QString &key, const Change &change);
     bool DeleteSetting(const QString &section, const QString &key);
     bool DeleteSection(const QString &section);
 
@@ -71,6 +79,7 @@ private:
         QString section;
         QString key;                  // empty: the whole section goes
         std::optional<QString> value; // none: the key goes
+        Change change;                // set: the value is made from the current one
     };
 
     static std::optional<Sections> Read(const QString &path, QString *error);

@@ -1,6 +1,7 @@
 #include "reminders/NoteStartup.h"
 
 #include "core/AppContext.h"
+#include "platform/SettingsStore.h"
 
 namespace NoteStartup {
 
@@ -38,9 +39,20 @@ QString Read(AppContext &ctx)
     return ctx.settings().GetSetting(kSection, kKey, QString());
 }
 
+bool ModifyNoteSettings(SettingsStore &store, const QString &newPath, const QString &oldPath,
+                        bool add)
+{
+    // Only this note's entry changes, in what the file holds at the moment of
+    // writing: another copy on the same home may have ticked or cleared its
+    // own notes since this one last read the file.
+    return store.UpdateSetting(kSection, kKey, [newPath, oldPath, add](const QString &current) {
+        return Modified(current, newPath, oldPath, add);
+    });
+}
+
 bool ModifyNoteSettings(AppContext &ctx, const QString &newPath, const QString &oldPath, bool add)
 {
-    return ctx.settings().SaveSetting(kSection, kKey, Modified(Read(ctx), newPath, oldPath, add));
+    return ModifyNoteSettings(ctx.settings(), newPath, oldPath, add);
 }
 
 bool LoadStartupFlag(AppContext &ctx, const QString &path)

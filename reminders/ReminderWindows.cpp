@@ -7,6 +7,7 @@
 #include "reminders/frmRmdDisplay.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 
 ReminderWindows::ReminderWindows(AppContext &ctx, SessionControl &session)
@@ -42,6 +43,13 @@ void ReminderWindows::Present(frmRmdDisplay *window)
     // In the middle of the free screen, its title bar in reach; a second due
     // reminder while the first is still up opens beside it.
     if (!window->isVisible()) {
+        // Measured as it will show: the face just loaded may need more room
+        // than the window had.
+        window->ensurePolished();
+        if (QLayout *layout = window->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         const QSize frame = window->size().grownBy(FramePlace::Margins(*window));

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/MainWindowLink.h"
+#include "platform/CaptionFit.h"
 #include "reminders/DayPlan.h"
 #include "reminders/ReminderArt.h"
 #include "reminders/ReminderCellDelegate.h"
@@ -34,6 +35,8 @@ constexpr int kMinuteWidth = 19; // 280 twips
 constexpr int kRowDataRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 const QString kIndent = QStringLiteral("       ");
+const QString kDateCaption = QStringLiteral("Date:");
+constexpr int kArrowWidth = 8;
 
 QFont fixedFont(bool bold)
 {
@@ -111,9 +114,9 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     fillFixed(picRmdTools);
     auto *tools = new QHBoxLayout(picRmdTools);
     // Tools at the left, the day's choice at the right edge: caption, previous
-    // day, date, next day. The gaps are set one by one so that the strip of the
-    // smallest main window holds every picture whole.
-    tools->setContentsMargins(4, 1, 0, 1);
+    // day, date, next day. No gaps: the strip of the smallest main window has
+    // just the room for every picture and the whole caption.
+    tools->setContentsMargins(1, 1, 0, 1);
     tools->setSpacing(0);
     const struct
     {
@@ -129,11 +132,14 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
         connect(b, &QToolButton::clicked, this, [this, i] { DoReminderOperations(i); });
         imgRmdTools.append(b);
         tools->addWidget(b);
-        tools->addSpacing(2);
     }
-    tools->addStretch();
-    lblDate = new QLabel(QStringLiteral("Date:"), picRmdTools);
-    tools->addWidget(lblDate);
+    // The caption takes the room the tools leave, next to the date: where
+    // that is too little for the whole word it ends in "…", whole in its tip.
+    lblDate = new QLabel(kDateCaption, picRmdTools);
+    lblDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblDate->installEventFilter(this);
+    tools->addWidget(lblDate, 1);
     ImgDateSrl = {tool(picRmdTools, QStringLiteral("Previous date"), {}, Qt::LeftArrow),
                   tool(picRmdTools, QStringLiteral("Next date"), {}, Qt::RightArrow)};
     dtpDate = new QDateEdit(picRmdTools);
@@ -146,9 +152,11 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     const QDate today = mCtx.clock().now().date();
     dtpDate->setMinimumDate(today);
     dtpDate->setDate(today);
-    tools->addSpacing(1);
+    // The arrows need less than a picture's width: what they leave goes to
+    // the caption.
+    for (QToolButton *arrow : ImgDateSrl)
+        arrow->setFixedWidth(kArrowWidth);
     tools->addWidget(ImgDateSrl[0]);
-    tools->addSpacing(2);
     tools->addWidget(dtpDate);
     tools->addWidget(ImgDateSrl[1]);
     connect(ImgDateSrl[0], &QToolButton::clicked, this, [this] {
@@ -168,6 +176,9 @@ RemindersPane::RemindersPane(AppContext &ctx, ReminderList &list, PickUsers pick
     fgRemainders->setSelectionMode(QAbstractItemView::SingleSelection);
     fgRemainders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgRemainders->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Row by row, so the top row is always whole and the AM/PM mark over its
+    // minute hides no other row's, also scrolled to the end of the day.
+    fgRemainders->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     fgRemainders->setIconSize(QSize(16, 16));
     fgRemainders->setItemDelegateForColumn(2, new ReminderCellDelegate(fgRemainders));
     fgRemainders->setStyleSheet(
@@ -342,13 +353,6 @@ int RemindersPane::keyMargin() const
 
 void RemindersPane::resizeEvent(QResizeEvent *event)
 {
-    // Too narrow for the whole strip: the "Date:" caption goes before the
-    // date itself would be cut.
-    const QLayout *strip = picRmdTools->layout();
-    int withCaption = strip->minimumSize().width();
-    if (lblDate->isHidden())
-        withCaption += lblDate->sizeHint().width();
-    lblDate->setHidden(event->size().width() < withCaption);
     QWidget::resizeEvent(event);
     fgRemainders->setColumnWidth(2, qMax(40, fgRemainders->width() - keyMargin()));
 }
@@ -510,10 +514,20 @@ void RemindersPane::MarkCurrentTimeRow(bool keep)
 void RemindersPane::UpdateOverlays()
 {
     const int top = fgRemainders->rowAt(0);
-    lblMoon->setText(rowTag(top) >= 720 ? QStringLiteral("PM") : QStringLiteral("AM"));
+    // Scrolled to the end of the day, the top row may be partly out of view;
+    // when too little of it is left for the mark, the mark goes on the next
+    // row, over that row's minute, instead of over half of it.
+    int marked = top;
+    int markY = 0;
+    const int topLeft = fgRemainders->rowViewportPosition(top) + fgRemainders->rowHeight(top);
+    if (top >= 0 && topLeft < fraMoon->height() && top + 1 < fgRemainders->rowCount()) {
+        marked = top + 1;
+        markY = fgRemainders->rowViewportPosition(marked);
+    }
+    lblMoon->setText(rowTag(marked) >= 720 ? QStringLiteral("PM") : QStringLiteral("AM"));
     const QPoint corner = fgRemainders->viewport()->geometry().topLeft();
     fraFirstRow->move(corner);
-    fraMoon->move(corner + QPoint(mHourWidth, 0));
+    fraMoon->move(corner + QPoint(mHourWidth, markY));
     fraFirstRow->setVisible(top == 0);
     fraFirstRow->raise();
     fraMoon->raise();
@@ -533,6 +547,8 @@ void RemindersPane::Popup(const QPoint &globalPos)
 
 bool RemindersPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lblDate && event->type() == QEvent::Resize)
+        CaptionFit::Fit(lblDate, kDateCaption);
     // The viewport's corner moves when the grid is laid out or resized.
     if (watched == fgRemainders && event->type() == QEvent::Resize)
         QTimer::singleShot(0, this, &RemindersPane::UpdateOverlays);

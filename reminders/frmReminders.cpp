@@ -26,6 +26,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Velmora");
+// Between a caption and its box.
+constexpr int kGap = 6;
 
 bool blank(const QString &s)
 {
@@ -102,6 +104,7 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     lblDetails->setBuddy(txtDetails);
     auto *users = new QGridLayout(fraUsers);
     users->setContentsMargins(0, 0, 0, 0);
+    users->setHorizontalSpacing(kGap);
     users->addWidget(lblTitle, 0, 0);
     users->addWidget(txtTitle, 0, 1, 1, 2);
     users->addWidget(lblSendTo, 1, 0);
@@ -127,6 +130,7 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     cmdBrowse->setText(QStringLiteral("..."));
     auto *app = new QHBoxLayout(fraApplication);
     app->setContentsMargins(0, 0, 0, 0);
+    app->setSpacing(kGap);
     app->addWidget(lblApplication);
     app->addWidget(txtApplication, 1);
     app->addWidget(cmdBrowse);
@@ -138,6 +142,7 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     lblWebsite->setBuddy(txtWebsite);
     auto *web = new QHBoxLayout(fraWebsite);
     web->setContentsMargins(0, 0, 0, 0);
+    web->setSpacing(kGap);
     web->addWidget(lblWebsite);
     web->addWidget(txtWebsite, 1);
 
@@ -158,13 +163,28 @@ frmReminders::frmReminders(AppContext &ctx, RemindersPane &pane, ReminderList &l
     auto *lblAction = new QLabel(QStringLiteral("&Action:"), this);
     lblAction->setBuddy(cboType);
     auto *top = new QGridLayout;
+    top->setHorizontalSpacing(kGap);
     top->addWidget(lblDateCaption, 0, 0);
     top->addWidget(dtpDate, 0, 1);
-    top->addWidget(lblDate, 0, 1);
+    // The fixed date stands where the picker stood and takes no more room
+    // than the picker and "Current time" had, so the Action row stays put.
+    lblDate->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(lblDate, 0, 1, 1, 2);
     top->addWidget(lblCurrentTime, 0, 2);
+    top->setRowMinimumHeight(0, dtpDate->sizeHint().height());
     top->addWidget(lblAction, 1, 0);
     top->addWidget(cboType, 1, 1);
-    top->addWidget(imgType, 1, 2);
+    top->addWidget(imgType, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    top->setColumnStretch(3, 1);
+    // One column of captions for the whole dialog: every box starts at the
+    // same place, whichever kind shows its row.
+    int captions = 0;
+    for (QLabel *caption :
+         {lblDateCaption, lblAction, lblTitle, lblSendTo, lblDetails, lblApplication, lblWebsite})
+        captions = qMax(captions, caption->sizeHint().width());
+    for (QLabel *caption :
+         {lblDateCaption, lblAction, lblTitle, lblSendTo, lblDetails, lblApplication, lblWebsite})
+        caption->setFixedWidth(captions);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkRepeat);
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "reminders/frmRmdDisplay.h"
 
+#include "platform/FramePlace.h"
 #include "platform/SessionControl.h"
 #include "reminders/ReminderArt.h"
 #include "reminders/ReminderRow.h"
@@ -236,10 +237,27 @@ void frmRmdDisplay::DoShutdownAction()
         if (result == 0)
             return;
         const char *const what[] = {"log off", "shut down", "restart"};
+        const QPoint middle = self->geometry().center();
         self->lblTime->setText(
             QStringLiteral("The computer did not %1 (%2).")
                 .arg(QString::fromLatin1(what[mode]),
                      result == 1 ? QStringLiteral("not allowed") : QStringLiteral("refused")));
         self->cmdOK->show();
+        self->KeepMiddle(middle);
     });
+}
+
+void frmRmdDisplay::KeepMiddle(QPoint middle)
+{
+    // The longer line widens the window; it grows to both sides, so a window
+    // in the middle of the screen stays there. Inside out: a face's layout
+    // passes its new size on to the window's.
+    for (QFrame *face : {fraRmdMe, fraRmdUser, fraShutdown})
+        face->layout()->activate();
+    layout()->activate();
+    if (geometry().center() == middle)
+        return;
+    const QMargins frame = FramePlace::Margins(*this);
+    FramePlace::Move(
+        *this, middle - QPoint((width() - 1) / 2 + frame.left(), (height() - 1) / 2 + frame.top()));
 }

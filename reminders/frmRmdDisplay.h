@@ -54,6 +54,9 @@ protected:
 
 private:
     void DoShutdownAction();
+    // Lays the window out again after a line grew, its middle kept at middle
+    // (client coordinates of the screen).
+    void KeepMiddle(QPoint middle);
     void ShowFace(QFrame *face);
 
     SessionControl &mSession;

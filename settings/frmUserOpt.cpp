@@ -168,6 +168,11 @@ void frmUserOpt::RefreshGroups()
             PickGroup(i);
         ++i;
     }
+    // A department no one is counted in yet (this copy's own announcement
+    // has not come back) still shows in the box, as typed; an empty box
+    // would be applied as "Others".
+    if (cboGrps.Text.isEmpty())
+        cboGrps.Text = ModCommon::ProperCase(cboGrps.Tag);
 }
 
 void frmUserOpt::cmdCancel_Click()

@@ -40,7 +40,8 @@ public:
     // Moves a window to the centre of its screen.
     void CenterForm(QWidget *form);
     // Refills cboGrps from the department counts and selects the committed
-    // department (the Tag of cboGrps).
+    // department (the Tag of cboGrps); the box shows it also when no count
+    // holds it.
     void RefreshGroups();
 
     // Filter queries that answer for the whole program. Names are compared

@@ -98,19 +98,23 @@ frmUserOptDialog::~frmUserOptDialog()
 
 void frmUserOptDialog::mnuSettings_Click()
 {
-    mOpt.RefreshGroups();
-    if (!isVisible()) {
-        SelectTab(DisplayOptions);
-        mOpt.cmdApply.Enabled = false;
-    }
-    ShowModel();
-    BringForward();
+    Open(DisplayOptions, Opening::KeepShownPage);
 }
 
 void frmUserOptDialog::mnuPreSettings_Click()
 {
-    SelectTab(PresetMessages);
-    mOpt.cmdApply.Enabled = false;
+    Open(PresetMessages, Opening::OnPage);
+}
+
+void frmUserOptDialog::Open(Page page, Opening how)
+{
+    // Every way in fills the department box from what is stored: a box left
+    // empty would be applied as "Others" by the next OK.
+    mOpt.RefreshGroups();
+    if (how == Opening::OnPage || !isVisible()) {
+        SelectTab(page);
+        mOpt.cmdApply.Enabled = false;
+    }
     ShowModel();
     BringForward();
 }

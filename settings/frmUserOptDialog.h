@@ -37,9 +37,17 @@ public:
     explicit frmUserOptDialog(AppContext &ctx, QWidget *parent = nullptr);
     ~frmUserOptDialog() override;
 
+    // How an opening treats a window that is open already.
+    enum class Opening {
+        KeepShownPage, // stays on its page, Apply as it is
+        OnPage,        // goes to the page asked for, Apply disabled
+    };
+    // The one way in: shows the stored options (the department list refilled,
+    // the stored department in its box) and brings the window forward; a
+    // hidden window always starts on page with Apply disabled.
+    void Open(Page page, Opening how);
     // The "Settings" command of the menus and of the main window's settings
-    // button: refreshes the department list and, unless the window is open
-    // already, starts on the first page with Apply disabled; then shows it.
+    // button: the first page, or the window as it is when already open.
     void mnuSettings_Click();
     // The "Settings" entry of the preset messages menu: the preset page, Apply
     // disabled, whether or not the window is open already.

@@ -3,10 +3,16 @@
 #include "ReminderFixture.h"
 
 #include "mainwindow/FrameLayout.h"
+#include "platform/DesignFont.h"
 #include "reminders/DayPlan.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -26,6 +32,8 @@ private slots:
     void whatEachDayShows();
     void todayGreysThePassedRows();
     void overlaysFollowTheTopRow();
+    void bottomOfThePlanShowsItsMinutesWhole_data();
+    void bottomOfThePlanShowsItsMinutesWhole();
     void dateReadableInANarrowPane();
     void kindPictureSitsOverTheBlanks();
 };
@@ -236,8 +244,58 @@ void tst_DayPlan::overlaysFollowTheTopRow()
     QVERIFY(pane.fraMoon->isVisible());
 }
 
+void tst_DayPlan::bottomOfThePlanShowsItsMinutesWhole_data()
+{
+    // Pane heights that leave the last rows a different part of a row.
+    QTest::addColumn<int>("height");
+    for (int height : {400, 407, 411, 418, 423})
+        QTest::addRow("%d", height) << height;
+}
+
+void tst_DayPlan::bottomOfThePlanShowsItsMinutesWhole()
+{
+    QFETCH(int, height);
+    ReminderFixture f(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    RemindersPane &pane = f.pane();
+    pane.resize(300, height);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.LoadSpcReminders(QDate(2026, 3, 3));
+    QTableWidget *grid = pane.grid();
+    grid->scrollToBottom();
+    QTRY_COMPARE(pane.overlayText(), QStringLiteral("PM"));
+    // The "PM" stands over the minute of one row, in its part in view, and
+    // the minutes below read as they do anywhere else in the plan.
+    const QRect overlay(pane.fraMoon->mapTo(grid, QPoint(0, 0)) -
+                            grid->viewport()->mapTo(grid, QPoint(0, 0)),
+                        pane.fraMoon->size());
+    const int marked = grid->rowAt(overlay.top());
+    const QRect markedRow = grid->visualRect(grid->model()->index(marked, 1));
+    QVERIFY(overlay.top() >= 0 && overlay.top() >= markedRow.top());
+    QVERIFY(overlay.bottom() <= markedRow.bottom());
+    const QImage plan = grid->viewport()->grab().toImage();
+    const auto minute = [&](int row) {
+        return plan.copy(grid->visualRect(grid->model()->index(row, 1)));
+    };
+    QHash<QString, QImage> seen;
+    for (int row = marked + 1; row < grid->rowCount(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        if (cell.bottom() >= grid->viewport()->height())
+            break;
+        const QString text = grid->item(row, 1)->text();
+        if (!seen.contains(text))
+            seen.insert(text, minute(row));
+        QVERIFY2(minute(row) == seen.value(text), qPrintable(QString::number(row) + " " + text));
+    }
+    QVERIFY(seen.contains(QStringLiteral("00")) && seen.contains(QStringLiteral("30")));
+}
+
 void tst_DayPlan::dateReadableInANarrowPane()
 {
+    const QFont appFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(appFont); });
+    // At the design font, as the program shows it where the font is there.
+    const bool design = DesignFont::Install();
     ReminderFixture f(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
     RemindersPane &pane = f.pane();
     pane.resize(narrowPaneWidth(), 400);
@@ -245,12 +303,38 @@ void tst_DayPlan::dateReadableInANarrowPane()
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QDateEdit *date = pane.dtpDate;
     QTRY_VERIFY(date->width() >= date->sizeHint().width());
+    // At the design font the strip asks for no more room than the main
+    // window gives the pane.
+    if (design)
+        QCOMPARE(pane.width(), narrowPaneWidth());
     const QRect strip = pane.picRmdTools->rect();
     QVERIFY(strip.contains(date->geometry()));
     QVERIFY(strip.contains(pane.ImgDateSrl[1]->geometry()));
-    // The caption, when shown, is whole.
-    if (!pane.lblDate->isHidden())
-        QVERIFY(pane.lblDate->width() >= pane.lblDate->sizeHint().width());
+    // The caption is there, next to the previous-day arrow: whole at the
+    // design font; at another, whole or shortened with "…" and whole in its
+    // tool tip.
+    QLabel *caption = pane.lblDate;
+    QVERIFY(caption->isVisible());
+    QVERIFY(strip.contains(caption->geometry()));
+    QVERIFY(caption->geometry().right() < pane.ImgDateSrl[0]->geometry().left());
+    for (QToolButton *tool : pane.imgRmdTools)
+        QVERIFY(caption->geometry().left() > tool->geometry().right());
+    const QString shown = caption->text();
+    if (design)
+        QCOMPARE(shown, QStringLiteral("Date:"));
+    if (shown != QStringLiteral("Date:")) {
+        QVERIFY2(shown.endsWith(QStringLiteral("…")), qPrintable(shown));
+        QCOMPARE(caption->toolTip(), QStringLiteral("Date:"));
+    }
+    const QFontMetrics metrics(caption->font());
+    QVERIFY(metrics.horizontalAdvance(shown) <= caption->contentsRect().width());
+    // And it is drawn: the strip's picture holds dark letters where it stands.
+    const QImage picture = pane.picRmdTools->grab(caption->geometry()).toImage();
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 128;
+    QVERIFY2(ink >= 10, qPrintable(QString::number(ink)));
 }
 
 void tst_DayPlan::kindPictureSitsOverTheBlanks()

@@ -2,6 +2,7 @@
 
 #include "NotesFixture.h"
 
+#include "platform/SettingsStore.h"
 #include "reminders/NoteStartup.h"
 #include "reminders/NotesPane.h"
 #include "reminders/frmNote.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QtTest>
 
 #include <unistd.h>
@@ -30,6 +32,23 @@ void select(NotesPane &pane, const QString &key)
     for (int i = 0; i < pane.list()->count(); ++i)
         if (pane.list()->item(i)->data(Qt::UserRole).toString() == key)
             pane.list()->item(i)->setSelected(true);
+}
+
+// Runs the start-up writer: another copy on the same home ticking count notes.
+QProcess *startDesk(const QString &settingsFile, const QString &name, int count)
+{
+    auto *desk = new QProcess;
+    desk->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk->start(QStringLiteral(NOTE_STARTUP_WRITER), {settingsFile, name, QString::number(count)});
+    return desk;
+}
+
+bool finished(QProcess *desk)
+{
+    const bool ok = desk->waitForFinished(60000) && desk->exitStatus() == QProcess::NormalExit &&
+                    desk->exitCode() == 0;
+    delete desk;
+    return ok;
 }
 
 // The shared note window showing the listed note of that file.
@@ -61,6 +80,8 @@ private slots:
     void startupNotesCascadeAndSkipStrangePaths();
     void deleteAsksAndFollowsTheStartupList();
     void failedDeleteKeepsItemAndEntry();
+    void twoDesksKeepEachOthersStartupNotes();
+    void heldStartupEntryMeetsTheFileWhenWritten();
 };
 
 void tst_NoteWindow::loadedNoteShowsItsTitleInBothCaptions()
@@ -319,6 +340,53 @@ void tst_NoteWindow::failedDeleteKeepsItemAndEntry()
     QCOMPARE(itemKeys(pane), QStringList{a});
     QCOMPARE(f.setting("Startup"), "|" + a + "|");
     QVERIFY(f.copy.prompt().shown().last().text.contains(QStringLiteral("could not be deleted")));
+}
+
+void tst_NoteWindow::twoDesksKeepEachOthersStartupNotes()
+{
+    NotesFixture f;
+    const QString ini = f.ctx().settings().fileName();
+    const QString mine = f.note("1.nte", "Mine", "text");
+    NotesPane pane(f.ctx());
+    frmNote *note = openListed(pane, mine);
+
+    // The other desk ticks its note while this one has the file read already.
+    QVERIFY(finished(startDesk(ini, QStringLiteral("desk2"), 1)));
+    note->startupBox()->setChecked(true);
+    note->titleBox()->setText(QStringLiteral("Mine too"));
+    note->close();
+    const QString saved = f.path(f.nowName());
+    QCOMPARE(SettingsStore(ini).GetSetting("Notes", "Startup"),
+             "|/notes/desk2-0.nte|" + saved + "|");
+
+    // Both desks at once, each ticking notes of its own as fast as it can.
+    const int count = 25;
+    QProcess *a = startDesk(ini, QStringLiteral("a"), count);
+    QProcess *b = startDesk(ini, QStringLiteral("b"), count);
+    QVERIFY(finished(a));
+    QVERIFY(finished(b));
+    const QString value = SettingsStore(ini).GetSetting("Notes", "Startup");
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("b")})
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(
+                NoteStartup::Contains(value, QStringLiteral("/notes/%1-%2.nte").arg(name).arg(i)),
+                qPrintable(value));
+    QVERIFY(NoteStartup::Contains(value, saved));
+    QVERIFY(NoteStartup::Contains(value, QStringLiteral("/notes/desk2-0.nte")));
+}
+void tst_NoteWindow::heldStartupEntryMeetsTheFileWhenWritten()
+{
+    // While the exit holds the settings, a note's entry waits; it goes into
+    // what the file holds when the settings are written at last.
+    NotesFixture f;
+    SettingsStore &store = f.ctx().settings();
+    store.holdWrites(true);
+    NoteStartup::ModifyNoteSettings(f.ctx(), QStringLiteral("/notes/held.nte"), QString(), true);
+    QVERIFY(finished(startDesk(store.fileName(), QStringLiteral("desk2"), 1)));
+    store.holdWrites(false);
+    QVERIFY(store.sync());
+    QCOMPARE(SettingsStore(store.fileName()).GetSetting("Notes", "Startup"),
+             QStringLiteral("|/notes/desk2-0.nte|/notes/held.nte|"));
 }
 
 VELMORA_TEST(tst_NoteWindow)

@@ -4,10 +4,12 @@
 
 #include "reminders/frmRmdDisplay.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 // The reminder window: its faces and the count-down before the session ends,
@@ -140,6 +142,12 @@ void tst_ReminderDisplay::refusedSessionEndSaysSoAndTheNextCountDownStartsAfresh
     ReminderFixture f;
     f.session.hold = true;
     frmRmdDisplay *w = countDown(f, 5);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect shown = w->frameGeometry();
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // In the middle, give or take the frame, which is known only once shown.
+    QVERIFY(qAbs(shown.center().x() - middle.x()) <= 2 &&
+            qAbs(shown.center().y() - middle.y()) <= 2);
     w->cmdYes_Click();
     QVERIFY(w->busy()); // waiting for the answer: the window is not reused
     QVERIFY(f.reminders->windows().Take() != w);
@@ -147,6 +155,11 @@ void tst_ReminderDisplay::refusedSessionEndSaysSoAndTheNextCountDownStartsAfresh
     QVERIFY(!w->busy());
     QCOMPARE(w->lblTime->text(), QStringLiteral("The computer did not shut down (refused)."));
     QVERIFY(w->cmdOK->isVisible());
+    // The line widens the window, which stays in the middle of the screen
+    // with the whole line in view.
+    QTRY_VERIFY(w->frameGeometry().width() > shown.width());
+    QCOMPARE(w->frameGeometry().center(), shown.center());
+    QVERIFY(w->lblTime->width() >= w->lblTime->sizeHint().width());
     // A further count-down in the same window starts at 10 with its answers back.
     f.session.hold = false;
     f.session.result = 1;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@ private slots:
     void detailsHintHasARoomOfItsOwn();
     void newOnAnEmptyRowSavesIntoThePlanAndFile();
     void editOpensRepeatingReminderWithItsDateFixed();
+    void editorBoxesLineUpAndTheActionRowStaysPut();
     void savingClearsOnlyTheCellOfTheSavedKey();
     void deleteAsksFirst();
 };
@@ -303,6 +305,54 @@ void tst_ReminderSave::editOpensRepeatingReminderWithItsDateFixed()
     e->cmdOK_Click();
     QCOMPARE(f.list().at(0).Repeat, QStringLiteral("0"));
     QCOMPARE(pane.cellText(pane.GetRowByTag(480)), QString());
+}
+
+void tst_ReminderSave::editorBoxesLineUpAndTheActionRowStaysPut()
+{
+    ReminderFixture f(kNow);
+    f.list().add(ReminderFixture::row("03/09/2026 08:00:00 AM", 0, "weekly", true));
+    RemindersPane &pane = f.pane();
+    pane.grid()->setCurrentCell(pane.GetRowByTag(660), 2);
+    pane.DoReminderOperations(0);
+    frmReminders *e = pane.editor();
+    QVERIFY(e);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    // Where a control stands in the dialog as shown.
+    const auto at = [&e](QWidget *w) {
+        return w->isVisible() ? QRect(w->mapTo(e, QPoint(0, 0)), w->size()) : QRect();
+    };
+    const int left = at(e->dtpDate).left();
+    const QRect action = at(e->cboType);
+    const QRect picture = at(e->imgType);
+    QCOMPARE(action.left(), left);
+
+    // Every kind's boxes start where the date and the action do.
+    const QList<QPair<int, QWidget *>> boxes{{0, e->txtTitle},       {0, e->txtDetails},
+                                             {1, e->txtUsers},       {1, e->txtDetails},
+                                             {2, e->txtApplication}, {3, e->txtWebsite}};
+    for (const auto &[kind, box] : boxes) {
+        e->cboType->setCurrentIndex(kind);
+        QTRY_COMPARE(at(box).left(), left);
+        QCOMPARE(at(e->cboType), action);
+    }
+
+    // A repeating reminder opened: its fixed date stands where the picker
+    // stood, and the Action row does not move.
+    e->close();
+    QTRY_VERIFY(!pane.editor());
+    pane.setShownDate(QDate(2026, 3, 4));
+    pane.grid()->setCurrentCell(pane.GetRowByTag(480), 2);
+    pane.DoReminderOperations(1);
+    e = pane.editor();
+    QVERIFY(e);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QVERIFY(e->dtpDate->isHidden());
+    QTRY_COMPARE(at(e->lblDate).left(), left);
+    QCOMPARE(at(e->cboType), action);
+    QCOMPARE(at(e->imgType), picture);
+    QCOMPARE(at(e->txtTitle).left(), left);
+    const QFontMetrics metrics(e->lblDate->font());
+    QVERIFY(metrics.horizontalAdvance(e->lblDate->text()) <= e->lblDate->contentsRect().width());
 }
 
 void tst_ReminderSave::savingClearsOnlyTheCellOfTheSavedKey()

@@ -6,6 +6,8 @@
 #include "reminders/frmRmdDisplay.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -35,6 +37,8 @@ void tst_ReminderShots::shots()
     pane.LoadSpcReminders(QDate(2026, 3, 2));
     pane.grid()->scrollToItem(pane.grid()->item(16, 2), QAbstractItemView::PositionAtTop);
     QVERIFY(pane.grab().save(dir + "/reminders-pane.png"));
+    pane.grid()->scrollToBottom();
+    QVERIFY(pane.grab().save(dir + "/reminders-pane-bottom.png"));
 
     pane.grid()->setCurrentCell(pane.GetRowByTag(660), 2);
     pane.DoReminderOperations(0);
@@ -53,6 +57,31 @@ void tst_ReminderShots::shots()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->grab().save(dir + "/reminder-from-user.png"));
+    w->close();
+
+    // The question before shutting down, refused: the window has widened
+    // for the line that says so. On a real screen the whole screen is kept
+    // too, to see where the window stands.
+    f.session.result = 2;
+    frmRmdDisplay *refused = f.reminders->windows().Take();
+    refused->LoadSettings(5, nullptr, QStringLiteral("03/02/2026 09:45:00 AM"));
+    f.reminders->windows().Present(refused);
+    QVERIFY(QTest::qWaitForWindowExposed(refused));
+    refused->cmdYes_Click();
+    const QImage drawn = refused->grab().toImage();
+    QVERIFY(drawn.save(dir + "/reminder-refused.png"));
+    // The screen, once it shows the window as drawn now.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const auto onScreen = [&] {
+        return screen->grabWindow(0)
+            .toImage()
+            .copy(refused->geometry())
+            .convertToFormat(drawn.format());
+    };
+    if (!screen->grabWindow(0).isNull()) {
+        QTRY_VERIFY(onScreen() == drawn);
+        QVERIFY(screen->grabWindow(0).save(dir + "/reminder-refused-screen.png"));
+    }
 }
 
 VELMORA_TEST(tst_ReminderShots)

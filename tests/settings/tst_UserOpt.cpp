@@ -367,7 +367,9 @@ void tst_UserOpt::refreshGroupsSelectsCommittedGroup_data()
     QTest::addColumn<int>("listIndex");
     QTest::addColumn<QString>("text");
     QTest::newRow("committed group listed") << "others" << 1 << "Others";
-    QTest::newRow("committed group missing") << "Research" << -1 << "";
+    // Not counted yet (this copy's own announcement has not come back): the
+    // box still shows it, so OK keeps it.
+    QTest::newRow("committed group missing") << "Research" << -1 << "Research";
 }
 
 void tst_UserOpt::refreshGroupsSelectsCommittedGroup()
@@ -390,6 +392,10 @@ void tst_UserOpt::refreshGroupsSelectsCommittedGroup()
     QCOMPARE(o.cboGrps.ListIndex, listIndex);
     QCOMPARE(o.cboGrps.Text, text);
     QCOMPARE(o.fraDispOptions.Tag, QString());
+
+    o.SetDispName(QStringLiteral("Renamed"));
+    o.cmdOk_Click();
+    QCOMPARE(ctx.settings().GetSetting("Options", "GroupName"), storedGroup.toUpper());
 }
 
 void tst_UserOpt::centerFormCentresOnScreen()
