@@ -1,17 +1,39 @@
 #include "GroupTestCopy.h"
 
+#include "chat/ChatLogFile.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RtfReader.h"
 
 #include "support/RecordSink.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// A message of about 8,000 characters of rich text that says which it is.
+QString numbered(int i)
+{
+    return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
+}
+
+QString floodMessage(int i, int words)
+{
+    return "{\\rtf1 " + numbered(i) + QString(" lorem ipsum dolor").repeated(words) + "\\par}";
+}
+
+} // namespace
 
 // Alice's copy in a group chat with bare peers on raw sockets: what goes on the
 // wire, and what a peer may and may not make her windows do.
@@ -30,6 +52,9 @@ private slots:
     void hostileRecordsChangeNothing();
     void exitTellsTheMembersBeforeLoggingOut();
     void hiddenWindowGoesWhenItsConversationEnds();
+    void floodStaysBoundedAndEveryMessageReachesTheLog();
+    void floodIsShownASliceAtATime();
+    void waitingMessagesComeBeforeWhatFollows();
 
 private:
     // Peer n (host number 5, 6, 7, 8) is user Un on host PCn of SALES.
@@ -39,6 +64,10 @@ private:
     bool logIn(int n);
     // Waits until the copy has handled everything peer n sent before.
     bool fence(int n);
+    // Peer n's typing notice, left waiting in the copy's queue of records.
+    bool leaveARecordWaiting(int n, const QString &key);
+    // The day's log of the copy, as text.
+    QString logText();
 
     std::unique_ptr<GroupTestCopy> mA;
     std::vector<std::unique_ptr<RecordSink>> mPeers;
@@ -93,6 +122,33 @@ bool tst_GroupPeers::fence(int n)
         return false;
     const UdpTransport &udp = *mA->copy->ctx().startForm->wnsTransfer();
     return QTest::qWaitFor([&] { return udp.queue().size() == 0; }, 5000);
+}
+
+bool tst_GroupPeers::leaveARecordWaiting(int n, const QString &key)
+{
+    MessageRecord typing = record("GST", n, key);
+    typing.f1 = "1";
+    peer(n).sendRecord(typing, mA->copy->address());
+    // Spun without the event loop, which would take the record.
+    const UdpTransport &udp = *mA->copy->ctx().startForm->wnsTransfer();
+    QElapsedTimer waited;
+    waited.start();
+    while (udp.queue().size() == 0 && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    return udp.queue().size() > 0;
+}
+
+QString tst_GroupPeers::logText()
+{
+    QFile file(mA->logFolder + QLatin1Char('/') +
+               ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument doc;
+    RtfLimits limits;
+    limits.maxInputBytes = file.size();
+    RtfReader::read(doc, file.readAll(), limits);
+    return doc.toPlainText();
 }
 
 void tst_GroupPeers::init()
@@ -182,7 +238,9 @@ void tst_GroupPeers::invitationOpensAHiddenWindowAndAnnounces()
     gct.f6 = "end";
     peer(6).sendRecord(gct, mA->copy->address());
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
-    QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("U6@pc6 says\r\nWelcome\r\n"));
+    // A message is laid out once no more records wait.
+    QTRY_COMPARE_WITH_TIMEOUT(w->rtfMesreceive->Text(),
+                              QStringLiteral("U6@pc6 says\r\nWelcome\r\n"), 5000);
 }
 
 void tst_GroupPeers::filteredUserIsNeverInvited()
@@ -249,8 +307,9 @@ void tst_GroupPeers::interleavedSendersReassemble()
     QVERIFY(piece(7, seven, true));
     QVERIFY(piece(6, six, false));
     QVERIFY(piece(7, seven, false));
-    QCOMPARE(w->rtfMesreceive->Text(),
-             QStringLiteral("U6@pc6 says\r\nFrom six\r\nU7@pc7 says\r\nFrom seven\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->rtfMesreceive->Text(),
+        QStringLiteral("U6@pc6 says\r\nFrom six\r\nU7@pc7 says\r\nFrom seven\r\n"), 5000);
 
     // A message that never ended is shown when the next one starts.
     w->rtfMesreceive->clear();
@@ -259,8 +318,9 @@ void tst_GroupPeers::interleavedSendersReassemble()
     peer(6).sendRecord(unfinished, mA->copy->address());
     QVERIFY(piece(6, six, true));
     QVERIFY(piece(6, six, false));
-    QCOMPARE(w->rtfMesreceive->Text(),
-             QStringLiteral("U6@pc6 says\r\nLost the end\r\nU6@pc6 says\r\nFrom six\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->rtfMesreceive->Text(),
+        QStringLiteral("U6@pc6 says\r\nLost the end\r\nU6@pc6 says\r\nFrom six\r\n"), 5000);
 }
 
 void tst_GroupPeers::presetsAndNotesReachTheMembers()
@@ -483,6 +543,128 @@ void tst_GroupPeers::hiddenWindowGoesWhenItsConversationEnds()
     QVERIFY(logIn(5));
     invite(5, ip(5) + "-3", {ip(5)});
     QTRY_VERIFY_WITH_TIMEOUT(mA->window(ip(5) + "-3"), 10000);
+}
+
+void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
+{
+    // One member sends far more long messages than the box keeps, without a
+    // pause: the box shows the newest of them in order and no more than its
+    // bound, and the day's log holds every message once, in order.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    constexpr int count = 300;
+    for (int i = 1; i <= count; ++i) {
+        MessageRecord gct = record("GCT", 6, w->mGroupkey);
+        gct.f1 = floodMessage(i, 440);
+        gct.f6 = "end";
+        peer(6).sendRecord(gct, mA->copy->address());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(numbered(count)), 20000);
+    const QString shown = w->rtfMesreceive->Text();
+    QVERIFY(w->rtfMesreceive->document()->characterCount() <= ConversationBacklog::kMaxCharacters);
+    QVERIFY(!shown.contains(numbered(1)));
+    int first = count;
+    while (first > 1 && shown.contains(numbered(first - 1)))
+        --first;
+    QVERIFY(count - first > 10);
+    int at = 0;
+    for (int i = first; i <= count; ++i) {
+        const int next = shown.indexOf(numbered(i));
+        QVERIFY2(next >= at, qPrintable(numbered(i)));
+        at = next;
+    }
+
+    w->close();
+    const QString log = logText();
+    QVERIFY(log.startsWith("Entry Time : #"));
+    QVERIFY(log.count("Group Chat to : U6@PC6") > 1);
+    at = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int next = log.indexOf(numbered(i));
+        QVERIFY2(next >= at && log.count(numbered(i)) == 1, qPrintable(numbered(i)));
+        at = next;
+    }
+}
+
+void tst_GroupPeers::floodIsShownASliceAtATime()
+{
+    // Messages that collected while records waited go into the box in
+    // slices: the window comes round to other work (a timer here; a key, a
+    // repaint or the next record for the user) between them, never waits
+    // long for it, and the messages end up whole and in order.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    QVERIFY(fence(6));
+    QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
+    constexpr int count = 100;
+    for (int i = 1; i <= count; ++i) {
+        MessageRecord gct = record("GCT", 6, w->mGroupkey);
+        gct.f1 = floodMessage(i, 110);
+        gct.f6 = "end";
+        w->DisplayMessage(BuildMessage(gct));
+    }
+    QTextDocument &doc = *w->rtfMesreceive->document();
+    const int before = doc.blockCount();
+    QVERIFY(!w->rtfMesreceive->Text().contains(numbered(1)));
+
+    QList<int> seen;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        seen.append(doc.blockCount());
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    other.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(numbered(count)), 10000);
+    other.stop();
+    const int after = doc.blockCount();
+    QVERIFY(std::any_of(seen.begin(), seen.end(),
+                        [&](int blocks) { return blocks > before && blocks < after; }));
+    QVERIFY2(longest < 400, qPrintable(QString::number(longest)));
+    const QString shown = w->rtfMesreceive->Text();
+    int at = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int next = shown.indexOf(numbered(i));
+        QVERIFY2(next >= at && shown.count(numbered(i)) == 1, qPrintable(numbered(i)));
+        at = next;
+    }
+}
+
+void tst_GroupPeers::waitingMessagesComeBeforeWhatFollows()
+{
+    // Messages still waiting for their slice go in before the user's own
+    // message, and into the log when the window closes.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    QVERIFY(fence(6));
+    QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
+    const auto receive = [&](int i) {
+        MessageRecord gct = record("GCT", 6, w->mGroupkey);
+        gct.f1 = "{\\rtf1 " + numbered(i) + "\\par}";
+        gct.f6 = "end";
+        w->DisplayMessage(BuildMessage(gct));
+    };
+    receive(1);
+    receive(2);
+    QCOMPARE(w->rtfMesreceive->Text(), QString());
+    w->rtfmesSend->setText("mine");
+    w->cmdSend_Click();
+    const QString order =
+        "U6@pc6 says\r\n<0001>\r\nU6@pc6 says\r\n<0002>\r\nAlice says\r\nmine\r\n";
+    QCOMPARE(w->rtfMesreceive->Text(), order);
+    receive(3);
+    w->close();
+    const QString log = logText();
+    QCOMPARE(log.count("Group Chat to : U6@PC6"), 1);
+    QVERIFY2(log.contains(QString(order).replace("\r\n", "\n") + "U6@pc6 says\n<0003>\n"),
+             qPrintable(log));
 }
 
 VELMORA_TEST(tst_GroupPeers)
