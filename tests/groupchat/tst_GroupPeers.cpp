@@ -33,6 +33,39 @@ QString floodMessage(int i, int words)
     return "{\\rtf1 " + numbered(i) + QString(" lorem ipsum dolor").repeated(words) + "\\par}";
 }
 
+// The first of the numbered messages first to last that text misses, holds
+// twice or holds before the one ahead of it; empty when all are there in order.
+QString outOfOrder(const QString &text, int first, int last)
+{
+    qsizetype at = 0;
+    for (int i = first; i <= last; ++i) {
+        const qsizetype next = text.indexOf(numbered(i));
+        if (next < at || text.count(numbered(i)) != 1)
+            return numbered(i);
+        at = next;
+    }
+    return {};
+}
+
+// Runs with the event loop as any other work of the window's thread would:
+// what the document holds each time, and the longest wait between two runs.
+struct OtherWork
+{
+    explicit OtherWork(const QTextDocument &doc)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &doc] {
+            blocks.append(doc.blockCount());
+            longestMs = std::max(longestMs, clock.restart());
+        });
+        clock.start();
+        timer.start(0);
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    QList<int> blocks;
+    qint64 longestMs = 0;
+};
+
 } // namespace
 
 // Alice's copy in a group chat with bare peers on raw sockets: what goes on the
@@ -68,6 +101,8 @@ private:
     bool leaveARecordWaiting(int n, const QString &key);
     // The day's log of the copy, as text.
     QString logText();
+    // A whole message of member n, handed to the window as the dispatcher does.
+    void receive(frmGroupChat *w, int n, const QString &rtf) const;
 
     std::unique_ptr<GroupTestCopy> mA;
     std::vector<std::unique_ptr<RecordSink>> mPeers;
@@ -136,6 +171,14 @@ bool tst_GroupPeers::leaveARecordWaiting(int n, const QString &key)
     while (udp.queue().size() == 0 && waited.elapsed() < 5000)
         std::this_thread::yield();
     return udp.queue().size() > 0;
+}
+
+void tst_GroupPeers::receive(frmGroupChat *w, int n, const QString &rtf) const
+{
+    MessageRecord gct = record("GCT", n, w->mGroupkey);
+    gct.f1 = rtf;
+    gct.f6 = "end";
+    w->DisplayMessage(BuildMessage(gct));
 }
 
 QString tst_GroupPeers::logText()
@@ -568,23 +611,13 @@ void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
     while (first > 1 && shown.contains(numbered(first - 1)))
         --first;
     QVERIFY(count - first > 10);
-    int at = 0;
-    for (int i = first; i <= count; ++i) {
-        const int next = shown.indexOf(numbered(i));
-        QVERIFY2(next >= at, qPrintable(numbered(i)));
-        at = next;
-    }
+    QCOMPARE(outOfOrder(shown, first, count), QString());
 
     w->close();
     const QString log = logText();
     QVERIFY(log.startsWith("Entry Time : #"));
     QVERIFY(log.count("Group Chat to : U6@PC6") > 1);
-    at = 0;
-    for (int i = 1; i <= count; ++i) {
-        const int next = log.indexOf(numbered(i));
-        QVERIFY2(next >= at && log.count(numbered(i)) == 1, qPrintable(numbered(i)));
-        at = next;
-    }
+    QCOMPARE(outOfOrder(log, 1, count), QString());
 }
 
 void tst_GroupPeers::floodIsShownASliceAtATime()
@@ -599,41 +632,20 @@ void tst_GroupPeers::floodIsShownASliceAtATime()
     QVERIFY(fence(6));
     QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
     constexpr int count = 100;
-    for (int i = 1; i <= count; ++i) {
-        MessageRecord gct = record("GCT", 6, w->mGroupkey);
-        gct.f1 = floodMessage(i, 110);
-        gct.f6 = "end";
-        w->DisplayMessage(BuildMessage(gct));
-    }
-    QTextDocument &doc = *w->rtfMesreceive->document();
-    const int before = doc.blockCount();
+    for (int i = 1; i <= count; ++i)
+        receive(w, 6, floodMessage(i, 110));
+    const QTextDocument &doc = *w->rtfMesreceive->document();
     QVERIFY(!w->rtfMesreceive->Text().contains(numbered(1)));
 
-    QList<int> seen;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] {
-        seen.append(doc.blockCount());
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    clock.start();
-    other.start(0);
+    const int before = doc.blockCount();
+    OtherWork other(doc);
     QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(numbered(count)), 10000);
-    other.stop();
+    other.timer.stop();
     const int after = doc.blockCount();
-    QVERIFY(std::any_of(seen.begin(), seen.end(),
+    QVERIFY(std::any_of(other.blocks.begin(), other.blocks.end(),
                         [&](int blocks) { return blocks > before && blocks < after; }));
-    QVERIFY2(longest < 400, qPrintable(QString::number(longest)));
-    const QString shown = w->rtfMesreceive->Text();
-    int at = 0;
-    for (int i = 1; i <= count; ++i) {
-        const int next = shown.indexOf(numbered(i));
-        QVERIFY2(next >= at && shown.count(numbered(i)) == 1, qPrintable(numbered(i)));
-        at = next;
-    }
+    QVERIFY2(other.longestMs < 400, qPrintable(QString::number(other.longestMs)));
+    QCOMPARE(outOfOrder(w->rtfMesreceive->Text(), 1, count), QString());
 }
 
 void tst_GroupPeers::waitingMessagesComeBeforeWhatFollows()
@@ -645,21 +657,15 @@ void tst_GroupPeers::waitingMessagesComeBeforeWhatFollows()
     w->AddGroupUser(ip(6));
     QVERIFY(fence(6));
     QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
-    const auto receive = [&](int i) {
-        MessageRecord gct = record("GCT", 6, w->mGroupkey);
-        gct.f1 = "{\\rtf1 " + numbered(i) + "\\par}";
-        gct.f6 = "end";
-        w->DisplayMessage(BuildMessage(gct));
-    };
-    receive(1);
-    receive(2);
+    receive(w, 6, floodMessage(1, 0));
+    receive(w, 6, floodMessage(2, 0));
     QCOMPARE(w->rtfMesreceive->Text(), QString());
     w->rtfmesSend->setText("mine");
     w->cmdSend_Click();
     const QString order =
         "U6@pc6 says\r\n<0001>\r\nU6@pc6 says\r\n<0002>\r\nAlice says\r\nmine\r\n";
     QCOMPARE(w->rtfMesreceive->Text(), order);
-    receive(3);
+    receive(w, 6, floodMessage(3, 0));
     w->close();
     const QString log = logText();
     QCOMPARE(log.count("Group Chat to : U6@PC6"), 1);
