@@ -7,11 +7,15 @@
 #include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
+#include "widgets/EditMenu.h"
 
 #include "support/RecordSink.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QTextDocument>
@@ -88,6 +92,8 @@ private slots:
     void floodStaysBoundedAndEveryMessageReachesTheLog();
     void floodIsShownASliceAtATime();
     void waitingMessagesComeBeforeWhatFollows();
+    void pastedMessageIsCutAtItsLengthWithOrWithoutMembers_data();
+    void pastedMessageIsCutAtItsLengthWithOrWithoutMembers();
 
 private:
     // Peer n (host number 5, 6, 7, 8) is user Un on host PCn of SALES.
@@ -671,6 +677,52 @@ void tst_GroupPeers::waitingMessagesComeBeforeWhatFollows()
     QCOMPARE(log.count("Group Chat to : U6@PC6"), 1);
     QVERIFY2(log.contains(QString(order).replace("\r\n", "\n") + "U6@pc6 says\n<0003>\n"),
              qPrintable(log));
+}
+
+void tst_GroupPeers::pastedMessageIsCutAtItsLengthWithOrWithoutMembers_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<int>("length");
+    QTest::newRow("alone, 16384") << false << 16384;
+    QTest::newRow("alone, 16385") << false << 16385;
+    QTest::newRow("with a member, 16384") << true << 16384;
+    QTest::newRow("with a member, 16385") << true << 16385;
+}
+
+void tst_GroupPeers::pastedMessageIsCutAtItsLengthWithOrWithoutMembers()
+{
+    // A message pasted through the typing box's menu: at the limit it goes,
+    // one letter over it the user is told, whoever has joined.
+    QFETCH(bool, member);
+    QFETCH(int, length);
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    if (member)
+        w->AddGroupUser(ip(5));
+    QVERIFY(fence(5));
+    peer(5).received.clear();
+    QGuiApplication::clipboard()->setText(QString(length, u'p'));
+    w->editMenu->mnuPaste->trigger();
+    QCOMPARE(w->rtfmesSend->Text().size(), length);
+    w->cmdSend_Click();
+    const bool refused = length > 16384;
+    ScriptedPrompt &prompt = mA->copy->prompt();
+    QCOMPARE(prompt.texts(), refused ? QStringList{"Message length exceeds"} : QStringList());
+    if (refused) {
+        QCOMPARE(prompt.shown().last().title, QStringLiteral("Send Group Message"));
+        QCOMPARE(w->rtfmesSend->Text().size(), length);
+        QCOMPARE(w->rtfMesreceive->Text(), QString());
+    } else {
+        QCOMPARE(w->rtfmesSend->Text(), QString());
+        QVERIFY(w->rtfMesreceive->Text().startsWith("Alice says\r\n" + QString(16, u'p')));
+    }
+    QVERIFY(fence(5));
+    QStringList pieces;
+    for (const RecordSink::Received &r : peer(5).received) {
+        if (r.record.f0 == "GCT")
+            pieces << r.record.f6;
+    }
+    QCOMPARE(pieces, member && !refused ? QStringList({"", "", "end"}) : QStringList());
 }
 
 VELMORA_TEST(tst_GroupPeers)
