@@ -211,7 +211,7 @@ bool frmChat::Form_Unload()
     if (mCtx.EmotionForm)
         mCtx.EmotionForm->HideEmotion();
 
-    showBacklog();
+    mFeed->showAll();
     const ChatClosePlan plan = ::CloseWindowCheck(Tag, isVisible(), mbolConnect, logging());
     if (plan.goesOffline)
         MakeOnline(false, true);
@@ -250,6 +250,11 @@ void frmChat::WriteChatLog()
 {
     WriteConversationLog(mCtx, *rtfMesreceive, logLabel(),
                          QStringLiteral("Write to log failed : "));
+}
+
+void frmChat::logConversation(const QByteArray &richText)
+{
+    WriteConversationLog(mCtx, richText, logLabel(), QStringLiteral("Write to log failed : "));
 }
 
 QString frmChat::peerName() const

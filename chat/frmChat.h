@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/ChatComposer.h"
-#include "chat/ConversationBacklog.h"
+#include "chat/ConversationFeed.h"
 #include "core/ChatWindow.h"
 #include "widgets/CaptionButtons.h"
 #include "widgets/ChatFrameLayout.h"
@@ -32,7 +32,11 @@ class RichTextBox;
 //
 // The controls are public because the shared menus and the composing tools
 // act on them by name.
-class frmChat : public QWidget, public ChatWindow, private ChatToolCommands, private ComposerWindow
+class frmChat : public QWidget,
+                public ChatWindow,
+                private ChatToolCommands,
+                private ComposerWindow,
+                private ConversationFeed::Window
 {
     Q_OBJECT
 
@@ -172,19 +176,11 @@ private:
     void sendTypingStatus(const QString &status) override;
     void AddStatusLine(const QString &text);
     void appendScratchTo(RichTextBox &box);
-    // Received messages wait in the backlog while more records wait to be
-    // read, and go into the conversation box together (frmChatBacklog.cpp).
-    bool recordsWaiting() const;
-    void keepInBacklog();
-    void backlogTimer_Timer();
-    // Everything in the backlog, now.
-    void showBacklog();
-    // About a slice's time of it, the rest on the next round of the loop.
-    void showBacklogSlice();
-    void showMessages(qint64 budgetMs);
-    void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message);
-    void retire(const ConversationBacklog::Message &message);
-    void logRetired();
+    // Received messages go into the conversation box through the feed,
+    // which collects them while records wait and bounds the box.
+    void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message) override;
+    bool logsConversation() const override { return logging(); }
+    void logConversation(const QByteArray &richText) override;
     bool logging() const;
     QString logLabel() const;
     void insertHeader(const QString &text, const QColor &colour, double points);
@@ -235,10 +231,7 @@ private:
     std::array<QByteArray, 33> mVoiceBuffer;
     QTimer *mVoiceConnectLimit = nullptr;
 
-    ConversationBacklog mBacklog;
-    QTimer *tmrBacklog = nullptr;
-    // Messages that left the backlog unshown, gathered for the log.
-    RichTextBox *mRetired = nullptr;
+    ConversationFeed *mFeed = nullptr;
 
     bool mLoading = false;
     bool mDragging = false;

@@ -38,7 +38,7 @@ const QColor kStatusLine(0, 126, 187);
 
 void frmChat::insertHeader(const QString &text, const QColor &colour, double points)
 {
-    showBacklog();
+    mFeed->showAll();
     ConversationText::InsertHeader(*rtfmestemp, *rtfMesreceive, text, colour, points);
 }
 
@@ -65,7 +65,7 @@ bool frmChat::readyToSend()
 
 void frmChat::beforeOwnMessage()
 {
-    showBacklog();
+    mFeed->showAll();
 }
 
 void frmChat::deliver(const QString &richText, bool preset)
@@ -90,7 +90,7 @@ void frmChat::SetChatMsg()
     if (!isVisible())
         show();
 
-    keepInBacklog();
+    mFeed->add({peerName() + QStringLiteral(" says"), mMsgData});
     lblstatus->clear();
     if (!isMinimized())
         rtfmesSend->setFocus();
@@ -177,7 +177,7 @@ void frmChat::cmdSeal_Click()
 
 void frmChat::AddStatusLine(const QString &text)
 {
-    showBacklog();
+    mFeed->showAll();
     rtfmestemp->clear();
     rtfmestemp->setSelColor(kStatusLine);
     rtfmestemp->setSelFontName(QStringLiteral("Tahoma"));

@@ -1,7 +1,7 @@
 // Set-up and closing of the group window.
 #include "groupchat/frmGroupChat.h"
 
-#include "chat/ChatLogFile.h"
+#include "chat/ConversationLog.h"
 #include "core/AppContext.h"
 #include "core/WindowRegistry.h"
 #include "groupchat/GroupCloseSettings.h"
@@ -62,6 +62,7 @@ void frmGroupChat::createControls()
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmestemp = ChatComposer::CreateScratchBox(this);
+    mFeed = new ConversationFeed(mCtx, *rtfMesreceive, *this, this);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);
@@ -174,6 +175,8 @@ void frmGroupChat::Form_Unload()
     mClosed = true;
     tmrWatch->stop();
     SaveMeasures();
+    // What is still on its way belongs to the conversation the log keeps.
+    mFeed->showAll();
     WriteGroupChatLog();
     if (mRemovemethod != QLatin1String("Remote")) {
         SendCloseMessage();
@@ -201,17 +204,26 @@ void frmGroupChat::SaveMeasures()
 
 void frmGroupChat::WriteGroupChatLog()
 {
-    if (rtfMesreceive->Text().isEmpty())
+    // A conversation whose other members have all left is not logged.
+    if (rtfMesreceive->Text().isEmpty() || GetGroupParticipants().isEmpty())
         return;
+    WriteConversationLog(mCtx, *rtfMesreceive, logLabel(),
+                         QStringLiteral("Write to log failed : "));
+}
+
+void frmGroupChat::logConversation(const QByteArray &richText)
+{
+    WriteConversationLog(mCtx, richText, logLabel(), QStringLiteral("Write to log failed : "));
+}
+
+QString frmGroupChat::logLabel()
+{
+    // Older parts of a flood leave the box while the conversation goes on:
+    // they are logged even when its members have left meanwhile.
     const QString participants = GetGroupParticipants();
-    if (participants.isEmpty())
-        return;
-    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
-    QString error;
-    if (!ChatLogFile::AppendEntry(folder, QStringLiteral("Group Chat to : ") + participants,
-                                  rtfMesreceive->TextRTF().toLatin1(), mCtx.clock().now(), &error))
-        mCtx.prompt().notify(QStringLiteral("Write to log failed : ") + error,
-                             QStringLiteral("Velmora"), PromptService::Icon::Information);
+    if (!participants.isEmpty())
+        mLoggedParticipants = participants;
+    return QStringLiteral("Group Chat to : ") + mLoggedParticipants;
 }
 
 QString frmGroupChat::GetGroupParticipants() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/ChatComposer.h"
+#include "chat/ConversationFeed.h"
 #include "core/GroupChatWindow.h"
 #include "core/clsUser.h"
 #include "groupchat/GroupFrameLayout.h"
@@ -46,7 +47,8 @@ class SkinPictures;
 class frmGroupChat : public QWidget,
                      public GroupChatWindow,
                      private ChatToolCommands,
-                     private ComposerWindow
+                     private ComposerWindow,
+                     private ConversationFeed::Window
 {
     Q_OBJECT
 
@@ -181,6 +183,9 @@ private:
     void SaveMeasures();
     void WriteGroupChatLog();
     QString GetGroupParticipants() const;
+    // The label of a log entry: the members in the tree now, or, when none
+    // are left, the last ones a part of this conversation was logged with.
+    QString logLabel();
 
     // Member tree.
     void AddGroupUserNode(const clsUser &u);
@@ -201,14 +206,22 @@ private:
     void SendStatusToMembers(const QString &status);
     void SendPieces(const QString &rtf, bool preset);
     // What the composer asks of this window.
+    void beforeOwnMessage() override;
     void deliver(const QString &richText, bool preset) override;
     void sendTypingStatus(const QString &status) override;
+    // What the feed asks of this window: the conversation is always logged.
+    void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message) override;
+    bool logsConversation() const override { return true; }
+    void logConversation(const QByteArray &richText) override;
 
     AppContext &mCtx;
     GroupFrameLayout mLayout;
     std::unique_ptr<SkinPictures> mPictures;
     std::unique_ptr<GroupDialogs> mDialogs;
     std::unique_ptr<ChatComposer> mComposer;
+    // Received messages on their way into the bounded conversation box.
+    ConversationFeed *mFeed = nullptr;
+    QString mLoggedParticipants;
     QPointer<QMenu> mOpenMenu;
     bool mbolLoading = false;
     bool mbolDragging = false;

@@ -40,6 +40,11 @@ void frmGroupChat::cmdSend_Click()
     mComposer->Send();
 }
 
+void frmGroupChat::beforeOwnMessage()
+{
+    mFeed->showAll();
+}
+
 void frmGroupChat::deliver(const QString &richText, bool preset)
 {
     // A typed message keeps the members as they are while its pieces go out.
@@ -99,15 +104,18 @@ void frmGroupChat::ShowMessage(const QString &sender, const QString &rtf)
         ModNotices::PlayWav(mCtx, mCtx.SoundFiles[2]);
     if (!isVisible())
         show();
-    ChatComposer::ShowPeerMessage(*rtfmestemp, *rtfMesreceive,
-                                  ProperCase(UserDirectory::GetUserDisplayName(mCtx, sender)) +
-                                      QStringLiteral(" says"),
-                                  rtf, 9);
-    rtfMesreceive->ensureCursorVisible();
+    mFeed->add(
+        {ProperCase(UserDirectory::GetUserDisplayName(mCtx, sender)) + QStringLiteral(" says"),
+         rtf});
     SetTyping(sender, false);
-    rtfmestemp->clear();
     if (!isMinimized())
         rtfmesSend->setFocus();
+}
+
+void frmGroupChat::composeMessage(RichTextBox &box, const ConversationBacklog::Message &message)
+{
+    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText, 9);
+    rtfmestemp->clear();
 }
 
 void frmGroupChat::ChangeStatus(const QString &lData)

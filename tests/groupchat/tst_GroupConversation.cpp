@@ -131,8 +131,8 @@ void tst_GroupConversation::messagesArriveWhole()
     // A long word carries invisible marks where its lines may break.
     QCOMPARE(a->rtfMesreceive->Text().remove(QChar(0x200B)).left(shown.size()), shown);
     QTRY_VERIFY_WITH_TIMEOUT(b->isVisible() && c->isVisible(), 5000);
-    QCOMPARE(b->rtfMesreceive->Text(), a->rtfMesreceive->Text());
-    QCOMPARE(c->rtfMesreceive->Text(), a->rtfMesreceive->Text());
+    QTRY_COMPARE_WITH_TIMEOUT(b->rtfMesreceive->Text(), a->rtfMesreceive->Text(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(c->rtfMesreceive->Text(), a->rtfMesreceive->Text(), 5000);
     QCOMPARE(a->rtfmesSend->Text(), QString());
 
     // One character more is refused and stays in the typing box.

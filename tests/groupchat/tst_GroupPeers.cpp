@@ -1,17 +1,76 @@
 #include "GroupTestCopy.h"
 
+#include "chat/ChatLogFile.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
 #include "platform/richtext/RichTextBox.h"
+#include "platform/richtext/RtfReader.h"
+#include "widgets/EditMenu.h"
 
 #include "support/RecordSink.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// A message of about 8,000 characters of rich text that says which it is.
+QString numbered(int i)
+{
+    return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
+}
+
+QString floodMessage(int i, int words)
+{
+    return "{\\rtf1 " + numbered(i) + QString(" lorem ipsum dolor").repeated(words) + "\\par}";
+}
+
+// The first of the numbered messages first to last that text misses, holds
+// twice or holds before the one ahead of it; empty when all are there in order.
+QString outOfOrder(const QString &text, int first, int last)
+{
+    qsizetype at = 0;
+    for (int i = first; i <= last; ++i) {
+        const qsizetype next = text.indexOf(numbered(i));
+        if (next < at || text.count(numbered(i)) != 1)
+            return numbered(i);
+        at = next;
+    }
+    return {};
+}
+
+// Runs with the event loop as any other work of the window's thread would:
+// what the document holds each time, and the longest wait between two runs.
+struct OtherWork
+{
+    explicit OtherWork(const QTextDocument &doc)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &doc] {
+            blocks.append(doc.blockCount());
+            longestMs = std::max(longestMs, clock.restart());
+        });
+        clock.start();
+        timer.start(0);
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    QList<int> blocks;
+    qint64 longestMs = 0;
+};
+
+} // namespace
 
 // Alice's copy in a group chat with bare peers on raw sockets: what goes on the
 // wire, and what a peer may and may not make her windows do.
@@ -30,6 +89,11 @@ private slots:
     void hostileRecordsChangeNothing();
     void exitTellsTheMembersBeforeLoggingOut();
     void hiddenWindowGoesWhenItsConversationEnds();
+    void floodStaysBoundedAndEveryMessageReachesTheLog();
+    void floodIsShownASliceAtATime();
+    void waitingMessagesComeBeforeWhatFollows();
+    void pastedMessageIsCutAtItsLengthWithOrWithoutMembers_data();
+    void pastedMessageIsCutAtItsLengthWithOrWithoutMembers();
 
 private:
     // Peer n (host number 5, 6, 7, 8) is user Un on host PCn of SALES.
@@ -39,6 +103,12 @@ private:
     bool logIn(int n);
     // Waits until the copy has handled everything peer n sent before.
     bool fence(int n);
+    // Peer n's typing notice, left waiting in the copy's queue of records.
+    bool leaveARecordWaiting(int n, const QString &key);
+    // The day's log of the copy, as text.
+    QString logText();
+    // A whole message of member n, handed to the window as the dispatcher does.
+    void receive(frmGroupChat *w, int n, const QString &rtf) const;
 
     std::unique_ptr<GroupTestCopy> mA;
     std::vector<std::unique_ptr<RecordSink>> mPeers;
@@ -93,6 +163,41 @@ bool tst_GroupPeers::fence(int n)
         return false;
     const UdpTransport &udp = *mA->copy->ctx().startForm->wnsTransfer();
     return QTest::qWaitFor([&] { return udp.queue().size() == 0; }, 5000);
+}
+
+bool tst_GroupPeers::leaveARecordWaiting(int n, const QString &key)
+{
+    MessageRecord typing = record("GST", n, key);
+    typing.f1 = "1";
+    peer(n).sendRecord(typing, mA->copy->address());
+    // Spun without the event loop, which would take the record.
+    const UdpTransport &udp = *mA->copy->ctx().startForm->wnsTransfer();
+    QElapsedTimer waited;
+    waited.start();
+    while (udp.queue().size() == 0 && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    return udp.queue().size() > 0;
+}
+
+void tst_GroupPeers::receive(frmGroupChat *w, int n, const QString &rtf) const
+{
+    MessageRecord gct = record("GCT", n, w->mGroupkey);
+    gct.f1 = rtf;
+    gct.f6 = "end";
+    w->DisplayMessage(BuildMessage(gct));
+}
+
+QString tst_GroupPeers::logText()
+{
+    QFile file(mA->logFolder + QLatin1Char('/') +
+               ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument doc;
+    RtfLimits limits;
+    limits.maxInputBytes = file.size();
+    RtfReader::read(doc, file.readAll(), limits);
+    return doc.toPlainText();
 }
 
 void tst_GroupPeers::init()
@@ -182,7 +287,9 @@ void tst_GroupPeers::invitationOpensAHiddenWindowAndAnnounces()
     gct.f6 = "end";
     peer(6).sendRecord(gct, mA->copy->address());
     QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
-    QCOMPARE(w->rtfMesreceive->Text(), QStringLiteral("U6@pc6 says\r\nWelcome\r\n"));
+    // A message is laid out once no more records wait.
+    QTRY_COMPARE_WITH_TIMEOUT(w->rtfMesreceive->Text(),
+                              QStringLiteral("U6@pc6 says\r\nWelcome\r\n"), 5000);
 }
 
 void tst_GroupPeers::filteredUserIsNeverInvited()
@@ -249,8 +356,9 @@ void tst_GroupPeers::interleavedSendersReassemble()
     QVERIFY(piece(7, seven, true));
     QVERIFY(piece(6, six, false));
     QVERIFY(piece(7, seven, false));
-    QCOMPARE(w->rtfMesreceive->Text(),
-             QStringLiteral("U6@pc6 says\r\nFrom six\r\nU7@pc7 says\r\nFrom seven\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->rtfMesreceive->Text(),
+        QStringLiteral("U6@pc6 says\r\nFrom six\r\nU7@pc7 says\r\nFrom seven\r\n"), 5000);
 
     // A message that never ended is shown when the next one starts.
     w->rtfMesreceive->clear();
@@ -259,8 +367,9 @@ void tst_GroupPeers::interleavedSendersReassemble()
     peer(6).sendRecord(unfinished, mA->copy->address());
     QVERIFY(piece(6, six, true));
     QVERIFY(piece(6, six, false));
-    QCOMPARE(w->rtfMesreceive->Text(),
-             QStringLiteral("U6@pc6 says\r\nLost the end\r\nU6@pc6 says\r\nFrom six\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        w->rtfMesreceive->Text(),
+        QStringLiteral("U6@pc6 says\r\nLost the end\r\nU6@pc6 says\r\nFrom six\r\n"), 5000);
 }
 
 void tst_GroupPeers::presetsAndNotesReachTheMembers()
@@ -483,6 +592,137 @@ void tst_GroupPeers::hiddenWindowGoesWhenItsConversationEnds()
     QVERIFY(logIn(5));
     invite(5, ip(5) + "-3", {ip(5)});
     QTRY_VERIFY_WITH_TIMEOUT(mA->window(ip(5) + "-3"), 10000);
+}
+
+void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
+{
+    // One member sends far more long messages than the box keeps, without a
+    // pause: the box shows the newest of them in order and no more than its
+    // bound, and the day's log holds every message once, in order.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    constexpr int count = 300;
+    for (int i = 1; i <= count; ++i) {
+        MessageRecord gct = record("GCT", 6, w->mGroupkey);
+        gct.f1 = floodMessage(i, 440);
+        gct.f6 = "end";
+        peer(6).sendRecord(gct, mA->copy->address());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(numbered(count)), 20000);
+    const QString shown = w->rtfMesreceive->Text();
+    QVERIFY(w->rtfMesreceive->document()->characterCount() <= ConversationBacklog::kMaxCharacters);
+    QVERIFY(!shown.contains(numbered(1)));
+    int first = count;
+    while (first > 1 && shown.contains(numbered(first - 1)))
+        --first;
+    QVERIFY(count - first > 10);
+    QCOMPARE(outOfOrder(shown, first, count), QString());
+
+    w->close();
+    const QString log = logText();
+    QVERIFY(log.startsWith("Entry Time : #"));
+    QVERIFY(log.count("Group Chat to : U6@PC6") > 1);
+    QCOMPARE(outOfOrder(log, 1, count), QString());
+}
+
+void tst_GroupPeers::floodIsShownASliceAtATime()
+{
+    // Messages that collected while records waited go into the box in
+    // slices: the window comes round to other work (a timer here; a key, a
+    // repaint or the next record for the user) between them, never waits
+    // long for it, and the messages end up whole and in order.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    QVERIFY(fence(6));
+    QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
+    constexpr int count = 100;
+    for (int i = 1; i <= count; ++i)
+        receive(w, 6, floodMessage(i, 110));
+    const QTextDocument &doc = *w->rtfMesreceive->document();
+    QVERIFY(!w->rtfMesreceive->Text().contains(numbered(1)));
+
+    const int before = doc.blockCount();
+    OtherWork other(doc);
+    QTRY_VERIFY_WITH_TIMEOUT(w->rtfMesreceive->Text().contains(numbered(count)), 10000);
+    other.timer.stop();
+    const int after = doc.blockCount();
+    QVERIFY(std::any_of(other.blocks.begin(), other.blocks.end(),
+                        [&](int blocks) { return blocks > before && blocks < after; }));
+    QVERIFY2(other.longestMs < 400, qPrintable(QString::number(other.longestMs)));
+    QCOMPARE(outOfOrder(w->rtfMesreceive->Text(), 1, count), QString());
+}
+
+void tst_GroupPeers::waitingMessagesComeBeforeWhatFollows()
+{
+    // Messages still waiting for their slice go in before the user's own
+    // message, and into the log when the window closes.
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    w->AddGroupUser(ip(6));
+    QVERIFY(fence(6));
+    QVERIFY(leaveARecordWaiting(6, w->mGroupkey));
+    receive(w, 6, floodMessage(1, 0));
+    receive(w, 6, floodMessage(2, 0));
+    QCOMPARE(w->rtfMesreceive->Text(), QString());
+    w->rtfmesSend->setText("mine");
+    w->cmdSend_Click();
+    const QString order =
+        "U6@pc6 says\r\n<0001>\r\nU6@pc6 says\r\n<0002>\r\nAlice says\r\nmine\r\n";
+    QCOMPARE(w->rtfMesreceive->Text(), order);
+    receive(w, 6, floodMessage(3, 0));
+    w->close();
+    const QString log = logText();
+    QCOMPARE(log.count("Group Chat to : U6@PC6"), 1);
+    QVERIFY2(log.contains(QString(order).replace("\r\n", "\n") + "U6@pc6 says\n<0003>\n"),
+             qPrintable(log));
+}
+
+void tst_GroupPeers::pastedMessageIsCutAtItsLengthWithOrWithoutMembers_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<int>("length");
+    QTest::newRow("alone, 16384") << false << 16384;
+    QTest::newRow("alone, 16385") << false << 16385;
+    QTest::newRow("with a member, 16384") << true << 16384;
+    QTest::newRow("with a member, 16385") << true << 16385;
+}
+
+void tst_GroupPeers::pastedMessageIsCutAtItsLengthWithOrWithoutMembers()
+{
+    // A message pasted through the typing box's menu: at the limit it goes,
+    // one letter over it the user is told, whoever has joined.
+    QFETCH(bool, member);
+    QFETCH(int, length);
+    frmGroupChat *w = mA->open();
+    QVERIFY(w);
+    if (member)
+        w->AddGroupUser(ip(5));
+    QVERIFY(fence(5));
+    peer(5).received.clear();
+    QGuiApplication::clipboard()->setText(QString(length, u'p'));
+    w->editMenu->mnuPaste->trigger();
+    QCOMPARE(w->rtfmesSend->Text().size(), length);
+    w->cmdSend_Click();
+    const bool refused = length > 16384;
+    ScriptedPrompt &prompt = mA->copy->prompt();
+    QCOMPARE(prompt.texts(), refused ? QStringList{"Message length exceeds"} : QStringList());
+    if (refused) {
+        QCOMPARE(prompt.shown().last().title, QStringLiteral("Send Group Message"));
+        QCOMPARE(w->rtfmesSend->Text().size(), length);
+        QCOMPARE(w->rtfMesreceive->Text(), QString());
+    } else {
+        QCOMPARE(w->rtfmesSend->Text(), QString());
+        QVERIFY(w->rtfMesreceive->Text().startsWith("Alice says\r\n" + QString(16, u'p')));
+    }
+    QVERIFY(fence(5));
+    QStringList pieces;
+    for (const RecordSink::Received &r : peer(5).received) {
+        if (r.record.f0 == "GCT")
+            pieces << r.record.f6;
+    }
+    QCOMPARE(pieces, member && !refused ? QStringList({"", "", "end"}) : QStringList());
 }
 
 VELMORA_TEST(tst_GroupPeers)

@@ -1,8 +1,5 @@
-// The received messages on their way into the conversation box: collected
-// while records wait, shown together, and bounded.
-#include "chat/frmChat.h"
+#include "chat/ConversationFeed.h"
 
-#include "chat/ConversationLog.h"
 #include "chat/ConversationText.h"
 #include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
@@ -13,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 namespace {
 
@@ -29,60 +25,65 @@ constexpr qint64 kBacklogSliceMs = 20;
 
 } // namespace
 
-bool frmChat::recordsWaiting() const
+ConversationFeed::ConversationFeed(AppContext &ctx, RichTextBox &conversation, Window &window,
+                                   QWidget *parent)
+    : QObject(parent)
+    , mCtx(ctx)
+    , mConversation(conversation)
+    , mWindow(window)
+    , mParent(parent)
+{
+    mTimer.setSingleShot(true);
+    mTimer.setInterval(0);
+    connect(&mTimer, &QTimer::timeout, this, &ConversationFeed::timerFired);
+}
+
+bool ConversationFeed::recordsWaiting() const
 {
     const UdpTransport *socket = mCtx.startForm ? mCtx.startForm->wnsTransfer() : nullptr;
     return socket && socket->queue().size() > 0;
 }
 
-void frmChat::keepInBacklog()
+void ConversationFeed::add(ConversationBacklog::Message message)
 {
-    const QList<ConversationBacklog::Message> dropped =
-        mBacklog.add({peerName() + QStringLiteral(" says"), mMsgData});
-    for (const ConversationBacklog::Message &message : dropped)
-        retire(message);
-    if (!tmrBacklog) {
-        tmrBacklog = new QTimer(this);
-        tmrBacklog->setSingleShot(true);
-        tmrBacklog->setInterval(0);
-        connect(tmrBacklog, &QTimer::timeout, this, &frmChat::backlogTimer_Timer);
-    }
+    const QList<ConversationBacklog::Message> dropped = mBacklog.add(std::move(message));
+    for (const ConversationBacklog::Message &old : dropped)
+        retire(old);
     // Retiring may have written the whole box to the log: the slice waits
     // for the next round then, so the two do not add up to one long pause.
     if (dropped.isEmpty() && !recordsWaiting()) {
-        showBacklogSlice();
+        showSlice();
         return;
     }
-    if (!tmrBacklog->isActive())
-        tmrBacklog->start();
+    if (!mTimer.isActive())
+        mTimer.start();
 }
 
-void frmChat::backlogTimer_Timer()
+void ConversationFeed::timerFired()
 {
     // Records first: the layout waits until they are read, but not for ever.
     if (recordsWaiting() && mBacklog.waited() < kBacklogMostWaitMs) {
-        tmrBacklog->start();
+        mTimer.start();
         return;
     }
-    showBacklogSlice();
+    showSlice();
 }
 
-void frmChat::showBacklogSlice()
+void ConversationFeed::showSlice()
 {
     showMessages(kBacklogSliceMs);
     // The rest follows once the event loop has come round.
-    if (!mBacklog.isEmpty() && !tmrBacklog->isActive())
-        tmrBacklog->start();
+    if (!mBacklog.isEmpty() && !mTimer.isActive())
+        mTimer.start();
 }
 
-void frmChat::showBacklog()
+void ConversationFeed::showAll()
 {
-    if (tmrBacklog)
-        tmrBacklog->stop();
+    mTimer.stop();
     showMessages(-1);
 }
 
-void frmChat::showMessages(qint64 budgetMs)
+void ConversationFeed::showMessages(qint64 budgetMs)
 {
     logRetired();
     if (mBacklog.isEmpty())
@@ -90,51 +91,51 @@ void frmChat::showMessages(qint64 budgetMs)
     QElapsedTimer spent;
     spent.start();
     {
-        const ScrollBarReserve reserve(*rtfMesreceive, mBacklog.characters(),
+        const ScrollBarReserve reserve(mConversation, mBacklog.characters(),
                                        int(mBacklog.count()) * 2);
         // One edit: the box lays the slice out once.
-        QTextCursor edit(rtfMesreceive->document());
+        QTextCursor edit(mConversation.document());
         edit.beginEditBlock();
         do
-            composeMessage(*rtfMesreceive, mBacklog.takeFirst());
+            mWindow.composeMessage(mConversation, mBacklog.takeFirst());
         while (!mBacklog.isEmpty() && (budgetMs < 0 || spent.elapsed() < budgetMs));
         edit.endEditBlock();
     }
     const QString removed =
-        ConversationText::TrimOldest(*rtfMesreceive, int(ConversationBacklog::kMaxCharacters),
-                                     int(kBacklogKeptCharacters), logging());
-    WriteConversationLog(mCtx, removed.toLatin1(), logLabel(),
-                         QStringLiteral("Write to log failed : "));
-    rtfMesreceive->ensureCursorVisible();
+        ConversationText::TrimOldest(mConversation, int(ConversationBacklog::kMaxCharacters),
+                                     int(kBacklogKeptCharacters), mWindow.logsConversation());
+    if (!removed.isEmpty())
+        mWindow.logConversation(removed.toLatin1());
+    mConversation.ensureCursorVisible();
 }
 
-void frmChat::retire(const ConversationBacklog::Message &message)
+void ConversationFeed::retire(const ConversationBacklog::Message &message)
 {
     // Unlogged, a message that does not fit is simply not shown; logged, it
     // goes to the log behind everything shown before it.
-    if (!logging())
+    if (!mWindow.logsConversation())
         return;
     if (!mRetired) {
-        mRetired = new RichTextBox(this);
+        mRetired = new RichTextBox(mParent);
         mRetired->hide();
         mRetired->setLineWrapMode(QTextEdit::NoWrap);
     }
     // The newer messages alone fill the box: what it shows now would be
     // trimmed anyway, and goes to the log first.
     if (mRetired->document()->isEmpty()) {
-        WriteChatLog();
-        rtfMesreceive->clear();
+        if (!mConversation.Text().isEmpty())
+            mWindow.logConversation(mConversation.TextRTF().toLatin1());
+        mConversation.clear();
     }
-    composeMessage(*mRetired, message);
+    mWindow.composeMessage(*mRetired, message);
     if (mRetired->document()->characterCount() > ConversationBacklog::kMaxCharacters)
         logRetired();
 }
 
-void frmChat::logRetired()
+void ConversationFeed::logRetired()
 {
     if (!mRetired || mRetired->document()->isEmpty())
         return;
-    WriteConversationLog(mCtx, mRetired->TextRTF().toLatin1(), logLabel(),
-                         QStringLiteral("Write to log failed : "));
+    mWindow.logConversation(mRetired->TextRTF().toLatin1());
     mRetired->clear();
 }

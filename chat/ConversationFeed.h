@@ -1,0 +1,75 @@
+#pragma once
+
+#include "chat/ConversationBacklog.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class AppContext;
+class QWidget;
+class RichTextBox;
+
+// The received messages of one conversation window on their way into its
+// conversation box, for the chat and the group window alike.
+//
+// While more records wait to be read, messages only collect in a backlog; a
+// backlog goes into the box a slice of about 20 ms at a time, each slice one
+// edit, with a turn of the event loop between, so the window keeps answering
+// (a key, a repaint, the next record) while a flood is shown. The box keeps
+// at most ConversationBacklog::kMaxCharacters: what leaves it, and what the
+// backlog could not hold, goes to the day's log in order when the window
+// logs its conversation.
+class ConversationFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the window adds: how a message looks, and where its log goes.
+    class Window
+    {
+    public:
+        // message at the end of box (the conversation box, or the hidden box
+        // that gathers what goes to the log unshown).
+        virtual void composeMessage(RichTextBox &box,
+                                    const ConversationBacklog::Message &message) = 0;
+        // Whether what leaves the box is kept in the day's log.
+        virtual bool logsConversation() const = 0;
+        // Appends a part of the conversation, as rich text, to the day's log.
+        virtual void logConversation(const QByteArray &richText) = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    // conversation and the hidden box of the log are children of parent.
+    ConversationFeed(AppContext &ctx, RichTextBox &conversation, Window &window, QWidget *parent);
+
+    // A received message: shown at once when no records wait, else with the
+    // next slice.
+    void add(ConversationBacklog::Message message);
+    // Everything still waiting, now: for what must come in order behind it
+    // (the user's own message, a status line, the window closing).
+    void showAll();
+    bool isEmpty() const { return mBacklog.isEmpty(); }
+
+private:
+    bool recordsWaiting() const;
+    void timerFired();
+    // About a slice's time of the backlog; the rest on the next round.
+    void showSlice();
+    // budgetMs < 0: all of it.
+    void showMessages(qint64 budgetMs);
+    void retire(const ConversationBacklog::Message &message);
+    void logRetired();
+
+    AppContext &mCtx;
+    RichTextBox &mConversation;
+    Window &mWindow;
+    QWidget *mParent;
+    ConversationBacklog mBacklog;
+    QTimer mTimer;
+    // Messages that left the backlog unshown, gathered for the log.
+    QPointer<RichTextBox> mRetired;
+};
