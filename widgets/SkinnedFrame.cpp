@@ -35,15 +35,18 @@ QLabel *Piece(QWidget *window, const char *art, const TwipRect &at)
 
 void CreatePieces(QWidget *window, const FramePieces &pieces, const SkinFrameRects &at)
 {
-    pieces.top = {Piece(window, "TOPCORNER", at.top[0]), Piece(window, "TOP", at.top[1]),
-                  Piece(window, "TOPCORNER", at.top[2])};
-    // Made in the order they stack in: left, then right.
+    // Made in the order they stack in: left, then right, and the top strip
+    // above both. The lower side piece keeps its size and, in a short window,
+    // reaches up past the strip; the strip stays whole over it, to the left
+    // edge, for the double-click and the drag.
     for (int i = 0; i < 3; ++i)
         pieces.left[i] = Piece(window, "SIDE", at.left[i]);
     for (int i = 0; i < 3; ++i)
         pieces.right[i] = Piece(window, "SIDE", at.right[i]);
     for (int i = 0; i < 6; ++i)
         pieces.bottom[i] = Piece(window, i < 3 ? "BOTTOM" : "STRIP", at.bottom[i]);
+    pieces.top = {Piece(window, "TOPCORNER", at.top[0]), Piece(window, "TOP", at.top[1]),
+                  Piece(window, "TOPCORNER", at.top[2])};
 }
 
 void PlacePieces(const FramePieces &pieces, const SkinFrameRects &at)
