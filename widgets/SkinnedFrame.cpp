@@ -1,6 +1,6 @@
 #include "widgets/SkinnedFrame.h"
 
-#include "core/ModCommon.h"
+#include "platform/WindowDrag.h"
 #include "platform/WindowEdges.h"
 #include "widgets/ChatPictures.h"
 
@@ -89,11 +89,14 @@ bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event)
 
 bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitle)
 {
-    if (StartEdgeResize(window, piece, event))
-        return true;
     if (!onTitle)
-        return false;
-    ModCommon::DragForm(window, event->globalPosition().toPoint());
+        return StartEdgeResize(window, piece, event);
+    // The whole strip, its outermost pixels too, takes a double-click: a
+    // press there moves the window, or resizes it by the edge it is on, only
+    // once the pointer goes the drag distance. Handed to the desktop at the
+    // press, a resize would go on through the double-click's maximising.
+    const QPoint at = piece->mapTo(window, event->position().toPoint());
+    WindowDrag::Arm(window, event->globalPosition().toPoint(), WindowEdges::At(window->size(), at));
     return true;
 }
 

@@ -30,8 +30,7 @@ private slots:
     void initTestCase();
     void maximises_data();
     void maximises();
-    void maximisesFromTheLeftEdge_data();
-    void maximisesFromTheLeftEdge();
+    void stripEdgeResizesOnADrag();
     void movesOnlyPastTheDragDistance_data();
     void movesOnlyPastTheDragDistance();
 };
@@ -236,19 +235,33 @@ void tst_TitleDoubleClick::maximises()
         return free.contains(now) && now.width() * 10 >= free.width() * 9 &&
                now.height() * 10 >= free.height() * 8;
     };
-    // The label first, then the bare strip on both sides of it: a person
-    // double-clicks wherever the bar is, and a second double-click there
-    // gives the window its size back.
+    // The label first, then the strip's first pixels at the window's left
+    // edge (the outermost are the edge a drag resizes by, and in a short
+    // window the lower side piece reaches up behind them), then the bare
+    // strip on both sides of the label: a person double-clicks wherever the
+    // bar is, and a second double-click there gives the window its size back.
+    struct Target
+    {
+        QString where;
+        QPoint at;
+    };
+    const QPoint label = title->mapToGlobal(title->rect().center());
+    QList<Target> targets{{QStringLiteral("the title label"), label}};
+    const int row = title->mapTo(window, title->rect().center()).y();
+    for (const int x : {1, 3, 5, 8, 11, 15})
+        targets.append({QStringLiteral("the strip %1 px from the left").arg(x),
+                        window->mapToGlobal(QPoint(x, row))});
     int stripPoints = 0;
-    for (const double share : {-1.0, 0.04, 0.15, 0.3, 0.5, 0.7}) {
-        const std::optional<QPoint> at =
-            share < 0 ? title->mapToGlobal(title->rect().center()) : onStrip(window, title, share);
-        if (!at)
-            continue;
-        stripPoints += share < 0 ? 0 : 1;
-        const QString where = share < 0 ? QStringLiteral("the title label")
-                                        : QStringLiteral("%1 of the strip's width").arg(share);
-        QVERIFY(pointAt(*at));
+    for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+        if (const std::optional<QPoint> at = onStrip(window, title, share)) {
+            ++stripPoints;
+            targets.append({QStringLiteral("%1 of the strip's width").arg(share), *at});
+        }
+    }
+    for (const Target &target : targets) {
+        const QString where =
+            target.where + QStringLiteral(" (") + under(window, target.at) + QStringLiteral(")");
+        QVERIFY(pointAt(target.at));
         // A person's double-click, through the X server in real time. A window
         // manager that took the pointer at the first press would hold it through
         // the second.
@@ -259,8 +272,9 @@ void tst_TitleDoubleClick::maximises()
                                     .arg(text(frame(window)), where, text(normal), text(free))));
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
-        std::optional<QPoint> back =
-            share < 0 ? title->mapToGlobal(title->rect().center()) : std::optional<QPoint>();
+        std::optional<QPoint> back;
+        if (target.at == label)
+            back = title->mapToGlobal(title->rect().center());
         for (const double again : {0.04, 0.15, 0.3, 0.5, 0.7}) {
             if (!back)
                 back = onStrip(window, title, again);
@@ -288,45 +302,33 @@ void tst_TitleDoubleClick::maximises()
             QStringLiteral("only %1 points of the strip are bare:%2").arg(stripPoints).arg(found)));
 }
 
-void tst_TitleDoubleClick::maximisesFromTheLeftEdge_data()
+void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
 {
-    QTest::addColumn<Opener>("open");
-    QTest::addColumn<int>("x");
-    QTest::addColumn<QStringList>("clicks");
-    // The strip's first pixels, where a person at the window's left edge
-    // double-clicks: the outermost ones are the edge a drag resizes by, and
-    // the lower side piece of a short window reaches up behind the rest.
-    for (const int x : {1, 3, 5, 8, 11, 15}) {
-        QTest::addRow("chat, %d px from the left, quick", x)
-            << Opener(chatWindow) << x << quickClicks();
-        QTest::addRow("chat, %d px from the left, held", x)
-            << Opener(chatWindow) << x << heldClicks();
-    }
-    for (const int x : {1, 8})
-        QTest::addRow("group chat, %d px from the left", x)
-            << Opener(groupChat) << x << quickClicks();
-}
-
-void tst_TitleDoubleClick::maximisesFromTheLeftEdge()
-{
-    QFETCH(Opener, open);
-    QFETCH(int, x);
-    QFETCH(QStringList, clicks);
-    FramedWindow opened(open);
+    // The strip's outermost pixel is still the window's edge: a drag from
+    // there takes the left edge along and leaves the right one where it is.
+    FramedWindow opened(chatWindow);
     QVERIFY(opened.a.started);
     QWidget *const window = opened.window;
     QWidget *const title = opened.title;
     QVERIFY(window);
-    const QRect normal = frame(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint at =
-        window->mapToGlobal(QPoint(x, title->mapTo(window, title->rect().center()).y()));
-    QVERIFY(pointAt(at));
-    QVERIFY(xdotool(clicks));
-    QTRY_VERIFY2(
-        frame(window).width() * 10 >= free.width() * 9,
-        qPrintable(QStringLiteral("frame %1 after a double-click on %2 at %3, %4 before")
-                       .arg(text(frame(window)), under(window, at), text(at), text(normal))));
+    window->move(free.center() - QPoint(window->width(), window->height()) / 2);
+    QTRY_VERIFY(free.contains(frame(window)) && frame(window).left() > free.left() + 100);
+    const QRect before = frame(window);
+    QVERIFY(pointAt(window->mapToGlobal(QPoint(1, title->mapTo(window, QPoint()).y() + 6))));
+    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 0; i < 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05")
+             << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+             << QStringLiteral("-10") << QStringLiteral("0");
+    drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
+    QVERIFY(xdotool(drag));
+    QTRY_VERIFY2(frame(window).left() == before.left() - 60 &&
+                     frame(window).right() == before.right(),
+                 qPrintable(QStringLiteral("frame %1 after a drag by -60 px from the strip's "
+                                           "left edge, %2 before")
+                                .arg(text(frame(window)), text(before))));
 }
 
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
