@@ -26,10 +26,12 @@
 class ChatTestCopy
 {
 public:
+    // messageBoxes: notices and questions in real message boxes (TestCopy).
     ChatTestCopy(int host, const QString &user, const QString &displayName,
-                 const QList<int> &others = {})
+                 const QList<int> &others = {}, bool messageBoxes = false)
     {
         TestCopy::Options o;
+        o.messageBoxes = messageBoxes;
         o.hostNumber = host;
         o.logOnName = user;
         for (int h : QList<int>{host} + others)
