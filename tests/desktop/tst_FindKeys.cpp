@@ -66,19 +66,8 @@ void tst_FindKeys::escClosesFindAfterNotFound()
 {
     ChatTestCopy a(2, "alice", "Alice", {}, true);
     QVERIFY(a.started);
-    QVERIFY(QDir().mkpath(a.logFolder));
-    QFile log(a.logFolder + QStringLiteral("/LOG@") +
-              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".rtf"));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 needle in the hay\\par}");
-    log.close();
-    a.ctx().windows().ShowHistory();
-    frmHistory *history = a.chat->historyWindow();
+    frmHistory *history = a.openHistoryOver(QStringLiteral("needle in the hay\\par"));
     QVERIFY(history);
-    if (history->isLoading()) {
-        QSignalSpy loaded(history, &frmHistory::historyLoaded);
-        QVERIFY(loaded.wait(5000));
-    }
     // The desktop's focus is on the history, as after the person opened it.
     QTRY_COMPARE(focusedName(), history->windowTitle());
     // Ctrl+F opens Find, where the person types what he looks for.
