@@ -30,6 +30,7 @@ private slots:
     void initTestCase();
     void maximises_data();
     void maximises();
+    void stripEdgeResizesOnADrag_data();
     void stripEdgeResizesOnADrag();
     void movesOnlyPastTheDragDistance_data();
     void movesOnlyPastTheDragDistance();
@@ -302,8 +303,18 @@ void tst_TitleDoubleClick::maximises()
             QStringLiteral("only %1 points of the strip are bare:%2").arg(stripPoints).arg(found)));
 }
 
+void tst_TitleDoubleClick::stripEdgeResizesOnADrag_data()
+{
+    QTest::addColumn<int>("step"); // pixels to the right, six times
+    QTest::newRow("wider") << -10;
+    // The window opens at about its least width: its edge stops there,
+    // short of the pointer.
+    QTest::newRow("narrower than it may be") << 10;
+}
+
 void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
 {
+    QFETCH(int, step);
     // The strip's outermost pixel is still the window's edge: a drag from
     // there takes the left edge along and leaves the right one where it is.
     FramedWindow opened(chatWindow);
@@ -320,15 +331,26 @@ void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
     for (int i = 0; i < 6; ++i)
         drag << QStringLiteral("sleep") << QStringLiteral("0.05")
              << QStringLiteral("mousemove_relative") << QStringLiteral("--")
-             << QStringLiteral("-10") << QStringLiteral("0");
+             << QString::number(step) << QStringLiteral("0");
     drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
          << QStringLiteral("1");
+    ReleaseSeen release;
     QVERIFY(xdotool(drag));
-    QTRY_VERIFY2(frame(window).left() == before.left() - 60 &&
-                     frame(window).right() == before.right(),
-                 qPrintable(QStringLiteral("frame %1 after a drag by -60 px from the strip's "
-                                           "left edge, %2 before")
-                                .arg(text(frame(window)), text(before))));
+    // Every move of the drag has been handled once its release has.
+    QTRY_VERIFY(release.seen);
+    const auto followed = [&] {
+        const QRect now = frame(window);
+        const bool left =
+            step < 0 ? now.left() == before.left() + 6 * step
+                     : now.left() >= before.left() && now.left() < before.left() + 6 * step;
+        return left && now.right() == before.right();
+    };
+    QTRY_VERIFY2(followed(),
+                 qPrintable(QStringLiteral("frame %1 after a drag by %2 px from the strip's "
+                                           "left edge, %3 before")
+                                .arg(text(frame(window)))
+                                .arg(6 * step)
+                                .arg(text(before))));
 }
 
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
