@@ -169,10 +169,15 @@ void frmOutbox::Load()
     if (saved.height)
         place.setHeight(Twips::ToPixels(*saved.height - OutboxLayout::kFrameHeight));
     FramePlace::Apply(*this, place);
-    mLayout.restore(saved.vSplit, saved.hSplit);
     setWindowTitle(QStringLiteral("Outbox of user ") + mCtx.displayName +
                    QStringLiteral(" - Velmora"));
     LoadOutboxTree();
+    // The counts are what the tree is for: until the user sets the border
+    // himself, the tree is as wide as its widest line, never narrower than
+    // the design.
+    mLayout.restore(saved.vSplit ? saved.vSplit
+                                 : std::max(OutboxLayout::kDesignSplitterLeft, treeRoom()),
+                    saved.hSplit);
     mbolLoading = false;
     txtNoItems->show();
     txtNoItems->raise();

@@ -95,6 +95,8 @@ private:
     void buildMenus();
     void place(const OutboxLayout::Geometry &geometry);
     void setMode(OutboxLayout::Mode mode);
+    // Twips the tree needs to show its widest line whole, frame included.
+    int treeRoom() const;
     QTreeWidgetItem *selectedKindNode() const;
     QIcon icon(const QString &key);
     QString rowKey(const QTreeWidgetItem *row) const;

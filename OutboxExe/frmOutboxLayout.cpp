@@ -41,6 +41,14 @@ void frmOutbox::place(const OutboxLayout::Geometry &g)
     txtNoItems->raise();
 }
 
+int frmOutbox::treeRoom() const
+{
+    const QAbstractItemView &tree = *tvwOutbox;
+    // The column's own measure counts the indent of each level.
+    const int pixels = tree.sizeHintForColumn(0) + 2 * tvwOutbox->frameWidth();
+    return pixels * kLayoutTwips;
+}
+
 void frmOutbox::Relayout()
 {
     if (isMinimized() || mbolLoading)

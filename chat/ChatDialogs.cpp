@@ -74,7 +74,7 @@ QDialog *ChatDialogs::fontDialog(const ChatFont &current, QWidget *parent,
     auto *dialog = new QDialog(parent);
     dialog->setWindowTitle(QStringLiteral("Font"));
     // The font page of the standard dialog, with the colour the messages take.
-    DesignFont::OfferBoldStyle();
+    DesignFont::OfferStyles();
     auto *fonts = new QFontDialog(dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -119,7 +120,18 @@ bool frmFind::cmdFind_Click()
         return true;
     }
     mHistory.SelectText(start, 0);
-    mCtx.prompt().notify(QStringLiteral("Can't find the given word!"),
-                         QStringLiteral("Find History"), PromptService::Icon::Information);
+    // The box takes the focus, and when it goes the desktop hands it to the
+    // history behind this window, where Esc and Enter would not reach here:
+    // the focus comes back to the search text.
+    QPointer<frmFind> self(this);
+    mCtx.prompt().askLater(QStringLiteral("Can't find the given word!"),
+                           QStringLiteral("Find History"), PromptService::Buttons::Ok,
+                           PromptService::Icon::Information, [self](PromptService::Answer) {
+                               if (!self || !self->isVisible())
+                                   return;
+                               self->raise();
+                               self->activateWindow();
+                               self->txtFind->setFocus();
+                           });
     return false;
 }

@@ -50,46 +50,99 @@ Table findTable(const QByteArray &font, const char tag[4])
     return {};
 }
 
-// The regular face once more, named as the family's bold: the font lists and
-// the font dialog then offer Tahoma's bold style. Its weight class is 650: the
-// font matcher takes it for bold, and it stays below 700, from which on the
-// renderer trusts a face's own outlines to be bold; so bold text is still
-// drawn heavier, as it is without this face. Empty when the file is not laid
-// out as expected.
-QByteArray boldNamedCopy(QByteArray font)
+// Appends table at the end of font (on a 4-byte boundary, as tables lie) and
+// points the directory's record of tag at it.
+bool replaceTable(QByteArray &font, const char tag[4], const QByteArray &table)
+{
+    const auto *p = reinterpret_cast<const uchar *>(font.constData());
+    const int count = qFromBigEndian<quint16>(p + 4);
+    for (int i = 0; i < count && 12 + 16 * (i + 1) <= font.size(); ++i) {
+        if (std::memcmp(font.constData() + 12 + 16 * i, tag, 4) != 0)
+            continue;
+        font.append(QByteArray((4 - font.size() % 4) % 4, '\0'));
+        const auto offset = quint32(font.size());
+        font.append(table);
+        auto *record = reinterpret_cast<uchar *>(font.data()) + 12 + 16 * i;
+        qToBigEndian<quint32>(offset, record + 8);
+        qToBigEndian<quint32>(quint32(table.size()), record + 12);
+        return true;
+    }
+    return false;
+}
+
+// The font's name table with every style name (name 2) replaced by style;
+// empty when the table is not laid out as expected.
+QByteArray restyledNames(const QByteArray &font, const Table &name, const QByteArray &style)
+{
+    const auto *names = reinterpret_cast<const uchar *>(font.constData()) + name.offset;
+    const int count = qFromBigEndian<quint16>(names + 2);
+    const qsizetype strings = qFromBigEndian<quint16>(names + 4);
+    if (6 + 12 * qsizetype(count) > name.length || strings > name.length)
+        return {};
+    QByteArray records;
+    QByteArray storage;
+    bool restyled = false;
+    for (int i = 0; i < count; ++i) {
+        QByteArray record(reinterpret_cast<const char *>(names + 6 + 12 * i), 12);
+        auto *r = reinterpret_cast<uchar *>(record.data());
+        const int platform = qFromBigEndian<quint16>(r);
+        const qsizetype length = qFromBigEndian<quint16>(r + 8);
+        const qsizetype at = strings + qFromBigEndian<quint16>(r + 10);
+        if (at + length > name.length)
+            return {};
+        QByteArray text(reinterpret_cast<const char *>(names + at), length);
+        if (qFromBigEndian<quint16>(r + 6) == 2) { // 2: the style's name
+            // Unicode and Windows names are UTF-16, Macintosh ones one byte a letter.
+            text = style;
+            if (platform == 0 || platform == 3) {
+                text.clear();
+                for (const char c : style)
+                    text.append('\0').append(c);
+            }
+            restyled = true;
+        }
+        if (storage.size() + text.size() > 0xFFFF)
+            return {};
+        qToBigEndian<quint16>(quint16(text.size()), r + 8);
+        qToBigEndian<quint16>(quint16(storage.size()), r + 10);
+        records.append(record);
+        storage.append(text);
+    }
+    if (!restyled)
+        return {};
+    QByteArray table(6, '\0');
+    auto *h = reinterpret_cast<uchar *>(table.data());
+    qToBigEndian<quint16>(0, h);                  // format 0: no language tags
+    qToBigEndian<quint16>(quint16(count), h + 2); // the records as they were
+    qToBigEndian<quint16>(quint16(6 + records.size()), h + 4);
+    return table + records + storage;
+}
+
+// The regular face once more, under another style of the family: the font
+// lists and the font dialog then offer that style. It never claims to be
+// bold or italic itself, so the renderer still draws such text heavier and
+// slanted from the regular outlines, as it does without these faces. A bold
+// style's weight class is 650: the font matcher takes it for bold, and it
+// stays below 700, from which on the renderer trusts a face's own outlines to
+// be bold. Empty when the file is not laid out as expected.
+QByteArray styledCopy(QByteArray font, const QByteArray &style, bool bold)
 {
     const Table os2 = findTable(font, "OS/2");
     const Table name = findTable(font, "name");
     if (os2.length < 64 || name.length < 6)
         return {};
+    const QByteArray names = restyledNames(font, name, style);
+    if (names.isEmpty())
+        return {};
     auto *p = reinterpret_cast<uchar *>(font.data());
-    qToBigEndian<quint16>(650, p + os2.offset + 4); // usWeightClass
-    // fsSelection: not "regular", and no bold bit either (see above).
+    qToBigEndian<quint16>(bold ? 650 : 400, p + os2.offset + 4); // usWeightClass
+    // fsSelection: neither "regular" nor the italic, bold or oblique bits (see above).
     quint16 selection = qFromBigEndian<quint16>(p + os2.offset + 62);
-    selection &= quint16(~((1u << 5) | (1u << 6)));
+    selection &= quint16(~((1u << 0) | (1u << 5) | (1u << 6) | (1u << 9)));
     qToBigEndian<quint16>(selection, p + os2.offset + 62);
-    uchar *names = p + name.offset;
-    const int count = qFromBigEndian<quint16>(names + 2);
-    const qsizetype strings = qFromBigEndian<quint16>(names + 4);
-    bool renamed = false;
-    for (int i = 0; i < count && 6 + 12 * (i + 1) <= name.length; ++i) {
-        uchar *record = names + 6 + 12 * i;
-        const int platform = qFromBigEndian<quint16>(record);
-        const int nameId = qFromBigEndian<quint16>(record + 6);
-        const qsizetype length = qFromBigEndian<quint16>(record + 8);
-        const qsizetype at = strings + qFromBigEndian<quint16>(record + 10);
-        if (nameId != 2 || at + length > name.length) // 2: the style's name
-            continue;
-        // Unicode and Windows names are UTF-16, Macintosh ones one byte a letter.
-        const bool wide = platform == 0 || platform == 3;
-        const QByteArray bold = wide ? QByteArray("\0B\0o\0l\0d", 8) : QByteArray("Bold");
-        if (length < bold.size())
-            continue;
-        std::memcpy(names + at, bold.constData(), size_t(bold.size()));
-        qToBigEndian<quint16>(quint16(bold.size()), record + 8);
-        renamed = true;
-    }
-    return renamed ? font : QByteArray();
+    if (!replaceTable(font, "name", names))
+        return {};
+    return font;
 }
 
 } // namespace
@@ -109,18 +162,31 @@ bool Install()
     return true;
 }
 
-void OfferBoldStyle()
+void OfferStyles()
 {
     const QString family = QStringLiteral("Tahoma");
-    if (!QFontDatabase::styles(family).contains(QStringLiteral("Regular")) ||
-        QFontDatabase::styles(family).contains(QStringLiteral("Bold")))
+    if (!QFontDatabase::styles(family).contains(QStringLiteral("Regular")))
         return;
-    QFile file(QString::fromLatin1(kFile));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bold = boldNamedCopy(file.readAll());
-    if (!bold.isEmpty())
-        QFontDatabase::addApplicationFontFromData(bold);
+    struct Style
+    {
+        const char *name;
+        bool bold;
+    };
+    QByteArray regular;
+    for (const Style style :
+         {Style{"Bold", true}, Style{"Italic", false}, Style{"Bold Italic", true}}) {
+        if (QFontDatabase::styles(family).contains(QLatin1String(style.name)))
+            continue;
+        if (regular.isEmpty()) {
+            QFile file(QString::fromLatin1(kFile));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            regular = file.readAll();
+        }
+        const QByteArray styled = styledCopy(regular, style.name, style.bold);
+        if (!styled.isEmpty())
+            QFontDatabase::addApplicationFontFromData(styled);
+    }
 }
 
 } // namespace DesignFont

@@ -9,9 +9,10 @@ namespace DesignFont {
 // Tahoma 8.25 point the application's font. True when Tahoma is in use.
 bool Install();
 
-// Lists a bold style for Tahoma, so that a font dialog offers it: the regular
-// face under the bold name, which is still drawn heavier. Only where Install
-// loaded Tahoma's regular face; done once.
-void OfferBoldStyle();
+// Lists the bold, italic and bold italic styles for Tahoma, so that a font
+// dialog offers them: the regular face under each style's name, which is
+// still drawn heavier or slanted. Only where Install loaded Tahoma's regular
+// face; done once.
+void OfferStyles();
 
 } // namespace DesignFont

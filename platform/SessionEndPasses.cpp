@@ -124,12 +124,16 @@ void SessionEndPasses::terminatePass(const RunPtr &run)
             .arg(pids.size())
             .arg(mWaits.terminate));
     for (qint64 pid : pids) {
-        QStringList shown;
+        // Every window of the process goes with it, its dock and hidden
+        // ones too, not only those that got it ended.
+        QStringList going;
         for (const TopWindow &w : windows) {
-            if (w.pid == pid && SessionWindows::IsClosableWindow(w, SessionWindows::Shown))
-                shown << SessionWindows::Describe(w);
+            if (w.pid == pid)
+                going << QStringLiteral("    ") + SessionWindows::Describe(w);
         }
-        say(QStringLiteral("  pid %1: %2").arg(pid).arg(shown.join(QStringLiteral("; "))));
+        say(QStringLiteral("  pid %1 and its %2 window(s):").arg(pid).arg(going.size()));
+        for (const QString &line : going)
+            say(line);
         if (!mDryRun)
             ::kill(pid_t(pid), SIGTERM);
     }

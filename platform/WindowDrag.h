@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QPoint;
 class QWidget;
 
@@ -11,6 +13,7 @@ namespace WindowDrag {
 
 // Watches the pointer from this press on (pressedAt: where the press was, on
 // the screen); a release or a double-click first ends the watch without a move.
-void Arm(QWidget *window, const QPoint &pressedAt);
+// A press on edges of the window resizes it by them instead, in the same way.
+void Arm(QWidget *window, const QPoint &pressedAt, Qt::Edges edges = {});
 
 } // namespace WindowDrag

@@ -1,6 +1,6 @@
 #include "widgets/SkinnedFrame.h"
 
-#include "core/ModCommon.h"
+#include "platform/WindowDrag.h"
 #include "platform/WindowEdges.h"
 #include "widgets/ChatPictures.h"
 
@@ -35,15 +35,18 @@ QLabel *Piece(QWidget *window, const char *art, const TwipRect &at)
 
 void CreatePieces(QWidget *window, const FramePieces &pieces, const SkinFrameRects &at)
 {
-    pieces.top = {Piece(window, "TOPCORNER", at.top[0]), Piece(window, "TOP", at.top[1]),
-                  Piece(window, "TOPCORNER", at.top[2])};
-    // Made in the order they stack in: left, then right.
+    // Made in the order they stack in: left, then right, and the top strip
+    // above both. The lower side piece keeps its size and, in a short window,
+    // reaches up past the strip; the strip stays whole over it, to the left
+    // edge, for the double-click and the drag.
     for (int i = 0; i < 3; ++i)
         pieces.left[i] = Piece(window, "SIDE", at.left[i]);
     for (int i = 0; i < 3; ++i)
         pieces.right[i] = Piece(window, "SIDE", at.right[i]);
     for (int i = 0; i < 6; ++i)
         pieces.bottom[i] = Piece(window, i < 3 ? "BOTTOM" : "STRIP", at.bottom[i]);
+    pieces.top = {Piece(window, "TOPCORNER", at.top[0]), Piece(window, "TOP", at.top[1]),
+                  Piece(window, "TOPCORNER", at.top[2])};
 }
 
 void PlacePieces(const FramePieces &pieces, const SkinFrameRects &at)
@@ -86,11 +89,14 @@ bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event)
 
 bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitle)
 {
-    if (StartEdgeResize(window, piece, event))
-        return true;
     if (!onTitle)
-        return false;
-    ModCommon::DragForm(window, event->globalPosition().toPoint());
+        return StartEdgeResize(window, piece, event);
+    // The whole strip, its outermost pixels too, takes a double-click: a
+    // press there moves the window, or resizes it by the edge it is on, only
+    // once the pointer goes the drag distance. Handed to the desktop at the
+    // press, a resize would go on through the double-click's maximising.
+    const QPoint at = piece->mapTo(window, event->position().toPoint());
+    WindowDrag::Arm(window, event->globalPosition().toPoint(), WindowEdges::At(window->size(), at));
     return true;
 }
 

@@ -55,8 +55,10 @@ void ShowCaptionButton(QLabel *button, const QString &key, bool hover);
 // A press on the window's outermost pixels resizes it; true when it did.
 bool StartEdgeResize(QWidget *window, QWidget *piece, QMouseEvent *event);
 
-// A press on a frame piece: on the window's edges it resizes the window, on
-// the title strip (onTitle) it drags it. True when it did either.
+// A press on a frame piece: on the window's edges it resizes the window; on
+// the title strip (onTitle), its edges too, it drags or resizes the window
+// once the pointer has gone the drag distance, so that a double-click there
+// stays one. True when it did either or waits to.
 bool FramePress(QWidget *window, QWidget *piece, QMouseEvent *event, bool onTitle);
 
 } // namespace SkinnedFrame

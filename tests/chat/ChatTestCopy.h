@@ -3,6 +3,7 @@
 #include "chat/ChatLogFile.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
+#include "chat/frmHistory.h"
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
 #include "core/ModSend.h"
@@ -16,7 +17,9 @@
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 
@@ -26,10 +29,12 @@
 class ChatTestCopy
 {
 public:
+    // messageBoxes: notices and questions in real message boxes (TestCopy).
     ChatTestCopy(int host, const QString &user, const QString &displayName,
-                 const QList<int> &others = {})
+                 const QList<int> &others = {}, bool messageBoxes = false)
     {
         TestCopy::Options o;
+        o.messageBoxes = messageBoxes;
         o.hostNumber = host;
         o.logOnName = user;
         for (int h : QList<int>{host} + others)
@@ -68,6 +73,28 @@ public:
         QTextDocument doc;
         RtfReader::read(doc, f.readAll());
         return doc.toPlainText();
+    }
+
+    // Writes today's log with the given RTF body and opens the history over
+    // it, loaded; null when it does not open.
+    frmHistory *openHistoryOver(const QString &rtfBody)
+    {
+        QDir().mkpath(logFolder);
+        QFile f(logFolder + QLatin1Char('/') + ChatLogFile::FileName(ctx().clock().now().date()));
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 %1}")
+                    .arg(rtfBody)
+                    .toLatin1());
+        f.close();
+        ctx().windows().ShowHistory();
+        frmHistory *history = chat->historyWindow();
+        if (history && history->isLoading()) {
+            QSignalSpy loaded(history, &frmHistory::historyLoaded);
+            if (!loaded.wait(5000))
+                return nullptr;
+        }
+        return history;
     }
 
     std::unique_ptr<TestCopy> copy;

@@ -1,6 +1,7 @@
 #include "chat/ChatDialogs.h"
 #include "platform/DesignFont.h"
 
+#include "support/InkMeasure.h"
 #include "support/TestRegistry.h"
 
 #include <QDialog>
@@ -22,7 +23,10 @@ private slots:
     void okKeepsWhatWasNotChanged();
     void keysCloseTheWholeDialog_data();
     void keysCloseTheWholeDialog();
-    void tahomaOffersItsBoldStyle();
+    void tahomaOffersItsStyles_data();
+    void tahomaOffersItsStyles();
+    void opensOnTheBoxStyle_data();
+    void opensOnTheBoxStyle();
 };
 
 namespace {
@@ -38,15 +42,30 @@ QListView *styleList(QDialog &dialog)
     return nullptr;
 }
 
-qint64 ink(QWidget *w)
+// The page's sample line, which shows the font chosen.
+QLineEdit *sampleLine(QDialog &dialog)
 {
-    const QImage image = w->grab().toImage();
-    qint64 sum = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            sum += 255 - qGray(image.pixel(x, y));
+    for (QLineEdit *line : dialog.findChildren<QLineEdit *>()) {
+        if (line->text() == QLatin1String("AaBbYyZz"))
+            return line;
     }
-    return sum;
+    return nullptr;
+}
+
+// The font dialog for a Tahoma box of the given style, shown.
+std::unique_ptr<QDialog> tahomaDialog(bool bold, bool italic, std::optional<ChatFont> &chosen)
+{
+    ChatFont start;
+    start.name = QStringLiteral("Tahoma");
+    start.size = 14;
+    start.bold = bold;
+    start.italic = italic;
+    std::unique_ptr<QDialog> dialog(
+        ChatDialogs::fontDialog(start, nullptr, [&chosen](const ChatFont &f) { chosen = f; }));
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
+        return {};
+    return dialog;
 }
 
 } // namespace
@@ -127,38 +146,102 @@ void tst_FontDialog::keysCloseTheWholeDialog()
     QCOMPARE(chosen, accepted ? 1 : 0);
 }
 
-void tst_FontDialog::tahomaOffersItsBoldStyle()
+void tst_FontDialog::tahomaOffersItsStyles_data()
 {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("Bold") << "Bold" << true << false;
+    QTest::newRow("Italic") << "Italic" << false << true;
+    QTest::newRow("Bold Italic") << "Bold Italic" << true << true;
+}
+
+void tst_FontDialog::tahomaOffersItsStyles()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
     if (!DesignFont::Install())
         QSKIP("no Tahoma on this machine (fonts-wine)");
-    ChatFont start;
-    start.name = QStringLiteral("Tahoma");
     std::optional<ChatFont> chosen;
-    std::unique_ptr<QDialog> dialog(
-        ChatDialogs::fontDialog(start, nullptr, [&chosen](const ChatFont &f) { chosen = f; }));
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const std::unique_ptr<QDialog> dialog = tahomaDialog(false, false, chosen);
+    QVERIFY(dialog);
     QListView *styles = styleList(*dialog);
     QVERIFY(styles);
-    const QModelIndexList bold =
-        styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole, "Bold");
-    QVERIFY2(!bold.isEmpty(), "Tahoma offers no bold style");
-    QLineEdit *sample = nullptr;
-    for (QLineEdit *line : dialog->findChildren<QLineEdit *>()) {
-        if (line->text() == QLatin1String("AaBbYyZz"))
-            sample = line;
-    }
+    const auto offered = [styles](const QString &name) {
+        return styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                      Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    };
+    QVERIFY2(!offered(style).isEmpty(),
+             qPrintable(QStringLiteral("Tahoma offers no %1 style").arg(style)));
+    const auto pick = [styles, &offered](const QString &name) {
+        QTest::mouseClick(styles->viewport(), Qt::LeftButton, {},
+                          styles->visualRect(offered(name).first()).center());
+    };
+    QLineEdit *sample = sampleLine(*dialog);
     QVERIFY(sample);
-    const qint64 regular = ink(sample);
-    QTest::mouseClick(styles->viewport(), Qt::LeftButton, {},
-                      styles->visualRect(bold.first()).center());
-    // The sample shows it bold, as bold text is drawn everywhere else.
-    QTRY_VERIFY2(ink(sample) > regular * 11 / 10,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(ink(sample)).arg(regular)));
+    // The letters, without the box's frame.
+    const auto letters = [sample] {
+        return sample->grab(sample->contentsRect().adjusted(2, 2, -2, -2)).toImage();
+    };
+    const QImage regular = letters();
+    // A slant is judged against the upright letters of the same weight: a
+    // heavier face leans otherwise.
+    QImage upright = regular;
+    if (bold && italic) {
+        pick(QStringLiteral("Bold"));
+        QTRY_VERIFY(InkMeasure::Ink(letters()) > InkMeasure::Ink(regular) * 11 / 10);
+        upright = letters();
+    }
+    pick(style);
+    // The sample shows it as such text is drawn everywhere else: heavier,
+    // slanted, or both.
+    const auto shown = [&] {
+        const QImage now = letters();
+        return (InkMeasure::Ink(now) > InkMeasure::Ink(regular) * 11 / 10) == bold &&
+               (InkMeasure::Lean(now) > InkMeasure::Lean(upright) + 1) == italic;
+    };
+    QTRY_VERIFY2(shown(), qPrintable(QStringLiteral("ink %1 vs %2, lean %3 vs %4 px")
+                                         .arg(InkMeasure::Ink(letters()))
+                                         .arg(InkMeasure::Ink(regular))
+                                         .arg(InkMeasure::Lean(letters()))
+                                         .arg(InkMeasure::Lean(upright))));
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QVERIFY(chosen);
     QCOMPARE(chosen->name, QStringLiteral("Tahoma"));
-    QVERIFY(chosen->bold);
+    QCOMPARE(chosen->bold, bold);
+    QCOMPARE(chosen->italic, italic);
+}
+
+void tst_FontDialog::opensOnTheBoxStyle_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("regular box") << false << false << "Regular";
+    QTest::newRow("bold box") << true << false << "Bold";
+    QTest::newRow("italic box") << false << true << "Italic";
+    QTest::newRow("bold italic box") << true << true << "Bold Italic";
+}
+
+void tst_FontDialog::opensOnTheBoxStyle()
+{
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, style);
+    if (!DesignFont::Install())
+        QSKIP("no Tahoma on this machine (fonts-wine)");
+    std::optional<ChatFont> chosen;
+    const std::unique_ptr<QDialog> dialog = tahomaDialog(bold, italic, chosen);
+    QVERIFY(dialog);
+    QListView *styles = styleList(*dialog);
+    QVERIFY(styles);
+    QCOMPARE(styles->currentIndex().data().toString(), style);
+    // OK at once keeps the box's style.
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(chosen);
+    QCOMPARE(chosen->bold, bold);
+    QCOMPARE(chosen->italic, italic);
 }
 
 VELMORA_TEST(tst_FontDialog)

@@ -177,7 +177,10 @@ void tst_SessionEnd::dryRunNamesWhatEachPassWouldTouch()
         {2, {"Victim main", "Victim refuser", "Victim without pid"}},
         {3, {}},
         {4, {"Victim dialog"}},
-        {5, {victim, silent}},
+        // Each process that is ended with every window it shows, its dock too.
+        {5,
+         {victim, "Victim dialog", "Victim dock", "Victim main", "Victim refuser", silent,
+          "Victim without pid"}},
     };
     expected[5].sort();
     // The group's tests share one desktop, so what another program shows

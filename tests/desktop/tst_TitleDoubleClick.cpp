@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -29,6 +30,8 @@ private slots:
     void initTestCase();
     void maximises_data();
     void maximises();
+    void stripEdgeResizesOnADrag_data();
+    void stripEdgeResizesOnADrag();
     void movesOnlyPastTheDragDistance_data();
     void movesOnlyPastTheDragDistance();
 };
@@ -79,6 +82,15 @@ protected:
     }
 };
 
+// The window's frame on the desktop, as the window system last reported it.
+// The widget's own figure can lag: a frameless window placed at the screen's
+// corner has been seen to report a frame of one pixel there for good.
+QRect frame(const QWidget *window)
+{
+    return window->windowHandle() ? window->windowHandle()->frameGeometry()
+                                  : window->frameGeometry();
+}
+
 // Alice's copy with Bob on line, and the window under test opened in it:
 // window and title are set once the window manager has framed it. A row that
 // fails leaves through here too: the window goes before the copy it lives in,
@@ -96,7 +108,7 @@ struct FramedWindow
             return;
         const bool framed = QTest::qWaitFor(
             [w = opened] {
-                return w->frameGeometry() != w->geometry() ||
+                return frame(w) != w->geometry() ||
                        w->windowFlags().testFlag(Qt::FramelessWindowHint);
             },
             5000);
@@ -148,6 +160,31 @@ std::optional<QPoint> onStrip(const QWidget *window, const QWidget *title, doubl
     return at;
 }
 
+// Two clicks 80 ms apart, the pointer still: quick ones, or ones held a little.
+QStringList quickClicks()
+{
+    return {QStringLiteral("click"),   QStringLiteral("--repeat"), QStringLiteral("2"),
+            QStringLiteral("--delay"), QStringLiteral("80"),       QStringLiteral("1")};
+}
+
+QStringList heldClicks()
+{
+    const QStringList press{QStringLiteral("mousedown"), QStringLiteral("1"),
+                            QStringLiteral("sleep"),     QStringLiteral("0.12"),
+                            QStringLiteral("mouseup"),   QStringLiteral("1")};
+    return press + QStringList{QStringLiteral("sleep"), QStringLiteral("0.08")} + press;
+}
+
+// What the window shows at a point of the screen: the widget's class and art.
+QString under(const QWidget *window, const QPoint &at)
+{
+    const QWidget *w = window->childAt(window->mapFromGlobal(at));
+    if (!w)
+        return QStringLiteral("the window itself");
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                       w->property("art").toString());
+}
+
 QString text(const QPoint &p)
 {
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
@@ -173,16 +210,8 @@ void tst_TitleDoubleClick::maximises_data()
 {
     QTest::addColumn<Opener>("open");
     QTest::addColumn<QStringList>("clicks");
-    // Two clicks 80 ms apart, quick ones and ones held a little, the pointer
-    // still.
-    const QStringList quick{QStringLiteral("click"), QStringLiteral("--repeat"),
-                            QStringLiteral("2"),     QStringLiteral("--delay"),
-                            QStringLiteral("80"),    QStringLiteral("1")};
-    const QStringList press{QStringLiteral("mousedown"), QStringLiteral("1"),
-                            QStringLiteral("sleep"),     QStringLiteral("0.12"),
-                            QStringLiteral("mouseup"),   QStringLiteral("1")};
-    const QStringList held =
-        press + QStringList{QStringLiteral("sleep"), QStringLiteral("0.08")} + press;
+    const QStringList quick = quickClicks();
+    const QStringList held = heldClicks();
     QTest::newRow("chat, quick") << Opener(chatWindow) << quick;
     QTest::newRow("chat, held") << Opener(chatWindow) << held;
     QTest::newRow("group chat, quick") << Opener(groupChat) << quick;
@@ -198,41 +227,55 @@ void tst_TitleDoubleClick::maximises()
     QWidget *const window = opened.window;
     QWidget *const title = opened.title;
     QVERIFY(window);
-    const QRect normal = window->frameGeometry();
+    const QRect normal = frame(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximised, as the frame on the desktop shows it: nearly the whole free
     // screen, and all of it on the screen.
     const auto maximised = [&] {
-        const QRect frame = window->frameGeometry();
-        return free.contains(frame) && frame.width() * 10 >= free.width() * 9 &&
-               frame.height() * 10 >= free.height() * 8;
+        const QRect now = frame(window);
+        return free.contains(now) && now.width() * 10 >= free.width() * 9 &&
+               now.height() * 10 >= free.height() * 8;
     };
-    // The label first, then the bare strip on both sides of it: a person
-    // double-clicks wherever the bar is, and a second double-click there
-    // gives the window its size back.
+    // The label first, then the strip's first pixels at the window's left
+    // edge (the outermost are the edge a drag resizes by, and in a short
+    // window the lower side piece reaches up behind them), then the bare
+    // strip on both sides of the label: a person double-clicks wherever the
+    // bar is, and a second double-click there gives the window its size back.
+    struct Target
+    {
+        QString where;
+        QPoint at;
+    };
+    const QPoint label = title->mapToGlobal(title->rect().center());
+    QList<Target> targets{{QStringLiteral("the title label"), label}};
+    const int row = title->mapTo(window, title->rect().center()).y();
+    for (const int x : {1, 3, 5, 8, 11, 15})
+        targets.append({QStringLiteral("the strip %1 px from the left").arg(x),
+                        window->mapToGlobal(QPoint(x, row))});
     int stripPoints = 0;
-    for (const double share : {-1.0, 0.04, 0.15, 0.3, 0.5, 0.7}) {
-        const std::optional<QPoint> at =
-            share < 0 ? title->mapToGlobal(title->rect().center()) : onStrip(window, title, share);
-        if (!at)
-            continue;
-        stripPoints += share < 0 ? 0 : 1;
-        const QString where = share < 0 ? QStringLiteral("the title label")
-                                        : QStringLiteral("%1 of the strip's width").arg(share);
-        QVERIFY(pointAt(*at));
+    for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
+        if (const std::optional<QPoint> at = onStrip(window, title, share)) {
+            ++stripPoints;
+            targets.append({QStringLiteral("%1 of the strip's width").arg(share), *at});
+        }
+    }
+    for (const Target &target : targets) {
+        const QString where =
+            target.where + QStringLiteral(" (") + under(window, target.at) + QStringLiteral(")");
+        QVERIFY(pointAt(target.at));
         // A person's double-click, through the X server in real time. A window
         // manager that took the pointer at the first press would hold it through
         // the second.
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(
-            maximised(),
-            qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
-                                      "before, on %4")
-                           .arg(text(window->frameGeometry()), where, text(normal), text(free))));
+        QTRY_VERIFY2(maximised(),
+                     qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
+                                               "before, on %4")
+                                    .arg(text(frame(window)), where, text(normal), text(free))));
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
-        std::optional<QPoint> back =
-            share < 0 ? title->mapToGlobal(title->rect().center()) : std::optional<QPoint>();
+        std::optional<QPoint> back;
+        if (target.at == label)
+            back = title->mapToGlobal(title->rect().center());
         for (const double again : {0.04, 0.15, 0.3, 0.5, 0.7}) {
             if (!back)
                 back = onStrip(window, title, again);
@@ -240,10 +283,10 @@ void tst_TitleDoubleClick::maximises()
         QVERIFY2(back, "no bare strip on the maximised window");
         QVERIFY(pointAt(*back));
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(window->frameGeometry() == normal,
+        QTRY_VERIFY2(frame(window) == normal,
                      qPrintable(QStringLiteral("frame %1 after the second double-click on %2, "
                                                "%3 at first")
-                                    .arg(text(window->frameGeometry()), where, text(normal))));
+                                    .arg(text(frame(window)), where, text(normal))));
     }
     QString found;
     for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
@@ -258,6 +301,56 @@ void tst_TitleDoubleClick::maximises()
         stripPoints >= 3,
         qPrintable(
             QStringLiteral("only %1 points of the strip are bare:%2").arg(stripPoints).arg(found)));
+}
+
+void tst_TitleDoubleClick::stripEdgeResizesOnADrag_data()
+{
+    QTest::addColumn<int>("step"); // pixels to the right, six times
+    QTest::newRow("wider") << -10;
+    // The window opens at about its least width: its edge stops there,
+    // short of the pointer.
+    QTest::newRow("narrower than it may be") << 10;
+}
+
+void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
+{
+    QFETCH(int, step);
+    // The strip's outermost pixel is still the window's edge: a drag from
+    // there takes the left edge along and leaves the right one where it is.
+    FramedWindow opened(chatWindow);
+    QVERIFY(opened.a.started);
+    QWidget *const window = opened.window;
+    QWidget *const title = opened.title;
+    QVERIFY(window);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    window->move(free.center() - QPoint(window->width(), window->height()) / 2);
+    QTRY_VERIFY(free.contains(frame(window)) && frame(window).left() > free.left() + 100);
+    const QRect before = frame(window);
+    QVERIFY(pointAt(window->mapToGlobal(QPoint(1, title->mapTo(window, QPoint()).y() + 6))));
+    QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 0; i < 6; ++i)
+        drag << QStringLiteral("sleep") << QStringLiteral("0.05")
+             << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+             << QString::number(step) << QStringLiteral("0");
+    drag << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
+    ReleaseSeen release;
+    QVERIFY(xdotool(drag));
+    // Every move of the drag has been handled once its release has.
+    QTRY_VERIFY(release.seen);
+    const auto followed = [&] {
+        const QRect now = frame(window);
+        const bool left =
+            step < 0 ? now.left() == before.left() + 6 * step
+                     : now.left() >= before.left() && now.left() < before.left() + 6 * step;
+        return left && now.right() == before.right();
+    };
+    QTRY_VERIFY2(followed(),
+                 qPrintable(QStringLiteral("frame %1 after a drag by %2 px from the strip's "
+                                           "left edge, %3 before")
+                                .arg(text(frame(window)))
+                                .arg(6 * step)
+                                .arg(text(before))));
 }
 
 void tst_TitleDoubleClick::movesOnlyPastTheDragDistance_data()
@@ -281,7 +374,7 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
     const QPoint middle = free.center() - QPoint(window->width(), window->height()) / 2;
     window->move(middle);
     QTRY_COMPARE(window->pos(), middle);
-    const QPoint start = window->frameGeometry().topLeft();
+    const QPoint start = frame(window).topLeft();
     QVERIFY(pointAt(title));
 
     // A drag in steps, as a hand moves: the frame goes as far as the pointer.
@@ -295,10 +388,9 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
          << QStringLiteral("1");
     QVERIFY(xdotool(drag));
     const QPoint dragged = start + 4 * step;
-    QTRY_VERIFY2(
-        window->frameGeometry().topLeft() == dragged,
-        qPrintable(QStringLiteral("frame at %1 after a drag from %2 by %3")
-                       .arg(text(window->frameGeometry().topLeft()), text(start), text(4 * step))));
+    QTRY_VERIFY2(frame(window).topLeft() == dragged,
+                 qPrintable(QStringLiteral("frame at %1 after a drag from %2 by %3")
+                                .arg(text(frame(window).topLeft()), text(start), text(4 * step))));
 
     // A press that wanders less than the drag distance is a click: the window
     // stays where it is and the program sees the button go up.
@@ -309,10 +401,10 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
                  QStringLiteral("0.05"), QStringLiteral("mousemove_relative"), QStringLiteral("--"),
                  QString::number(wander), QString::number(wander), QStringLiteral("sleep"),
                  QStringLiteral("0.05"), QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QTRY_VERIFY(release.seen || window->frameGeometry().topLeft() != dragged);
-    QVERIFY2(window->frameGeometry().topLeft() == dragged,
+    QTRY_VERIFY(release.seen || frame(window).topLeft() != dragged);
+    QVERIFY2(frame(window).topLeft() == dragged,
              qPrintable(QStringLiteral("frame moved from %1 to %2 by a press that went %3 px")
-                            .arg(text(dragged), text(window->frameGeometry().topLeft()))
+                            .arg(text(dragged), text(frame(window).topLeft()))
                             .arg(wander)));
     window->close();
 }

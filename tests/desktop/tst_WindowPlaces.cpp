@@ -303,21 +303,8 @@ void tst_WindowPlaces::findWindowStaysClearOfTheHit()
     for (int i = 0; i < 60; ++i)
         body += (i == 20 ? QStringLiteral("needle ") : QStringLiteral("hay ")) +
                 QString::number(i) + QStringLiteral("\\par ");
-    QFile log(a.logFolder + QStringLiteral("/LOG@") +
-              a.ctx().clock().now().date().toString(QStringLiteral("yyyyMMdd")) +
-              QStringLiteral(".rtf"));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(
-        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 %1}").arg(body).toLatin1());
-    log.close();
-
-    a.ctx().windows().ShowHistory();
-    frmHistory *history = a.chat->historyWindow();
+    frmHistory *history = a.openHistoryOver(body);
     QVERIFY(history);
-    if (history->isLoading()) {
-        QSignalSpy loaded(history, &frmHistory::historyLoaded);
-        QVERIFY(loaded.wait(5000));
-    }
     QVERIFY(framed(history));
     // The history in the middle of the screen, where the search opens over it.
     history->move(freeScreen().center() - QPoint(history->width() / 2, history->height() / 2));

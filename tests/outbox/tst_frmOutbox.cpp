@@ -3,6 +3,7 @@
 #include "OutboxExe/MailView.h"
 #include "OutboxExe/OutboxContext.h"
 #include "OutboxExe/frmOutbox.h"
+#include "platform/DesignFont.h"
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 
@@ -11,6 +12,7 @@
 #include "support/TestRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +25,8 @@ class tst_frmOutbox : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void startUpCountsAndCaption();
     void kindViews_data();
     void kindViews();
@@ -34,6 +38,9 @@ private slots:
     void refreshKeepsTheKind();
     void settingsAtClose();
     void screenshots();
+
+private:
+    QFont mDesktopFont;
 };
 
 namespace {
@@ -115,6 +122,18 @@ void fill(const Outbox &o)
 
 } // namespace
 
+void tst_frmOutbox::initTestCase()
+{
+    // The program's own font where this machine has it, as Outbox starts.
+    mDesktopFont = QApplication::font();
+    DesignFont::Install();
+}
+
+void tst_frmOutbox::cleanupTestCase()
+{
+    QApplication::setFont(mDesktopFont);
+}
+
 void tst_frmOutbox::startUpCountsAndCaption()
 {
     Outbox o;
@@ -125,15 +144,33 @@ void tst_frmOutbox::startUpCountsAndCaption()
              (QStringList{"Mails (1)", "Contacts (1)", "Appointments (1)", "Journals (1)",
                           "Tasks (1)", "Notes", "Instant Messages (1)", "Files (3)"}));
     QVERIFY(form.tvwOutbox->topLevelItem(0)->isExpanded());
-    // Every kind shows whole in the window's design width ("Instant Messages
-    // (1)" is the widest), the tree scrolling sideways where it must.
+    // Every kind shows whole, its count too, in the window's default size
+    // ("Instant Messages (1)" is the widest), without scrolling sideways and
+    // in the font the program draws in.
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QAbstractItemView &tree = *form.tvwOutbox;
-    QVERIFY2(form.tvwOutbox->columnWidth(0) >= tree.sizeHintForColumn(0),
-             qPrintable(QStringLiteral("%1 < %2")
-                            .arg(form.tvwOutbox->columnWidth(0))
-                            .arg(tree.sizeHintForColumn(0))));
+    QTreeWidget &tree = *form.tvwOutbox;
+    const QAbstractItemView &view = tree;
+    QVERIFY2(
+        tree.columnWidth(0) >= view.sizeHintForColumn(0),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(tree.columnWidth(0)).arg(view.sizeHintForColumn(0))));
+    const QRect seen = tree.viewport()->rect();
+    for (int i = 0; i < tree.topLevelItem(0)->childCount(); ++i) {
+        QTreeWidgetItem *kind = tree.topLevelItem(0)->child(i);
+        const QRect at = tree.visualItemRect(kind);
+        // The icon and the text with their margins, from where the row
+        // begins; the column is as wide as the widest row, so a row's own
+        // rect may run on past what it shows.
+        const int needed =
+            view.sizeHintForIndex(view.model()->index(i, 0, view.model()->index(0, 0))).width();
+        QVERIFY2(at.left() >= seen.left() && at.left() + needed <= seen.right() + 1,
+                 qPrintable(QStringLiteral("%1 from x %2 needs %3 px, the tree shows 0..%4")
+                                .arg(kind->text(0))
+                                .arg(at.left())
+                                .arg(needed)
+                                .arg(seen.right())));
+    }
     QCOMPARE(form.lvwItems->topLevelItemCount(), 0);
     QVERIFY(!form.txtNoItems->isHidden());
     QCOMPARE(form.viewMode(), QStringLiteral("Normal"));

@@ -9,6 +9,7 @@
 #include "ScriptedPrompt.h"
 #include "TestNetwork.h"
 
+#include "platform/MessageBoxPrompt.h"
 #include "settings/frmUserOpt.h"
 
 TestCopy::TestCopy()
@@ -47,9 +48,16 @@ TestCopy::TestCopy(const Options &options)
         SettingsStore(paths.configFile)
             .SaveSetting(CodePage::kSettingSection, CodePage::kSettingKey,
                          QString::number(options.codePage));
+    std::unique_ptr<PromptService> shown;
+    if (options.messageBoxes) {
+        shown = std::make_unique<MessageBoxPrompt>();
+        mUnheardPrompt = std::move(prompt);
+    } else {
+        shown = std::move(prompt);
+    }
     mCtx = std::make_unique<AppContext>(
         paths, identity, endpoints,
-        AppServices{.prompt = std::move(prompt),
+        AppServices{.prompt = std::move(shown),
                     .launcher = std::move(launcher),
                     .clock = std::move(clock),
                     .errorOutput = [this](const QString &line) { mErrorLines.append(line); },

@@ -27,6 +27,9 @@ public:
         QString commandLine;
         QList<QHostAddress> broadcastTargets; // default: the copy's own address
         int codePage = 0;                     // the wire's code page in the settings; 0: none set
+        // Notices and questions in real message boxes, as the program shows
+        // them, in place of the scripted prompt (which then hears nothing).
+        bool messageBoxes = false;
     };
 
     TestCopy();
@@ -49,6 +52,7 @@ public:
 private:
     QTemporaryDir mRoot;
     ScriptedPrompt *mPrompt;
+    std::unique_ptr<ScriptedPrompt> mUnheardPrompt; // with messageBoxes
     FakeClock *mClock;
     RecordingLauncher *mLauncher;
     FakeSound *mSound;
