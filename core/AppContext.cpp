@@ -9,6 +9,7 @@
 #include "core/NotesRemindersLink.h"
 #include "core/NoticeLimiter.h"
 #include "core/PluginLink.h"
+#include "core/RepeatedWarnings.h"
 #include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserOptions.h"
@@ -77,6 +78,7 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);
     PeerNotices = std::make_unique<NoticeLimiter>(*mServices.clock, 10, NoticeLimiter::kPeerLimits);
+    Warnings = std::make_unique<RepeatedWarnings>(*mServices.clock);
 }
 
 AppContext::~AppContext() = default;

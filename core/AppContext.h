@@ -46,6 +46,7 @@ class IdleDetector;
 class GreetingBound;
 class NetworkLull;
 class NoticeLimiter;
+class RepeatedWarnings;
 
 // The services a copy talks to the desktop through; tests hand in fakes,
 // naming the ones they replace. A service left empty gets the real one.
@@ -178,6 +179,8 @@ public:
     std::unique_ptr<NetworkLull> PopUpLull;
     // Every notice other copies can cause passes here first, whichever part shows it.
     std::unique_ptr<NoticeLimiter> PeerNotices;
+    // The log lines peers can cause over and over, each kind once a minute at most.
+    std::unique_ptr<RepeatedWarnings> Warnings;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

@@ -5,30 +5,70 @@
 #include <algorithm>
 #include <utility>
 
-DatagramQueue::DatagramQueue(Limits limits)
-    : mLimits(limits)
+DatagramQueue::DatagramQueue(Limits limits, Limits known, LogSummary::Clock clock)
+    : mLimits{limits, known}
+    , mDropLog{LogSummary(clock), LogSummary(clock)}
 {}
 
-bool DatagramQueue::fits(qsizetype itemCost) const
+bool DatagramQueue::fits(Room room, qsizetype itemCost) const
 {
-    return mRecords < mLimits.records && mBytes + itemCost <= mLimits.bytes;
+    const Used &used = mUsed[room];
+    return used.records < mLimits[room].records && used.bytes + itemCost <= mLimits[room].bytes;
 }
 
-void DatagramQueue::counted(qsizetype itemCost)
+void DatagramQueue::counted(Room room, qsizetype itemCost)
 {
-    ++mRecords;
-    mBytes += itemCost;
-    mPeakRecords = std::max(mPeakRecords, mRecords);
-    mPeakBytes = std::max(mPeakBytes, mBytes);
+    ++mUsed[room].records;
+    mUsed[room].bytes += itemCost;
+    mPeakRecords = std::max(mPeakRecords, mUsed[kOthers].records + mUsed[kKnown].records);
+    mPeakBytes = std::max(mPeakBytes, mUsed[kOthers].bytes + mUsed[kKnown].bytes);
 }
 
-void DatagramQueue::overflowed()
+void DatagramQueue::uncounted(Room room, qsizetype itemCost)
 {
-    // Once per spell of a full queue, not once per datagram: a storm that
-    // overflows it is one line.
-    if (!std::exchange(mOverflowing, true))
-        qCWarning(lcCore, "datagrams dropped: the queue to the window is full (%lld records)",
-                  qlonglong(mRecords));
+    --mUsed[room].records;
+    mUsed[room].bytes -= itemCost;
+}
+
+void DatagramQueue::droppedOne(Room room, Reports &reports)
+{
+    ++mDropped[room];
+    if (mDropLog[room].add())
+        reports[room] = mDropLog[room].take();
+}
+
+void DatagramQueue::write(const Reports &reports, const std::array<quint64, 2> &totals)
+{
+    // One line a minute for each room at most, whatever a flood's rate.
+    if (reports[kOthers] > 0)
+        qCWarning(lcCore,
+                  "datagrams dropped: the queue to the window is full (%llu since the last "
+                  "line, %llu in all)",
+                  reports[kOthers], totals[kOthers]);
+    if (reports[kKnown] > 0)
+        qCWarning(lcCore,
+                  "datagrams of known users dropped: their room in the queue to the window is "
+                  "full (%llu since the last line, %llu in all)",
+                  reports[kKnown], totals[kKnown]);
+}
+
+bool DatagramQueue::toKnownLine(const Batch::Entry &entry) const
+{
+    // Behind what of his still waits among the others, so that his
+    // datagrams keep their order.
+    return entry.known && !mWaitingInBatches.contains(entry.source);
+}
+
+void DatagramQueue::keptFrom(QHash<quint32, int> &waiting, quint32 source, int change)
+{
+    auto it = waiting.find(source);
+    if (it == waiting.end()) {
+        waiting.insert(source, change);
+        return;
+    }
+    *it += change;
+    if (*it == 0)
+        waiting.erase(it);
 }
 
 DatagramQueue::Pushed DatagramQueue::queued()
@@ -39,68 +79,102 @@ DatagramQueue::Pushed DatagramQueue::queued()
     return Pushed::QueuedAndIdle;
 }
 
-DatagramQueue::Pushed DatagramQueue::push(Item item, bool urgent)
+DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
 {
     const qsizetype size = item.datagram.size();
-    const qsizetype itemCost = size + kRecordOverhead;
-    std::lock_guard lock(mMutex);
-    // An urgent datagram past its lane's room waits in line like the others.
-    urgent = urgent && qsizetype(mUrgent.size()) < kUrgentRecords;
-    if (!fits(itemCost)) {
-        ++mDropped;
-        overflowed();
-        return Pushed::Dropped;
+    Batch batch;
+    batch.entries.push_back({0, size, size, item.source.toIPv4Address(), item.answered, known});
+    if (!item.unreachable) {
+        batch.bytes = std::move(item.datagram);
+        return push(std::move(batch));
     }
-    counted(itemCost);
-    mOverflowing = false;
-    if (urgent) {
-        mUrgent.push_back(std::move(item));
-    } else {
-        Held held;
-        held.batch.entries.push_back({0, size, size, item.source.toIPv4Address(), item.answered});
-        held.batch.bytes = std::move(item.datagram);
-        held.unreachable = item.unreachable;
-        mBatches.push_back(std::move(held));
+    Reports reports{};
+    Pushed pushed = Pushed::Dropped;
+    {
+        std::lock_guard lock(mMutex);
+        const Batch::Entry &entry = batch.entries.front();
+        if (!fits(kOthers, cost(entry))) {
+            droppedOne(kOthers, reports);
+        } else {
+            counted(kOthers, cost(entry));
+            keptFrom(mWaitingInBatches, entry.source, 1);
+            mBatches.push_back({std::move(batch), 0, true});
+            pushed = queued();
+        }
     }
-    return queued();
+    write(reports, {dropped(), droppedKnown()});
+    return pushed;
 }
 
 DatagramQueue::Pushed DatagramQueue::push(Batch batch)
 {
-    std::lock_guard lock(mMutex);
-    size_t kept = 0;
-    while (kept < batch.entries.size() && fits(cost(batch.entries[kept])))
-        counted(cost(batch.entries[kept++]));
-    mDropped += batch.entries.size() - kept;
-    if (kept < batch.entries.size())
-        overflowed();
-    else
-        mOverflowing = false;
-    if (kept == 0)
-        return Pushed::Dropped;
-    batch.entries.resize(kept);
-    mBatches.push_back({std::move(batch), 0, false});
-    return queued();
+    Reports reports{};
+    Pushed pushed = Pushed::Dropped;
+    {
+        std::lock_guard lock(mMutex);
+        size_t kept = 0;
+        bool any = false;
+        for (const Batch::Entry &entry : batch.entries) {
+            const Room room = entry.known ? kKnown : kOthers;
+            if (!fits(room, cost(entry))) {
+                droppedOne(room, reports);
+                continue;
+            }
+            counted(room, cost(entry));
+            any = true;
+            if (toKnownLine(entry)) {
+                mKnownLine.push_back({batch.bytes.sliced(entry.offset, entry.size),
+                                      QHostAddress(entry.source), false, entry.answered});
+                keptFrom(mWaitingInKnownLine, entry.source, 1);
+            } else {
+                keptFrom(mWaitingInBatches, entry.source, 1);
+                batch.entries[kept++] = entry;
+            }
+        }
+        batch.entries.resize(kept);
+        if (kept > 0)
+            mBatches.push_back({std::move(batch), 0, false});
+        if (any)
+            pushed = queued();
+    }
+    if (reports[kOthers] > 0 || reports[kKnown] > 0)
+        write(reports, {dropped(), droppedKnown()});
+    return pushed;
+}
+
+bool DatagramQueue::othersNext() const
+{
+    if (mBatches.empty())
+        return false;
+    if (mKnownLine.empty())
+        return true;
+    // Their turn, unless the next of them is from a sender whose earlier
+    // datagrams still wait in the known users' line.
+    const Held &held = mBatches.front();
+    return mKnownInARow >= kKnownInARow &&
+           !mWaitingInKnownLine.contains(held.batch.entries[held.next].source);
 }
 
 std::optional<DatagramQueue::Item> DatagramQueue::take()
 {
     std::lock_guard lock(mMutex);
-    if (!mUrgent.empty()) {
-        Item item = std::move(mUrgent.front());
-        mUrgent.pop_front();
-        --mRecords;
-        mBytes -= item.datagram.size() + kRecordOverhead;
+    if (!mKnownLine.empty() && !othersNext()) {
+        Item item = std::move(mKnownLine.front());
+        mKnownLine.pop_front();
+        ++mKnownInARow;
+        uncounted(kKnown, item.datagram.size() + kRecordOverhead);
+        keptFrom(mWaitingInKnownLine, item.source.toIPv4Address(), -1);
         return item;
     }
+    mKnownInARow = 0;
     if (mBatches.empty()) {
         mIdle = true;
         return std::nullopt;
     }
     Held &held = mBatches.front();
     const Batch::Entry &entry = held.batch.entries[held.next++];
-    --mRecords;
-    mBytes -= cost(entry);
+    uncounted(entry.known ? kKnown : kOthers, cost(entry));
+    keptFrom(mWaitingInBatches, entry.source, -1);
     Item item{QByteArray(), QHostAddress(entry.source), held.unreachable, entry.answered};
     if (held.next == held.batch.entries.size() && entry.offset == 0 &&
         entry.size == held.batch.bytes.size()) {
@@ -118,22 +192,30 @@ void DatagramQueue::clear()
 {
     std::lock_guard lock(mMutex);
     mBatches.clear();
-    mUrgent.clear();
-    mRecords = 0;
-    mBytes = 0;
+    mKnownLine.clear();
+    mWaitingInBatches.clear();
+    mWaitingInKnownLine.clear();
+    mUsed[kOthers] = {};
+    mUsed[kKnown] = {};
     mIdle = true;
 }
 
 qsizetype DatagramQueue::size() const
 {
     std::lock_guard lock(mMutex);
-    return mRecords;
+    return mUsed[kOthers].records + mUsed[kKnown].records;
 }
 
 quint64 DatagramQueue::dropped() const
 {
     std::lock_guard lock(mMutex);
-    return mDropped;
+    return mDropped[kOthers];
+}
+
+quint64 DatagramQueue::droppedKnown() const
+{
+    std::lock_guard lock(mMutex);
+    return mDropped[kKnown];
 }
 
 qsizetype DatagramQueue::peakRecords() const
@@ -146,4 +228,29 @@ qsizetype DatagramQueue::peakBytes() const
 {
     std::lock_guard lock(mMutex);
     return mPeakBytes;
+}
+
+qint64 DatagramQueue::reportDueIn() const
+{
+    std::lock_guard lock(mMutex);
+    const qint64 a = mDropLog[kOthers].dueIn();
+    const qint64 b = mDropLog[kKnown].dueIn();
+    if (a < 0 || b < 0)
+        return std::max(a, b);
+    return std::min(a, b);
+}
+
+void DatagramQueue::writeDueReports(bool all)
+{
+    Reports reports{};
+    std::array<quint64, 2> totals{};
+    {
+        std::lock_guard lock(mMutex);
+        for (Room room : {kOthers, kKnown}) {
+            if (mDropLog[room].waiting() > 0 && (all || mDropLog[room].due()))
+                reports[room] = mDropLog[room].take();
+            totals[room] = mDropped[room];
+        }
+    }
+    write(reports, totals);
 }
