@@ -5,29 +5,50 @@
 #include <algorithm>
 #include <utility>
 
-DatagramQueue::DatagramQueue(Limits limits, Limits known, LogSummary::Clock clock)
+DatagramQueue::DatagramQueue(Limits limits, Limits known, Limits perKnownUser,
+                             LogSummary::Clock clock)
     : mLimits{limits, known}
+    , mPerKnownUser(perKnownUser)
     , mDropLog{LogSummary(clock), LogSummary(clock)}
 {}
 
-bool DatagramQueue::fits(Room room, qsizetype itemCost) const
+bool DatagramQueue::fits(Room room, quint32 source, qsizetype itemCost) const
 {
     const Used &used = mUsed[room];
-    return used.records < mLimits[room].records && used.bytes + itemCost <= mLimits[room].bytes;
+    if (used.records >= mLimits[room].records || used.bytes + itemCost > mLimits[room].bytes)
+        return false;
+    if (room == kOthers)
+        return true;
+    const Used mine = mUsedByKnown.value(source);
+    return mine.records < mPerKnownUser.records && mine.bytes + itemCost <= mPerKnownUser.bytes;
 }
 
-void DatagramQueue::counted(Room room, qsizetype itemCost)
+void DatagramQueue::counted(Room room, quint32 source, qsizetype itemCost)
 {
     ++mUsed[room].records;
     mUsed[room].bytes += itemCost;
+    if (room == kKnown) {
+        Used &mine = mUsedByKnown[source];
+        ++mine.records;
+        mine.bytes += itemCost;
+    }
     mPeakRecords = std::max(mPeakRecords, mUsed[kOthers].records + mUsed[kKnown].records);
     mPeakBytes = std::max(mPeakBytes, mUsed[kOthers].bytes + mUsed[kKnown].bytes);
 }
 
-void DatagramQueue::uncounted(Room room, qsizetype itemCost)
+void DatagramQueue::uncounted(Room room, quint32 source, qsizetype itemCost)
 {
     --mUsed[room].records;
     mUsed[room].bytes -= itemCost;
+    if (room != kKnown)
+        return;
+    const auto mine = mUsedByKnown.find(source);
+    if (mine == mUsedByKnown.end())
+        return;
+    if (--mine->records == 0)
+        mUsedByKnown.erase(mine);
+    else
+        mine->bytes -= itemCost;
 }
 
 void DatagramQueue::droppedOne(Room room, Reports &reports)
@@ -93,10 +114,10 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
     {
         std::lock_guard lock(mMutex);
         const Batch::Entry &entry = batch.entries.front();
-        if (!fits(kOthers, cost(entry))) {
+        if (!fits(kOthers, entry.source, cost(entry))) {
             droppedOne(kOthers, reports);
         } else {
-            counted(kOthers, cost(entry));
+            counted(kOthers, entry.source, cost(entry));
             keptFrom(mWaitingInBatches, entry.source, 1);
             mBatches.push_back({std::move(batch), 0, true});
             pushed = queued();
@@ -116,13 +137,16 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
         bool any = false;
         for (const Batch::Entry &entry : batch.entries) {
             const Room room = entry.known ? kKnown : kOthers;
-            if (!fits(room, cost(entry))) {
+            // In the known users' line it is a copy of its own bytes.
+            const bool ownLine = toKnownLine(entry);
+            const qsizetype itemCost = ownLine ? entry.size + kRecordOverhead : cost(entry);
+            if (!fits(room, entry.source, itemCost)) {
                 droppedOne(room, reports);
                 continue;
             }
-            counted(room, cost(entry));
+            counted(room, entry.source, itemCost);
             any = true;
-            if (toKnownLine(entry)) {
+            if (ownLine) {
                 mKnownLine.push_back({batch.bytes.sliced(entry.offset, entry.size),
                                       QHostAddress(entry.source), false, entry.answered});
                 keptFrom(mWaitingInKnownLine, entry.source, 1);
@@ -162,8 +186,9 @@ std::optional<DatagramQueue::Item> DatagramQueue::take()
         Item item = std::move(mKnownLine.front());
         mKnownLine.pop_front();
         ++mKnownInARow;
-        uncounted(kKnown, item.datagram.size() + kRecordOverhead);
-        keptFrom(mWaitingInKnownLine, item.source.toIPv4Address(), -1);
+        const quint32 source = item.source.toIPv4Address();
+        uncounted(kKnown, source, item.datagram.size() + kRecordOverhead);
+        keptFrom(mWaitingInKnownLine, source, -1);
         return item;
     }
     mKnownInARow = 0;
@@ -173,7 +198,7 @@ std::optional<DatagramQueue::Item> DatagramQueue::take()
     }
     Held &held = mBatches.front();
     const Batch::Entry &entry = held.batch.entries[held.next++];
-    uncounted(entry.known ? kKnown : kOthers, cost(entry));
+    uncounted(entry.known ? kKnown : kOthers, entry.source, cost(entry));
     keptFrom(mWaitingInBatches, entry.source, -1);
     Item item{QByteArray(), QHostAddress(entry.source), held.unreachable, entry.answered};
     if (held.next == held.batch.entries.size() && entry.offset == 0 &&
@@ -195,6 +220,7 @@ void DatagramQueue::clear()
     mKnownLine.clear();
     mWaitingInBatches.clear();
     mWaitingInKnownLine.clear();
+    mUsedByKnown.clear();
     mUsed[kOthers] = {};
     mUsed[kKnown] = {};
     mIdle = true;

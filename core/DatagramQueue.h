@@ -77,8 +77,10 @@ public:
     static constexpr int kKnownInARow = 8;
 
     // limits: the room for everybody's datagrams; known: the room kept for
-    // known users'. clock: steady milliseconds for the log's minutes.
-    DatagramQueue(Limits limits, Limits known, LogSummary::Clock clock = {});
+    // known users', of which one sender may hold at most perKnownUser (anyone
+    // can make himself known with a log-in, so a known address may flood
+    // too). clock: steady milliseconds for the log's minutes.
+    DatagramQueue(Limits limits, Limits known, Limits perKnownUser, LogSummary::Clock clock = {});
 
     // known: from a user this copy knows.
     Pushed push(Item item, bool known = false);
@@ -122,10 +124,10 @@ private:
     using Reports = std::array<quint64, 2>;
 
     static qsizetype cost(const Batch::Entry &entry) { return entry.held + kRecordOverhead; }
-    // With the lock held: room for one more of this cost.
-    bool fits(Room room, qsizetype itemCost) const;
-    void counted(Room room, qsizetype itemCost);
-    void uncounted(Room room, qsizetype itemCost);
+    // With the lock held: room for one more of this cost from source.
+    bool fits(Room room, quint32 source, qsizetype itemCost) const;
+    void counted(Room room, quint32 source, qsizetype itemCost);
+    void uncounted(Room room, quint32 source, qsizetype itemCost);
     void droppedOne(Room room, Reports &reports);
     // Puts a counted entry where it goes: the known users' line or the others'.
     bool toKnownLine(const Batch::Entry &entry) const;
@@ -135,6 +137,7 @@ private:
     static void write(const Reports &reports, const std::array<quint64, 2> &totals);
 
     const Limits mLimits[2];
+    const Limits mPerKnownUser;
     mutable std::mutex mMutex;
     std::deque<Held> mBatches;
     std::deque<Item> mKnownLine;
@@ -143,6 +146,8 @@ private:
     QHash<quint32, int> mWaitingInKnownLine;
     int mKnownInARow = 0;
     Used mUsed[2];
+    // What each known sender holds of the known users' room.
+    QHash<quint32, Used> mUsedByKnown;
     bool mIdle = true;
     quint64 mDropped[2] = {0, 0};
     LogSummary mDropLog[2];

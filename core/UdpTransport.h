@@ -44,10 +44,14 @@ public:
         16 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 16 * 1024 * 1024};
     // The room kept for users this copy knows, whatever strangers send: far
     // above what a whole office says in the time the window's thread may be
-    // busy, and a bound all the same on what a known user's flood can make
-    // us hold.
+    // busy, and a bound all the same on what known users' floods can make us
+    // hold. Anyone can make himself known with a log-in, so one known address
+    // holds at most an eighth of it: a flood from one takes nothing from the
+    // others.
     static constexpr DatagramQueue::Limits kKnownQueueLimits{
-        4 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 4 * 1024 * 1024};
+        8 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 8 * 1024 * 1024};
+    static constexpr DatagramQueue::Limits kKnownUserLimits{kKnownQueueLimits.records / 8,
+                                                            kKnownQueueLimits.bytes / 8};
     // How long the exit spends at most on what arrived before it.
     static constexpr int kFinishMilliseconds = 1000;
     // How long one send may wait for room in the socket's buffer. What a copy
@@ -138,7 +142,7 @@ private:
     std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
     QString mError;
-    DatagramQueue mQueue{kQueueLimits, kKnownQueueLimits};
+    DatagramQueue mQueue{kQueueLimits, kKnownQueueLimits, kKnownUserLimits};
     quint64 mSendDropped = 0;
     // Set after a send gave up waiting: the next ones do not wait until one
     // goes out again, so a dead interface costs one wait, not one per record.

@@ -69,7 +69,7 @@ DatagramQueue::Item from(quint32 source)
 void tst_FloodLog::droppedDatagramsAreALineAMinute()
 {
     qint64 now = 1'000'000'000;
-    DatagramQueue queue({1, 1 << 20}, {1, 1 << 20}, [&now] { return now; });
+    DatagramQueue queue({1, 1 << 20}, {1, 1 << 20}, {1, 1 << 20}, [&now] { return now; });
     LogLines log;
     const QString full = QStringLiteral("datagrams dropped: the queue to the window is full");
     // 5,000 addresses, each drop a spell of its own (the window's thread takes

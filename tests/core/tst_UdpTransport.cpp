@@ -36,6 +36,7 @@ private slots:
     void datagramsOfEverySizeArriveWholeAndInOrder();
     void exitHandlesTheBacklogThatCameBeforeIt();
     void knownUsersKeepTheirRoomAndTheirOrder();
+    void colleagueLinesComeThroughAStrangersFlood_data();
     void colleagueLinesComeThroughAStrangersFlood();
 
 private:
@@ -112,7 +113,7 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     constexpr qsizetype each = 100 + DatagramQueue::kRecordOverhead;
 
     // Three records fit, the fourth is one too many.
-    DatagramQueue byCount({3, 100 * each}, {3, 100 * each});
+    DatagramQueue byCount({3, 100 * each}, {3, 100 * each}, {3, 100 * each});
     QCOMPARE(byCount.push(itemOf(100)), P::QueuedAndIdle);
     QCOMPARE(byCount.push(itemOf(100)), P::Queued);
     QCOMPARE(byCount.push(itemOf(100)), P::Queued);
@@ -120,7 +121,7 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     QCOMPARE(byCount.dropped(), 1u);
 
     // Bytes run out first: the big one is dropped, a small one still fits.
-    DatagramQueue byBytes({100, 2 * each}, {100, 2 * each});
+    DatagramQueue byBytes({100, 2 * each}, {100, 2 * each}, {100, 2 * each});
     QCOMPARE(byBytes.push(itemOf(100)), P::QueuedAndIdle);
     QCOMPARE(byBytes.push(itemOf(101)), P::Dropped);
     QCOMPARE(byBytes.push(itemOf(100)), P::Queued);
@@ -142,7 +143,7 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     // A read of three datagrams meets room for two: the first two are kept
     // and come out in order, each its own piece of the buffer; the third is
     // dropped and counted.
-    DatagramQueue batches({2, 100 * each}, {2, 100 * each});
+    DatagramQueue batches({2, 100 * each}, {2, 100 * each}, {2, 100 * each});
     DatagramQueue::Batch read;
     read.bytes = "alphaXXbetaXXXXgamma";
     read.entries = {{0, 5, 5, 1, false}, {7, 4, 4, 2, true}, {15, 5, 5, 3, false}};
@@ -309,8 +310,9 @@ QByteArrayList takeAll(DatagramQueue &queue)
 void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
 {
     constexpr qsizetype each = 100;
+    constexpr qsizetype kSlot = 60; // an entry's room in the reader's buffer
     // Room for two of everybody's, four of known users'.
-    DatagramQueue queue({2, 100 * each}, {4, 100 * each});
+    DatagramQueue queue({2, 100 * each}, {4, 100 * each}, {4, 100 * each});
     QCOMPARE(queue.push(from(9, "s1")), DatagramQueue::Pushed::QueuedAndIdle);
     queue.push(from(9, "s2"));
     QCOMPARE(queue.push(from(9, "s3")), DatagramQueue::Pushed::Dropped);
@@ -327,20 +329,23 @@ void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
     queue.push(from(3, "k3"), true);
     QCOMPARE(takeAll(queue), (QByteArrayList{"k3", "a1", "a2"}));
 
-    // A known user's flood: past his room it is dropped and counted, and the
-    // others get a turn every few of his.
-    DatagramQueue flood({10, 100 * each}, {20, 100 * each});
+    // A known user's flood: past his share it is dropped and counted, and
+    // takes nothing from another known user's share; the others get a turn
+    // every few of his.
+    DatagramQueue flood({10, 100 * each}, {40, 100 * each}, {20, 100 * each});
     flood.push(from(9, "s"));
     for (int i = 0; i < 25; ++i)
         flood.push(from(3, "k"), true);
+    QCOMPARE(flood.push(from(4, "colleague"), true), DatagramQueue::Pushed::Queued);
     QCOMPARE(flood.droppedKnown(), 5u);
     QCOMPARE(flood.dropped(), 0u);
     const QByteArrayList order = takeAll(flood);
-    QCOMPARE(order.size(), 21);
+    QCOMPARE(order.size(), 22);
     QCOMPARE(order.indexOf("s"), DatagramQueue::kKnownInARow);
+    QCOMPARE(order.last(), QByteArray("colleague"));
 
     // A batch as the reader hands it over: each entry goes to its room.
-    DatagramQueue batches({1, 100 * each}, {1, 100 * each});
+    DatagramQueue batches({1, 100 * each}, {1, 100 * each}, {1, 100 * each});
     DatagramQueue::Batch read;
     read.bytes = "s1k1s2k2";
     read.entries = {{0, 2, 2, 9, false, false},
@@ -351,6 +356,25 @@ void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
     QCOMPARE(batches.dropped(), 1u);
     QCOMPARE(batches.droppedKnown(), 1u);
     QCOMPARE(takeAll(batches), (QByteArrayList{"k1", "s1"}));
+    // What a taken entry gave back is what it cost: the room stays whole
+    // however many come and go.
+    DatagramQueue drift({1, 1000}, {1, 1000}, {1, 1000});
+    for (int i = 0; i < 100; ++i) {
+        DatagramQueue::Batch again;
+        again.bytes = QByteArray(kSlot, 'k');
+        again.entries = {{0, 2, kSlot, 3, false, true}};
+        QVERIFY(drift.push(std::move(again)) != DatagramQueue::Pushed::Dropped);
+        QCOMPARE(takeAll(drift).size(), 1);
+    }
+    QCOMPARE(batches.droppedKnown(), 1u);
+}
+
+void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood_data()
+{
+    QTest::addColumn<bool>("flooderKnown");
+    QTest::newRow("a stranger floods") << false;
+    // His first log-in made him a known user like any other.
+    QTest::newRow("a known address floods") << true;
 }
 
 // A stranger on 127.x.0.4 logs in under a new name again and again, faster
@@ -359,8 +383,18 @@ void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
 // the copy, sends chat lines in the middle of it: every one arrives, in order.
 void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
 {
+    QFETCH(bool, flooderKnown);
     AppContext &ctx = mCopy->ctx();
     ctx.gEvent->RaiseUsermodify(ctx.Users.value(TestNetwork::address(3)), clsEvent::UserAdded);
+    if (flooderKnown) {
+        auto flooder = std::make_shared<clsUser>();
+        flooder->HostIp = TestNetwork::address(4);
+        flooder->setUsername(QStringLiteral("U0"));
+        flooder->setHostname(QStringLiteral("PC4"));
+        flooder->Active = true;
+        ctx.Users.add(flooder->HostIp, flooder);
+        ctx.gEvent->RaiseUsermodify(flooder, clsEvent::UserAdded);
+    }
     QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
 
     // The stranger's socket: bound where the copy's answers go, never read.
@@ -394,9 +428,13 @@ void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
             }
         }
     };
-    while (transport().queue().dropped() == 0 && !deadline.hasExpired())
+    const DatagramQueue &queue = transport().queue();
+    auto dropped = [&] {
+        return flooderKnown ? queue.droppedKnown() : queue.dropped();
+    };
+    while (dropped() == 0 && !deadline.hasExpired())
         flood(100);
-    QVERIFY(transport().queue().dropped() > 0);
+    QVERIFY(dropped() > 0);
     constexpr int lines = 40;
     for (int i = 0; i < lines; ++i) {
         mPeer->sendRaw(chatFromPeer(QStringLiteral("line %1").arg(i)), mCopy->address());
@@ -406,7 +444,7 @@ void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
     while (transport().arrivals() < sent && !deadline.hasExpired())
         std::this_thread::yield();
     ::close(stranger);
-    QVERIFY(transport().queue().dropped() > quint64(lines) * 400);
+    QVERIFY(dropped() > quint64(lines) * 400);
 
     QStringList colleague;
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -425,7 +463,8 @@ void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
         lines, 10000);
     for (int i = 0; i < lines; ++i)
         QCOMPARE(colleague.at(i), QStringLiteral("line %1").arg(i));
-    QCOMPARE(transport().queue().droppedKnown(), 0u);
+    if (!flooderKnown)
+        QCOMPARE(queue.droppedKnown(), 0u);
 }
 
 VELMORA_TEST(tst_UdpTransport)
