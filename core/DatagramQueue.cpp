@@ -58,7 +58,7 @@ void DatagramQueue::droppedOne(Room room, Reports &reports)
         reports[room] = mDropLog[room].take();
 }
 
-void DatagramQueue::write(const Reports &reports, const std::array<quint64, 2> &totals)
+void DatagramQueue::write(const Reports &reports, const Reports &totals)
 {
     // One line a minute for each room at most, whatever a flood's rate.
     if (reports[kOthers] > 0)
@@ -110,6 +110,7 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
         return push(std::move(batch));
     }
     Reports reports{};
+    Reports totals{};
     Pushed pushed = Pushed::Dropped;
     {
         std::lock_guard lock(mMutex);
@@ -122,14 +123,16 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
             mBatches.push_back({std::move(batch), 0, true});
             pushed = queued();
         }
+        totals = {mDropped[kOthers], mDropped[kKnown]};
     }
-    write(reports, {dropped(), droppedKnown()});
+    write(reports, totals);
     return pushed;
 }
 
 DatagramQueue::Pushed DatagramQueue::push(Batch batch)
 {
     Reports reports{};
+    Reports totals{};
     Pushed pushed = Pushed::Dropped;
     {
         std::lock_guard lock(mMutex);
@@ -160,9 +163,9 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
             mBatches.push_back({std::move(batch), 0, false});
         if (any)
             pushed = queued();
+        totals = {mDropped[kOthers], mDropped[kKnown]};
     }
-    if (reports[kOthers] > 0 || reports[kKnown] > 0)
-        write(reports, {dropped(), droppedKnown()});
+    write(reports, totals);
     return pushed;
 }
 
@@ -269,7 +272,7 @@ qint64 DatagramQueue::reportDueIn() const
 void DatagramQueue::writeDueReports(bool all)
 {
     Reports reports{};
-    std::array<quint64, 2> totals{};
+    Reports totals{};
     {
         std::lock_guard lock(mMutex);
         for (Room room : {kOthers, kKnown}) {

@@ -134,7 +134,7 @@ private:
     void keptFrom(QHash<quint32, int> &waiting, quint32 source, int change);
     bool othersNext() const;
     Pushed queued();
-    static void write(const Reports &reports, const std::array<quint64, 2> &totals);
+    static void write(const Reports &reports, const Reports &totals);
 
     const Limits mLimits[2];
     const Limits mPerKnownUser;
