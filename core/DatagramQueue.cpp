@@ -51,11 +51,21 @@ void DatagramQueue::uncounted(Room room, quint32 source, qsizetype itemCost)
         mine->bytes -= itemCost;
 }
 
-void DatagramQueue::droppedOne(Room room, Reports &reports)
+void DatagramQueue::droppedOne(Room room)
 {
     ++mDropped[room];
-    if (mDropLog[room].add())
-        reports[room] = mDropLog[room].take();
+    mDropLog[room].add();
+}
+
+DatagramQueue::Reports DatagramQueue::dueReports(bool all, Reports &totals)
+{
+    Reports reports{};
+    for (Room room : {kOthers, kKnown}) {
+        if (mDropLog[room].waiting() > 0 && (all || mDropLog[room].due()))
+            reports[room] = mDropLog[room].take();
+        totals[room] = mDropped[room];
+    }
+    return reports;
 }
 
 void DatagramQueue::write(const Reports &reports, const Reports &totals)
@@ -116,14 +126,14 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
         std::lock_guard lock(mMutex);
         const Batch::Entry &entry = batch.entries.front();
         if (!fits(kOthers, entry.source, cost(entry))) {
-            droppedOne(kOthers, reports);
+            droppedOne(kOthers);
         } else {
             counted(kOthers, entry.source, cost(entry));
             keptFrom(mWaitingInBatches, entry.source, 1);
             mBatches.push_back({std::move(batch), 0, true});
             pushed = queued();
         }
-        totals = {mDropped[kOthers], mDropped[kKnown]};
+        reports = dueReports(false, totals);
     }
     write(reports, totals);
     return pushed;
@@ -144,7 +154,7 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
             const bool ownLine = toKnownLine(entry);
             const qsizetype itemCost = ownLine ? entry.size + kRecordOverhead : cost(entry);
             if (!fits(room, entry.source, itemCost)) {
-                droppedOne(room, reports);
+                droppedOne(room);
                 continue;
             }
             counted(room, entry.source, itemCost);
@@ -163,7 +173,7 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
             mBatches.push_back({std::move(batch), 0, false});
         if (any)
             pushed = queued();
-        totals = {mDropped[kOthers], mDropped[kKnown]};
+        reports = dueReports(false, totals);
     }
     write(reports, totals);
     return pushed;
@@ -275,11 +285,7 @@ void DatagramQueue::writeDueReports(bool all)
     Reports totals{};
     {
         std::lock_guard lock(mMutex);
-        for (Room room : {kOthers, kKnown}) {
-            if (mDropLog[room].waiting() > 0 && (all || mDropLog[room].due()))
-                reports[room] = mDropLog[room].take();
-            totals[room] = mDropped[room];
-        }
+        reports = dueReports(all, totals);
     }
     write(reports, totals);
 }

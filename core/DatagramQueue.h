@@ -128,7 +128,10 @@ private:
     bool fits(Room room, quint32 source, qsizetype itemCost) const;
     void counted(Room room, quint32 source, qsizetype itemCost);
     void uncounted(Room room, quint32 source, qsizetype itemCost);
-    void droppedOne(Room room, Reports &reports);
+    void droppedOne(Room room);
+    // With the lock held: the counts whose line is due (with all, every one
+    // waiting), and the totals beside them.
+    Reports dueReports(bool all, Reports &totals);
     // Puts a counted entry where it goes: the known users' line or the others'.
     bool toKnownLine(const Batch::Entry &entry) const;
     void keptFrom(QHash<quint32, int> &waiting, quint32 source, int change);
