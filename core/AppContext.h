@@ -177,10 +177,10 @@ public:
     // held for the next, each started once the network is quiet.
     std::unique_ptr<GreetingBound> Greetings;
     std::unique_ptr<NetworkLull> PopUpLull;
-    // Every notice other copies can cause passes here first, whichever part shows it.
-    std::unique_ptr<NoticeLimiter> PeerNotices;
     // The log lines peers can cause over and over, each kind once a minute at most.
     std::unique_ptr<RepeatedWarnings> Warnings;
+    // Every notice other copies can cause passes here first, whichever part shows it.
+    std::unique_ptr<NoticeLimiter> PeerNotices;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.
     frmEmotion *EmotionForm = nullptr;
 

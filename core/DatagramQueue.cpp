@@ -148,20 +148,27 @@ DatagramQueue::Pushed DatagramQueue::push(Batch batch)
         std::lock_guard lock(mMutex);
         size_t kept = 0;
         bool any = false;
-        for (const Batch::Entry &entry : batch.entries) {
-            const Room room = entry.known ? kKnown : kOthers;
+        for (Batch::Entry entry : batch.entries) {
             // In the known users' line it is a copy of its own bytes.
             const bool ownLine = toKnownLine(entry);
             const qsizetype itemCost = ownLine ? entry.size + kRecordOverhead : cost(entry);
-            if (!fits(room, entry.source, itemCost)) {
-                droppedOne(room);
+            // A known user past his share takes what room the others leave,
+            // so he never has less than they.
+            Room room = kOthers;
+            if (entry.known && fits(kKnown, entry.source, itemCost))
+                room = kKnown;
+            else if (!fits(kOthers, entry.source, itemCost)) {
+                droppedOne(entry.known ? kKnown : kOthers);
                 continue;
             }
             counted(room, entry.source, itemCost);
             any = true;
+            // From here on known tells the room it is counted in.
+            entry.known = room == kKnown;
             if (ownLine) {
-                mKnownLine.push_back({batch.bytes.sliced(entry.offset, entry.size),
-                                      QHostAddress(entry.source), false, entry.answered});
+                mKnownLine.push_back({{batch.bytes.sliced(entry.offset, entry.size),
+                                       QHostAddress(entry.source), false, entry.answered},
+                                      room});
                 keptFrom(mWaitingInKnownLine, entry.source, 1);
             } else {
                 keptFrom(mWaitingInBatches, entry.source, 1);
@@ -196,11 +203,12 @@ std::optional<DatagramQueue::Item> DatagramQueue::take()
 {
     std::lock_guard lock(mMutex);
     if (!mKnownLine.empty() && !othersNext()) {
-        Item item = std::move(mKnownLine.front());
+        Item item = std::move(mKnownLine.front().item);
+        const Room room = mKnownLine.front().room;
         mKnownLine.pop_front();
         ++mKnownInARow;
         const quint32 source = item.source.toIPv4Address();
-        uncounted(kKnown, source, item.datagram.size() + kRecordOverhead);
+        uncounted(room, source, item.datagram.size() + kRecordOverhead);
         keptFrom(mWaitingInKnownLine, source, -1);
         return item;
     }

@@ -18,8 +18,9 @@
 // it, so a flood costs a bounded amount of memory however long it lasts.
 //
 // Datagrams from users this copy knows (the reader tells them by their
-// address) have room of their own, so a stranger's flood never drops a
-// colleague's chat line, and they are handed over ahead of the others (with
+// address) have room of their own besides the others' (one sender a share
+// of it), so a stranger's flood never drops a colleague's chat line, and
+// they are handed over ahead of the others (with
 // one of the others every few, so that a known user's flood cannot hold the
 // rest back for good). One sender's datagrams always come out in the order
 // they arrived, even when he becomes known or ceases to be while some wait.
@@ -53,7 +54,9 @@ public:
             qsizetype held = 0;
             quint32 source = 0; // IPv4, host order
             bool answered = false;
-            bool known = false; // from a user this copy knows
+            // From a user this copy knows; once queued, counted in the known
+            // users' room.
+            bool known = false;
         };
         QByteArray bytes;
         std::vector<Entry> entries;
@@ -143,7 +146,12 @@ private:
     const Limits mPerKnownUser;
     mutable std::mutex mMutex;
     std::deque<Held> mBatches;
-    std::deque<Item> mKnownLine;
+    struct KnownItem
+    {
+        Item item;
+        Room room; // the room it is counted in
+    };
+    std::deque<KnownItem> mKnownLine;
     // How many datagrams of each sender wait in each line.
     QHash<quint32, int> mWaitingInBatches;
     QHash<quint32, int> mWaitingInKnownLine;

@@ -1,6 +1,7 @@
 #include "core/DatagramQueue.h"
 #include "core/LanDispatcher.h"
 #include "core/MessageRecord.h"
+#include "core/NoticeLimiter.h"
 #include "core/ProgramStart.h"
 #include "core/RepeatedWarnings.h"
 #include "core/frmStart.h"
@@ -19,6 +20,7 @@ class tst_FloodLog : public QObject
     Q_OBJECT
 private slots:
     void droppedDatagramsAreALineAMinute();
+    void droppedRecordsAreALineAMinuteWhateverTheAddresses_data();
     void droppedRecordsAreALineAMinuteWhateverTheAddresses();
 };
 
@@ -95,7 +97,9 @@ void tst_FloodLog::droppedDatagramsAreALineAMinute()
                           full + QStringLiteral(" (4999 since the last line, 5000 in all)")}));
     QCOMPARE(queue.reportDueIn(), -1);
 
-    // A known user's room is a kind of its own.
+    // A known user's room is a kind of its own; past it he takes what room
+    // the others leave, here none.
+    queue.push(from(9));
     queue.push(from(3), true);
     queue.push(from(3), true);
     QCOMPARE(log.starting(QStringLiteral("datagrams of known users dropped")),
@@ -104,30 +108,56 @@ void tst_FloodLog::droppedDatagramsAreALineAMinute()
                                         "in all)")});
 }
 
+void tst_FloodLog::droppedRecordsAreALineAMinuteWhateverTheAddresses_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("records naming another address")
+        << "LGN"
+        << "record dropped: it names another address as its sender";
+    QTest::newRow("notices held back") << "XYZ"
+                                       << "notices held back: more than their share came at once";
+}
+
 void tst_FloodLog::droppedRecordsAreALineAMinuteWhateverTheAddresses()
 {
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
     TestCopy copy;
     QVERIFY(ModCommon::Main(copy.ctx()));
     LogLines log;
-    const QString forged = QStringLiteral("record dropped: it names another address as its sender");
-    // 5,000 addresses each send a record that names another address.
+    // 5,000 addresses each send one record that names another address as
+    // its sender, or that no copy knows (each asks for a notice).
     for (int i = 0; i < 5000; ++i) {
-        MessageRecord r;
-        r.f0 = QStringLiteral("LGN");
-        r.f2 = QStringLiteral("127.98.0.1");
         const QString source = QStringLiteral("127.99.%1.%2").arg(i / 250).arg(i % 250 + 1);
+        MessageRecord r;
+        r.f0 = command;
+        r.f2 = command == QLatin1String("LGN") ? QStringLiteral("127.98.0.1") : source;
         copy.ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), source);
         copy.clock().advanceMSecs(10);
     }
-    QCOMPARE(log.starting(forged), QStringList{forged + QStringLiteral(" (from 127.99.0.1)")});
+    const QStringList first = log.starting(kind);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.at(0).startsWith(kind + QStringLiteral(" (from 127.99.")),
+             qPrintable(first.at(0)));
     copy.clock().advanceSeconds(10);
     copy.ctx().Warnings->writeDue();
     copy.clock().advanceSeconds(600);
     copy.ctx().Warnings->writeDue();
-    QCOMPARE(log.starting(forged),
-             (QStringList{forged + QStringLiteral(" (from 127.99.0.1)"),
-                          forged + QStringLiteral(": 4999 times since the last line, 5000 in "
-                                                  "all, the last from 127.99.19.250")}));
+    const QStringList lines = log.starting(kind);
+    QCOMPARE(lines.size(), 2);
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral(": (\\d+) times since the last line, (\\d+) in all, the "
+                                          "last from 127\\.99\\.\\d+\\.\\d+$"))
+            .match(lines.at(1));
+    QVERIFY2(counts.hasMatch(), qPrintable(lines.at(1)));
+    QCOMPARE(counts.captured(2).toInt(), counts.captured(1).toInt() + 1);
+    if (command == QLatin1String("LGN"))
+        QCOMPARE(counts.captured(2).toInt(), 5000);
+    else
+        // A line for each sender the summary box names; those past them
+        // share its last line.
+        QCOMPARE(counts.captured(2).toInt(), NoticeLimiter::kMaxHeldSenders);
 }
 
 VELMORA_TEST(tst_FloodLog)

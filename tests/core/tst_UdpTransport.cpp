@@ -332,15 +332,16 @@ void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
     // A known user's flood: past his share it is dropped and counted, and
     // takes nothing from another known user's share; the others get a turn
     // every few of his.
-    DatagramQueue flood({10, 100 * each}, {40, 100 * each}, {20, 100 * each});
+    DatagramQueue flood({2, 100 * each}, {40, 100 * each}, {20, 100 * each});
     flood.push(from(9, "s"));
+    // Past his share he takes what room the others leave (one here).
     for (int i = 0; i < 25; ++i)
         flood.push(from(3, "k"), true);
     QCOMPARE(flood.push(from(4, "colleague"), true), DatagramQueue::Pushed::Queued);
-    QCOMPARE(flood.droppedKnown(), 5u);
+    QCOMPARE(flood.droppedKnown(), 4u);
     QCOMPARE(flood.dropped(), 0u);
     const QByteArrayList order = takeAll(flood);
-    QCOMPARE(order.size(), 22);
+    QCOMPARE(order.size(), 23);
     QCOMPARE(order.indexOf("s"), DatagramQueue::kKnownInARow);
     QCOMPARE(order.last(), QByteArray("colleague"));
 
