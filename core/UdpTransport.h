@@ -23,7 +23,9 @@
 //
 // The hand-over is bounded (see DatagramQueue) and the user-interface thread
 // takes it in slices of a few milliseconds, each slice posting the next, so a
-// flood never keeps timers, other sockets, the exit or SIGTERM waiting.
+// flood never keeps timers, other sockets, the exit or SIGTERM waiting. The
+// exit then takes what came before it in one last hand-over of at most a
+// second (finish()).
 //
 // Bound to one address of a network, it also hears that network's broadcasts
 // (see BroadcastReceivers).
