@@ -9,6 +9,7 @@
 #include "core/NotesRemindersLink.h"
 #include "core/NoticeLimiter.h"
 #include "core/PluginLink.h"
+#include "core/RepeatedWarnings.h"
 #include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserOptions.h"
@@ -76,7 +77,9 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     wnsPlugIn = std::make_unique<PluginLink>(*this);
     mnuStatus = std::make_unique<StatusMenu>(*this);
     tmrIdle = std::make_unique<IdleDetector>(*this);
-    PeerNotices = std::make_unique<NoticeLimiter>(*mServices.clock, 10, NoticeLimiter::kPeerLimits);
+    Warnings = std::make_unique<RepeatedWarnings>(*mServices.clock);
+    PeerNotices = std::make_unique<NoticeLimiter>(*mServices.clock, *Warnings, 10,
+                                                  NoticeLimiter::kPeerLimits);
 }
 
 AppContext::~AppContext() = default;

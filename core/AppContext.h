@@ -46,6 +46,7 @@ class IdleDetector;
 class GreetingBound;
 class NetworkLull;
 class NoticeLimiter;
+class RepeatedWarnings;
 
 // The services a copy talks to the desktop through; tests hand in fakes,
 // naming the ones they replace. A service left empty gets the real one.
@@ -176,6 +177,8 @@ public:
     // held for the next, each started once the network is quiet.
     std::unique_ptr<GreetingBound> Greetings;
     std::unique_ptr<NetworkLull> PopUpLull;
+    // The log lines peers can cause over and over, each kind once a minute at most.
+    std::unique_ptr<RepeatedWarnings> Warnings;
     // Every notice other copies can cause passes here first, whichever part shows it.
     std::unique_ptr<NoticeLimiter> PeerNotices;
     // The emoticon picker every conversation window shares; owned by the chat subsystem.

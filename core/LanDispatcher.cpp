@@ -15,6 +15,7 @@
 #include "core/OfflineChatWindow.h"
 #include "core/Presence.h"
 #include "core/RecordCheck.h"
+#include "core/RepeatedWarnings.h"
 #include "core/UserDirectory.h"
 #include "core/UserOptions.h"
 #include "core/WindowFactory.h"
@@ -59,16 +60,9 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
 
 void LanDispatcher::logDropped(const QString &source, const char *why)
 {
-    // At most once a minute for each address, so a flood is a line a minute.
-    constexpr qint64 kQuietMs = 60 * 1000;
-    const qint64 now = mCtx.clock().steadyMs();
-    if (mDropLogged.size() > 1000)
-        mDropLogged.clear();
-    const auto last = mDropLogged.constFind(source);
-    if (last != mDropLogged.constEnd() && now - *last < kQuietMs)
-        return;
-    mDropLogged.insert(source, now);
-    qCWarning(lcCore, "record from %s dropped: %s", qUtf8Printable(source), why);
+    // One line a minute for each reason, with its count, however many
+    // addresses a flood comes from.
+    mCtx.Warnings->warn(lcCore, why, QStringLiteral("from ") + source);
 }
 
 void LanDispatcher::DispatchLanMessage(const QString &text, const QString &source, bool answered)
@@ -81,12 +75,13 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     // A record speaks for the address it came from and for nobody else.
     const int addressField = RecordCheck::senderAddressField(command);
     if (addressField >= 0 && r.field(addressField) != source)
-        return logDropped(source, "it names another address as its sender");
+        return logDropped(source, "record dropped: it names another address as its sender");
     if (!RecordCheck::namesAreSane(r))
-        return logDropped(source, "a name is too long or holds a control character");
+        return logDropped(source,
+                          "record dropped: a name is too long or holds a control character");
     // ... and, where it names its sender, only for the user known at that address.
     if (!RecordCheck::namesTheUserAtSource(r, mCtx.Users.value(source).get()))
-        return logDropped(source, "it names another user than the one known there");
+        return logDropped(source, "record dropped: it names another user than the one known there");
 
     if (command == QLatin1String("LGN"))
         onLogIn(r, answered);

@@ -6,7 +6,6 @@
 #include "core/UserNickIndex.h"
 #include "core/VoiceCommands.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -48,6 +47,7 @@ public:
     void peerWindowOpened(QWidget *window) { mWindows.opened(window); }
 
 private:
+    // why: the kind of drop, a fixed text.
     void logDropped(const QString &source, const char *why);
     void onLogIn(MessageRecord &r, bool answered);
     void onNameExists(const QString &source);
@@ -102,8 +102,6 @@ private:
     UserNickIndex mNickNames;
     OwnAnnouncements mOwn;
     QTimer mSummaryTimer;
-    // When a dropped record from each address was last logged.
-    QHash<QString, qint64> mDropLogged;
     // Senders whose message under way was dropped for its size.
     QSet<QString> mOversized;
 };

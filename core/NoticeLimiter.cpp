@@ -1,6 +1,7 @@
 #include "core/NoticeLimiter.h"
 
 #include "core/CoreLog.h"
+#include "core/RepeatedWarnings.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -12,8 +13,10 @@ constexpr qint64 kHeldSweepMs = 1000;
 
 } // namespace
 
-NoticeLimiter::NoticeLimiter(const Clock &clock, int windowSeconds, Limits limits)
+NoticeLimiter::NoticeLimiter(const Clock &clock, RepeatedWarnings &warnings, int windowSeconds,
+                             Limits limits)
     : mClock(clock)
+    , mWarnings(warnings)
     , mWindowMs(qint64(windowSeconds) * 1000)
     , mLimits(limits)
 {}
@@ -125,9 +128,10 @@ void NoticeLimiter::hold(const QString &sender, qint64 nowMs)
         others.lastMs = nowMs;
         return;
     }
-    // Once per sender held back, not once per notice: a flood stays one line.
-    qCWarning(lcCore, "notices from %s held back: more than their share came at once",
-              qUtf8Printable(sender));
+    // Counted with every other sender held back: a flood from however many
+    // addresses is a line a minute.
+    mWarnings.warn(lcCore, "notices held back: more than their share came at once",
+                   QStringLiteral("from ") + sender);
     mHeldAt.insert(sender, mHeld.size());
     mHeld.append(Held{sender, 1, nowMs});
     mHeldGrew = true;

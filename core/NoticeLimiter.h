@@ -23,6 +23,8 @@ class Clock;
 //
 // Time is steady time, so a step of the clock neither frees nor freezes the
 // bound, and counting costs no look at the time zone.
+class RepeatedWarnings;
+
 class NoticeLimiter
 {
 public:
@@ -40,8 +42,9 @@ public:
     // Senders remembered in the summary; the rest are counted together.
     static constexpr int kMaxHeldSenders = 256;
 
-    explicit NoticeLimiter(const Clock &clock, int windowSeconds = 10,
-                           Limits limits = {kMaxPerWindow, kMaxPerWindow, 0});
+    // warnings: where a sender held back is logged, a line a minute at most.
+    NoticeLimiter(const Clock &clock, RepeatedWarnings &warnings, int windowSeconds = 10,
+                  Limits limits = {kMaxPerWindow, kMaxPerWindow, 0});
     // True when this sender may raise this kind of notice now (and counts it).
     bool allow(const QString &sender, const QString &kind);
     // Shows the notice in a box of its own when allowed and while fewer than
@@ -72,6 +75,7 @@ private:
     void forgetOld(qint64 nowMs);
 
     const Clock &mClock;
+    RepeatedWarnings &mWarnings;
     qint64 mWindowMs;
     Limits mLimits;
     QHash<QString, qint64> mLast;

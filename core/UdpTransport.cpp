@@ -83,10 +83,8 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     return true;
 }
 
-void UdpTransport::close()
+void UdpTransport::stopReader()
 {
-    if (mFd < 0)
-        return;
     mStopping = true;
     const quint64 one = 1;
     if (::write(mWake, &one, sizeof one) < 0) {
@@ -94,12 +92,20 @@ void UdpTransport::close()
     }
     if (mReader.joinable())
         mReader.join();
+}
+
+void UdpTransport::close()
+{
+    if (mFd < 0)
+        return;
+    stopReader();
     ::close(mWake);
     ::close(mFd);
     mBroadcasts.close();
     mWake = -1;
     mFd = -1;
     mQueue.clear();
+    mQueue.writeDueReports(true);
 }
 
 bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destination, quint16 port)
@@ -107,7 +113,8 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
     if (mFd < 0 || destination.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
     const sockaddr_in to = toSockaddr(destination, port);
-    QDeadlineTimer deadline(mSendStuck ? 0 : kSendWaitMilliseconds);
+    // During the exit's last hand-over nothing waits for the network.
+    QDeadlineTimer deadline(mSendStuck || mFinishing ? 0 : kSendWaitMilliseconds);
     bool reportTaken = false;
     for (;;) {
         const ssize_t sent =
@@ -179,7 +186,6 @@ struct UdpTransport::Reader
     iovec answerIov[kBatch]{};
     sockaddr_in answerTo[kBatch]{};
     std::vector<size_t> asked;
-    std::vector<size_t> knownPing;
     // The record the answers carry, as last taken from the window's thread.
     QByteArray ownRecord;
     QByteArray ownAddress;
@@ -198,6 +204,40 @@ UdpTransport::Reader::Reader()
     }
 }
 
+void UdpTransport::finish(int milliseconds)
+{
+    if (mFd < 0 || mFinishing)
+        return;
+    const QDeadlineTimer deadline(milliseconds);
+    stopReader();
+    // What arrived before the exit and still waits on the sockets, read
+    // without waiting; a flood may keep them full, so for a part of the time
+    // only.
+    {
+        Reader reader;
+        const QDeadlineTimer reading(milliseconds / 4);
+        takeErrorQueue();
+        readSocket(mFd, false, reader, &reading);
+        for (int fd : mBroadcasts.sockets())
+            readSocket(fd, true, reader, &reading);
+    }
+    mFinishing = true;
+    const QPointer<UdpTransport> alive(this);
+    while (!deadline.hasExpired()) {
+        std::optional<DatagramQueue::Item> in = mQueue.take();
+        if (!in)
+            break;
+        deliver(*in);
+        if (!alive || mFd < 0)
+            return;
+    }
+    mFinishing = false;
+    if (const qsizetype left = mQueue.size(); left > 0)
+        qCWarning(lcCore, "%lld datagrams not handled: the exit waits no longer than %d ms",
+                  qlonglong(left), milliseconds);
+    mQueue.clear();
+}
+
 void UdpTransport::receive()
 {
     std::vector<pollfd> fds{{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
@@ -208,8 +248,12 @@ void UdpTransport::receive()
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
     while (!mStopping) {
-        if (poll(fds.data(), nfds_t(fds.size()), -1) < 0 && errno != EINTR)
+        // ... or for a count of dropped datagrams whose line is due.
+        const qint64 report = mQueue.reportDueIn();
+        const int timeout = report < 0 ? -1 : int(std::min<qint64>(report + 1, 60 * 1000));
+        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
             return;
+        mQueue.writeDueReports();
         if (fds[0].revents & POLLERR)
             takeErrorQueue();
         readSocket(mFd, false, reader);
@@ -220,9 +264,9 @@ void UdpTransport::receive()
     }
 }
 
-void UdpTransport::readSocket(int fd, bool broadcast, Reader &reader)
+void UdpTransport::readSocket(int fd, bool broadcast, Reader &reader, const QDeadlineTimer *until)
 {
-    while (!mStopping) {
+    while (until ? !until->hasExpired() : !mStopping) {
         // The datagrams go straight into the buffer that is handed over, each
         // in a slot of its own; the rare one longer than a slot goes on in a
         // buffer of the reader's and is joined up behind the slots.
@@ -299,7 +343,6 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
     int answers = 0;
     std::vector<size_t> &asked = reader.asked;
     asked.clear();
-    std::vector<size_t> urgent;
     {
         std::lock_guard lock(mShared);
         if (reader.ownRecord != mOwnRecord || reader.ownAddress != mOwnAddress) {
@@ -309,7 +352,8 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
             reader.pingAnswer = "POG" + mOwnRecord;
         }
         for (size_t e = 0; e < batch.entries.size(); ++e) {
-            const DatagramQueue::Batch::Entry &entry = batch.entries[e];
+            DatagramQueue::Batch::Entry &entry = batch.entries[e];
+            entry.known = mKnown.contains(entry.source);
             const QByteArrayView view(batch.bytes.constData() + entry.offset, entry.size);
             const qsizetype first = view.indexOf(kFieldSeparator);
             if (first != 3)
@@ -330,11 +374,8 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
             // A record answers only for its own address; our own broadcast is
             // not answered at all.
             if (reader.ownRecord.isEmpty() || address != QByteArrayView(dotted) ||
-                address == QByteArrayView(reader.ownAddress)) {
-                if (ping && mKnown.contains(entry.source))
-                    urgent.push_back(e);
+                address == QByteArrayView(reader.ownAddress))
                 continue;
-            }
             const QByteArray &answer = logIn ? reader.logInAnswer : reader.pingAnswer;
             sockaddr_in &to = reader.answerTo[answers];
             to = sockaddr_in{};
@@ -350,8 +391,6 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
             h.msg_iov = &reader.answerIov[answers];
             h.msg_iovlen = 1;
             asked.push_back(e);
-            if (ping && mKnown.contains(entry.source))
-                reader.knownPing.push_back(e);
             ++answers;
         }
     }
@@ -366,22 +405,6 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
     }
     for (int a = 0; a < sent; ++a)
         batch.entries[asked[size_t(a)]].answered = true;
-    // A known user's ping that went unanswered goes ahead of the rest.
-    for (size_t e : reader.knownPing) {
-        if (!batch.entries[e].answered)
-            urgent.push_back(e);
-    }
-    reader.knownPing.clear();
-    if (urgent.empty())
-        return;
-    std::sort(urgent.begin(), urgent.end());
-    for (auto e = urgent.rbegin(); e != urgent.rend(); ++e) {
-        const DatagramQueue::Batch::Entry entry = batch.entries[*e];
-        batch.entries.erase(batch.entries.begin() + qsizetype(*e));
-        enqueue({batch.bytes.sliced(entry.offset, entry.size), QHostAddress(entry.source), false,
-                 false},
-                true);
-    }
 }
 
 void UdpTransport::takeErrorQueue()
@@ -414,15 +437,23 @@ void UdpTransport::takeErrorQueue()
     }
 }
 
-void UdpTransport::enqueue(DatagramQueue::Item item, bool urgent)
+void UdpTransport::enqueue(DatagramQueue::Item item)
 {
-    if (mQueue.push(std::move(item), urgent) == DatagramQueue::Pushed::QueuedAndIdle)
+    if (mQueue.push(std::move(item)) == DatagramQueue::Pushed::QueuedAndIdle)
         postDrain();
 }
 
 void UdpTransport::postDrain()
 {
     QMetaObject::invokeMethod(this, &UdpTransport::drain, Qt::QueuedConnection);
+}
+
+void UdpTransport::deliver(const DatagramQueue::Item &in)
+{
+    if (in.unreachable)
+        emit destinationUnreachable(in.source);
+    else
+        emit datagramArrived(in.datagram, in.source, in.answered);
 }
 
 void UdpTransport::drain()
@@ -434,13 +465,10 @@ void UdpTransport::drain()
         std::optional<DatagramQueue::Item> in = mQueue.take();
         if (!in)
             return; // idle: the reader posts the next hand-over
-        if (in->unreachable)
-            emit destinationUnreachable(in->source);
-        else
-            emit datagramArrived(in->datagram, in->source, in->answered);
+        deliver(*in);
         // A handler may close the socket (the exit order), which empties the
         // queue, or end this transport altogether.
-        if (!alive || mFd < 0)
+        if (!alive || mFd < 0 || mFinishing)
             return;
     }
     // Time is up with datagrams left: let the rest of the event loop run first.

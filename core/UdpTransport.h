@@ -4,6 +4,7 @@
 #include "core/DatagramQueue.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
@@ -22,7 +23,9 @@
 //
 // The hand-over is bounded (see DatagramQueue) and the user-interface thread
 // takes it in slices of a few milliseconds, each slice posting the next, so a
-// flood never keeps timers, other sockets, the exit or SIGTERM waiting.
+// flood never keeps timers, other sockets, the exit or SIGTERM waiting. The
+// exit then takes what came before it in one last hand-over of at most a
+// second (finish()).
 //
 // Bound to one address of a network, it also hears that network's broadcasts
 // (see BroadcastReceivers).
@@ -41,6 +44,18 @@ public:
     // only follows from the bytes.
     static constexpr DatagramQueue::Limits kQueueLimits{
         16 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 16 * 1024 * 1024};
+    // The room kept for users this copy knows, whatever strangers send: far
+    // above what a whole office says in the time the window's thread may be
+    // busy, and a bound all the same on what known users' floods can make us
+    // hold. Anyone can make himself known with a log-in, so one known address
+    // holds at most an eighth of it: a flood from one takes nothing from the
+    // others.
+    static constexpr DatagramQueue::Limits kKnownQueueLimits{
+        8 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 8 * 1024 * 1024};
+    static constexpr DatagramQueue::Limits kKnownUserLimits{kKnownQueueLimits.records / 8,
+                                                            kKnownQueueLimits.bytes / 8};
+    // How long the exit spends at most on what arrived before it.
+    static constexpr int kFinishMilliseconds = 1000;
     // How long one send may wait for room in the socket's buffer. What a copy
     // says is said: a burst waits for the buffer to drain rather than being
     // lost; only past this is the datagram dropped, and counted.
@@ -60,6 +75,11 @@ public:
     // addressInUse() and errorString() say why.
     bool bind(const QHostAddress &address, quint16 port = kPort);
     void close();
+    // The exit's last hand-over: stops reading, takes what already waits on
+    // the sockets without waiting, and hands over everything that arrived
+    // before, for at most the given time; sends made meanwhile do not wait
+    // for room. What is left then is dropped, and logged with its count.
+    void finish(int milliseconds = kFinishMilliseconds);
     bool isBound() const { return mFd >= 0; }
     bool addressInUse() const { return mAddressInUse; }
     QString errorString() const { return mError; }
@@ -76,8 +96,8 @@ public:
     // dispatcher, marked as answered. ownRecord is the wire form of the
     // answer from its first separator on; empty switches the cheap path off.
     void setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress);
-    // Users known at an address: their pings go ahead of other datagrams when
-    // the reader could not answer them itself.
+    // Users known at an address: what they send has room of its own in the
+    // hand-over and goes ahead of the rest (see DatagramQueue).
     void setKnownSource(const QHostAddress &address, bool known);
 
     // The hand-over from the reader: how much it holds, held at most, dropped.
@@ -101,16 +121,19 @@ private:
     struct Reader;
 
     void receive();
-    // Takes every datagram waiting on one socket, a batch at a time.
-    void readSocket(int fd, bool broadcast, Reader &reader);
+    void stopReader();
+    // Takes every datagram waiting on one socket, a batch at a time, until
+    // the reader stops or, when given, until.
+    void readSocket(int fd, bool broadcast, Reader &reader, const QDeadlineTimer *until = nullptr);
     void takeErrorQueue();
-    void enqueue(DatagramQueue::Item item, bool urgent = false);
+    void enqueue(DatagramQueue::Item item);
     // The count datagrams the reader has just taken into batch: answers what
     // it can on the cheap path and queues them.
     void arrived(DatagramQueue::Batch &batch, Reader &reader, int count, bool broadcast);
     void answerQuickly(DatagramQueue::Batch &batch, Reader &reader);
     void postDrain();
     void drain();
+    void deliver(const DatagramQueue::Item &in);
 
     int mFd = -1;
     int mWake = -1;
@@ -121,11 +144,13 @@ private:
     std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
     QString mError;
-    DatagramQueue mQueue{kQueueLimits};
+    DatagramQueue mQueue{kQueueLimits, kKnownQueueLimits, kKnownUserLimits};
     quint64 mSendDropped = 0;
     // Set after a send gave up waiting: the next ones do not wait until one
     // goes out again, so a dead interface costs one wait, not one per record.
     bool mSendStuck = false;
+    // In the exit's last hand-over (see finish()).
+    bool mFinishing = false;
 
     // Shared with the reader.
     mutable std::mutex mShared;

@@ -15,6 +15,7 @@
 #include "core/ModSend.h"
 #include "core/ProgramStart.h"
 #include "core/ReminderCommand.h"
+#include "core/RepeatedWarnings.h"
 #include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
 #include "core/UserDirectory.h"
@@ -53,7 +54,7 @@ frmStart::frmStart(AppContext &ctx)
             &frmStart::wnsTransfer_Unreachable);
     connect(mFtp, &QTcpServer::newConnection, this, &frmStart::wnsFtp_ConnectionRequest);
     connect(mVoice, &QTcpServer::newConnection, this, &frmStart::wnsVoice_ConnectionRequest);
-    // Pings of known users go ahead of a flood from others.
+    // What known users send keeps room of its own in a flood from others.
     if (ctx.gEvent) {
         connect(ctx.gEvent.get(), &clsEvent::Usermodify, this,
                 [this](const UserPtr &user, int mode) {
@@ -193,6 +194,9 @@ void frmStart::Form_Unload()
     // The windows and menus store their settings as they go; the file is
     // written once, at the end, rather than synced to the disk for each key.
     mCtx.settings().holdWrites(true);
+    // What arrived before the exit is handled before it (bounded in time), so
+    // a message that came just now reaches its window and the day log.
+    mTransfer->finish();
 
     unloadAll(mCtx.InstantMessageWindows.values());
     unloadAll(mCtx.GroupChats.values());
@@ -226,6 +230,7 @@ void frmStart::Form_Unload()
                                  mCtx.settings().writeError(),
                              QStringLiteral("Velmora"), PromptService::Icon::Warning);
     mCtx.mainWindow().DeleteTrayIcon();
+    mCtx.Warnings->writeWaiting();
     emit programEnded();
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/CoreLog.h"
 #include "core/ReceiveWindow.h"
+#include "core/RepeatedWarnings.h"
 #include "core/WindowFactory.h"
 
 #include <QTcpServer>
@@ -22,8 +23,8 @@ void frmStart::wnsFtp_ConnectionRequest()
         const bool room = mReceiveSlots.hasRoom(peer, known) && mDispatcher.roomForPeerWindow();
         ReceiveWindow *window = room ? mCtx.windows().CreateReceiveWindow() : nullptr;
         if (!window) {
-            qCWarning(lcCore, "item transfer from %s refused: no receive slot free",
-                      qUtf8Printable(peer));
+            mCtx.Warnings->warn(lcCore, "item transfer refused: no receive slot free",
+                                QStringLiteral("from ") + peer);
             socket->abort();
             socket->deleteLater();
             continue;

@@ -7,6 +7,7 @@
 #include "core/ModNotices.h"
 #include "core/NoticeLimiter.h"
 #include "core/ReceivedItemStore.h"
+#include "core/RepeatedWarnings.h"
 #include "core/UserDirectory.h"
 #include "core/frmStart.h"
 #include "platform/pim/PrivateFile.h"
@@ -354,8 +355,8 @@ void ReceiveSession::startItem(const QByteArray &message)
     // unasked, so it is taken only from a user this copy knows (and whom the
     // filters let through when he said who he is).
     if (header->kind != P::kFileKind && !header->kind.isEmpty() && !fromKnownUser()) {
-        qCWarning(lcTransfer, "%s item from %s refused: the sender is not a known user",
-                  qUtf8Printable(header->kind), qUtf8Printable(mPeer));
+        mCtx.Warnings->warn(lcTransfer, "item refused: the sender is not a known user",
+                            header->kind.left(32) + QStringLiteral(" from ") + mPeer);
         reply(P::kRefused);
         fail();
         return;

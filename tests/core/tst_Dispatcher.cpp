@@ -503,9 +503,10 @@ void tst_Dispatcher::sameNamesFromAnotherAddressStayOutOfTheConversation()
 
     // A record that gives Bob's address as its sender but comes from another
     // is dropped, and leaves a line to read afterwards.
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral(
-                             "^record from .+ dropped: it names another address as its sender$")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral(
+            "^record dropped: it names another address as its sender \\(from .+\\)$")));
     MessageRecord forged = peerRecord("CHT");
     forged.f1 = "{\\rtf1 forged}";
     QVERIFY(deliver(forged, &other));

@@ -2,6 +2,7 @@
 #include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
 #include "core/UdpTransport.h"
+#include "core/clsEvent.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 
@@ -15,7 +16,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 // A copy on 127.x.0.2 that knows the peer on 127.x.0.3, whose chat records
 // it takes in like any other.
@@ -29,7 +34,10 @@ private slots:
     void floodIsDroppedPastTheBoundAndPingIsStillAnswered();
     void eventLoopGetsItsTurnWhileABacklogIsDelivered();
     void datagramsOfEverySizeArriveWholeAndInOrder();
-    void exitDuringABacklogEndsTheDelivery();
+    void exitHandlesTheBacklogThatCameBeforeIt();
+    void knownUsersKeepTheirRoomAndTheirOrder();
+    void colleagueLinesComeThroughAStrangersFlood_data();
+    void colleagueLinesComeThroughAStrangersFlood();
 
 private:
     const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
@@ -105,7 +113,7 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     constexpr qsizetype each = 100 + DatagramQueue::kRecordOverhead;
 
     // Three records fit, the fourth is one too many.
-    DatagramQueue byCount({3, 100 * each});
+    DatagramQueue byCount({3, 100 * each}, {3, 100 * each}, {3, 100 * each});
     QCOMPARE(byCount.push(itemOf(100)), P::QueuedAndIdle);
     QCOMPARE(byCount.push(itemOf(100)), P::Queued);
     QCOMPARE(byCount.push(itemOf(100)), P::Queued);
@@ -113,7 +121,7 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     QCOMPARE(byCount.dropped(), 1u);
 
     // Bytes run out first: the big one is dropped, a small one still fits.
-    DatagramQueue byBytes({100, 2 * each});
+    DatagramQueue byBytes({100, 2 * each}, {100, 2 * each}, {100, 2 * each});
     QCOMPARE(byBytes.push(itemOf(100)), P::QueuedAndIdle);
     QCOMPARE(byBytes.push(itemOf(101)), P::Dropped);
     QCOMPARE(byBytes.push(itemOf(100)), P::Queued);
@@ -132,20 +140,10 @@ void tst_UdpTransport::queueKeepsItsBoundsAndWakesOncePerIdle()
     QCOMPARE(byCount.push(itemOf(1)), P::QueuedAndIdle);
     QCOMPARE(byCount.peakRecords(), 3);
 
-    // An urgent one (a known user's ping) is taken before those ahead of it,
-    // and counts against the same bounds.
-    DatagramQueue lanes({3, 100 * each});
-    lanes.push(itemOf(10));
-    lanes.push(itemOf(11));
-    QCOMPARE(lanes.push(itemOf(12), true), P::Queued);
-    QCOMPARE(lanes.push(itemOf(13), true), P::Dropped);
-    QCOMPARE(lanes.take()->datagram.size(), 12);
-    QCOMPARE(lanes.take()->datagram.size(), 10);
-
     // A read of three datagrams meets room for two: the first two are kept
     // and come out in order, each its own piece of the buffer; the third is
     // dropped and counted.
-    DatagramQueue batches({2, 100 * each});
+    DatagramQueue batches({2, 100 * each}, {2, 100 * each}, {2, 100 * each});
     DatagramQueue::Batch read;
     read.bytes = "alphaXXbetaXXXXgamma";
     read.entries = {{0, 5, 5, 1, false}, {7, 4, 4, 2, true}, {15, 5, 5, 3, false}};
@@ -253,33 +251,221 @@ void tst_UdpTransport::datagramsOfEverySizeArriveWholeAndInOrder()
 }
 
 // The exit order (what SIGTERM runs too) gets its turn in the middle of a
-// backlog, and nothing of the backlog is handled after it.
-void tst_UdpTransport::exitDuringABacklogEndsTheDelivery()
+// backlog: what came before it is handled before it, in order, and nothing
+// after it.
+void tst_UdpTransport::exitHandlesTheBacklogThatCameBeforeIt()
 {
     QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
-    constexpr int total = 12000;
+    constexpr int total = 3000;
     queueBacklog(total);
     QCOMPARE(transport().queue().size(), total);
 
     qsizetype handledBeforeExit = -1;
+    qsizetype handledByExit = -1;
     QMetaObject::invokeMethod(
         this,
         [&] {
             handledBeforeExit = arrived.size();
             mCopy->ctx().startForm->Form_Unload();
+            handledByExit = arrived.size();
         },
         Qt::QueuedConnection);
-    QTRY_VERIFY(handledBeforeExit >= 0);
+    QTRY_VERIFY(handledByExit >= 0);
     QVERIFY(handledBeforeExit < total);
+    QCOMPARE(handledByExit, total);
     QVERIFY(!transport().isBound());
     QCOMPARE(transport().queue().size(), 0);
+    for (int i = 0; i < total; ++i) {
+        MessageRecord r;
+        QString separator;
+        ParseMessage(Cp1252::toUnicode(arrived.at(i).at(0).toByteArray()), r, separator);
+        QCOMPARE(r.f1, QString::number(i));
+    }
 
     // Whatever hand-over was still posted has run by the time this has.
     bool later = false;
     QMetaObject::invokeMethod(
         this, [&] { later = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(later);
-    QCOMPARE(arrived.size(), handledBeforeExit);
+    QCOMPARE(arrived.size(), total);
+}
+
+namespace {
+
+DatagramQueue::Item from(quint32 source, const QByteArray &text)
+{
+    return {text, QHostAddress(source), false};
+}
+
+QByteArrayList takeAll(DatagramQueue &queue)
+{
+    QByteArrayList out;
+    while (std::optional<DatagramQueue::Item> item = queue.take())
+        out << item->datagram;
+    return out;
+}
+
+} // namespace
+
+void tst_UdpTransport::knownUsersKeepTheirRoomAndTheirOrder()
+{
+    constexpr qsizetype each = 100;
+    constexpr qsizetype kSlot = 60; // an entry's room in the reader's buffer
+    // Room for two of everybody's, four of known users'.
+    DatagramQueue queue({2, 100 * each}, {4, 100 * each}, {4, 100 * each});
+    QCOMPARE(queue.push(from(9, "s1")), DatagramQueue::Pushed::QueuedAndIdle);
+    queue.push(from(9, "s2"));
+    QCOMPARE(queue.push(from(9, "s3")), DatagramQueue::Pushed::Dropped);
+    // The others' room is full; a known user's still has room, and his go first.
+    QCOMPARE(queue.push(from(3, "k1"), true), DatagramQueue::Pushed::Queued);
+    queue.push(from(3, "k2"), true);
+    QCOMPARE(queue.dropped(), 1u);
+    QCOMPARE(takeAll(queue), (QByteArrayList{"k1", "k2", "s1", "s2"}));
+
+    // A sender who becomes known while his earlier datagrams wait among the
+    // others: what he sends now comes after them.
+    queue.push(from(5, "a1"));
+    queue.push(from(5, "a2"), true);
+    queue.push(from(3, "k3"), true);
+    QCOMPARE(takeAll(queue), (QByteArrayList{"k3", "a1", "a2"}));
+
+    // A known user's flood: past his share it is dropped and counted, and
+    // takes nothing from another known user's share; the others get a turn
+    // every few of his.
+    DatagramQueue flood({2, 100 * each}, {40, 100 * each}, {20, 100 * each});
+    flood.push(from(9, "s"));
+    // Past his share he takes what room the others leave (one here).
+    for (int i = 0; i < 25; ++i)
+        flood.push(from(3, "k"), true);
+    QCOMPARE(flood.push(from(4, "colleague"), true), DatagramQueue::Pushed::Queued);
+    QCOMPARE(flood.droppedKnown(), 4u);
+    QCOMPARE(flood.dropped(), 0u);
+    const QByteArrayList order = takeAll(flood);
+    QCOMPARE(order.size(), 23);
+    QCOMPARE(order.indexOf("s"), DatagramQueue::kKnownInARow);
+    QCOMPARE(order.last(), QByteArray("colleague"));
+
+    // A batch as the reader hands it over: each entry goes to its room.
+    DatagramQueue batches({1, 100 * each}, {1, 100 * each}, {1, 100 * each});
+    DatagramQueue::Batch read;
+    read.bytes = "s1k1s2k2";
+    read.entries = {{0, 2, 2, 9, false, false},
+                    {2, 2, 2, 3, false, true},
+                    {4, 2, 2, 9, false, false},
+                    {6, 2, 2, 3, false, true}};
+    batches.push(std::move(read));
+    QCOMPARE(batches.dropped(), 1u);
+    QCOMPARE(batches.droppedKnown(), 1u);
+    QCOMPARE(takeAll(batches), (QByteArrayList{"k1", "s1"}));
+    // What a taken entry gave back is what it cost: the room stays whole
+    // however many come and go.
+    DatagramQueue drift({1, 1000}, {1, 1000}, {1, 1000});
+    for (int i = 0; i < 100; ++i) {
+        DatagramQueue::Batch again;
+        again.bytes = QByteArray(kSlot, 'k');
+        again.entries = {{0, 2, kSlot, 3, false, true}};
+        QVERIFY(drift.push(std::move(again)) != DatagramQueue::Pushed::Dropped);
+        QCOMPARE(takeAll(drift).size(), 1);
+    }
+    QCOMPARE(batches.droppedKnown(), 1u);
+}
+
+void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood_data()
+{
+    QTest::addColumn<bool>("flooderKnown");
+    QTest::newRow("a stranger floods") << false;
+    // His first log-in made him a known user like any other.
+    QTest::newRow("a known address floods") << true;
+}
+
+// A stranger on 127.x.0.4 logs in under a new name again and again, faster
+// than the window's thread takes them in (here it takes none until the end),
+// so the queue fills and stays full. The colleague on 127.x.0.3, known to
+// the copy, sends chat lines in the middle of it: every one arrives, in order.
+void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
+{
+    QFETCH(bool, flooderKnown);
+    AppContext &ctx = mCopy->ctx();
+    ctx.gEvent->RaiseUsermodify(ctx.Users.value(TestNetwork::address(3)), clsEvent::UserAdded);
+    if (flooderKnown) {
+        auto flooder = std::make_shared<clsUser>();
+        flooder->HostIp = TestNetwork::address(4);
+        flooder->setUsername(QStringLiteral("U0"));
+        flooder->setHostname(QStringLiteral("PC4"));
+        flooder->Active = true;
+        ctx.Users.add(flooder->HostIp, flooder);
+        ctx.gEvent->RaiseUsermodify(flooder, clsEvent::UserAdded);
+    }
+    QSignalSpy arrived(&transport(), &UdpTransport::datagramArrived);
+
+    // The stranger's socket: bound where the copy's answers go, never read.
+    const int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(UdpTransport::kPort);
+    at.sin_addr.s_addr = htonl(TestNetwork::hostAddress(4).toIPv4Address());
+    QCOMPARE(::bind(stranger, reinterpret_cast<const sockaddr *>(&at), sizeof at), 0);
+    sockaddr_in to = at;
+    to.sin_addr.s_addr = htonl(mCopy->address().toIPv4Address());
+    quint64 sent = transport().arrivals();
+    int names = 0;
+    const QDeadlineTimer deadline(30000);
+    auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i, ++names) {
+            MessageRecord logIn;
+            logIn.f0 = QStringLiteral("LGN");
+            logIn.f1 = QStringLiteral("PC4");
+            logIn.f2 = TestNetwork::address(4);
+            logIn.f3 = QStringLiteral("U%1").arg(names);
+            const QByteArray datagram = Cp1252::fromUnicode(BuildMessage(logIn));
+            sendto(stranger, datagram.constData(), size_t(datagram.size()), 0,
+                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
+            ++sent;
+            // A few at a time, so the socket's buffer never drops any: the
+            // queue is what must hold up.
+            if (sent % 100 == 0) {
+                while (transport().arrivals() < sent && !deadline.hasExpired())
+                    std::this_thread::yield();
+            }
+        }
+    };
+    const DatagramQueue &queue = transport().queue();
+    auto dropped = [&] {
+        return flooderKnown ? queue.droppedKnown() : queue.dropped();
+    };
+    while (dropped() == 0 && !deadline.hasExpired())
+        flood(100);
+    QVERIFY(dropped() > 0);
+    constexpr int lines = 40;
+    for (int i = 0; i < lines; ++i) {
+        mPeer->sendRaw(chatFromPeer(QStringLiteral("line %1").arg(i)), mCopy->address());
+        ++sent;
+        flood(499);
+    }
+    while (transport().arrivals() < sent && !deadline.hasExpired())
+        std::this_thread::yield();
+    ::close(stranger);
+    QVERIFY(dropped() > quint64(lines) * 400);
+
+    QStringList colleague;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            colleague.clear();
+            for (const QList<QVariant> &a : arrived) {
+                if (a.at(1).value<QHostAddress>() != TestNetwork::hostAddress(3))
+                    continue;
+                MessageRecord r;
+                QString separator;
+                ParseMessage(Cp1252::toUnicode(a.at(0).toByteArray()), r, separator);
+                colleague << r.f1;
+            }
+            return colleague.size();
+        }(),
+        lines, 10000);
+    for (int i = 0; i < lines; ++i)
+        QCOMPARE(colleague.at(i), QStringLiteral("line %1").arg(i));
+    if (!flooderKnown)
+        QCOMPARE(queue.droppedKnown(), 0u);
 }
 
 VELMORA_TEST(tst_UdpTransport)
