@@ -443,7 +443,11 @@ void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
         waiting += s->lblTransferMsg->text().startsWith("Waiting to send file : chosen") ? 1 : 0;
     QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
 
-    QTRY_COMPARE_WITH_TIMEOUT(mB->receivedFiles().size(), count, 120000);
+    // A send that fails says so at once: no need to wait for the rest then.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mB->receivedFiles().size() == count || !mA->copy->prompt().texts().isEmpty(), 60000);
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    QCOMPARE(mB->receivedFiles().size(), count);
     for (int i = 0; i < count; ++i)
         QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i)),
                  patternBytes(1024 + i));
