@@ -45,6 +45,7 @@ private slots:
     void filesChosenAtOnceInTheChatAllArrive();
     void waitingSendSaysSoAndCancelsQuietly();
     void pipeOrDeviceInTheSendWindowIsRefused();
+    void unansweredOfferIsWithdrawnAndTheSenderTold();
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
@@ -546,6 +547,22 @@ void tst_FileTransfer::pipeOrDeviceInTheSendWindowIsRefused()
     QTRY_VERIFY(mA->windows<frmSend>().isEmpty());
     // Nothing went out: Bob's copy never saw a connection.
     QVERIFY(!QTest::qWaitFor([&] { return !mB->windows<frmReceive>().isEmpty(); }, 500));
+    QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+void tst_FileTransfer::unansweredOfferIsWithdrawnAndTheSenderTold()
+{
+    // The user's ten minutes, made short.
+    mB->transfer->receiveLimits().answerMs = 300;
+    QVERIFY(writeFile(sourceFolder() + QStringLiteral("/late.txt"), "late"));
+    QPointer<frmReceive> offer = sendToB(sourceFolder() + QStringLiteral("/late.txt"));
+    QVERIFY(offer);
+    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                              QStringLiteral("File : late.txt was not accepted in time."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mA->copy->prompt().texts(),
+                              QStringList{"Bob@pc3 has canceled receiving of file : late.txt"},
+                              5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
 }
 
