@@ -63,6 +63,9 @@ void SendSession::start(const QString &host, const QString &user, const QString 
     if (mRequest.kind == P::kFileKind && !openItem())
         return;
     mTotalBytes = mFile.isOpen() ? mFile.size() : totalSize();
+    // It is opened again when the receiver asks for it: a send that waits
+    // for its turn holds no descriptor meanwhile.
+    mFile.close();
     if (mTotalBytes > P::kMaxItemSize) {
         tellTooLarge();
         end();
@@ -251,8 +254,7 @@ void SendSession::sendNextItem()
         mContent = mRequest.folderOrContent;
         mItemSize = mCtx.wireCodePage().fromUnicode(mContent).size();
     } else {
-        // Opened when the send began, unless it was missing then.
-        if (!mFile.isOpen() && !openItem())
+        if (!openItem())
             return;
         if (!mFile.isOpen()) {
             end();
