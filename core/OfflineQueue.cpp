@@ -6,6 +6,7 @@
 #include "core/ModCommon.h"
 #include "platform/CodePage.h"
 #include "platform/DataFile.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "platform/UserFile.h"
 
@@ -191,8 +192,9 @@ namespace {
 
 bool copyWhole(const QString &from, const QString &to)
 {
-    QFile source(from);
-    if (QFileInfo(from).isDir() || !source.open(QIODevice::ReadOnly))
+    // A pipe or a device is never waited on nor copied: it has no end.
+    QFile source;
+    if (RegularFile::OpenForReading(from, source) != RegularFile::Opened::Yes)
         return false;
     UserFile target(to);
     if (!target.open())

@@ -4,10 +4,13 @@
 #include "core/ModCommon.h"
 #include "core/OfflineQueue.h"
 #include "core/UserDirectory.h"
+#include "platform/RegularFile.h"
 #include "transfer/TransferSocket.h"
 
 #include <QFileInfo>
 #include <QTcpSocket>
+
+#include <sys/socket.h>
 
 namespace P = ItemTransferProtocol;
 namespace {
@@ -17,9 +20,10 @@ const QString kMessageTitle = QStringLiteral("Message Transfer");
 
 } // namespace
 
-SendSession::SendSession(AppContext &ctx, QObject *parent)
+SendSession::SendSession(AppContext &ctx, SendTurns *turns, QObject *parent)
     : QObject(parent)
     , mCtx(ctx)
+    , mTurns(turns)
 {
     mProgressTimer.setInterval(kProgressIntervalMs);
     connect(&mProgressTimer, &QTimer::timeout, this, &SendSession::followFileSender);
@@ -29,6 +33,8 @@ SendSession::~SendSession()
 {
     stopFileSender();
     mFile.close();
+    if (mTurns && mTicket)
+        mTurns->release(mTicket);
 }
 
 bool SendSession::isOffline() const
@@ -44,23 +50,44 @@ QString SendSession::displayName() const
 void SendSession::start(const QString &host, const QString &user, const QString &mode,
                         const QString &request)
 {
-    if (mSocket) {
-        mSocket->abort();
-        mSocket->deleteLater();
-        mSocket = nullptr;
-    }
+    if (mSocket || mWaiting || mEnded)
+        return;
     mHost = host;
     mUser = user;
     mMode = mode;
     mRequest = P::ParseTransferRequest(request);
-    mTotalBytes = totalSize();
     mBytesSent = 0;
     mItemCounter = 0;
+    // The file is looked at as it will be sent: a FIFO or a device is
+    // refused before anything goes to the peer.
+    if (mRequest.kind == P::kFileKind && !openItem())
+        return;
+    mTotalBytes = mFile.isOpen() ? mFile.size() : totalSize();
+    // It is opened again when the receiver asks for it: a send that waits
+    // for its turn holds no descriptor meanwhile.
+    mFile.close();
     if (mTotalBytes > P::kMaxItemSize) {
         tellTooLarge();
         end();
         return;
     }
+    if (!mTurns) {
+        connectNow();
+        return;
+    }
+    mWaiting = true;
+    QPointer<SendSession> self(this);
+    mTicket = mTurns->ask(mHost, [self] {
+        if (self && self->mWaiting)
+            self->connectNow();
+    });
+    if (mWaiting)
+        emit waitingForTurn();
+}
+
+void SendSession::connectNow()
+{
+    mWaiting = false;
     emit connecting(mHost);
 
     mSocket = new QTcpSocket(this);
@@ -74,6 +101,23 @@ void SendSession::start(const QString &host, const QString &user, const QString 
     if (local != QHostAddress::Any && local != QHostAddress::AnyIPv4)
         mSocket->bind(local);
     mSocket->connectToHost(mHost, P::kPort);
+}
+
+bool SendSession::openItem()
+{
+    switch (RegularFile::OpenForReading(itemPath(), mFile)) {
+    case RegularFile::Opened::Yes:
+        return true;
+    case RegularFile::Opened::Missing:
+        return true;
+    case RegularFile::Opened::NotRegular:
+        tellNotRegular();
+        if (mSocket)
+            send(P::kBreak);
+        end();
+        return false;
+    }
+    return false;
 }
 
 QString SendSession::itemPath() const
@@ -126,6 +170,11 @@ void SendSession::send(const QByteArray &message)
 void SendSession::readSocket()
 {
     mInbox.append(mSocket->readAll());
+    readCodes();
+}
+
+void SendSession::readCodes()
+{
     // Every code the receiver sends is three letters: codes that arrive
     // together are taken one by one.
     while (!mEnded && mInbox.size() >= P::kCodeLength) {
@@ -205,10 +254,9 @@ void SendSession::sendNextItem()
         mContent = mRequest.folderOrContent;
         mItemSize = mCtx.wireCodePage().fromUnicode(mContent).size();
     } else {
-        mFile.close();
-        mFile.setFileName(itemPath());
-        if (mFile.fileName().isEmpty() ||
-            !mFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!openItem())
+            return;
+        if (!mFile.isOpen()) {
             end();
             return;
         }
@@ -281,7 +329,8 @@ void SendSession::fileSenderEnded(FileSender::Outcome outcome)
     }
     if (outcome != FileSender::Outcome::Sent) {
         stopFileSender();
-        socketError();
+        if (!peerHadLastWord())
+            socketError();
         return;
     }
     stopFileSender();
@@ -341,6 +390,15 @@ void SendSession::cancel()
 {
     if (mEnded)
         return;
+    if (mWaiting) {
+        // Nothing has gone to the peer yet.
+        if (isOffline()) {
+            mFile.close();
+            deleteOfflineCopy();
+        }
+        end();
+        return;
+    }
     if (mSendingBlocks && mFileSender) {
         // The block in progress goes out whole and the cancel follows it, on
         // the file sender's own time: it outlives this session, which ends now.
@@ -349,6 +407,7 @@ void SendSession::cancel()
         mFileSender = nullptr;
         sender->disconnect(this);
         if (sender->cancel()) {
+            mSenderGoesOn = true;
             sender->setParent(&mCtx.lifetime());
             connect(sender, &FileSender::ended, sender, &QObject::deleteLater);
             end();
@@ -366,9 +425,39 @@ void SendSession::cancel()
     end();
 }
 
+bool SendSession::peerHadLastWord()
+{
+    if (mEnded || !mSocket)
+        return mEnded;
+    mInbox.append(mSocket->readAll());
+    // What the socket object has not fetched yet is still with the system,
+    // which hands it out before it tells of the broken connection.
+    const int fd = int(mSocket->socketDescriptor());
+    char bytes[512];
+    for (ssize_t got = 0; fd >= 0;) {
+        got = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        mInbox.append(bytes, got);
+    }
+    readCodes();
+    return mEnded;
+}
+
+void SendSession::tellNotRegular()
+{
+    mCtx.prompt().notify(QStringLiteral("File : ") + mRequest.name +
+                             QStringLiteral(" is not a regular file (a pipe or a device) and "
+                                            "cannot be sent."),
+                         kFileTitle, PromptService::Icon::Information);
+}
+
 void SendSession::socketError()
 {
     if (mEnded)
+        return;
+    // A cancel that came with the broken connection is told as the cancel.
+    if (peerHadLastWord())
         return;
     mCtx.prompt().notify(QStringLiteral("Destination host not reachable ") +
                              ModCommon::ProperCase(mUser) + QLatin1Char('@') +
@@ -385,10 +474,18 @@ void SendSession::end()
     if (mEnded)
         return;
     mEnded = true;
+    mWaiting = false;
     mSendingBlocks = false;
     stopFileSender();
     mFile.close();
-    TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    // The turn is given on once the receiver has closed his end too: till
+    // then he still counts this connection among the ones he serves.
+    QPointer<SendTurns> turns = mTurns;
+    const SendTurns::Ticket ticket = std::exchange(mTicket, 0);
+    TransferSocket::CloseWhenPeerDoes(mSocket, mCtx.lifetime(), !mSenderGoesOn, [turns, ticket] {
+        if (turns && ticket)
+            turns->release(ticket);
+    });
     mSocket = nullptr;
     emit finished();
 }

@@ -3,6 +3,7 @@
 #include "transfer/TransferProtocol.h"
 
 #include "transfer/FileSender.h"
+#include "transfer/SendTurns.h"
 
 #include <QFile>
 #include <QObject>
@@ -22,7 +23,8 @@ public:
     // How often the bar may follow the bytes: each change redraws it at once.
     static constexpr int kProgressIntervalMs = 40;
 
-    explicit SendSession(AppContext &ctx, QObject *parent = nullptr);
+    // Sends to one peer take their turns at turns (none: no bound).
+    explicit SendSession(AppContext &ctx, SendTurns *turns = nullptr, QObject *parent = nullptr);
     ~SendSession() override;
 
     // Begins the transfer of the request (a TransferRequest) to the user at
@@ -32,6 +34,8 @@ public:
     // The user cancels: the receiver hears "BRK" unless the item is over.
     void cancel();
     bool ended() const { return mEnded; }
+    // The transfer waits for its turn: other sends to the peer come first.
+    bool waiting() const { return mWaiting; }
     QTcpSocket *socket() const { return mSocket; }
     // Bytes of the current item the system has taken so far.
     qint64 itemBytesSent() const;
@@ -39,6 +43,8 @@ public:
     QString displayName() const;
 
 signals:
+    // Other sends to the peer run: this one begins when one of them ends.
+    void waitingForTurn();
     // The connection to host is being made.
     void connecting(const QString &host);
     void status(const QString &text);
@@ -48,7 +54,15 @@ signals:
     void finished();
 
 private:
+    void connectNow();
     void readSocket();
+    void readCodes();
+    // The connection broke: what the receiver sent before it did is read
+    // first, since his cancel comes with it. True when that ended the session.
+    bool peerHadLastWord();
+    // Opens the item's file for reading; false when the session has ended.
+    bool openItem();
+    void tellNotRegular();
     void handleCode(const QByteArray &code);
     void send(const QByteArray &message);
     void updateProgress();
@@ -69,6 +83,9 @@ private:
     void end();
 
     AppContext &mCtx;
+    QPointer<SendTurns> mTurns;
+    SendTurns::Ticket mTicket = 0;
+    bool mWaiting = false;
     QString mHost;
     QString mUser;
     QString mMode;
@@ -86,6 +103,8 @@ private:
     // Moves the file's bytes while mSendingBlocks; the bar follows it on mProgressTimer.
     QPointer<FileSender> mFileSender;
     QTimer mProgressTimer;
+    // A cancelled file sender still completes its block and the "BRK" on the connection.
+    bool mSenderGoesOn = false;
     int mShownPercent = -1;
     bool mEnded = false;
     QByteArray mInbox;

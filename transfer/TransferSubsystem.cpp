@@ -26,7 +26,7 @@ TransferSubsystem::~TransferSubsystem()
 SendWindow *TransferSubsystem::CreateSendWindow()
 {
     mWindows.removeAll(nullptr);
-    auto *window = new frmSend(mCtx);
+    auto *window = new frmSend(mCtx, &mSendTurns);
     mWindows.append(window);
     return window;
 }

@@ -4,6 +4,7 @@
 #include "transfer/OutlookImport.h"
 #include "transfer/ReceiveIdleWatch.h"
 #include "transfer/ReceiveQuota.h"
+#include "transfer/SendTurns.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,11 +34,14 @@ public:
     // How long a sender, and the user, may keep a receive waiting; read
     // as each receive begins.
     ReceiveIdleWatch::Limits &receiveLimits() { return mReceiveLimits; }
+    // The turns every send window takes to reach one peer.
+    SendTurns &sendTurns() { return mSendTurns; }
 
 private:
     AppContext &mCtx;
     OutlookImport mImport;
     ReceiveQuota mQuota;
     ReceiveIdleWatch::Limits mReceiveLimits;
+    SendTurns mSendTurns;
     QList<QPointer<QWidget>> mWindows;
 };

@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-frmSend::frmSend(AppContext &ctx)
+frmSend::frmSend(AppContext &ctx, SendTurns *turns)
     : QWidget(nullptr, Qt::Window)
     , lblTransferMsg(new QLabel(QStringLiteral("Sending Messages....."), this))
     , lblFileName(new CodePageHint(ctx.wireCodePage(), this))
@@ -22,7 +22,7 @@ frmSend::frmSend(AppContext &ctx)
     , cmdHide(new QPushButton(QStringLiteral("&Hide"), this))
     , cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
     , mCtx(ctx)
-    , mSession(new SendSession(ctx, this))
+    , mSession(new SendSession(ctx, turns, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Sending Items - Velmora"));
@@ -59,6 +59,14 @@ frmSend::frmSend(AppContext &ctx)
         setWindowTitle(QStringLiteral("Sending to ") + mSession->displayName() +
                        QStringLiteral(" - Velmora"));
         pbrProgress->setValue(0);
+    });
+    connect(mSession, &SendSession::waitingForTurn, this, [this] {
+        const ItemTransferProtocol::TransferRequest request =
+            ItemTransferProtocol::ParseTransferRequest(mSendFileDetails);
+        setStatus(QStringLiteral("Waiting to send file : ") + request.name +
+                  QStringLiteral("\r\nOther files to this user are being sent first..."));
+        setWindowTitle(QStringLiteral("Sending to ") + mSession->displayName() +
+                       QStringLiteral(" - Velmora"));
     });
     connect(mSession, &SendSession::status, this, &frmSend::setStatus);
     connect(mSession, &SendSession::progress, pbrProgress, &QProgressBar::setValue);

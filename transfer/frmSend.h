@@ -10,6 +10,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class SendSession;
+class SendTurns;
 
 // What the user sees of sending one item: where it goes, its progress, and
 // Hide and Cancel. The transfer itself is the session's; the window follows
@@ -18,7 +19,8 @@ class frmSend : public QWidget, public SendWindow
 {
     Q_OBJECT
 public:
-    explicit frmSend(AppContext &ctx);
+    // Its send waits at turns for its turn among the sends to the same peer.
+    explicit frmSend(AppContext &ctx, SendTurns *turns = nullptr);
     ~frmSend() override;
 
     QWidget *widget() override { return this; }

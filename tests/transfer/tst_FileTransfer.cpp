@@ -1,5 +1,9 @@
 #include "TransferTestCopy.h"
 
+#include "app/ProgramWindows.h"
+#include "chat/ChatDialogs.h"
+#include "chat/frmChat.h"
+#include "core/ChatWindow.h"
 #include "core/WindowRegistry.h"
 
 #include "support/RecordingLauncher.h"
@@ -9,6 +13,12 @@
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QtTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // Two copies on their own loopback addresses send files through their real windows.
 class tst_FileTransfer : public QObject
@@ -31,6 +41,11 @@ private slots:
     void fiveFilesFromOnePeerWithTheWindowsLeftOpen();
     void fileOfTwoGibibytesIsRefusedUpFront();
     void unreachableRecipientIsReported();
+    void filesChosenAtOnceInTheChatAllArrive_data();
+    void filesChosenAtOnceInTheChatAllArrive();
+    void waitingSendSaysSoAndCancelsQuietly();
+    void pipeOrDeviceInTheSendWindowIsRefused();
+    void unansweredOfferIsWithdrawnAndTheSenderTold();
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
@@ -358,6 +373,197 @@ void tst_FileTransfer::unreachableRecipientIsReported()
         QStringList{"Destination host not reachable Carol@" + TestNetwork::address(9)}, 5000);
     QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Send error"));
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+}
+
+namespace {
+
+// The file chooser, answered at once with the files the test chose.
+class ChosenFiles : public ChatDialogs
+{
+public:
+    QStringList chooseFiles(QWidget *) override { return files; }
+    QStringList files;
+};
+
+// Sends that run to a peer: connections his receive windows serve now.
+int serving(TransferTestCopy &receiver)
+{
+    int live = 0;
+    for (frmReceive *w : receiver.windows<frmReceive>())
+        live += w->session().ended() ? 0 : 1;
+    return live;
+}
+
+} // namespace
+
+void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("20 files") << 20;
+    QTest::newRow("200 files") << 200;
+}
+
+void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
+{
+    QFETCH(int, count);
+    // Alice's chat window with Bob, as the program makes it.
+    ChatSubsystem chat(mA->ctx());
+    GroupChatSubsystem group(mA->ctx());
+    ProgramWindows all(chat, *mA->transfer, group);
+    mA->ctx().setWindowFactory(&all);
+    const auto restore = qScopeGuard([&] { mA->ctx().setWindowFactory(mA->transfer.get()); });
+    ChatWindow *window = WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC3", mB->ip());
+    QVERIFY(window);
+    auto *w = qobject_cast<frmChat *>(window->widget());
+    QVERIFY(w);
+    auto *chooser = new ChosenFiles;
+    for (int i = 0; i < count; ++i) {
+        const QString path = sourceFolder() + QStringLiteral("/chosen%1.txt").arg(i);
+        QVERIFY(writeFile(path, patternBytes(1024 + i)));
+        chooser->files << path;
+    }
+    w->setDialogs(std::unique_ptr<ChatDialogs>(chooser));
+    w->show();
+
+    // Bob takes each offer as it comes, with "close when done" ticked.
+    int mostAtOnce = 0;
+    QTimer bob;
+    connect(&bob, &QTimer::timeout, this, [&] {
+        mostAtOnce = std::max(mostAtOnce, serving(*mB));
+        if (frmReceive *offer = mB->offer()) {
+            offer->chkClose->setChecked(true);
+            offer->cmdHide->click();
+        }
+    });
+    bob.start(1);
+    w->DoFileTransfer();
+    // Those beyond what Bob serves at once wait, and say so.
+    QTRY_COMPARE_WITH_TIMEOUT(mA->windows<frmSend>().size(), count, 5000);
+    int waiting = 0;
+    for (frmSend *s : mA->windows<frmSend>())
+        waiting += s->lblTransferMsg->text().startsWith("Waiting to send file : chosen") ? 1 : 0;
+    QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
+
+    // A send that fails says so at once: no need to wait for the rest then.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mB->receivedFiles().size() == count || !mA->copy->prompt().texts().isEmpty(), 60000);
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    QCOMPARE(mB->receivedFiles().size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i)),
+                 patternBytes(1024 + i));
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 10000);
+    bob.stop();
+    QVERIFY(mostAtOnce <= ReceiveSlots::kMaxPerPeer);
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    QCOMPARE(mB->copy->prompt().texts(), QStringList());
+}
+
+void tst_FileTransfer::waitingSendSaysSoAndCancelsQuietly()
+{
+    // Six sends to Bob, the send dialog's way and a queued copy's, which
+    // Bob leaves unanswered for now.
+    const int running = ReceiveSlots::kMaxPerPeer;
+    for (int i = 0; i < running + 1; ++i) {
+        const QString name = QStringLiteral("direct%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, name.toLatin1()));
+        WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(),
+                                       "File^" + name + "^" + sourceFolder(), "File");
+    }
+    const QString queue = mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/BOB@PC3");
+    QVERIFY(QDir().mkpath(queue));
+    QVERIFY(writeFile(queue + QStringLiteral("/File@D@queued.txt"), "queued"));
+    WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(), "File^queued.txt^" + queue,
+                                   "Offline");
+    QTRY_COMPARE_WITH_TIMEOUT(mB->windows<frmReceive>().size(), running, 5000);
+    const QList<frmSend *> sends = mA->windows<frmSend>();
+    QCOMPARE(sends.size(), running + 2);
+    QPointer<frmSend> fifth = sends.at(running);
+    frmSend *sixth = sends.at(running + 1);
+    QVERIFY(fifth->lblTransferMsg->text().startsWith("Waiting to send file : direct4.txt"));
+    QVERIFY(sixth->lblTransferMsg->text().startsWith("Waiting to send file : queued.txt"));
+    QCOMPARE(fifth->windowTitle(), QStringLiteral("Sending to Bob@pc3 - Velmora"));
+
+    // The user cancels one that waits: it goes without a word, and Bob never hears of it.
+    fifth->cmdCancel->click();
+    QTRY_VERIFY(!fifth);
+    // Bob answers every offer; the queued copy takes the freed turn.
+    QTimer bob;
+    connect(&bob, &QTimer::timeout, this, [&] {
+        if (frmReceive *offer = mB->offer()) {
+            offer->chkClose->setChecked(true);
+            offer->cmdHide->click();
+        }
+    });
+    bob.start(1);
+    QTRY_COMPARE_WITH_TIMEOUT(mB->receivedFiles().size(), running + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 10000);
+    QStringList expected;
+    for (int i = 0; i < running; ++i)
+        expected << QStringLiteral("direct%1.txt").arg(i);
+    expected << QStringLiteral("queued.txt");
+    QCOMPARE(mB->receivedFiles(), expected);
+    QVERIFY(!QFile::exists(queue + QStringLiteral("/File@D@queued.txt")));
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    QCOMPARE(mB->copy->prompt().texts(), QStringList());
+}
+
+void tst_FileTransfer::pipeOrDeviceInTheSendWindowIsRefused()
+{
+    const QString pipe = sourceFolder() + QStringLiteral("/pipe");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    // Were the window's thread held by the pipe, a writer comes after a while
+    // to let it go, and the test fails.
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 1000 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd =
+            done ? -1 : ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            rescued = true;
+            ::close(fd);
+        }
+    });
+    WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(), "File^pipe^" + sourceFolder(),
+                                   "File");
+    WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(), "File^zero^/dev", "File");
+    // Were they sent, Bob would be offered them at once; he accepts whatever comes.
+    QTimer bob;
+    connect(&bob, &QTimer::timeout, this, [&] {
+        if (frmReceive *offer = mB->offer())
+            offer->cmdHide->click();
+    });
+    bob.start(1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mA->copy->prompt().texts(),
+        (QStringList{"File : pipe is not a regular file (a pipe or a device) and cannot be sent.",
+                     "File : zero is not a regular file (a pipe or a device) and cannot be sent."}),
+        8000);
+    done = true;
+    rescue.join();
+    QVERIFY(!rescued);
+    QTRY_VERIFY(mA->windows<frmSend>().isEmpty());
+    // Nothing went out: Bob's copy never saw a connection.
+    QVERIFY(!QTest::qWaitFor([&] { return !mB->windows<frmReceive>().isEmpty(); }, 500));
+    QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+void tst_FileTransfer::unansweredOfferIsWithdrawnAndTheSenderTold()
+{
+    // The user's ten minutes, made short.
+    mB->transfer->receiveLimits().answerMs = 300;
+    QVERIFY(writeFile(sourceFolder() + QStringLiteral("/late.txt"), "late"));
+    QPointer<frmReceive> offer = sendToB(sourceFolder() + QStringLiteral("/late.txt"));
+    QVERIFY(offer);
+    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+                              QStringLiteral("File : late.txt was not accepted in time."), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mA->copy->prompt().texts(),
+                              QStringList{"Bob@pc3 has canceled receiving of file : late.txt"},
+                              5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QCOMPARE(mB->receivedFiles(), QStringList());
 }
 
 VELMORA_TEST(tst_FileTransfer)

@@ -26,6 +26,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 // A message to one user with files: sent at once when he is on line, else
 // queued in his folder and delivered when he comes on line.
 class tst_InstantMessage : public QObject
@@ -47,6 +53,7 @@ private slots:
     void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
     void onLineMessageGoesOutAsChatText();
     void fileThatCannotBeCopiedIsLeftOut();
+    void pipeAndDeviceAreNotQueued();
     void helpPictureAndF1OpenTheHelp();
     void chosenFontKeepsItsColour();
 };
@@ -427,6 +434,47 @@ void tst_InstantMessage::fileThatCannotBeCopiedIsLeftOut()
     QVERIFY(readQueue(folder).contains("three files"));
     QCOMPARE(alice.copy->prompt().texts(),
              QStringList{"These files could not be queued:\r\n" + gone});
+}
+
+void tst_InstantMessage::pipeAndDeviceAreNotQueued()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    alice.ctx().lvwLastUsers.set("BOB@PC3", LastUserEntry{"MALE", "", "Sales"});
+    QTemporaryDir source;
+    const QString a = source.path() + "/a.txt";
+    const QString pipe = source.path() + "/pipe";
+    QVERIFY(writeFile(a, "kept"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    // Were the window's thread held by the pipe, a writer comes after a while
+    // to let it go, and the test fails.
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd =
+            done ? -1 : ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            rescued = true;
+            ::close(fd);
+        }
+    });
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
+    QVERIFY(w);
+    type(*w, "bob@pc3", "with a pipe");
+    w->SetAttachedFiles({a, pipe, "/dev/zero"});
+    w->cmdSend_Click();
+    done = true;
+    rescue.join();
+    QVERIFY(!rescued);
+
+    QTRY_VERIFY(!w);
+    const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"File@D@a.txt", "instant.mes"}));
+    QCOMPARE(alice.copy->prompt().texts(),
+             QStringList{"These files could not be queued:\r\n" + pipe + "\r\n/dev/zero"});
 }
 
 void tst_InstantMessage::helpPictureAndF1OpenTheHelp()

@@ -13,8 +13,12 @@
 
 #include <csignal>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // The dialogue as peers outside the program play it: receive sessions without
@@ -62,6 +66,9 @@ private slots:
     void senderSpeaksTheDialogue();
     void senderCancelFollowsWholeBlocks();
     void unreadableFileEndsWithBreak();
+    void receiversCancelComesBeforeHisReset();
+    void pipeOrDeviceIsRefusedUntouched_data();
+    void pipeOrDeviceIsRefusedUntouched();
 
 private:
     // A sender that has opened a transfer and sent one file header; the offer is accepted.
@@ -1020,6 +1027,113 @@ void tst_TransferWire::unreadableFileEndsWithBreak()
     QVERIFY(!peer.received.contains("QUT"));
     QCOMPARE(mB->copy->prompt().texts(),
              QStringList{"File : shrinks.bin could not be read. The transfer was stopped."});
+}
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+} // namespace
+
+void tst_TransferWire::receiversCancelComesBeforeHisReset()
+{
+    ScriptedReceiver peer(6);
+    const QString folder = mB->copy->root();
+    QVERIFY(writeFile(folder + QStringLiteral("/big.bin"), patternBytes(20 * 1000 * 1000)));
+    SendSession session(mB->ctx());
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^big.bin^") + folder);
+    QVERIFY(peer.connected());
+    peer.send("UDT");
+    QVERIFY(peer.expect("^"));
+    peer.send("ACT");
+    QVERIFY(peer.expect("^20000000"));
+    peer.send("RQH");
+    QVERIFY(peer.expect("TBT^File^big.bin^20000000"));
+    peer.send("RQD");
+    QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
+    const int withFileSender = threadCount();
+
+    // The receiver cancels and goes with the sender's bytes unread: his system
+    // resets the connection right behind the "BRK".
+    const int senderSocket = int(session.socket()->socketDescriptor());
+    peer.socket->setReadBufferSize(64 * 1024);
+    QObject::disconnect(peer.socket, &QTcpSocket::readyRead, &peer, nullptr);
+    peer.send("BRK");
+    const linger reset{1, 0};
+    QVERIFY(setsockopt(int(peer.socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                       sizeof reset) == 0);
+    peer.socket->abort();
+    // Both reach the sender before his window's thread looks: the reset on the
+    // connection, and the file sender's report of it, which is posted ahead
+    // of the socket's news.
+    QElapsedTimer waited;
+    waited.start();
+    pollfd broken{senderSocket, POLLIN, 0};
+    while (!(broken.revents & (POLLERR | POLLHUP)) && waited.elapsed() < 5000)
+        QVERIFY(::poll(&broken, 1, 100) >= 0);
+    QVERIFY(broken.revents & (POLLERR | POLLHUP));
+    while (threadCount() >= withFileSender && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    QVERIFY(threadCount() < withFileSender);
+
+    QTRY_VERIFY_WITH_TIMEOUT(session.ended(), 5000);
+    QCOMPARE(mB->copy->prompt().texts(), QStringList{" has canceled receiving of file : big.bin"});
+    QCOMPARE(mB->copy->prompt().shown().first().title, QStringLiteral("File Transfer"));
+}
+
+void tst_TransferWire::pipeOrDeviceIsRefusedUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("/dev/zero") << "device";
+}
+
+void tst_TransferWire::pipeOrDeviceIsRefusedUntouched()
+{
+    QFETCH(QString, kind);
+    ScriptedReceiver peer(6);
+    QString folder = QStringLiteral("/dev");
+    QString name = QStringLiteral("zero");
+    if (kind == QLatin1String("fifo")) {
+        folder = mB->copy->root();
+        name = QStringLiteral("pipe");
+        QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600) ==
+                0);
+    }
+    // Were the window's thread held by the pipe, a writer comes after a while
+    // to let it go, and the test fails.
+    std::atomic<bool> done{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done || kind != QLatin1String("fifo"))
+            return;
+        const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(),
+                              O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            rescued = true;
+            ::close(fd);
+        }
+    });
+    SendSession session(mB->ctx());
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^") + name + QLatin1Char('^') + folder);
+    done = true;
+    rescue.join();
+    QVERIFY(!rescued);
+    QVERIFY(session.ended());
+    QCOMPARE(mB->copy->prompt().texts(),
+             QStringList{"File : " + name +
+                         " is not a regular file (a pipe or a device) and cannot be sent."});
+    // Nobody was called.
+    QVERIFY(!peer.connected(500));
 }
 
 VELMORA_TEST(tst_TransferWire)
