@@ -19,7 +19,9 @@ QStringList Unwritable(const AppContext &ctx);
 void TellUnwritable(AppContext &ctx);
 
 // Removes the hidden half-written files that a crash during a write left in
-// these folders; a write of another copy on the same home is left alone.
+// these folders; a write of another copy on the same home is left alone. What
+// an earlier exit kept beside a file it could not write goes to the file
+// writer (FileWriteQueue), ahead of this run's writes.
 void RemoveLeftovers(AppContext &ctx);
 
 } // namespace HomeFolders

@@ -12,8 +12,12 @@
 #include "reminders/ReminderSubsystem.h"
 #include "reminders/RemindersPane.h"
 
+#include "platform/FileWriteQueue.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <memory>
 
@@ -48,8 +52,18 @@ struct ReminderFixture
         if (f.open(QIODevice::WriteOnly))
             f.write(Cp1252::fromUnicode(text));
     }
+    // The file writer's thread has written what it was handed, and said
+    // what failed.
+    void settle()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!ctx().fileWrites().idle() && !deadline.hasExpired())
+            QTest::qWait(5);
+        QTest::qWait(0);
+    }
     QByteArray fileBytes(const QString &name = QString())
     {
+        settle();
         QFile f(name.isEmpty() ? path() : name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
