@@ -266,8 +266,6 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
         // Held files may yet come free within the bound.
         mState->settled.wait_for(lock, bound,
                                  [this] { return mState->jobs.empty() || mState->ended; });
-        mState->stop = true;
-        mState->wake.notify_all();
         int expected = Running;
         // A write already making itself part of its file is done.
         const bool inFile =

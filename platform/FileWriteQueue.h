@@ -64,8 +64,8 @@ public:
     void resume(const QString &folder);
 
     // Waits on the calling thread until every write is done or bound has
-    // passed, then keeps what is left beside its file. The writer stops.
-    // Returns why what could be neither written nor kept was lost.
+    // passed, then keeps what is left beside its file (and no longer writes
+    // it). Returns why what could be neither written nor kept was lost.
     QStringList finish(std::chrono::milliseconds bound);
 
     // No write waits or runs.

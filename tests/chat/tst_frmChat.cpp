@@ -538,6 +538,7 @@ void tst_frmChat::floodReachesWindowAndLogInOrder()
     QVERIFY(count - first > 10);
 
     w->closeWithTag("End");
+    mA->copy->settleWrites();
     QFile file(mA->logFolder + QLatin1Char('/') +
                ChatLogFile::FileName(mA->ctx().clock().now().date()));
     QCOMPARE(file.exists(), logging);
@@ -836,6 +837,7 @@ void tst_frmChat::failedLogWriteIsReported()
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
     w->close();
+    mA->copy->settleWrites();
     QCOMPARE(mA->copy->prompt().shown().size(), 1);
     QVERIFY(mA->copy->prompt().texts().first().startsWith("Write to log failed : "));
     QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Velmora"));

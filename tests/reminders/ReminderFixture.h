@@ -54,13 +54,7 @@ struct ReminderFixture
     }
     // The file writer's thread has written what it was handed, and said
     // what failed.
-    void settle()
-    {
-        QDeadlineTimer deadline(10000);
-        while (!ctx().fileWrites().idle() && !deadline.hasExpired())
-            QTest::qWait(5);
-        QTest::qWait(0);
-    }
+    void settle() { copy.settleWrites(); }
     QByteArray fileBytes(const QString &name = QString())
     {
         settle();

@@ -159,6 +159,7 @@ void tst_ReminderFile::failedWriteKeepsTheOldFileAndSaysSo()
     // rights would not stop a test that runs as root).
     QVERIFY(QDir().mkpath(f.path() + "/inside"));
     f.list().add(ReminderFixture::row("03/02/2026 11:30:00 AM", 0, "lost"));
+    f.settle();
     QVERIFY(QFileInfo(f.path() + "/inside").isDir());
     QCOMPARE(f.copy.prompt().shown().size(), 1);
     QVERIFY(f.copy.prompt().texts().first().startsWith("The reminders could not be saved"));
