@@ -3,6 +3,7 @@
 #include "platform/richtext/RtfFileAppender.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
+#include "support/LockHolder.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
@@ -28,30 +29,6 @@ private slots:
     void exitKeepsWhatIsHeldAndTheNextStartWritesItFirst();
     void largeForeignLogIsReadOnlyNearItsEnd_data();
     void largeForeignLogIsReadOnlyNearItsEnd();
-};
-
-// Another program (a backup tool, a hung second desk) holding the file's
-// lock until release().
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString &path)
-    {
-        mProcess.start(QStringLiteral("flock"), {QStringLiteral("-x"), path, QStringLiteral("-c"),
-                                                 QStringLiteral("echo held; read line")});
-    }
-    ~LockHolder() { release(); }
-    bool held() { return mProcess.waitForReadyRead(5000) && mProcess.readAll().startsWith("held"); }
-    void release()
-    {
-        if (mProcess.state() == QProcess::NotRunning)
-            return;
-        mProcess.closeWriteChannel();
-        mProcess.waitForFinished(5000);
-    }
-
-private:
-    QProcess mProcess;
 };
 
 QByteArray contentOf(const QString &path)
