@@ -93,8 +93,10 @@ void RemoveLeftovers(AppContext &ctx)
         UserFile::RemoveLeftovers(data.filePath(queue), {QStringLiteral("*")});
     UserFile::RemoveLeftovers(LogFolder(ctx), {QStringLiteral("LOG@*.rtf")});
     UserFile::RemoveLeftovers(ctx.paths.autostartFolder, {QStringLiteral("velmora.desktop")});
-    // What an earlier run could not write, because another program held the
-    // file, is written first.
+}
+
+void TakeUpUnwritten(AppContext &ctx)
+{
     for (const QString &folder : {ctx.paths.programFolder, ctx.paths.dataFolder, LogFolder(ctx)})
         ctx.fileWrites().resume(folder);
 }

@@ -19,9 +19,12 @@ QStringList Unwritable(const AppContext &ctx);
 void TellUnwritable(AppContext &ctx);
 
 // Removes the hidden half-written files that a crash during a write left in
-// these folders; a write of another copy on the same home is left alone. What
-// an earlier exit kept beside a file it could not write goes to the file
-// writer (FileWriteQueue), ahead of this run's writes.
+// these folders; a write of another copy on the same home is left alone.
 void RemoveLeftovers(AppContext &ctx);
+
+// What an earlier exit kept beside a file another program held goes to the
+// file writer (FileWriteQueue), ahead of this run's writes; a whole file
+// whose lock is free is put in place at once, before it is read.
+void TakeUpUnwritten(AppContext &ctx);
 
 } // namespace HomeFolders

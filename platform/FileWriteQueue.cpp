@@ -226,6 +226,18 @@ void FileWriteQueue::resume(const QString &folder)
                       qUtf8Printable(keptPath));
             continue;
         }
+        // A whole file is read soon after the start (the reminders, the
+        // users met): where nobody holds it, it is put in place now, before
+        // that read; else it waits with the rest.
+        if (kept->kind == Kind::Replace) {
+            FileLock lock(target);
+            QList<UserFile::Planned> files{{target, kept->parts.first(), {}}};
+            if (lock.lock(std::chrono::milliseconds(0)) &&
+                UserFile::WriteLocked(files, kept->permissions)) {
+                QFile::remove(keptPath);
+                continue;
+            }
+        }
         // Only what has left the disk is taken: the exit keeps it again if
         // it is still not written then, and nothing is written twice.
         if (!QFile::remove(keptPath)) {

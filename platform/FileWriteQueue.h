@@ -60,7 +60,8 @@ public:
     void append(const QString &path, const QByteArray &rtf, Failed failed = {});
 
     // Takes up the writes an earlier run kept beside files in folder; they
-    // go before any write handed over since.
+    // go before any write handed over since. A whole file whose lock is free
+    // is written at once, so that what reads it next reads it new.
     void resume(const QString &folder);
 
     // Waits on the calling thread until every write is done or bound has
