@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -94,7 +95,7 @@ void NoticeKeeper::Keep(const QString &text)
         mExitBoxes = QDeadlineTimer(kExitBoxes);
     if (const qint64 left = mExitBoxes->remainingTime(); left > 0)
         mShown.notifyFor(text, QStringLiteral("Velmora"), Icon::Warning,
-                         std::chrono::milliseconds(left));
+                         std::min(kExitBox, std::chrono::milliseconds(left)));
     for (int i = 1; i <= kMaxKept; ++i) {
         if (mStore.find(kSection, KeyOf(i)))
             continue;

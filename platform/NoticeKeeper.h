@@ -22,13 +22,14 @@ class SettingsStore;
 // same way and answered No (or Cancel, or Ok where that is the only button).
 // A notice that cannot be kept in the room (a home turned read-only, whose
 // settings will not take it either) is said at once, in a box that closes
-// itself: all such boxes of one exit stay up kExitBoxes at most, together.
+// itself: each stays up kExitBox at most, and all of one exit kExitBoxes.
 class NoticeKeeper : public PromptService
 {
 public:
     // Takes one line of text; the program's writes it to standard error.
     using ErrorOutput = std::function<void(const QString &line)>;
     static constexpr std::chrono::milliseconds kExitBoxes{10000};
+    static constexpr std::chrono::milliseconds kExitBox{4000}; // each of them
 
     // errorOutput may be empty: lines then go to standard error.
     NoticeKeeper(PromptService &shown, SettingsStore &store, ErrorOutput errorOutput);
