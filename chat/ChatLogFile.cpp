@@ -4,6 +4,7 @@
 #include "core/ModCommon.h"
 #include "platform/richtext/RtfFileAppender.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include <QDir>
 #include <QTextCursor>
@@ -52,15 +53,34 @@ QString ChatLogFile::FileName(const QDate &day)
            QStringLiteral(".rtf");
 }
 
+QString ChatLogFile::DayFile(const QString &folder, const QDate &day, QString *error)
+{
+    if (folder.isEmpty()) {
+        fail(error, QStringLiteral("Path not found"));
+        return {};
+    }
+    if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
+        fail(error, QStringLiteral("Path not found: ") + folder);
+        return {};
+    }
+    return ModCommon::JoinPath(folder, FileName(day));
+}
+
+QByteArray ChatLogFile::EntryRtf(const QString &label, const QByteArray &bodyRtf,
+                                 const QDateTime &when)
+{
+    QTextDocument entry;
+    buildEntry(entry, label, bodyRtf, when);
+    return RtfWriter::write(entry);
+}
+
 bool ChatLogFile::AppendEntry(const QString &folder, const QString &label,
                               const QByteArray &bodyRtf, const QDateTime &when, QString *error)
 {
-    if (folder.isEmpty())
-        return fail(error, QStringLiteral("Path not found"));
-    if (!QDir(folder).exists() && !QDir().mkdir(folder))
-        return fail(error, QStringLiteral("Path not found: ") + folder);
+    const QString path = DayFile(folder, when.date(), error);
+    if (path.isEmpty())
+        return false;
     QTextDocument entry;
     buildEntry(entry, label, bodyRtf, when);
-    return RtfFileAppender::append(ModCommon::JoinPath(folder, FileName(when.date())), entry,
-                                   error);
+    return RtfFileAppender::append(path, entry, error);
 }

@@ -24,4 +24,12 @@ public:
     // a description in error; the old file is kept.
     static bool AppendEntry(const QString &folder, const QString &label, const QByteArray &bodyRtf,
                             const QDateTime &when, QString *error = nullptr);
+
+    // The same in two steps, for a writer that appends elsewhere (a
+    // FileWriteQueue): the path of when's day file in folder, the folder made
+    // (one level) as needed, or "" with why in error; and the entry as an RTF
+    // document of its own, whose paragraphs go at the end of that file.
+    static QString DayFile(const QString &folder, const QDate &day, QString *error = nullptr);
+    static QByteArray EntryRtf(const QString &label, const QByteArray &bodyRtf,
+                               const QDateTime &when);
 };

@@ -3,6 +3,7 @@
 #include "chat/ChatLogFile.h"
 #include "core/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
@@ -20,8 +21,19 @@ void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QSt
     if (richText.isEmpty())
         return;
     const QString folder = ctx.UserOpt ? UserOptForm(ctx).txtLogPath.Text : QString();
+    const QDateTime when = ctx.clock().now();
+    PromptService &prompt = ctx.prompt();
+    const auto failed = [&prompt, failureText](const QString &error) {
+        prompt.notify(failureText + error, QStringLiteral("Velmora"),
+                      PromptService::Icon::Information);
+    };
     QString error;
-    if (!ChatLogFile::AppendEntry(folder, label, richText, ctx.clock().now(), &error))
-        ctx.prompt().notify(failureText + error, QStringLiteral("Velmora"),
-                            PromptService::Icon::Information);
+    const QString path = ChatLogFile::DayFile(folder, when.date(), &error);
+    if (path.isEmpty()) {
+        failed(error);
+        return;
+    }
+    // Another program may hold the day's file, and it may be large: the
+    // entry is written by the queue's own thread, in the order of closing.
+    ctx.fileWrites().append(path, ChatLogFile::EntryRtf(label, richText, when), failed);
 }

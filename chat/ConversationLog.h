@@ -7,8 +7,10 @@ class AppContext;
 class RichTextBox;
 
 // Appends a conversation window's box to the day's log in the log folder of
-// the options, under the window's label line. A failure is shown to the user
-// as failureText followed by its description.
+// the options, under the window's label line, without waiting for the file:
+// the context's FileWriteQueue appends it on its own thread, after the
+// entries handed over before it, once no other program holds the file. A
+// failure is shown to the user as failureText followed by its description.
 void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString &label,
                           const QString &failureText);
 // The same for a conversation, or the part of one, already taken as rich text.

@@ -17,6 +17,7 @@
 #include "core/WindowFactory.h"
 #include "core/frmStart.h"
 #include "platform/DeviceSoundService.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/MessageBoxPrompt.h"
 #include "platform/SingleInstance.h"
 #include "platform/WaveStream.h"
@@ -54,6 +55,7 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     if (!mServices.pim)
         mServices.pim =
             std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
+    mFileWrites = std::make_unique<FileWriteQueue>();
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
     // The settings are written more often than any other file: the first that

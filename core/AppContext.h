@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+class FileWriteQueue;
 class GroupMenuLink;
 class MainWindowLink;
 class NotesRemindersLink;
@@ -93,6 +94,9 @@ public:
     // standard error and are shown at the next start (see notices()).
     PromptService &prompt() { return *mNotices; }
     NoticeKeeper &notices() { return *mNotices; }
+    // The writer of the files other programs may hold locked (day logs,
+    // reminders, the offline-user list): the window never waits for them.
+    FileWriteQueue &fileWrites() { return *mFileWrites; }
     Launcher &launcher() { return *mServices.launcher; }
     Clock &clock() { return *mServices.clock; }
     SoundService &sound() { return *mServices.sound; }
@@ -190,6 +194,7 @@ private:
     QString mWireCodePageProblem; // before the code page, which fills it
     const CodePage *mWireCodePage;
     std::unique_ptr<NoticeKeeper> mNotices;
+    std::unique_ptr<FileWriteQueue> mFileWrites;
     QObject mLifetime;
     std::unique_ptr<MainWindowLink> mNullMainWindow;
     MainWindowLink *mMainWindow;

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/UserFile.h"
 
 #include <QDir>
@@ -92,6 +93,12 @@ void RemoveLeftovers(AppContext &ctx)
         UserFile::RemoveLeftovers(data.filePath(queue), {QStringLiteral("*")});
     UserFile::RemoveLeftovers(LogFolder(ctx), {QStringLiteral("LOG@*.rtf")});
     UserFile::RemoveLeftovers(ctx.paths.autostartFolder, {QStringLiteral("velmora.desktop")});
+}
+
+void TakeUpUnwritten(AppContext &ctx)
+{
+    for (const QString &folder : {ctx.paths.programFolder, ctx.paths.dataFolder, LogFolder(ctx)})
+        ctx.fileWrites().resume(folder);
 }
 
 } // namespace HomeFolders

@@ -22,4 +22,9 @@ void TellUnwritable(AppContext &ctx);
 // these folders; a write of another copy on the same home is left alone.
 void RemoveLeftovers(AppContext &ctx);
 
+// What an earlier exit kept beside a file another program held goes to the
+// file writer (FileWriteQueue), ahead of this run's writes; a whole file
+// whose lock is free is put in place at once, before it is read.
+void TakeUpUnwritten(AppContext &ctx);
+
 } // namespace HomeFolders

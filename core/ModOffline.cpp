@@ -16,6 +16,7 @@
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
 #include "platform/Cp1252Kept.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/SafeName.h"
 #include "platform/TextLines.h"
 
@@ -104,11 +105,13 @@ void SaveLastUsers(AppContext &ctx)
     // as met, and the error of the list's own write is the one reported.
     QList<UserFile::Planned> files = LastUsersBound::SavedFiles(ctx, path);
     files.append({path, Cp1252Kept::fromUnicode(lines.join(kCrLf)), {}});
-    if (UserFile::WriteAll(files) || files.last().error.isEmpty())
-        return;
-    ctx.prompt().notify(QStringLiteral("The list of offline users could not be saved: ") +
-                            files.last().error,
-                        QStringLiteral("Velmora"), PromptService::Icon::Warning);
+    // Another copy on the same home may hold them: the file writer's thread
+    // writes them once they are free, and the exit keeps them if they are not.
+    PromptService &prompt = ctx.prompt();
+    ctx.fileWrites().replace(files, [&prompt](const QString &error) {
+        prompt.notify(QStringLiteral("The list of offline users could not be saved: ") + error,
+                      QStringLiteral("Velmora"), PromptService::Icon::Warning);
+    });
 }
 
 namespace {

@@ -89,6 +89,9 @@ bool Main(AppContext &ctx)
         if (firstRun)
             ctx.settings().SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstRun"),
                                        QStringLiteral("Ok"));
+        // What the last run kept for files another program held goes in
+        // before those files are read.
+        HomeFolders::TakeUpUnwritten(ctx);
         ctx.startForm = std::make_unique<frmStart>(ctx);
         const frmStart::LoadResult loaded = ctx.startForm->Form_Load();
         // The theme file waits until the copy has announced itself: on a

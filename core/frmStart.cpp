@@ -23,6 +23,7 @@
 #include "core/VoiceEngine.h"
 #include "core/clsEvent.h"
 #include "core/mdlGetFolder.h"
+#include "platform/FileWriteQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,6 +225,10 @@ void frmStart::Form_Unload()
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();
+    // Files other programs still hold locked are not waited for: what they
+    // kept out is kept beside each of them, for the next start to write.
+    for (const QString &lost : mCtx.fileWrites().finish(FileWriteQueue::kExitWait))
+        mCtx.prompt().notify(lost, QStringLiteral("Velmora"), PromptService::Icon::Warning);
     mCtx.settings().holdWrites(false);
     if (!mCtx.settings().sync())
         mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +

@@ -4,6 +4,7 @@
 #include "platform/WindowCascade.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -85,6 +86,16 @@ QMessageBox *makeBox(const QString &text, const QString &title, PromptService::B
 void MessageBoxPrompt::notify(const QString &text, const QString &title, Icon icon)
 {
     askLater(text, title, Buttons::Ok, icon, nullptr);
+}
+
+void MessageBoxPrompt::notifyFor(const QString &text, const QString &title, Icon icon,
+                                 std::chrono::milliseconds shownFor)
+{
+    QMessageBox *box = makeBox(text, title, Buttons::Ok, icon);
+    // Closes itself: the session that is ending does not wait for the user.
+    QTimer::singleShot(shownFor, box, &QMessageBox::accept);
+    box->exec();
+    delete box;
 }
 
 PromptService::Answer MessageBoxPrompt::ask(const QString &text, const QString &title,

@@ -10,6 +10,8 @@ class MessageBoxPrompt : public PromptService
 {
 public:
     void notify(const QString &text, const QString &title, Icon icon) override;
+    void notifyFor(const QString &text, const QString &title, Icon icon,
+                   std::chrono::milliseconds shownFor) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;

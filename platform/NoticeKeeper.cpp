@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -88,6 +89,13 @@ void NoticeKeeper::Keep(const QString &text)
     ReportError(text);
     if (mRoom.Add(OneLine(text)))
         return;
+    // The settings beside the room will most likely not take it either, and
+    // the next start would show nothing: it is said now, briefly.
+    if (!mExitBoxes)
+        mExitBoxes = QDeadlineTimer(kExitBoxes);
+    if (const qint64 left = mExitBoxes->remainingTime(); left > 0)
+        mShown.notifyFor(text, QStringLiteral("Velmora"), Icon::Warning,
+                         std::min(kExitBox, std::chrono::milliseconds(left)));
     for (int i = 1; i <= kMaxKept; ++i) {
         if (mStore.find(kSection, KeyOf(i)))
             continue;

@@ -3,7 +3,10 @@
 #include "platform/ExitNoticeFile.h"
 #include "platform/PromptService.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
+
+#include <optional>
 
 #include <functional>
 
@@ -17,16 +20,25 @@ class SettingsStore;
 // on a full disk still leaves its notices; the settings hold it where that
 // room is missing. A question asked during the exit is treated the
 // same way and answered No (or Cancel, or Ok where that is the only button).
+// A notice that cannot be kept in the room (a home turned read-only, whose
+// settings will not take it either) is said at once, in a box that closes
+// itself: each stays up kExitBox at most, and all of one exit kExitBoxes.
 class NoticeKeeper : public PromptService
 {
 public:
     // Takes one line of text; the program's writes it to standard error.
     using ErrorOutput = std::function<void(const QString &line)>;
+    static constexpr std::chrono::milliseconds kExitBoxes{10000};
+    static constexpr std::chrono::milliseconds kExitBox{4000}; // each of them
 
     // errorOutput may be empty: lines then go to standard error.
     NoticeKeeper(PromptService &shown, SettingsStore &store, ErrorOutput errorOutput);
 
-    void setExiting(bool exiting) { mExiting = exiting; }
+    void setExiting(bool exiting)
+    {
+        mExiting = exiting;
+        mExitBoxes.reset();
+    }
     bool isExiting() const { return mExiting; }
 
     // The notices an earlier exit kept, oldest first; they leave the store.
@@ -57,5 +69,6 @@ private:
     ErrorOutput mErrorOutput;
     ExitNoticeFile mRoom;
     bool mExiting = false;
+    std::optional<QDeadlineTimer> mExitBoxes; // from the first box of the exit
     bool mWriteProblemTold = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 // Every notice and question to the user goes through here: message boxes in
@@ -18,6 +19,14 @@ public:
 
     // A notice that does not wait for the user.
     virtual void notify(const QString &text, const QString &title, Icon icon) = 0;
+    // A notice that is read now or not at all (the program is ending): it
+    // waits for the user, but no longer than shownFor.
+    virtual void notifyFor(const QString &text, const QString &title, Icon icon,
+                           std::chrono::milliseconds shownFor)
+    {
+        Q_UNUSED(shownFor);
+        notify(text, title, icon);
+    }
     // A question the user answers before the caller goes on (user-started actions only).
     virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) = 0;
     // A question whose answer arrives later; for handlers of network events.

@@ -202,10 +202,16 @@ bool UserFile::WriteAll(QList<Planned> &files)
             planned.error = set.errorString();
         return false;
     }
+    return WriteLocked(files);
+}
+
+bool UserFile::WriteLocked(QList<Planned> &files, QFileDevice::Permissions permissions,
+                           const std::function<bool()> &mayCommit)
+{
     std::vector<std::unique_ptr<UserFile>> started;
     for (Planned &planned : files) {
         planned.error.clear();
-        auto file = std::make_unique<UserFile>(planned.path);
+        auto file = std::make_unique<UserFile>(planned.path, permissions);
         if (!file->open() || !file->write(planned.bytes)) {
             planned.error = file->errorString();
             started.push_back(nullptr);
@@ -216,6 +222,8 @@ bool UserFile::WriteAll(QList<Planned> &files)
         ::sync_file_range(file->mFd, 0, 0, SYNC_FILE_RANGE_WRITE);
         started.push_back(std::move(file));
     }
+    if (mayCommit && !mayCommit())
+        return false;
     QSet<QString> folders;
     bool all = true;
     for (qsizetype i = 0; i < files.size(); ++i) {

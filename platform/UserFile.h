@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes a whole file so that it is either all there or not touched at all.
 // The bytes go to a new file beside the target; every write is checked, the
 // data is synced to the disk, and only then does the new file take the
@@ -64,6 +66,11 @@ public:
     // while the set is written, so that of two copies on one home each leaves
     // a whole set of its own, never one file of each.
     static bool WriteAll(QList<Planned> &files);
+    // The same with the set's lock already held by the caller. mayCommit, when
+    // given, is asked before the first rename: false writes nothing (and
+    // leaves every error empty).
+    static bool WriteLocked(QList<Planned> &files, QFileDevice::Permissions permissions = {},
+                            const std::function<bool()> &mayCommit = {});
 
     // Removes the hidden new files that writes cut short by a crash left in
     // folder: those whose name, without the leading dot and the six letters

@@ -4,6 +4,7 @@
 #include "core/ModCommon.h"
 #include "platform/Cp1252Kept.h"
 #include "platform/FileLock.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/UserFile.h"
 #include "reminders/ReminderList.h"
 
@@ -133,19 +134,24 @@ void Load(AppContext &ctx, ReminderList &list)
         kTitle, PromptService::Icon::Warning);
 }
 
-bool Save(AppContext &ctx, const ReminderList &list)
+void Save(AppContext &ctx, const ReminderList &list)
 {
     const QString path = Path(ctx);
-    QString error;
     const QByteArray bytes =
         Cp1252Kept::fromUnicode(Serialize(list.rows(), ctx.clock().now().date()));
-    if (writePrivate(path, bytes, &error))
-        return true;
-    ctx.prompt().notify(QStringLiteral("The reminders could not be saved to %1: %2\nThe file "
-                                       "keeps the reminders it held before.")
-                            .arg(path, error),
-                        kTitle, PromptService::Icon::Warning);
-    return false;
+    PromptService &prompt = ctx.prompt();
+    // Another copy on the same home may hold the file: the queue's own thread
+    // writes it once it is free, and a later save that comes first replaces
+    // this one.
+    ctx.fileWrites().replace(
+        path, bytes,
+        [&prompt, path](const QString &error) {
+            prompt.notify(QStringLiteral("The reminders could not be saved to %1: %2\nThe file "
+                                         "keeps the reminders it held before.")
+                              .arg(path, error),
+                          kTitle, PromptService::Icon::Warning);
+        },
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace ReminderFile

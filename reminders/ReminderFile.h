@@ -36,8 +36,9 @@ QString Serialize(const QList<ReminderRow> &rows, const QDate &today);
 // Fills the list from the file. Skipped lines are named to the user once and
 // the file as read is kept beside it as VL004.dat.bad.
 void Load(AppContext &ctx, ReminderList &list);
-// Writes the kept rows, readable by the user alone; a failed write keeps the
-// old file and says so. False on failure.
-bool Save(AppContext &ctx, const ReminderList &list);
+// Hands the kept rows to the context's FileWriteQueue, which writes them,
+// readable by the user alone, without the window waiting for the file; a
+// failed write keeps the old file and says so.
+void Save(AppContext &ctx, const ReminderList &list);
 
 } // namespace ReminderFile

@@ -3,6 +3,7 @@
 #include "platform/FileLock.h"
 #include "platform/UserFile.h"
 #include "platform/richtext/RtfHeader.h"
+#include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfTokenizer.h"
 #include "platform/richtext/RtfWriter.h"
 
@@ -41,20 +42,24 @@ bool writeAll(QFile &file, QByteArrayView bytes)
     return true;
 }
 
+using Result = RtfFileAppender::Result;
+
 class Append
 {
 public:
-    Append(const QString &path, QString *error)
+    Append(const QString &path, const RtfFileAppender::Options &options, QString *error)
         : mPath(path)
+        , mOptions(options)
         , mError(error)
         , mLock(path)
         , mFile(path)
     {}
 
-    bool run(const QTextDocument &doc);
+    Result run(const QTextDocument &doc);
 
 private:
     bool fail(const QString &description);
+    bool mayCommit();
     bool open();
     bool readHeader();
     bool findEnd();
@@ -66,7 +71,10 @@ private:
     QByteArray readAt(qint64 pos, qint64 length);
 
     const QString mPath;
+    const RtfFileAppender::Options &mOptions;
     QString *const mError;
+    Result mFailure = Result::Failed;
+    QString mDescription;
     // Held from finding the end to the last write (or the rename): another
     // copy on the same home appends after us, to what we wrote.
     FileLock mLock;
@@ -81,31 +89,45 @@ private:
     qint64 mCloseAt = 0; // the brace that closes the document
 };
 
-bool Append::run(const QTextDocument &doc)
+Result Append::run(const QTextDocument &doc)
 {
     if (!open() || !readHeader() || !findEnd())
-        return false;
+        return mFailure;
     mTables = mHeader.tables;
     const QByteArray piece =
         Marker.toByteArray() + "{\\plain\\uc1" + RtfWriter::writeBody(doc, mTables) + "}}";
     const bool tablesGrow =
         mTables.fonts.size() > mHeader.fontCount || mTables.colors.size() > mHeader.colorCount;
-    if (!tablesGrow && mIn == &mFile && mCloseAt == mSize - 1)
-        return inPlace(piece);
-    return rewrite(piece);
+    const bool small = piece.size() <= RtfFileAppender::kMaxInPlaceBytes;
+    const bool done = !tablesGrow && small && mIn == &mFile && mCloseAt == mSize - 1
+                          ? inPlace(piece)
+                          : rewrite(piece);
+    return done ? Result::Appended : mFailure;
 }
 
 bool Append::fail(const QString &description)
 {
+    mDescription = description;
     if (mError)
         *mError = description;
     return false;
 }
 
+bool Append::mayCommit()
+{
+    if (!mOptions.mayCommit || mOptions.mayCommit())
+        return true;
+    mFailure = Result::Abandoned;
+    return fail(QStringLiteral("The entry for %1 was kept to be written later").arg(mPath));
+}
+
 bool Append::open()
 {
-    if (!mLock.lock())
+    if (!mLock.lock(mOptions.lockWait)) {
+        if (mLock.busy())
+            mFailure = Result::Busy;
         return fail(mLock.errorString());
+    }
     struct stat st
     {
     };
@@ -175,8 +197,14 @@ bool Append::findEnd()
 
 qint64 Append::lastMarker()
 {
-    for (qint64 end = mSize; end > mHeader.end;) {
-        const qint64 start = qMax<qint64>(mHeader.end, end - ChunkBytes);
+    // A piece that never became part of the document was written in place, so
+    // it is no larger than that; a marker further back opens a piece that did,
+    // and the document then ends where a document none of whose pieces we
+    // added ends. A file of another program is not read through to its start.
+    const qint64 floor = qMax<qint64>(mHeader.end, mSize - RtfFileAppender::kMaxInPlaceBytes -
+                                                       2 * Marker.size() - 1);
+    for (qint64 end = mSize; end > floor;) {
+        const qint64 start = qMax<qint64>(floor, end - ChunkBytes);
         const QByteArray chunk = readAt(start, qMin(mSize, end + Marker.size() - 1) - start);
         if (const qsizetype at = chunk.lastIndexOf(Marker); at >= 0)
             return start + at;
@@ -204,13 +232,13 @@ qint64 Append::documentEndAfter(qint64 from)
 bool Append::inPlace(const QByteArray &piece)
 {
     const qint64 brace = mCloseAt;
-    const bool written = mFile.seek(brace + 1) && writeAll(mFile, piece) && mFile.flush() &&
-                         ::fdatasync(mFile.handle()) == 0 && mFile.seek(brace) &&
-                         mFile.write("\n", 1) == 1 && mFile.flush();
-    if (written)
+    const bool stored = mFile.seek(brace + 1) && writeAll(mFile, piece) && mFile.flush() &&
+                        ::fdatasync(mFile.handle()) == 0;
+    const bool kept = stored && mayCommit();
+    if (kept && mFile.seek(brace) && mFile.write("\n", 1) == 1 && mFile.flush())
         return true;
     // Back to the document as it was: its closing brace, at its old length.
-    const QString description = mFile.errorString();
+    const QString description = stored && !kept ? mDescription : mFile.errorString();
     const bool restored =
         mFile.seek(brace) && mFile.write("}", 1) == 1 && mFile.flush() && mFile.resize(brace + 1);
     if (!restored)
@@ -232,7 +260,11 @@ bool Append::rewrite(const QByteArray &piece)
             return fail(out.errorString());
         pos += chunk.size();
     }
-    if (!out.write("\n") || !out.write(piece) || !out.commit())
+    if (!out.write("\n") || !out.write(piece))
+        return fail(out.errorString());
+    if (!mayCommit())
+        return false;
+    if (!out.commit())
         return fail(out.errorString());
     return true;
 }
@@ -272,5 +304,22 @@ QByteArray Append::readAt(qint64 pos, qint64 length)
 
 bool RtfFileAppender::append(const QString &path, const QTextDocument &doc, QString *error)
 {
-    return Append(path, error).run(doc);
+    return append(path, doc, Options(), error) == Result::Appended;
+}
+
+RtfFileAppender::Result RtfFileAppender::append(const QString &path, const QTextDocument &doc,
+                                                const Options &options, QString *error)
+{
+    return Append(path, options, error).run(doc);
+}
+
+RtfFileAppender::Result RtfFileAppender::appendRtf(const QString &path, const QByteArray &rtf,
+                                                   const Options &options, QString *error)
+{
+    QTextDocument doc;
+    // Our own entry, already held whole in memory.
+    RtfLimits limits;
+    limits.maxInputBytes = rtf.size();
+    RtfReader::read(doc, rtf, limits);
+    return append(path, doc, options, error);
 }

@@ -67,6 +67,7 @@ public:
     // The plain text of today's log ("" when there is none).
     QString logText()
     {
+        copy->settleWrites();
         QFile f(logFolder + QLatin1Char('/') + ChatLogFile::FileName(ctx().clock().now().date()));
         if (!f.open(QIODevice::ReadOnly))
             return {};

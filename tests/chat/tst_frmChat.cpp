@@ -4,17 +4,20 @@
 #include "chat/SystemTimeText.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
 #include "widgets/ChatPictures.h"
 
+#include "support/LockHolder.h"
 #include "support/PictureCensus.h"
 
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +66,7 @@ private slots:
     void logLabelKeepsTheHostOfAPeerWhoLeft();
     void exitKeepsALiveWindow_data();
     void exitKeepsALiveWindow();
+    void heldDayLogHoldsNeitherTheCloseNorTheEntries();
     void failedLogWriteIsReported_data();
     void failedLogWriteIsReported();
     void failedSendKeepsTheText();
@@ -538,6 +542,7 @@ void tst_frmChat::floodReachesWindowAndLogInOrder()
     QVERIFY(count - first > 10);
 
     w->closeWithTag("End");
+    mA->copy->settleWrites();
     QFile file(mA->logFolder + QLatin1Char('/') +
                ChatLogFile::FileName(mA->ctx().clock().now().date()));
     QCOMPARE(file.exists(), logging);
@@ -810,6 +815,33 @@ void tst_frmChat::exitKeepsALiveWindow()
     QVERIFY(w->isVisible());
 }
 
+void tst_frmChat::heldDayLogHoldsNeitherTheCloseNorTheEntries()
+{
+    // A backup tool holds today's log while two conversations are closed.
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
+    QVERIFY(QDir().mkpath(mA->logFolder));
+    LockHolder holder(mA->logFolder + QLatin1Char('/') +
+                      ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    QVERIFY(holder.held());
+    for (const QString &talk : {QStringLiteral("first talk"), QStringLiteral("second talk")}) {
+        frmChat *w = openBob();
+        w->rtfMesreceive->setText(talk);
+        QElapsedTimer took;
+        took.start();
+        w->close();
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+    }
+    QVERIFY(!mA->ctx().fileWrites().idle());
+    QCOMPARE(mA->copy->prompt().shown().size(), 0);
+
+    holder.release();
+    const QString log = logText();
+    QCOMPARE(log.count("Chat to : "), 2);
+    QVERIFY(log.indexOf("first talk") >= 0);
+    QVERIFY(log.indexOf("first talk") < log.indexOf("second talk"));
+    QCOMPARE(mA->copy->prompt().shown().size(), 0);
+}
+
 void tst_frmChat::failedLogWriteIsReported_data()
 {
     QTest::addColumn<QString>("folder");
@@ -836,6 +868,7 @@ void tst_frmChat::failedLogWriteIsReported()
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
     w->close();
+    mA->copy->settleWrites();
     QCOMPARE(mA->copy->prompt().shown().size(), 1);
     QVERIFY(mA->copy->prompt().texts().first().startsWith("Write to log failed : "));
     QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Velmora"));

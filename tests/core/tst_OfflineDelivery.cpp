@@ -374,6 +374,7 @@ void tst_OfflineDelivery::addressIsNotedWhereTheUserWasFirstHeardFrom()
     // also across a restart of the copy.
     QCOMPARE(OfflineQueue::LastKnownAddress(ctx, QStringLiteral("CAROL@PC4")), q.to());
     ModOffline::SaveLastUsers(ctx);
+    q.bob->settleWrites();
     ctx.lvwLastUsers.remove(QStringLiteral("CAROL@PC4"));
     ModOffline::LoadLastUsers(ctx);
     QCOMPARE(OfflineQueue::LastKnownAddress(ctx, QStringLiteral("CAROL@PC4")), q.to());

@@ -141,6 +141,7 @@ void tst_OfflineUsers::savedFileRoundTripsInUpperCase()
     ModOffline::mnuUsrSaveToOffline(ctx(), "10.9.0.7");
     ModOffline::mnuUsrSaveToOffline(ctx(), "10.9.0.8");
     ModOffline::SaveLastUsers(ctx());
+    mCopy->settleWrites();
     QCOMPARE(readList(),
              QByteArray("BOB@PC5\trobot\tBobby\tSALES\r\nJOS\xc9@PC7\tFEMALE\t\t\r\n"
                         "&#1048;&#1042;&#1040;&#1053;@PC8\tMALE\t"
@@ -179,6 +180,7 @@ void tst_OfflineUsers::ownKeyThatIsNoFileNameIsNotUsed()
     addUser("bob@PC5 5 MALE Bob SALES");
     ModOffline::CheckAutoOffline(ctx(), "10.9.0.5");
     ModOffline::SaveLastUsers(ctx());
+    mCopy->settleWrites();
     QVERIFY(planted.open(QIODevice::ReadOnly));
     QCOMPARE(planted.readAll(), QByteArray("EVE@PC9\tMALE\tEVE\tS"));
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +37,7 @@ private slots:
     void aHomeThatCannotBeWrittenIsSaidAtOnce_data();
     void aHomeThatCannotBeWrittenIsSaidAtOnce();
     void startRemovesWhatACrashLeftHalfWritten();
+    void aHomeTurnedReadOnlyIsSaidAtTheExit();
 };
 
 void tst_ProgramStart::themeManifestBytes()
@@ -360,6 +362,35 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
                  QStringLiteral("240"));
         QCOMPARE(copy.prompt().texts().size(), 1);
     }
+}
+
+// The home becomes read-only during the run and nothing is written until the
+// exit: the notice of the lost settings cannot be kept for the next start, so
+// it is said then, in a box that does not hold up the end.
+void tst_ProgramStart::aHomeTurnedReadOnlyIsSaidAtTheExit()
+{
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    QStringList home;
+    for (const char *folder : {"/home", "/config", "/data"}) {
+        home << copy.root() + QLatin1String(folder);
+        QVERIFY(QDir().mkpath(home.last()));
+    }
+    QVERIFY(ModCommon::Main(ctx));
+    QCOMPARE(copy.prompt().texts(), QStringList());
+    ReadOnlyFolder readOnly(home);
+    if (!readOnly.refused().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + readOnly.refused()));
+
+    ctx.startForm->Form_Unload();
+    const QStringList texts = copy.prompt().texts();
+    QVERIFY2(std::any_of(texts.cbegin(), texts.cend(),
+                         [](const QString &t) {
+                             return t.startsWith(
+                                 QStringLiteral("The settings could not be saved: "));
+                         }),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(copy.prompt().shown().last().icon, PromptService::Icon::Warning);
 }
 
 // A crash while a file was written leaves its hidden new file beside it (a

@@ -12,8 +12,12 @@
 #include "reminders/ReminderSubsystem.h"
 #include "reminders/RemindersPane.h"
 
+#include "platform/FileWriteQueue.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <memory>
 
@@ -48,8 +52,12 @@ struct ReminderFixture
         if (f.open(QIODevice::WriteOnly))
             f.write(Cp1252::fromUnicode(text));
     }
+    // The file writer's thread has written what it was handed, and said
+    // what failed.
+    void settle() { copy.settleWrites(); }
     QByteArray fileBytes(const QString &name = QString())
     {
+        settle();
         QFile f(name.isEmpty() ? path() : name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }

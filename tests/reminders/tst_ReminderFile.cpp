@@ -1,7 +1,9 @@
 #include "support/TestRegistry.h"
 
 #include "ReminderFixture.h"
+#include "support/LockHolder.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void badLinesAreSkippedNamedAndKept();
     void everyChangeIsWrittenPrivately();
     void failedWriteKeepsTheOldFileAndSaysSo();
+    void heldFileHoldsNeitherTheEditNorTheRows();
 };
 
 namespace {
@@ -159,10 +162,35 @@ void tst_ReminderFile::failedWriteKeepsTheOldFileAndSaysSo()
     // rights would not stop a test that runs as root).
     QVERIFY(QDir().mkpath(f.path() + "/inside"));
     f.list().add(ReminderFixture::row("03/02/2026 11:30:00 AM", 0, "lost"));
+    f.settle();
     QVERIFY(QFileInfo(f.path() + "/inside").isDir());
     QCOMPARE(f.copy.prompt().shown().size(), 1);
     QVERIFY(f.copy.prompt().texts().first().startsWith("The reminders could not be saved"));
     QVERIFY(QDir(f.ctx().paths.programFolder).entryList(QDir::Files).isEmpty());
+}
+
+void tst_ReminderFile::heldFileHoldsNeitherTheEditNorTheRows()
+{
+    ReminderFixture f;
+    f.writeFile(line({"03/02/2026 09:00:00 AM", "old", "", "", "", "0", "", "0"}));
+    f.reminders->LoadReminderFile();
+    // A second desk on the same home that hangs holds the file.
+    LockHolder holder(f.path());
+    QVERIFY(holder.held());
+    QElapsedTimer took;
+    took.start();
+    f.list().add(ReminderFixture::row("03/02/2026 11:30:00 AM", 0, "new"));
+    f.list().add(ReminderFixture::row("03/02/2026 11:45:00 AM", 0, "newer"));
+    QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!f.ctx().fileWrites().idle());
+
+    holder.release();
+    QCOMPARE(
+        f.fileBytes(),
+        Cp1252::fromUnicode(line({"03/02/2026 09:00:00 AM", "old", "", "", "", "0", "", "0"}) +
+                            line({"03/02/2026 11:30:00 AM", "new", "", "", "", "0", "", "0"}) +
+                            line({"03/02/2026 11:45:00 AM", "newer", "", "", "", "0", "", "0"})));
+    QCOMPARE(f.copy.prompt().shown().size(), 0);
 }
 
 VELMORA_TEST(tst_ReminderFile)

@@ -6,6 +6,7 @@
 #include "core/ModSend.h"
 #include "core/frmStart.h"
 #include "platform/CodePageHint.h"
+#include "platform/FileWriteQueue.h"
 #include "reminders/NoteFile.h"
 #include "reminders/ReminderFile.h"
 #include "transfer/TransferProtocol.h"
@@ -83,7 +84,8 @@ void tst_TypedScripts::typedTextKeptOrWarned()
     row.Title = typed;
     row.Details = typed + QStringLiteral("\nmore");
     list.add(row);
-    QVERIFY(ReminderFile::Save(ctx, list));
+    ReminderFile::Save(ctx, list);
+    QTRY_VERIFY(ctx.fileWrites().idle());
     ReminderList loaded;
     ReminderFile::Load(ctx, loaded);
     QCOMPARE(loaded.rows().size(), 1);

@@ -9,7 +9,9 @@
 #include "ScriptedPrompt.h"
 #include "TestNetwork.h"
 
+#include "platform/FileWriteQueue.h"
 #include "platform/MessageBoxPrompt.h"
+
 #include "settings/frmUserOpt.h"
 
 TestCopy::TestCopy()
@@ -74,4 +76,13 @@ TestCopy::~TestCopy() = default;
 QHostAddress TestCopy::address() const
 {
     return mCtx->endpoints.bindAddress;
+}
+
+void TestCopy::settleWrites()
+{
+    QDeadlineTimer deadline(10000);
+    while (!mCtx->fileWrites().idle() && !deadline.hasExpired())
+        QTest::qWait(5);
+    // Failures reach the window's thread as a posted call.
+    QTest::qWait(0);
 }

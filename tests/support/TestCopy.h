@@ -45,6 +45,9 @@ public:
     FakeInputProbe &input() { return *mInput; }
     FakePimPicker &pim() { return *mPim; }
     QString root() const { return mRoot.path(); }
+    // The file writer's thread has written what it was handed (or given up
+    // on it), and what failed has been told.
+    void settleWrites();
     // What the copy wrote to its error output, one line each.
     const QStringList &errorLines() const { return mErrorLines; }
     QHostAddress address() const;
