@@ -6,7 +6,6 @@
 #include "platform/TextLines.h"
 #include "platform/UserFile.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,62 +63,6 @@ SettingsStore::SettingsStore(const QString &iniPath)
     else
         qCWarning(lcPlatform, "settings not read, and not written over: %s",
                   qUtf8Printable(mReadError));
-    TakeKeptEdits();
-}
-
-QString SettingsStore::KeptEditsPath() const
-{
-    const QFileInfo info(mPath);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-           QStringLiteral(".unwritten-edits");
-}
-
-// What an earlier run could not write, because another program held the
-// file, goes on top of what the file holds.
-void SettingsStore::TakeKeptEdits()
-{
-    QFile kept(KeptEditsPath());
-    if (!mReadError.isEmpty() || !kept.open(QIODevice::ReadOnly))
-        return;
-    QDataStream in(&kept);
-    quint32 count = 0;
-    in >> count;
-    QList<Edit> edits;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        Edit edit;
-        bool hasValue = false;
-        QString value;
-        in >> edit.section >> edit.key >> hasValue >> value;
-        if (hasValue)
-            edit.value = value;
-        edits.append(edit);
-    }
-    if (in.status() != QDataStream::Ok) {
-        qCWarning(lcPlatform, "%s is no list of settings, and is left alone",
-                  qUtf8Printable(KeptEditsPath()));
-        return;
-    }
-    mKeptBeside = true;
-    for (const Edit &edit : std::as_const(edits)) {
-        Apply(mSections, edit);
-        mUnwritten.append(edit);
-    }
-    WriteUnwritten();
-}
-
-bool SettingsStore::KeepUnwritten()
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(mUnwritten.size());
-    for (const Edit &edit : std::as_const(mUnwritten))
-        out << edit.section << edit.key << edit.value.has_value() << edit.value.value_or(QString());
-    QString error;
-    if (!UserFile::Write(KeptEditsPath(), bytes, &error,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    mKeptBeside = true;
-    return true;
 }
 
 std::optional<QString> SettingsStore::find(const QString &section, const QString &key) const
@@ -234,13 +177,8 @@ bool SettingsStore::WriteUnwritten()
     // same lock, so neither drops what the other wrote in between.
     QDir().mkpath(QFileInfo(mPath).absolutePath());
     FileLock lock(mPath);
-    // Never waited for on the window's thread: another program holding the
-    // file gets our changes when it lets go, and they are kept meanwhile.
-    if (!lock.lock(std::chrono::milliseconds(0))) {
-        if (lock.busy() && KeepUnwritten())
-            return true;
+    if (!lock.lock())
         return Written(lock.errorString());
-    }
     QString error;
     std::optional<Sections> current = Read(mPath, &error);
     if (!current)
@@ -251,8 +189,6 @@ bool SettingsStore::WriteUnwritten()
         return Written(Describe(mPath, error));
     mSections = std::move(*current);
     mUnwritten.clear();
-    if (mKeptBeside && QFile::remove(KeptEditsPath()))
-        mKeptBeside = false;
     return Written(QString());
 }
 

@@ -27,11 +27,6 @@
 // copy on the same home keeps its keys too. A file that exists but cannot be
 // read (no text, too large, no rights) is never written: the store then keeps
 // its changes in memory only, and readError() says why.
-//
-// The lock is never waited for: while another program holds it, the changes
-// count as saved, are kept beside the file (".Velmora.ini.unwritten-edits")
-// and go in with the next write that finds the file free, at the latest at
-// the next start.
 class SettingsStore
 {
 public:
@@ -94,9 +89,6 @@ private:
     bool Commit(const Edit &edit);
     bool WriteUnwritten();
     bool Written(const QString &error);
-    QString KeptEditsPath() const;
-    bool KeepUnwritten();
-    void TakeKeptEdits();
 
     QString mPath;
     Sections mSections;
@@ -104,6 +96,5 @@ private:
     QString mReadError;
     QString mWriteError;
     bool mHeld = false;
-    bool mKeptBeside = false; // the unwritten edits are kept beside the file
     WriteWatch mWriteWatch;
 };

@@ -1,7 +1,7 @@
 #include "transfer/frmInstantMessage.h"
 
 #include "chat/ChatComposer.h"
-#include "chat/ChatLogFile.h"
+#include "chat/ConversationLog.h"
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/ModSend.h"
@@ -11,7 +11,6 @@
 #include "platform/SafeName.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfWriter.h"
-#include "settings/frmUserOpt.h"
 #include "transfer/InstantMessageText.h"
 
 #include <QComboBox>
@@ -184,10 +183,8 @@ void frmInstantMessage::WriteInstantMessageLog(const QString &user, const QStrin
         return;
     const QString label = QStringLiteral("Offline Message to : ") + ModCommon::ProperCase(user) +
                           QLatin1Char('@') + ModCommon::ProperCase(host);
-    const QString folder = mCtx.UserOpt ? UserOptForm(mCtx).txtLogPath.Text : QString();
-    QString error;
-    if (!ChatLogFile::AppendEntry(folder, label, rtfmesSend->TextRTF().toLatin1(),
-                                  mCtx.clock().now(), &error))
-        mCtx.prompt().notify(QStringLiteral("Write Offline message in to log failed : ") + error,
-                             kVelmora, PromptService::Icon::Information);
+    // Handed to the file writer, like every day-log entry: a log another
+    // program holds locked must not hold this window.
+    WriteConversationLog(mCtx, *rtfmesSend, label,
+                         QStringLiteral("Write Offline message in to log failed : "));
 }

@@ -189,6 +189,8 @@ void tst_GroupPeers::receive(frmGroupChat *w, int n, const QString &rtf) const
 
 QString tst_GroupPeers::logText()
 {
+    // The day log is written by the copy's file writer.
+    mA->copy->settleWrites();
     QFile file(mA->logFolder + QLatin1Char('/') +
                ChatLogFile::FileName(mA->ctx().clock().now().date()));
     if (!file.open(QIODevice::ReadOnly))

@@ -1,9 +1,7 @@
 #include "platform/SettingsStore.h"
-#include "support/LockHolder.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,7 +21,6 @@ private slots:
     void lineBreaksCannotBeStored();
     void writesKeepWhatAnotherProgramWrote();
     void heldChangesReachTheFileTogetherAtSync();
-    void lockedFileCostsNoWaitAndLosesNoChange();
     void unreadableFileIsNeverWritten_data();
     void unreadableFileIsNeverWritten();
 
@@ -188,33 +185,6 @@ void tst_SettingsStore::heldChangesReachTheFileTogetherAtSync()
     // Released, each change goes to the file at once again.
     QVERIFY(store.SaveSetting("Previous", "Previous", "1"));
     QCOMPARE(SettingsStore(ini()).GetSetting("Previous", "Previous"), QStringLiteral("1"));
-}
-
-void tst_SettingsStore::lockedFileCostsNoWaitAndLosesNoChange()
-{
-    writeRaw("[Outbox]\nLeft=120\n");
-    const QString kept = mDir->filePath(QStringLiteral(".Velmora.ini.unwritten-edits"));
-    {
-        // Another program holds the file all through this run, up to its exit.
-        LockHolder holder(ini());
-        QVERIFY(holder.held());
-        SettingsStore store(ini());
-        QElapsedTimer took;
-        took.start();
-        QVERIFY(store.SaveSetting("Settings", "FirstRun", "Ok"));
-        QVERIFY(store.DeleteSetting("Outbox", "Left"));
-        QVERIFY(store.sync());
-        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
-        QCOMPARE(store.GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
-        QCOMPARE(store.writeError(), QString());
-        QCOMPARE(raw(), QByteArray("[Outbox]\nLeft=120\n"));
-        QVERIFY(QFile::exists(kept));
-    }
-    // The next start finds the file free, and every change goes in.
-    SettingsStore next(ini());
-    QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n"));
-    QVERIFY(!next.find("Outbox", "Left"));
-    QVERIFY(!QFile::exists(kept));
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten_data()

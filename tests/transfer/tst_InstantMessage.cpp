@@ -12,6 +12,7 @@
 
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"
+#include "support/LockHolder.h"
 #include "support/RecordSink.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
@@ -51,6 +52,7 @@ private slots:
     void unknownRecipientIsQueuedOnlyWhenConfirmed();
     void editMenuLeavesOutConversationItems();
     void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
+    void heldDayLogHoldsNeitherTheSendNorTheEntry();
     void onLineMessageGoesOutAsChatText();
     void fileThatCannotBeCopiedIsLeftOut();
     void pipeAndDeviceAreNotQueued();
@@ -310,6 +312,37 @@ void tst_InstantMessage::editMenuLeavesOutConversationItems()
     QVERIFY(!menu->mnuPresetMsg->isVisible());
 }
 
+void tst_InstantMessage::heldDayLogHoldsNeitherTheSendNorTheEntry()
+{
+    // A backup tool holds today's log while an offline message is sent.
+    TransferTestCopy alice(2, "alice", {3});
+    QVERIFY(alice.started);
+    alice.ctx().lvwLastUsers.set("BOB@PC3", LastUserEntry{"MALE", "bob smith", "Sales"});
+    const QString logFolder = UserOptForm(alice.ctx()).txtLogPath.Text;
+    QVERIFY(QDir().mkpath(logFolder));
+    const QString logPath =
+        logFolder + '/' + ChatLogFile::FileName(alice.ctx().clock().now().date());
+    auto holder = std::make_unique<LockHolder>(logPath);
+    QVERIFY(holder->held());
+
+    QPointer<frmInstantMessage> w = openFor(alice.ctx(), "bob@pc3");
+    QVERIFY(w);
+    w->rtfmesSend->setText("held log, kept entry");
+    QElapsedTimer took;
+    took.start();
+    w->cmdSend_Click();
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QTRY_VERIFY(!w);
+    QVERIFY(!readFile(logPath).contains("held log, kept entry"));
+
+    holder.reset();
+    alice.copy->settleWrites();
+    const QString log = readFile(logPath);
+    QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
+    QVERIFY(log.contains("held log, kept entry"));
+    QVERIFY(alice.copy->prompt().shown().isEmpty());
+}
+
 void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
 {
     TransferTestCopy alice(2, "alice", {3});
@@ -337,6 +370,7 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes", "last address"}));
+    alice.copy->settleWrites();
     const QString log = readFile(UserOptForm(alice.ctx()).txtLogPath.Text + '/' +
                                  ChatLogFile::FileName(alice.ctx().clock().now().date()));
     QVERIFY(log.contains("Offline Message to : Bob@Pc3"));
