@@ -230,7 +230,9 @@ void frmStart::Form_Unload()
     for (const QString &lost : mCtx.fileWrites().finish(FileWriteQueue::kExitWait))
         mCtx.prompt().notify(lost, QStringLiteral("Velmora"), PromptService::Icon::Warning);
     mCtx.settings().holdWrites(false);
-    if (!mCtx.settings().sync())
+    // Nor is the settings file waited for long: what another program keeps
+    // out goes in at the next start.
+    if (!mCtx.settings().syncOrKeep(FileWriteQueue::kExitWait / 4))
         mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +
                                  mCtx.settings().writeError(),
                              QStringLiteral("Velmora"), PromptService::Icon::Warning);

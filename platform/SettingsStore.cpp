@@ -6,6 +6,9 @@
 #include "platform/TextLines.h"
 #include "platform/UserFile.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +66,86 @@ SettingsStore::SettingsStore(const QString &iniPath)
     else
         qCWarning(lcPlatform, "settings not read, and not written over: %s",
                   qUtf8Printable(mReadError));
+    TakeKeptEdits();
+}
+
+QString SettingsStore::KeptPrefix() const
+{
+    return QStringLiteral(".") + QFileInfo(mPath).fileName() + QStringLiteral(".unwritten-");
+}
+
+// What an earlier exit could not write, because another program held the
+// file, goes on top of what the file holds, oldest first. Each exit keeps a
+// file of its own, so two desks that end together do not write over each
+// other's; the files go once what they hold is in the settings file.
+void SettingsStore::TakeKeptEdits()
+{
+    if (!mReadError.isEmpty())
+        return;
+    const QDir folder = QFileInfo(mPath).absoluteDir();
+    const QFileInfoList kept = folder.entryInfoList(
+        {KeptPrefix() + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &info : kept) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QDataStream in(&file);
+        quint32 count = 0;
+        in >> count;
+        QList<Edit> edits;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            Edit edit;
+            bool hasValue = false;
+            QString value;
+            in >> edit.section >> edit.key >> hasValue >> value;
+            if (hasValue)
+                edit.value = value;
+            edits.append(edit);
+        }
+        if (in.status() != QDataStream::Ok) {
+            qCWarning(lcPlatform, "%s is no list of settings, and is left alone",
+                      qUtf8Printable(info.absoluteFilePath()));
+            continue;
+        }
+        for (const Edit &edit : std::as_const(edits)) {
+            Apply(mSections, edit);
+            mUnwritten.append(edit);
+        }
+        mTakenKept.append(info.absoluteFilePath());
+    }
+    // The start does not wait for a desk that holds the file: the kept
+    // changes go in with the next write.
+    bool busy = false;
+    if (!mUnwritten.isEmpty())
+        WriteUnwritten(std::chrono::milliseconds(500), &busy);
+}
+
+bool SettingsStore::syncOrKeep(std::chrono::milliseconds wait)
+{
+    if (mUnwritten.isEmpty())
+        return true;
+    bool busy = false;
+    if (WriteUnwritten(wait, &busy) || !busy)
+        return mUnwritten.isEmpty();
+    // A change made from the value the file held is kept as the value it
+    // made: the next start cannot run it again.
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint32(mUnwritten.size());
+    for (const Edit &edit : std::as_const(mUnwritten)) {
+        std::optional<QString> value = edit.value;
+        if (edit.change && !edit.key.isEmpty())
+            value = find(edit.section, edit.key);
+        out << edit.section << edit.key << value.has_value() << value.value_or(QString());
+    }
+    const QString kept = QFileInfo(mPath).absoluteDir().filePath(
+        KeptPrefix() + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+        QString::number(QDateTime::currentMSecsSinceEpoch()));
+    QString error;
+    if (!UserFile::Write(kept, bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return Written(Describe(kept, error));
+    mUnwritten.clear();
+    return Written(QString());
 }
 
 std::optional<QString> SettingsStore::find(const QString &section, const QString &key) const
@@ -165,7 +248,7 @@ void SettingsStore::Apply(Sections &sections, const Edit &edit)
     keys->set(edit.key, *edit.value);
 }
 
-bool SettingsStore::WriteUnwritten()
+bool SettingsStore::WriteUnwritten(std::chrono::milliseconds wait, bool *busy)
 {
     if (!mReadError.isEmpty()) {
         mWriteError = Describe(mPath, QStringLiteral("the file could not be read, so it is "
@@ -177,8 +260,14 @@ bool SettingsStore::WriteUnwritten()
     // same lock, so neither drops what the other wrote in between.
     QDir().mkpath(QFileInfo(mPath).absolutePath());
     FileLock lock(mPath);
-    if (!lock.lock())
+    if (!lock.lock(wait)) {
+        // A caller that keeps the changes itself is told, and nothing is said.
+        if (busy && lock.busy()) {
+            *busy = true;
+            return false;
+        }
         return Written(lock.errorString());
+    }
     QString error;
     std::optional<Sections> current = Read(mPath, &error);
     if (!current)
@@ -189,6 +278,8 @@ bool SettingsStore::WriteUnwritten()
         return Written(Describe(mPath, error));
     mSections = std::move(*current);
     mUnwritten.clear();
+    for (const QString &kept : std::exchange(mTakenKept, {}))
+        QFile::remove(kept);
     return Written(QString());
 }
 

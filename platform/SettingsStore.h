@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/FileLock.h"
 #include "platform/KeyedCollection.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -55,6 +58,11 @@ public:
     // While held, changes stay in memory (and count as saved) until sync():
     // the exit stores a dozen keys and writes the file once, not a dozen times.
     void holdWrites(bool hold) { mHeld = hold; }
+    // The exit's write: waits for another program's lock at most wait; past
+    // it the changes are kept beside the file (a hidden ".NAME.unwritten-*")
+    // and go in at the next start. False when they could be neither written
+    // nor kept.
+    bool syncOrKeep(std::chrono::milliseconds wait);
     QString fileName() const { return mPath; }
 
     // Why the file could not be read when the store opened it; "" when it was
@@ -87,7 +95,9 @@ private:
     static QByteArray Format(const Sections &sections);
     static void Apply(Sections &sections, const Edit &edit);
     bool Commit(const Edit &edit);
-    bool WriteUnwritten();
+    bool WriteUnwritten(std::chrono::milliseconds wait = FileLock::kWait, bool *busy = nullptr);
+    QString KeptPrefix() const;
+    void TakeKeptEdits();
     bool Written(const QString &error);
 
     QString mPath;
@@ -96,5 +106,6 @@ private:
     QString mReadError;
     QString mWriteError;
     bool mHeld = false;
+    QStringList mTakenKept; // kept edits of an earlier exit, removed once written
     WriteWatch mWriteWatch;
 };

@@ -1,7 +1,9 @@
 #include "platform/SettingsStore.h"
+#include "support/LockHolder.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +23,7 @@ private slots:
     void lineBreaksCannotBeStored();
     void writesKeepWhatAnotherProgramWrote();
     void heldChangesReachTheFileTogetherAtSync();
+    void exitKeepsWhatAHeldFileKeepsOut();
     void unreadableFileIsNeverWritten_data();
     void unreadableFileIsNeverWritten();
 
@@ -185,6 +188,44 @@ void tst_SettingsStore::heldChangesReachTheFileTogetherAtSync()
     // Released, each change goes to the file at once again.
     QVERIFY(store.SaveSetting("Previous", "Previous", "1"));
     QCOMPARE(SettingsStore(ini()).GetSetting("Previous", "Previous"), QStringLiteral("1"));
+}
+
+void tst_SettingsStore::exitKeepsWhatAHeldFileKeepsOut()
+{
+    // Two desks end while a backup tool holds the file: neither waits long,
+    // and the next start has every change of both.
+    writeRaw("[Notes]\nStartup=|/n/a.nte|\n");
+    SettingsStore desk1(ini());
+    SettingsStore desk2(ini());
+    for (SettingsStore *desk : {&desk1, &desk2})
+        desk->holdWrites(true);
+    QVERIFY(desk1.SaveSetting("Previous", "Previous", "0"));
+    QVERIFY(desk1.UpdateSetting("Notes", "Startup",
+                                [](const QString &now) { return now + "/n/b.nte|"; }));
+    QVERIFY(desk2.SaveSetting("Outbox", "Left", "120"));
+    auto holder = std::make_unique<LockHolder>(ini());
+    QVERIFY(holder->held());
+    for (SettingsStore *desk : {&desk1, &desk2}) {
+        desk->holdWrites(false);
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(desk->syncOrKeep(std::chrono::milliseconds(100)));
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    }
+    QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|\n"));
+    QCOMPARE(QDir(mDir->path())
+                 .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
+                 .size(),
+             2);
+
+    holder.reset();
+    SettingsStore next(ini());
+    QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|/n/b.nte|\n\n[Previous]\nPrevious=0\n\n"
+                               "[Outbox]\nLeft=120\n"));
+    QVERIFY(QDir(mDir->path())
+                .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
+                .isEmpty());
+    QCOMPARE(next.GetSetting("Outbox", "Left"), QStringLiteral("120"));
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten_data()

@@ -14,6 +14,9 @@
 
 #include "settings/frmUserOpt.h"
 
+#include <QDeadlineTimer>
+#include <QTest>
+
 TestCopy::TestCopy()
     : TestCopy(Options{})
 {}

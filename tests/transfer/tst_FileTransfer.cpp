@@ -11,6 +11,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -445,8 +446,16 @@ void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
     QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
 
     // A send that fails says so at once: no need to wait for the rest then.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        mB->receivedFiles().size() == count || !mA->copy->prompt().texts().isEmpty(), 60000);
+    // A file counts once it has its own name (part files are in the folder too).
+    const auto allArrived = [&] {
+        for (int i = 0; i < count; ++i) {
+            const QString path = mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i);
+            if (QFileInfo(path).size() != 1024 + i)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allArrived() || !mA->copy->prompt().texts().isEmpty(), 60000);
     QCOMPARE(mA->copy->prompt().texts(), QStringList());
     QCOMPARE(mB->receivedFiles().size(), count);
     for (int i = 0; i < count; ++i)
