@@ -15,7 +15,8 @@
 #include "settings/frmUserOpt.h"
 
 #include <QDeadlineTimer>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 TestCopy::TestCopy()
     : TestCopy(Options{})
@@ -83,9 +84,16 @@ QHostAddress TestCopy::address() const
 
 void TestCopy::settleWrites()
 {
+    // Turns of the event loop rather than QTest's waits: the fuzz targets
+    // build this copy without Qt Test.
+    const auto turn = [](int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     QDeadlineTimer deadline(10000);
     while (!mCtx->fileWrites().idle() && !deadline.hasExpired())
-        QTest::qWait(5);
+        turn(5);
     // Failures reach the window's thread as a posted call.
-    QTest::qWait(0);
+    turn(0);
 }
