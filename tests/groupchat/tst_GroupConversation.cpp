@@ -200,6 +200,7 @@ void tst_GroupConversation::departmentRemovalClosesTheRemovedWindow()
     QCOMPARE(a->tvwGroupUsers->topLevelItem(0)->text(0), QStringLiteral("Sales (1)"));
     QVERIFY(!mB->ctx().GroupChats.contains(a->mGroupkey));
     // Bob kept his part of the conversation.
+    mB->copy->settleWrites();
     QCOMPARE(QDir(mB->logFolder).entryList(QDir::Files).size(), 1);
 
     // Removing oneself sends nothing.
@@ -234,6 +235,7 @@ void tst_GroupConversation::closingDropsTheMemberEverywhereAndLogsOnce()
     c2->close();
     QTRY_VERIFY_WITH_TIMEOUT(!c2, 5000);
 
+    mC->copy->settleWrites();
     const QStringList files = QDir(mC->logFolder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     QFile log(mC->logFolder + "/" + files.first());
