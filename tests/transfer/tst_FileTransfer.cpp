@@ -6,6 +6,7 @@
 #include "core/ChatWindow.h"
 #include "core/WindowRegistry.h"
 
+#include "support/PipeRescue.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -523,18 +524,7 @@ void tst_FileTransfer::pipeOrDeviceInTheSendWindowIsRefused()
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
     // Were the window's thread held by the pipe, a writer comes after a while
     // to let it go, and the test fails.
-    std::atomic<bool> done{false};
-    std::atomic<bool> rescued{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 1000 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int fd =
-            done ? -1 : ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            rescued = true;
-            ::close(fd);
-        }
-    });
+    PipeRescue rescue(pipe, std::chrono::milliseconds(10000));
     WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(), "File^pipe^" + sourceFolder(),
                                    "File");
     WindowRegistry::ShowSendWindow(mA->ctx(), "BOB", mB->ip(), "File^zero^/dev", "File");
@@ -550,9 +540,8 @@ void tst_FileTransfer::pipeOrDeviceInTheSendWindowIsRefused()
         (QStringList{"File : pipe is not a regular file (a pipe or a device) and cannot be sent.",
                      "File : zero is not a regular file (a pipe or a device) and cannot be sent."}),
         8000);
-    done = true;
-    rescue.join();
-    QVERIFY(!rescued);
+    rescue.stop();
+    QVERIFY(!rescue.rescued());
     QTRY_VERIFY(mA->windows<frmSend>().isEmpty());
     // Nothing went out: Bob's copy never saw a connection.
     QVERIFY(!QTest::qWaitFor([&] { return !mB->windows<frmReceive>().isEmpty(); }, 500));

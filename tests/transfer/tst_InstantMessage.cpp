@@ -13,6 +13,7 @@
 #include "TransferTestCopy.h"
 #include "support/FakeWindowFactory.h"
 #include "support/LockHolder.h"
+#include "support/PipeRescue.h"
 #include "support/RecordSink.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
@@ -482,26 +483,14 @@ void tst_InstantMessage::pipeAndDeviceAreNotQueued()
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
     // Were the window's thread held by the pipe, a writer comes after a while
     // to let it go, and the test fails.
-    std::atomic<bool> done{false};
-    std::atomic<bool> rescued{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 500 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const int fd =
-            done ? -1 : ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            rescued = true;
-            ::close(fd);
-        }
-    });
+    PipeRescue rescue(pipe, std::chrono::milliseconds(5000));
     QPointer<frmInstantMessage> w = openFor(alice.ctx(), "BOB@PC3");
     QVERIFY(w);
     type(*w, "bob@pc3", "with a pipe");
     w->SetAttachedFiles({a, pipe, "/dev/zero"});
     w->cmdSend_Click();
-    done = true;
-    rescue.join();
-    QVERIFY(!rescued);
+    rescue.stop();
+    QVERIFY(!rescue.rescued());
 
     QTRY_VERIFY(!w);
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";

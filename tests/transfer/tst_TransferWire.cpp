@@ -4,12 +4,15 @@
 #include "core/WindowRegistry.h"
 #include "transfer/ReceiveIdleWatch.h"
 
+#include "support/PipeRescue.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <optional>
 
 #include <csignal>
 #include <linux/sockios.h>
@@ -950,22 +953,38 @@ void tst_TransferWire::senderSpeaksTheDialogue()
     QVERIFY(mB->copy->prompt().shown().isEmpty());
 }
 
+namespace {
+
+// A file of size bytes in folder, offered to peer, accepted and its header
+// asked for: the next "RQD" starts its bytes.
+bool offerBigFileAndBeAskedForIt(ScriptedReceiver &peer, SendSession &session,
+                                 const QString &folder, int size)
+{
+    const QByteArray bytes = QByteArray::number(size);
+    if (!writeFile(folder + QStringLiteral("/big.bin"), patternBytes(size)))
+        return false;
+    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
+                  QStringLiteral("File^big.bin^") + folder);
+    if (!peer.connected())
+        return false;
+    peer.send("UDT");
+    if (!peer.expect("^"))
+        return false;
+    peer.send("ACT");
+    if (!peer.expect("^" + bytes))
+        return false;
+    peer.received.clear();
+    peer.send("RQH");
+    return peer.expect("TBT^File^big.bin^" + bytes);
+}
+
+} // namespace
+
 void tst_TransferWire::senderCancelFollowsWholeBlocks()
 {
     ScriptedReceiver peer(6);
-    const QString folder = mB->copy->root();
-    QVERIFY(writeFile(folder + QStringLiteral("/big.bin"), patternBytes(10 * 1000 * 1000)));
     SendSession session(mB->ctx());
-    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
-                  QStringLiteral("File^big.bin^") + folder);
-    QVERIFY(peer.connected());
-    peer.send("UDT");
-    QVERIFY(peer.expect("^"));
-    peer.send("ACT");
-    QVERIFY(peer.expect("^10000000"));
-    peer.received.clear();
-    peer.send("RQH");
-    QVERIFY(peer.expect("TBT^File^big.bin^10000000"));
+    QVERIFY(offerBigFileAndBeAskedForIt(peer, session, mB->copy->root(), 10 * 1000 * 1000));
     peer.received.clear();
     peer.send("RQD");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
@@ -1043,18 +1062,8 @@ int threadCount()
 void tst_TransferWire::receiversCancelComesBeforeHisReset()
 {
     ScriptedReceiver peer(6);
-    const QString folder = mB->copy->root();
-    QVERIFY(writeFile(folder + QStringLiteral("/big.bin"), patternBytes(20 * 1000 * 1000)));
     SendSession session(mB->ctx());
-    session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
-                  QStringLiteral("File^big.bin^") + folder);
-    QVERIFY(peer.connected());
-    peer.send("UDT");
-    QVERIFY(peer.expect("^"));
-    peer.send("ACT");
-    QVERIFY(peer.expect("^20000000"));
-    peer.send("RQH");
-    QVERIFY(peer.expect("TBT^File^big.bin^20000000"));
+    QVERIFY(offerBigFileAndBeAskedForIt(peer, session, mB->copy->root(), 20 * 1000 * 1000));
     peer.send("RQD");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.size() >= 100000; }, 5000));
     const int withFileSender = threadCount();
@@ -1108,26 +1117,16 @@ void tst_TransferWire::pipeOrDeviceIsRefusedUntouched()
     }
     // Were the window's thread held by the pipe, a writer comes after a while
     // to let it go, and the test fails.
-    std::atomic<bool> done{false};
-    std::atomic<bool> rescued{false};
-    std::thread rescue([&] {
-        for (int i = 0; i < 500 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done || kind != QLatin1String("fifo"))
-            return;
-        const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(),
-                              O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            rescued = true;
-            ::close(fd);
-        }
-    });
+    std::optional<PipeRescue> rescue;
+    if (kind == QLatin1String("fifo"))
+        rescue.emplace(folder + QStringLiteral("/pipe"), std::chrono::milliseconds(5000));
     SendSession session(mB->ctx());
     session.start(peer.address.toString(), QStringLiteral("PEER"), QStringLiteral("File"),
                   QStringLiteral("File^") + name + QLatin1Char('^') + folder);
-    done = true;
-    rescue.join();
-    QVERIFY(!rescued);
+    if (rescue) {
+        rescue->stop();
+        QVERIFY(!rescue->rescued());
+    }
     QVERIFY(session.ended());
     QCOMPARE(mB->copy->prompt().texts(),
              QStringList{"File : " + name +
