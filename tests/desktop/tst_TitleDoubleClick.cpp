@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QWindow>
 #include <QtTest>
 
@@ -222,6 +223,13 @@ void tst_TitleDoubleClick::maximises()
 {
     QFETCH(Opener, open);
     QFETCH(QStringList, clicks);
+    // The X server stamps each press with its own time, and on a busy machine
+    // xdotool's pauses between them stretch past the desktop's 400 ms: what
+    // is tested here is where a double-click is taken, not how quick it was.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(1200);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
     FramedWindow opened(open);
     QVERIFY(opened.a.started);
     QWidget *const window = opened.window;
