@@ -1,5 +1,7 @@
 #include "platform/RecordDate.h"
 
+#include "platform/LocalTime.h"
+
 #include <QRegularExpression>
 
 namespace RecordDate {
@@ -42,7 +44,7 @@ std::optional<QDateTime> combine(const Parts &p, const QRegularExpressionMatch &
     const std::optional<QTime> time = timeOf(m, first);
     if (!date.isValid() || !time)
         return std::nullopt;
-    return QDateTime(date, *time);
+    return LocalTime::at(date, *time);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/RegionalDate.h"
 
+#include "platform/LocalTime.h"
+
 #include <QStringList>
 
 namespace RegionalDate {
@@ -36,6 +38,24 @@ QString fieldOrder(const QLocale &locale)
         }
     }
     return order.size() == 3 ? order : QString();
+}
+
+enum class Half { None, Am, Pm };
+
+bool isMarkerGap(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
+
+// A marker's letters alone, in one case.
+QString bare(const QString &word)
+{
+    QString letters;
+    for (QChar c : word) {
+        if (!isMarkerGap(c) && !c.isSpace())
+            letters.append(c.toCaseFolded());
+    }
+    return letters;
 }
 
 int fullYear(const QString &digits)
@@ -85,34 +105,49 @@ struct Cursor
             blanks();
         return at > from;
     }
-    // The AM/PM marker at the cursor: "AM", "PM", "a.m.", "p.m." or the
-    // locale's own words. Empty when there is none.
-    QString marker(const QLocale &locale)
+    // The AM/PM marker at the cursor: the locale's own words or the English
+    // ones, with or without their dots and the blanks between their letters,
+    // in either case: "a. m.", "a.m." and "AM" are one marker, and so are
+    // "π.μ.", "πμ" and "ΠΜ".
+    Half marker(const QLocale &locale)
     {
-        for (const QString &word :
-             {locale.amText(), locale.pmText(), QStringLiteral("a.m."), QStringLiteral("p.m."),
-              QStringLiteral("AM"), QStringLiteral("PM")}) {
-            if (!word.isEmpty() && s.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
-                at += word.size();
-                return word;
-            }
+        const std::pair<QString, Half> words[] = {{locale.amText(), Half::Am},
+                                                  {locale.pmText(), Half::Pm},
+                                                  {QStringLiteral("am"), Half::Am},
+                                                  {QStringLiteral("pm"), Half::Pm}};
+        for (const auto &[word, half] : words) {
+            const QString letters = bare(word);
+            if (!letters.isEmpty() && takeLetters(letters))
+                return half;
         }
-        return QString();
+        return Half::None;
+    }
+    // The letters in order, each but the first after any dots and blanks,
+    // and a dot that closes them.
+    bool takeLetters(const QString &letters)
+    {
+        qsizetype i = at;
+        for (qsizetype k = 0; k < letters.size(); ++k, ++i) {
+            while (k > 0 && i < s.size() && isMarkerGap(s[i]))
+                ++i;
+            if (i == s.size() || s[i].toCaseFolded() != letters[k])
+                return false;
+        }
+        if (i < s.size() && s[i] == QLatin1Char('.'))
+            ++i;
+        at = i;
+        return true;
     }
 };
 
 // The hour of a 12-hour clock with its marker; -1 when it is none.
-int hourOf(int hour, const QString &mark, const QLocale &locale)
+int hourOf(int hour, Half half)
 {
-    if (mark.isEmpty())
+    if (half == Half::None)
         return hour;
     if (hour < 1 || hour > 12)
         return -1;
-    const bool pm = mark.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0 ||
-                    mark.compare(QLatin1String("p.m."), Qt::CaseInsensitive) == 0 ||
-                    (mark.compare(locale.pmText(), Qt::CaseInsensitive) == 0 &&
-                     mark.compare(locale.amText(), Qt::CaseInsensitive) != 0);
-    return hour % 12 + (pm ? 12 : 0);
+    return hour % 12 + (half == Half::Pm ? 12 : 0);
 }
 
 std::optional<QDate> dateOf(const QStringList &numbers, const QString &order)
@@ -139,7 +174,7 @@ std::optional<QDate> dateOf(const QStringList &numbers, const QString &order)
 // "9:30", "09:30:15", "9.30 PM", "PM 9:30": the rest of the text.
 std::optional<QTime> timeOf(Cursor &c, const QLocale &locale)
 {
-    QString mark = c.marker(locale);
+    Half half = c.marker(locale);
     c.blanks();
     const QString hour = c.number(2);
     if (hour.isEmpty() || !(c.take(QLatin1Char(':')) || c.take(QLatin1Char('.'))))
@@ -152,13 +187,13 @@ std::optional<QTime> timeOf(Cursor &c, const QLocale &locale)
         return std::nullopt;
     c.blanks();
     if (!c.done()) {
-        if (!mark.isEmpty())
+        if (half != Half::None)
             return std::nullopt;
-        mark = c.marker(locale);
+        half = c.marker(locale);
     }
     if (!c.done())
         return std::nullopt;
-    const QTime time(hourOf(hour.toInt(), mark, locale), minute.toInt(), second.toInt());
+    const QTime time(hourOf(hour.toInt(), half), minute.toInt(), second.toInt());
     if (!time.isValid())
         return std::nullopt;
     return time;
@@ -195,7 +230,7 @@ std::optional<QDateTime> parse(const QString &text, const QLocale &locale)
     const std::optional<QTime> time = timeOf(c, locale);
     if (!time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return LocalTime::at(*date, *time);
 }
 
 } // namespace RegionalDate

@@ -1,5 +1,6 @@
 #include "platform/RegionalText.h"
 
+#include "platform/LocalTime.h"
 #include "platform/RecordDate.h"
 #include "platform/RegionalDate.h"
 
@@ -21,7 +22,8 @@ std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale)
     // Then the locale's own forms, which may name the month; a numeric text
     // never gets here with a two-digit year these would put in the 1900s.
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        QDateTime dt = locale.toDateTime(s, format);
+        // A time the clock skips is read as one past the skip.
+        const QDateTime dt = LocalTime::kept(locale.toDateTime(s, format));
         if (dt.isValid())
             return dt;
         const QDate date = locale.toDate(s, format);
@@ -32,7 +34,7 @@ std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale)
     // numeric date form (the C locale) relies on.
     if (const std::optional<QDateTime> fixed = RecordDate::parse(s))
         return fixed;
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    const QDateTime dt = LocalTime::kept(QDateTime::fromString(s, Qt::ISODate));
     if (dt.isValid())
         return dt;
     const QDate date = QDate::fromString(s, Qt::ISODate);

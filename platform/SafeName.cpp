@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <string>
+
 namespace SafeName {
 
 bool isSafe(const QString &name, int maxLength)
@@ -15,6 +17,67 @@ bool isSafe(const QString &name, int maxLength)
             return false;
     }
     return true;
+}
+
+namespace {
+
+// Letters that the fonts draw as nothing: the Hangul fillers.
+bool isBlankLetter(char32_t c)
+{
+    return c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0;
+}
+
+// Format characters that show a sign of their own: the Arabic and Syriac
+// number and year marks.
+bool isVisibleFormat(char32_t c)
+{
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06dd || c == 0x070f || c == 0x0890 ||
+           c == 0x0891 || c == 0x08e2 || c == 0x110bd || c == 0x110cd;
+}
+
+bool isJoiner(char32_t c)
+{
+    return c == 0x200c || c == 0x200d;
+}
+
+// What a joiner may stand between: letters, their marks, and pictures.
+bool isJoinable(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c) ||
+           QChar::category(c) == QChar::Symbol_Other;
+}
+
+bool isInvisible(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Other_Format:
+        return !isVisibleFormat(c);
+    default:
+        return isBlankLetter(c);
+    }
+}
+
+} // namespace
+
+QString withoutInvisible(const QString &name)
+{
+    const QList<uint> all = name.toUcs4();
+    std::u32string kept;
+    kept.reserve(size_t(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const char32_t c = all[i];
+        // Between two letters a joiner joins or parts them; anywhere else it
+        // only hides.
+        if (isJoiner(c)
+                ? !(i > 0 && i + 1 < all.size() && isJoinable(all[i - 1]) && isJoinable(all[i + 1]))
+                : isInvisible(c))
+            continue;
+        kept.push_back(c);
+    }
+    return QString::fromStdU32String(kept);
 }
 
 QString childPath(const QString &folder, const QString &name)

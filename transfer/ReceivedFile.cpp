@@ -18,6 +18,8 @@
 namespace {
 
 const QString kPartSuffix = QStringLiteral(".velmora-part");
+// The name of a file whose own name shows nothing.
+const QString kOwnName = QStringLiteral("Received file");
 // Names are cut by bytes; this only keeps absurd input from being looked at.
 constexpr int kMaxNameLength = 4096;
 // An extension longer than this is cut with the rest of the name.
@@ -164,6 +166,18 @@ QString ReceivedFile::PlainName(const QString &wireName)
     name = name.mid(cut + 1);
     if (!SafeName::isSafe(name, kMaxNameLength))
         return {};
+    // The user sees the name the file has: nothing in it turns its letters
+    // round or hides among them.
+    name = SafeName::withoutInvisible(name);
+    // A name that shows nothing, or would hide the file in its folder, is
+    // one of ours; what it shows stays as the extension.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) {
+        qsizetype dots = 0;
+        while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
+            ++dots;
+        const QString rest = name.mid(dots);
+        name = kOwnName + (rest.isEmpty() ? QString() : QLatin1Char('.') + rest);
+    }
     name = cutName(name);
     // A finished file must never look like one still arriving.
     if (name.endsWith(kPartSuffix, Qt::CaseInsensitive))

@@ -21,10 +21,14 @@ public:
     // What a file that is still arriving carries behind its name.
     static QString PartSuffix();
 
-    // The name a peer sent, reduced to its last part (split at "/" and "\") and
-    // cut to kMaxNameBytes, its extension kept; "" when that is empty, "." or
-    // "..", or holds control characters. A name ending in the part suffix
-    // gets "_" for its last letter.
+    // The name a peer sent, reduced to its last part (split at "/" and "\"),
+    // without the characters that change how it reads unseen
+    // (SafeName::withoutInvisible), and cut to kMaxNameBytes, its extension
+    // kept; "" when the last part is empty, "." or "..", or holds control
+    // characters. A name that is empty once those characters are gone, or
+    // starts with "." (a hidden file), is "Received file" with what it shows
+    // as the extension: ".bashrc" becomes "Received file.bashrc". A name
+    // ending in the part suffix gets "_" for its last letter.
     static QString PlainName(const QString &wireName);
     // The first name that no file in folder has yet, from name onwards.
     static QString FreeName(const QString &folder, const QString &name);

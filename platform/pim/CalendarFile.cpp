@@ -1,5 +1,6 @@
 #include "platform/pim/CalendarFile.h"
 
+#include "platform/LocalTime.h"
 #include "platform/pim/PimItem.h"
 #include "platform/pim/PimMinutes.h"
 
@@ -98,7 +99,11 @@ icaltimetype dateOf(const QDate &day)
 
 QDateTime fromIcal(const icaltimetype &t)
 {
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+    const QDate day(t.year, t.month, t.day);
+    // A day is its first moment, which is not midnight where midnight is skipped.
+    if (t.is_date)
+        return day.startOfDay();
+    return LocalTime::at(day, QTime(t.hour, t.minute, t.second));
 }
 
 icalproperty *textProperty(icalproperty_kind kind, const QByteArray &value)
@@ -182,7 +187,7 @@ void addAllDay(icalcomponent *c, const QDateTime &start, const QDateTime &end)
 {
     const QDate first = start.date();
     QDate after = end.isValid() ? end.date() : first;
-    if (end.isValid() && end.time() != QTime(0, 0))
+    if (end.isValid() && !LocalTime::isStartOfDay(end))
         after = after.addDays(1);
     if (after <= first)
         after = first.addDays(1);
@@ -301,7 +306,7 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
                 continue; // kept whole as our own below
             // A task's day stands as a date; a time of day it has is kept
             // for our reader as our own below.
-            if (kind != PimItemKind::Task || when.time() == QTime(0, 0))
+            if (kind != PimItemKind::Task || LocalTime::isStartOfDay(when))
                 done.insert(name);
             if (allDay)
                 continue; // written as days above

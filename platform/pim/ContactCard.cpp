@@ -1,5 +1,6 @@
 #include "platform/pim/ContactCard.h"
 
+#include "platform/LocalTime.h"
 #include "platform/pim/PimItem.h"
 
 #include <QDateTime>
@@ -182,7 +183,8 @@ const Names &names()
 QString birthdayText(const QVariant &value)
 {
     const QDateTime when = value.toDateTime();
-    if (when.isValid() && when.time() == QTime(0, 0))
+    // A day alone, also where its midnight is skipped and it starts later.
+    if (LocalTime::isStartOfDay(when))
         return when.date().toString(Qt::ISODate);
     return PimItem::textOf(value);
 }

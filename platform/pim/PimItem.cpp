@@ -1,5 +1,6 @@
 #include "platform/pim/PimItem.h"
 
+#include "platform/LocalTime.h"
 #include "platform/RegionalText.h"
 #include "platform/pim/PimMinutes.h"
 
@@ -151,8 +152,13 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
         }
         return std::nullopt;
     case FieldType::DateTime:
-        if (id == QMetaType::QDateTime && value.toDateTime().isValid())
-            return value;
+        if (id == QMetaType::QDateTime) {
+            // A time the clock skips stands for the one past the skip.
+            const QDateTime when = LocalTime::kept(value.toDateTime());
+            if (when.isValid())
+                return QVariant(when);
+            return std::nullopt;
+        }
         if (id == QMetaType::QDate && value.toDate().isValid())
             return QVariant(value.toDate().startOfDay());
         if (isText) {

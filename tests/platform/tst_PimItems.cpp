@@ -4,6 +4,7 @@
 #include "transfer/records/OutlookItemRecord.h"
 
 #include "support/TestRegistry.h"
+#include "support/TimeZoneForTest.h"
 
 #include <libical/ical.h>
 
@@ -107,11 +108,19 @@ private slots:
     void itemsRoundTripThroughTheirFiles();
     void otherProgramsReadTheStoredItems_data();
     void otherProgramsReadTheStoredItems();
+    void timesTheClocksSkipReachTheFiles_data();
+    void timesTheClocksSkipReachTheFiles();
     void filesWrittenBeforeStillRead();
     void aBatchOfCardsKeepsItsBytes();
     void appointmentTimesStayTogether();
     void mailsLandUnreadInTheMaildir();
     void moveTakesTheItemOutOfItsFolder();
+
+private:
+    // The item of the record, saved by the store: its file holds the lines
+    // other programs read, and our reader gets every value back.
+    void storedItemReads(int kind, const QString &kindText, const QString &text,
+                         const QStringList &has, const QStringList &hasNot);
 };
 
 void tst_PimItems::vcardFoldsEscapesAndReadsBack()
@@ -386,7 +395,12 @@ void tst_PimItems::otherProgramsReadTheStoredItems()
     QFETCH(QString, text);
     QFETCH(QStringList, has);
     QFETCH(QStringList, hasNot);
+    storedItemReads(kind, kindText, text, has, hasNot);
+}
 
+void tst_PimItems::storedItemReads(int kind, const QString &kindText, const QString &text,
+                                   const QStringList &has, const QStringList &hasNot)
+{
     QTemporaryDir dir;
     LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
     const std::optional<PimFolder> folder = store.defaultFolder(PimItemKind(kind));
@@ -627,6 +641,54 @@ void tst_PimItems::aBatchOfCardsKeepsItsBytes()
     // Line by line, so a difference names its line.
     for (qsizetype i = 0; i < written.size(); ++i)
         QCOMPARE(written[i].split('\n'), expected[i].split('\n'));
+}
+
+void tst_PimItems::timesTheClocksSkipReachTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("kindText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("has");    // each is part of one line
+    QTest::addColumn<QStringList>("hasNot"); // part of no line
+    // 02:30 on 30 March 2025 is not on Berlin's clocks: it is 03:30 (01:30 UTC).
+    const QByteArray berlin("Europe/Berlin");
+    const QString skipped = QStringLiteral("2025-03-30T02:30:00");
+    QTest::newRow("appointment")
+        << berlin << int(PimItemKind::Appointment) << "Calendar"
+        << record({{9, skipped}, {27, skipped}, {31, "2025-03-30T02:59:00"}, {32, "Early"}}, 33)
+        << QStringList{"DTSTART:20250330T033000", "DTEND:20250330T035900",
+                       "X-VELMORA-ReplyTime:2025-03-30T03:30:00"}
+        << QStringList{"T0230"};
+    QTest::newRow("journal entry")
+        << berlin << int(PimItemKind::Journal) << "Journal"
+        << record({{10, "15"}, {11, skipped}, {16, "Call"}}, 18)
+        << QStringList{"DTSTART:20250330T033000"} << QStringList{"T0230"};
+    QTest::newRow("task's reminder")
+        << berlin << int(PimItemKind::Task) << "Task"
+        << record({{20, "True"}, {22, skipped}, {28, "Report"}}, 30)
+        << QStringList{"TRIGGER;VALUE=DATE-TIME:20250330T013000Z"} << QStringList{"T0230"};
+    // Havana's clocks skipped midnight on 9 March 2025; the day stays a day.
+    const QByteArray havana("America/Havana");
+    QTest::newRow("birthday") << havana << int(PimItemKind::Contact) << "Contact"
+                              << record({{6, "2025-03-09"}, {41, "Ann Lee"}}, 114)
+                              << QStringList{"BDAY:2025-03-09"} << QStringList{"T01", "T00"};
+    QTest::newRow("task's due day")
+        << havana << int(PimItemKind::Task) << "Task"
+        << record({{10, "2025-03-09"}, {28, "Report"}}, 30)
+        << QStringList{"DUE;VALUE=DATE:20250309"} << QStringList{"DueDate", "T01", "T00"};
+}
+
+void tst_PimItems::timesTheClocksSkipReachTheFiles()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, kind);
+    QFETCH(QString, kindText);
+    QFETCH(QString, text);
+    QFETCH(QStringList, has);
+    QFETCH(QStringList, hasNot);
+    const TimeZoneForTest inZone(zone);
+    storedItemReads(kind, kindText, text, has, hasNot);
 }
 
 void tst_PimItems::filesWrittenBeforeStillRead()

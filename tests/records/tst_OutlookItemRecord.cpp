@@ -7,6 +7,7 @@
 #include "platform/pim/PimItem.h"
 
 #include "support/TestRegistry.h"
+#include "support/TimeZoneForTest.h"
 
 #include <QtTest>
 
@@ -53,6 +54,8 @@ private slots:
     void contactDatesAndBooleansFollowTheRegionalSettings();
     void datesFollowTheReceiversRegionalSettings_data();
     void datesFollowTheReceiversRegionalSettings();
+    void timesTheClocksSkipMoveOnBySkip_data();
+    void timesTheClocksSkipMoveOnBySkip();
     void writtenRecordsReadBackTheSame_data();
     void writtenRecordsReadBackTheSame();
 };
@@ -304,6 +307,30 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
         << "25. 3. 4. \uc624\ud6c4 9:30" << at(2025, 3, 4, 21, 30);
     QTest::newRow("sv_SE") << "sv_SE"
                            << "2025-03-04 09:30" << at(2025, 3, 4, 9, 30);
+    // Markers written with and without their dots, in either case.
+    const QString march3 = QStringLiteral("3/4/2025 2:05");
+    for (const auto &[name, marker, hour] :
+         {std::tuple{"el_GR afternoon, no dots", "\u03bc\u03bc", 14},
+          {"el_GR morning, no dots", "\u03c0\u03bc", 2},
+          {"el_GR afternoon, capitals", "\u039c\u039c", 14},
+          {"el_GR morning, dotted", "\u03c0.\u03bc.", 2},
+          {"el_GR afternoon, dotted", "\u03bc.\u03bc.", 14},
+          {"el_GR afternoon, dotted capitals", "\u039c.\u039c.", 14}}) {
+        QTest::newRow(name) << "el_GR" << march3 + ":00 " + QString::fromUtf8(marker)
+                            << at(2025, 4, 3, hour, 5);
+    }
+    QTest::newRow("el_GR 24 hours") << "el_GR"
+                                    << "3/4/2025 14:05:00" << at(2025, 4, 3, 14, 5);
+    QTest::newRow("el_GR half past twelve, no dots")
+        << "el_GR" << QStringLiteral("3/4/2025 12:30 \u03c0\u03bc") << at(2025, 4, 3, 0, 30);
+    QTest::newRow("es_ES dotted with a blank") << "es_ES"
+                                               << "3/4/2025 2:05 p. m." << at(2025, 4, 3, 14, 5);
+    QTest::newRow("es_ES no dots") << "es_ES"
+                                   << "3/4/2025 2:05 pm" << at(2025, 4, 3, 14, 5);
+    QTest::newRow("en_US dotted") << "en_US"
+                                  << "4/3/2025 2:05 p.m." << at(2025, 4, 3, 14, 5);
+    QTest::newRow("el_GR a word that is no marker") << "el_GR"
+                                                    << "3/4/2025 2:05 \u03bc\u03c0" << QDateTime();
     // The forms our writers use read alike everywhere.
     QTest::newRow("ISO in en_GB") << "en_GB"
                                   << "2025-04-03T09:30:00" << at(2025, 4, 3, 9, 30);
@@ -333,6 +360,67 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings()
     QFETCH(QDateTime, expected);
     const std::optional<QDateTime> got = RegionalText::toDateTime(text, QLocale(locale));
     QCOMPARE(got.value_or(QDateTime()), expected);
+}
+
+void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time"); // on the local clock
+    // In Berlin the clocks went from 02:00 to 03:00 on 30 March 2025.
+    const QDate spring(2025, 3, 30);
+    const QTime half3(3, 30);
+    for (const auto &[locale, text] : {std::pair{"C", "2025-03-30T02:30:00"},
+                                       {"C", "2025-03-30 02:30"},
+                                       {"C", "03/30/2025 02:30:00 AM"},
+                                       {"C", "30.03.2025 02:30:00"},
+                                       {"en_US", "3/30/2025 2:30 AM"},
+                                       {"en_GB", "30/03/2025 02:30"},
+                                       {"de_DE", "30.03.2025 02:30:00"},
+                                       {"fi_FI", "30.3.2025 2.30"},
+                                       {"ja_JP", "2025/03/30 2:30"},
+                                       {"el_GR", "30/3/2025 2:30:00 \u03c0\u03bc"},
+                                       {"ko_KR", "25. 3. 30. \uc624\uc804 2:30"}}) {
+        QTest::addRow("Berlin, %s %s", locale, text)
+            << QByteArray("Europe/Berlin") << QString::fromLatin1(locale) << QString::fromUtf8(text)
+            << spring << half3;
+    }
+    QTest::newRow("Berlin, the first minute skipped")
+        << QByteArray("Europe/Berlin") << "C"
+        << "2025-03-30T02:00:00" << spring << QTime(3, 0);
+    QTest::newRow("Berlin, the hour after the skip is as it was")
+        << QByteArray("Europe/Berlin") << "C"
+        << "2025-03-30T03:00:00" << spring << QTime(3, 0);
+    // In Havana the clocks went from midnight to 01:00 on 9 March 2025: the
+    // day begins at 01:00.
+    const QDate havana(2025, 3, 9);
+    QTest::newRow("Havana, a date") << QByteArray("America/Havana") << "C"
+                                    << "2025-03-09" << havana << QTime(1, 0);
+    QTest::newRow("Havana, its midnight") << QByteArray("America/Havana") << "C"
+                                          << "2025-03-09T00:00:00" << havana << QTime(1, 0);
+    QTest::newRow("Havana, a regional date") << QByteArray("America/Havana") << "en_US"
+                                             << "3/9/2025" << havana << QTime(1, 0);
+    QTest::newRow("Havana, half past twelve") << QByteArray("America/Havana") << "es_ES"
+                                              << "9/3/2025 0:30" << havana << QTime(1, 30);
+}
+
+void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    const TimeZoneForTest inZone(zone);
+    const std::optional<QDateTime> got = RegionalText::toDateTime(text, QLocale(locale));
+    QVERIFY(got);
+    QVERIFY(got->isValid());
+    QCOMPARE(got->date(), date);
+    QCOMPARE(got->time(), time);
+    // What is kept of it reads back as the same moment.
+    QCOMPARE(RegionalText::toDateTime(RegionalText::fromDateTime(*got)), got);
 }
 
 void tst_OutlookItemRecord::writtenRecordsReadBackTheSame_data()
