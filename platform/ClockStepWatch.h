@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
+struct itimerspec;
 
 // Tells when the computer's clock is set (by hand, by time synchronisation)
 // or jumps on waking from sleep. Timers count time that passes, not the time
@@ -15,7 +18,20 @@ class ClockStepWatch : public QObject
 {
     Q_OBJECT
 public:
+    // The calls the watch makes on that timer: the system's own
+    // (timerfd_create, timerfd_settime, read), or a stand-in whose clock a
+    // test sets, since setting the computer's clock is no test's business.
+    // create hands over a descriptor the watch closes.
+    struct TimerCalls
+    {
+        std::function<int(int clockId, int flags)> create;
+        std::function<int(int fd, int flags, const itimerspec &value)> settime;
+        std::function<long(int fd, void *buffer, unsigned long size)> read;
+    };
+    static TimerCalls systemCalls();
+
     explicit ClockStepWatch(QObject *parent = nullptr);
+    explicit ClockStepWatch(TimerCalls calls, QObject *parent = nullptr);
     ~ClockStepWatch() override;
 
 signals:
@@ -25,6 +41,7 @@ private:
     void arm();
     void readable();
 
+    TimerCalls mCalls;
     int mFd = -1;
     QSocketNotifier *mNotifier = nullptr;
 };

@@ -76,6 +76,8 @@ private slots:
     void lastCardOfEachUserMatchesTheTree_data();
     void lastCardOfEachUserMatchesTheTree();
     void greetingStormsStartOnlyAFewCards();
+    void aCardStillUpHoldsTheNext_data();
+    void aCardStillUpHoldsTheNext();
     void greetingsOnlyForNews();
 
 private:
@@ -100,9 +102,10 @@ private:
     static MessageRecord announcement(const QString &command, int n);
     // Plays a script of log-ins and log-outs ("4200 LGN Carol": Carol logs in
     // 4.2 s on; "0 QUT #500": users 0 to 499 log out) on the copy's clock, with
-    // each pop-up on screen for three seconds, until endMs. The cards started,
+    // each pop-up on screen for onScreenMs, until endMs. The cards started,
     // as "seconds command-line", and the sounds played ("in", "out").
-    QStringList playGreetings(const QStringList &script, int endMs, QStringList *sounds = nullptr);
+    QStringList playGreetings(const QStringList &script, int endMs, QStringList *sounds = nullptr,
+                              int onScreenMs = 3000);
 
     std::unique_ptr<TestCopy> mA;
     std::unique_ptr<RecordSink> mPeer;
@@ -765,13 +768,13 @@ QStringList carolBehindFourCards(bool lastIn, int steps)
 
 } // namespace
 
-QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, QStringList *sounds)
+QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, QStringList *sounds,
+                                          int onScreenMs)
 {
     allowGreetings();
     AppContext &ctx = mA->ctx();
     RecordingLauncher &launcher = mA->launcher();
     constexpr int kStepMs = 50;
-    constexpr int kOnScreenMs = 3000;
     QHash<QString, int> named;
     const auto record = [&](const QString &command, const QString &who, int n) {
         if (!who.startsWith('#')) {
@@ -802,8 +805,8 @@ QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, 
                 dispatch(r, r.f2);
             }
         }
-        // What Shimra does: each card goes after three seconds.
-        while (!onScreenSince.isEmpty() && t - onScreenSince.first() >= kOnScreenMs) {
+        // What Shimra does: each card goes after its time on screen.
+        while (!onScreenSince.isEmpty() && t - onScreenSince.first() >= onScreenMs) {
             onScreenSince.removeFirst();
             launcher.endWatched();
         }
@@ -965,6 +968,28 @@ void tst_Dispatcher::greetingStormsStartOnlyAFewCards()
     // did last.
     QCOMPARE(named, 800);
     QCOMPARE(mA->ctx().Greetings->heldCards(), 0);
+}
+
+void tst_Dispatcher::aCardStillUpHoldsTheNext_data()
+{
+    QTest::addColumn<int>("onScreenMs");
+    QTest::addColumn<QStringList>("cards");
+    const QString user = "Velmo<DE>User<DE>";
+    // A pop-up slow to go (a busy desktop) is still the only one on screen:
+    // the next starts when it has gone, however long past the ten seconds.
+    QTest::newRow("up for 12 s") << 12000
+                                 << QStringList{"0.00 " + user + "Bob<DE>logged in.",
+                                                "12.00 " + user + "Carol<DE>logged in."};
+    QTest::newRow("up for 25 s") << 25000
+                                 << QStringList{"0.00 " + user + "Bob<DE>logged in.",
+                                                "25.00 " + user + "Carol<DE>logged in."};
+}
+
+void tst_Dispatcher::aCardStillUpHoldsTheNext()
+{
+    QFETCH(int, onScreenMs);
+    QFETCH(QStringList, cards);
+    QCOMPARE(playGreetings({"0 LGN Bob", "4200 LGN Carol"}, 30000, nullptr, onScreenMs), cards);
 }
 
 void tst_Dispatcher::greetingsOnlyForNews()

@@ -53,6 +53,7 @@ private slots:
     void unknownRecipientIsQueuedOnlyWhenConfirmed();
     void editMenuLeavesOutConversationItems();
     void queuedMessageAndFilesReachTheUserWhenHeComesOnLine();
+    void laterMessageKeepsTheAddressOfWhatWaits();
     void heldDayLogHoldsNeitherTheSendNorTheEntry();
     void onLineMessageGoesOutAsChatText();
     void fileThatCannotBeCopiedIsLeftOut();
@@ -408,6 +409,40 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     for (const ScriptedPrompt::Shown &shown : alice.copy->prompt().shown())
         QVERIFY2(!shown.question, qPrintable(shown.text));
     bob.ctx().startForm->Form_Unload();
+}
+
+// What waits for Bob goes to him unasked only at the address he was known at
+// when it was queued. A later message, queued after the list moved him, must
+// not take the earlier ones there with it.
+void tst_InstantMessage::laterMessageKeepsTheAddressOfWhatWaits()
+{
+    TransferTestCopy alice(2, "alice");
+    QVERIFY(alice.started);
+    const auto knowBobAt = [&](int host) {
+        LastUserEntry bob{"MALE", "bob smith", "Sales"};
+        bob.noted.address = TestNetwork::address(host);
+        alice.ctx().lvwLastUsers.set("BOB@PC3", bob);
+    };
+    const auto queue = [&](const QString &text) {
+        QPointer<frmInstantMessage> w = openFor(alice.ctx(), "bob@pc3");
+        if (!w)
+            return false;
+        w->rtfmesSend->setText(text);
+        w->cmdSend_Click();
+        return QTest::qWaitFor([&] { return !w; }, 5000);
+    };
+    const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
+    knowBobAt(3);
+    QVERIFY(queue("first"));
+    QCOMPARE(OfflineQueue::QueuedAddress(folder), TestNetwork::address(3));
+    knowBobAt(5);
+    QVERIFY(queue("second"));
+    QCOMPARE(OfflineQueue::QueuedAddress(folder), TestNetwork::address(3));
+    QCOMPARE(readQueue(folder).count("Posted Date"), 2);
+    // Once nothing waits, the next message goes where he is known now.
+    QVERIFY(QFile::remove(folder + '/' + OfflineQueue::kMessageFile));
+    QVERIFY(queue("third"));
+    QCOMPARE(OfflineQueue::QueuedAddress(folder), TestNetwork::address(5));
 }
 
 void tst_InstantMessage::onLineMessageGoesOutAsChatText()

@@ -45,15 +45,20 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     voice.closeEnd(1);
 
     // The test microphone hands out sound in real time from the moment it is
-    // opened: two seconds of sound (ten chunks) take two seconds and the
-    // little while recording takes to start (a tenth of a second), not more.
+    // opened (see tests/support/pulse-null): two seconds of sound (ten
+    // chunks) take two seconds and the little while recording takes to start
+    // (a tenth of a second, and a little more to open the microphone), and
+    // not half a second more, even on a busy machine (2.17 to 2.25 s measured
+    // with every processor busy).
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(engine->call("CALL StartRecording"), kOk);
     QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 10 * 325, 10000);
     const qint64 took = clock.elapsed();
     QCOMPARE(engine->call("CALL StopRecording"), kOk);
-    QVERIFY2(took < 3500, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    // Less than two seconds: the microphone is not real time, and this bound
+    // would not see a late start.
+    QVERIFY2(took >= 1950 && took < 2600, qPrintable(QStringLiteral("%1 ms").arg(took)));
     QVERIFY(voice.drain());
     // The last chunk went out whole, filled with silence.
     QCOMPARE(voice.got.size() % 325, 0);

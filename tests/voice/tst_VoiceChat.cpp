@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTcpSocket>
 #include <QtTest>
@@ -139,11 +140,21 @@ void tst_VoiceChat::inviteAcceptTalkAndClose()
     QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
 
     // Hands-free: Alice's microphone plays at Bob's; Speak waits meanwhile.
+    // The test microphones are real time, so the first chunk (0.2 s of sound)
+    // is at Bob's output within a second of the press: the engine's start,
+    // the chunk's own length, and its way (0.41 to 0.53 s measured, also
+    // with every processor busy).
+    QElapsedTimer pressed;
+    pressed.start();
     alice->voiceTool_Click(8);
     QCOMPARE(alice->toolTag(8), QStringLiteral("On"));
     QVERIFY(!alice->imgChatTools[9]->isEnabled());
-    if (haveSound())
+    if (haveSound()) {
+        QTRY_VERIFY_WITH_TIMEOUT(mB->ctx().WaveStream->chunksPlayed() >= 1, 10000);
+        const qint64 toEar = pressed.elapsed();
+        QVERIFY2(toEar < 1000, qPrintable(QStringLiteral("%1 ms from press to ear").arg(toEar)));
         QTRY_VERIFY_WITH_TIMEOUT(mB->ctx().WaveStream->chunksPlayed() >= 5, 10000);
+    }
     alice->voiceTool_Click(8);
     QCOMPARE(alice->toolTag(8), QStringLiteral("Off"));
     QVERIFY(alice->imgChatTools[9]->isEnabled());
