@@ -34,6 +34,14 @@ void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QSt
         return;
     }
     // Another program may hold the day's file, and it may be large: the
-    // entry is written by the queue's own thread, in the order of closing.
-    ctx.fileWrites().append(path, ChatLogFile::EntryRtf(label, richText, when), failed);
+    // entry is made and written by the queue's own thread, in the order of
+    // closing. Making it reads and writes the whole conversation again,
+    // pictures and all, which the window does not wait for either.
+    ctx.fileWrites().append(
+        path,
+        [path, label, richText, when] {
+            return QList<UserFile::Planned>{
+                {path, ChatLogFile::EntryRtf(label, richText, when), {}}};
+        },
+        failed);
 }
