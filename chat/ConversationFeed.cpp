@@ -1,10 +1,12 @@
 #include "chat/ConversationFeed.h"
 
+#include "chat/ConversationLog.h"
 #include "chat/ConversationText.h"
 #include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
+#include "platform/Clock.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QElapsedTimer>
@@ -25,13 +27,13 @@ constexpr qint64 kBacklogSliceMs = 20;
 
 } // namespace
 
-ConversationFeed::ConversationFeed(AppContext &ctx, RichTextBox &conversation, Window &window,
-                                   QWidget *parent)
+ConversationFeed::ConversationFeed(AppContext &ctx, RichTextBox &conversation,
+                                   const RichTextBox &scratch, Window &window, QWidget *parent)
     : QObject(parent)
     , mCtx(ctx)
     , mConversation(conversation)
+    , mScratch(scratch)
     , mWindow(window)
-    , mParent(parent)
 {
     mTimer.setSingleShot(true);
     mTimer.setInterval(0);
@@ -115,27 +117,23 @@ void ConversationFeed::retire(const ConversationBacklog::Message &message)
     // goes to the log behind everything shown before it.
     if (!mWindow.logsConversation())
         return;
-    if (!mRetired) {
-        mRetired = new RichTextBox(mParent);
-        mRetired->hide();
-        mRetired->setLineWrapMode(QTextEdit::NoWrap);
-    }
     // The newer messages alone fill the box: what it shows now would be
     // trimmed anyway, and goes to the log first.
-    if (mRetired->document()->isEmpty()) {
+    if (mUnshown.isEmpty()) {
         if (!mConversation.Text().isEmpty())
             mWindow.logConversation(mConversation.TextRTF().toLatin1());
         mConversation.clear();
     }
-    mWindow.composeMessage(*mRetired, message);
-    if (mRetired->document()->characterCount() > ConversationBacklog::kMaxCharacters)
-        logRetired();
+    mUnshown.add(message, mCtx.clock().now(), mWindow.conversationLogLabel());
 }
 
 void ConversationFeed::logRetired()
 {
-    if (!mRetired || mRetired->document()->isEmpty())
+    if (mUnshown.isEmpty())
         return;
-    mWindow.logConversation(mRetired->TextRTF().toLatin1());
-    mRetired->clear();
+    const UnshownMessages::Layout layout{mWindow.headerPoints(), mScratch.document()->defaultFont(),
+                                         mConversation.document()->defaultFont()};
+    WriteConversationLog(mCtx,
+                         mUnshown.take(layout, mCtx.clock().now(), mWindow.conversationLogLabel()),
+                         QStringLiteral("Write to log failed : "));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat/UnshownMessages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,3 +18,6 @@ void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString
 // The same for a conversation, or the part of one, already taken as rich text.
 void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
                           const QString &failureText);
+// Entries made on the file writer's thread, each with its day file in the
+// log folder of the options (UnshownMessages).
+void WriteConversationLog(AppContext &ctx, UnshownMessages::Make make, const QString &failureText);
