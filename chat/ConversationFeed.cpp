@@ -21,9 +21,10 @@ constexpr int kBacklogMostWaitMs = 500;
 // trimming (and logging what it removes) comes once per many messages.
 constexpr qsizetype kBacklogKeptCharacters = ConversationBacklog::kMaxCharacters / 4 * 3;
 // A flood's backlog goes into the box a slice at a time, each slice about
-// this long, so the window keeps answering (a key, a repaint, the next
-// record) while hundreds of messages are shown.
-constexpr qint64 kBacklogSliceMs = 20;
+// this long with its layout, so the window keeps answering (a key, a repaint,
+// the next record) while hundreds of messages are shown, also on a busy
+// machine that lets it run a part of the time only.
+constexpr qint64 kBacklogSliceMs = 10;
 
 } // namespace
 
@@ -95,13 +96,21 @@ void ConversationFeed::showMessages(qint64 budgetMs)
     {
         const ScrollBarReserve reserve(mConversation, mBacklog.characters(),
                                        int(mBacklog.count()) * 2);
-        // One edit: the box lays the slice out once.
+        // One edit: the box lays the slice out once, at its end; the slice
+        // counts that layout in, as the last one took it a message.
         QTextCursor edit(mConversation.document());
         edit.beginEditBlock();
-        do
+        qint64 messages = 0;
+        do {
             mWindow.composeMessage(mConversation, mBacklog.takeFirst());
-        while (!mBacklog.isEmpty() && (budgetMs < 0 || spent.elapsed() < budgetMs));
+            ++messages;
+        } while (!mBacklog.isEmpty() &&
+                 (budgetMs < 0 ||
+                  spent.nsecsElapsed() + messages * mLayoutNsPerMessage < budgetMs * 1000000));
+        const qint64 composed = spent.nsecsElapsed();
         edit.endEditBlock();
+        const qint64 laidOut = (spent.nsecsElapsed() - composed) / messages;
+        mLayoutNsPerMessage = (mLayoutNsPerMessage + laidOut) / 2;
     }
     const QString removed =
         ConversationText::TrimOldest(mConversation, int(ConversationBacklog::kMaxCharacters),
@@ -120,7 +129,7 @@ void ConversationFeed::retire(const ConversationBacklog::Message &message)
     // The newer messages alone fill the box: what it shows now would be
     // trimmed anyway, and goes to the log first.
     if (mUnshown.isEmpty()) {
-        if (!mConversation.Text().isEmpty())
+        if (!mConversation.document()->isEmpty())
             mWindow.logConversation(mConversation.TextRTF().toLatin1());
         mConversation.clear();
     }

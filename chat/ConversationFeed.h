@@ -78,4 +78,6 @@ private:
     QTimer mTimer;
     // Messages that left the backlog unshown, gathered for the log.
     UnshownMessages mUnshown;
+    // What laying a message of a slice out took the box of late.
+    qint64 mLayoutNsPerMessage = 0;
 };
