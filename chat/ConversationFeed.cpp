@@ -88,11 +88,11 @@ void ConversationFeed::showAll()
 
 void ConversationFeed::showMessages(qint64 budgetMs)
 {
+    QElapsedTimer spent;
+    spent.start();
     logRetired();
     if (mBacklog.isEmpty())
         return;
-    QElapsedTimer spent;
-    spent.start();
     {
         const ScrollBarReserve reserve(mConversation, mBacklog.characters(),
                                        int(mBacklog.count()) * 2);
@@ -127,17 +127,25 @@ void ConversationFeed::retire(const ConversationBacklog::Message &message)
     if (!mWindow.logsConversation())
         return;
     // The newer messages alone fill the box: what it shows now would be
-    // trimmed anyway, and goes to the log first.
-    if (mUnshown.isEmpty()) {
-        if (!mConversation.document()->isEmpty())
-            mWindow.logConversation(mConversation.TextRTF().toLatin1());
-        mConversation.clear();
-    }
-    mUnshown.add(message, mCtx.clock().now(), mWindow.conversationLogLabel());
+    // trimmed anyway, and goes to the log first, as of now. It is taken out
+    // with the next slice, whose time it counts in, rather than here among
+    // the records still to be read.
+    const QDateTime now = mCtx.clock().now();
+    const QString label = mWindow.conversationLogLabel();
+    if (mUnshown.isEmpty() && !mBoxGoesFirst)
+        mBoxGoesFirst = BoxEntry{now, label};
+    mUnshown.add(message, now, label);
 }
 
 void ConversationFeed::logRetired()
 {
+    if (mBoxGoesFirst) {
+        if (!mConversation.document()->isEmpty())
+            WriteConversationLog(mCtx, mConversation.TextRTF().toLatin1(), mBoxGoesFirst->label,
+                                 QStringLiteral("Write to log failed : "), mBoxGoesFirst->when);
+        mConversation.clear();
+        mBoxGoesFirst.reset();
+    }
     if (mUnshown.isEmpty())
         return;
     const UnshownMessages::Layout layout{mWindow.headerPoints(), mScratch.document()->defaultFont(),

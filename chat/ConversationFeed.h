@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class AppContext;
 class QWidget;
 class RichTextBox;
@@ -78,6 +80,14 @@ private:
     QTimer mTimer;
     // Messages that left the backlog unshown, gathered for the log.
     UnshownMessages mUnshown;
+    // What the box shows goes to the log before them: when, and under which
+    // label.
+    struct BoxEntry
+    {
+        QDateTime when;
+        QString label;
+    };
+    std::optional<BoxEntry> mBoxGoesFirst;
     // What laying a message of a slice out took the box of late.
     qint64 mLayoutNsPerMessage = 0;
 };

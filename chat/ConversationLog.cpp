@@ -29,11 +29,12 @@ std::function<void(const QString &)> failureTeller(AppContext &ctx, const QStrin
 } // namespace
 
 void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
-                          const QString &failureText)
+                          const QString &failureText, QDateTime when)
 {
     if (richText.isEmpty())
         return;
-    const QDateTime when = ctx.clock().now();
+    if (!when.isValid())
+        when = ctx.clock().now();
     WriteConversationLog(
         ctx,
         [label, richText, when](const QString &folder) {
