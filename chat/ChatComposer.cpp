@@ -129,6 +129,11 @@ void ChatComposer::ShowPeerMessage(RichTextBox &scratch, RichTextBox &box, const
     ConversationText::InsertIndented(scratch, box, kBodyIndent);
 }
 
+QColor ChatComposer::PeerHeaderColour()
+{
+    return kPeerHeader;
+}
+
 void ChatComposer::Send()
 {
     if (TooLong(mCtx, mSend, mRules.sendTitle))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -111,6 +112,8 @@ public:
     // through our own RTF reader only, indented as every message body.
     static void ShowPeerMessage(RichTextBox &scratch, RichTextBox &box, const QString &header,
                                 const QString &richText, double headerPoints);
+    // The colour of a peer's header.
+    static QColor PeerHeaderColour();
     // Opens or closes the emoticon picker over tool, offset pixels right of it.
     void ToggleEmoticons(QLabel *tool, QWidget *bar, int offset = 0);
     // The preset menu below tool; a menu still up from before closes.

@@ -1,10 +1,12 @@
 #include "chat/ConversationFeed.h"
 
+#include "chat/ConversationLog.h"
 #include "chat/ConversationText.h"
 #include "chat/ScrollBarReserve.h"
 #include "core/AppContext.h"
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
+#include "platform/Clock.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include <QElapsedTimer>
@@ -19,19 +21,20 @@ constexpr int kBacklogMostWaitMs = 500;
 // trimming (and logging what it removes) comes once per many messages.
 constexpr qsizetype kBacklogKeptCharacters = ConversationBacklog::kMaxCharacters / 4 * 3;
 // A flood's backlog goes into the box a slice at a time, each slice about
-// this long, so the window keeps answering (a key, a repaint, the next
-// record) while hundreds of messages are shown.
-constexpr qint64 kBacklogSliceMs = 20;
+// this long with its layout, so the window keeps answering (a key, a repaint,
+// the next record) while hundreds of messages are shown, also on a busy
+// machine that lets it run a part of the time only.
+constexpr qint64 kBacklogSliceMs = 10;
 
 } // namespace
 
-ConversationFeed::ConversationFeed(AppContext &ctx, RichTextBox &conversation, Window &window,
-                                   QWidget *parent)
+ConversationFeed::ConversationFeed(AppContext &ctx, RichTextBox &conversation,
+                                   const RichTextBox &scratch, Window &window, QWidget *parent)
     : QObject(parent)
     , mCtx(ctx)
     , mConversation(conversation)
+    , mScratch(scratch)
     , mWindow(window)
-    , mParent(parent)
 {
     mTimer.setSingleShot(true);
     mTimer.setInterval(0);
@@ -85,21 +88,29 @@ void ConversationFeed::showAll()
 
 void ConversationFeed::showMessages(qint64 budgetMs)
 {
+    QElapsedTimer spent;
+    spent.start();
     logRetired();
     if (mBacklog.isEmpty())
         return;
-    QElapsedTimer spent;
-    spent.start();
     {
         const ScrollBarReserve reserve(mConversation, mBacklog.characters(),
                                        int(mBacklog.count()) * 2);
-        // One edit: the box lays the slice out once.
+        // One edit: the box lays the slice out once, at its end; the slice
+        // counts that layout in, as the last one took it a message.
         QTextCursor edit(mConversation.document());
         edit.beginEditBlock();
-        do
+        qint64 messages = 0;
+        do {
             mWindow.composeMessage(mConversation, mBacklog.takeFirst());
-        while (!mBacklog.isEmpty() && (budgetMs < 0 || spent.elapsed() < budgetMs));
+            ++messages;
+        } while (!mBacklog.isEmpty() &&
+                 (budgetMs < 0 ||
+                  spent.nsecsElapsed() + messages * mLayoutNsPerMessage < budgetMs * 1000000));
+        const qint64 composed = spent.nsecsElapsed();
         edit.endEditBlock();
+        const qint64 laidOut = (spent.nsecsElapsed() - composed) / messages;
+        mLayoutNsPerMessage = (mLayoutNsPerMessage + laidOut) / 2;
     }
     const QString removed =
         ConversationText::TrimOldest(mConversation, int(ConversationBacklog::kMaxCharacters),
@@ -115,27 +126,31 @@ void ConversationFeed::retire(const ConversationBacklog::Message &message)
     // goes to the log behind everything shown before it.
     if (!mWindow.logsConversation())
         return;
-    if (!mRetired) {
-        mRetired = new RichTextBox(mParent);
-        mRetired->hide();
-        mRetired->setLineWrapMode(QTextEdit::NoWrap);
-    }
     // The newer messages alone fill the box: what it shows now would be
-    // trimmed anyway, and goes to the log first.
-    if (mRetired->document()->isEmpty()) {
-        if (!mConversation.Text().isEmpty())
-            mWindow.logConversation(mConversation.TextRTF().toLatin1());
-        mConversation.clear();
-    }
-    mWindow.composeMessage(*mRetired, message);
-    if (mRetired->document()->characterCount() > ConversationBacklog::kMaxCharacters)
-        logRetired();
+    // trimmed anyway, and goes to the log first, as of now. It is taken out
+    // with the next slice, whose time it counts in, rather than here among
+    // the records still to be read.
+    const QDateTime now = mCtx.clock().now();
+    const QString label = mWindow.conversationLogLabel();
+    if (mUnshown.isEmpty() && !mBoxGoesFirst)
+        mBoxGoesFirst = BoxEntry{now, label};
+    mUnshown.add(message, now, label);
 }
 
 void ConversationFeed::logRetired()
 {
-    if (!mRetired || mRetired->document()->isEmpty())
+    if (mBoxGoesFirst) {
+        if (!mConversation.document()->isEmpty())
+            WriteConversationLog(mCtx, mConversation.TextRTF().toLatin1(), mBoxGoesFirst->label,
+                                 QStringLiteral("Write to log failed : "), mBoxGoesFirst->when);
+        mConversation.clear();
+        mBoxGoesFirst.reset();
+    }
+    if (mUnshown.isEmpty())
         return;
-    mWindow.logConversation(mRetired->TextRTF().toLatin1());
-    mRetired->clear();
+    const UnshownMessages::Layout layout{mWindow.headerPoints(), mScratch.document()->defaultFont(),
+                                         mConversation.document()->defaultFont()};
+    WriteConversationLog(mCtx,
+                         mUnshown.take(layout, mCtx.clock().now(), mWindow.conversationLogLabel()),
+                         QStringLiteral("Write to log failed : "));
 }

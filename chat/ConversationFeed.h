@@ -1,11 +1,13 @@
 #pragma once
 
 #include "chat/ConversationBacklog.h"
+#include "chat/UnshownMessages.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 class AppContext;
 class QWidget;
@@ -20,7 +22,9 @@ class RichTextBox;
 // (a key, a repaint, the next record) while a flood is shown. The box keeps
 // at most ConversationBacklog::kMaxCharacters: what leaves it, and what the
 // backlog could not hold, goes to the day's log in order when the window
-// logs its conversation.
+// logs its conversation. What the backlog could not hold is laid out for the
+// log on the file writer's thread (UnshownMessages), so a flood costs the
+// window's thread no more with the log on than with it off.
 class ConversationFeed : public QObject
 {
     Q_OBJECT
@@ -30,21 +34,25 @@ public:
     class Window
     {
     public:
-        // message at the end of box (the conversation box, or the hidden box
-        // that gathers what goes to the log unshown).
+        // message at the end of the conversation box, as ChatComposer's
+        // ShowPeerMessage puts it there with headerPoints() for its header.
         virtual void composeMessage(RichTextBox &box,
                                     const ConversationBacklog::Message &message) = 0;
+        virtual double headerPoints() const = 0;
         // Whether what leaves the box is kept in the day's log.
         virtual bool logsConversation() const = 0;
         // Appends a part of the conversation, as rich text, to the day's log.
         virtual void logConversation(const QByteArray &richText) = 0;
+        // The label line of the window's log entries, as it reads now.
+        virtual QString conversationLogLabel() = 0;
 
     protected:
         ~Window() = default;
     };
 
-    // conversation and the hidden box of the log are children of parent.
-    ConversationFeed(AppContext &ctx, RichTextBox &conversation, Window &window, QWidget *parent);
+    // scratch is the box composeMessage composes in.
+    ConversationFeed(AppContext &ctx, RichTextBox &conversation, const RichTextBox &scratch,
+                     Window &window, QWidget *parent);
 
     // A received message: shown at once when no records wait, else with the
     // next slice.
@@ -66,10 +74,20 @@ private:
 
     AppContext &mCtx;
     RichTextBox &mConversation;
+    const RichTextBox &mScratch;
     Window &mWindow;
-    QWidget *mParent;
     ConversationBacklog mBacklog;
     QTimer mTimer;
     // Messages that left the backlog unshown, gathered for the log.
-    QPointer<RichTextBox> mRetired;
+    UnshownMessages mUnshown;
+    // What the box shows goes to the log before them: when, and under which
+    // label.
+    struct BoxEntry
+    {
+        QDateTime when;
+        QString label;
+    };
+    std::optional<BoxEntry> mBoxGoesFirst;
+    // What laying a message of a slice out took the box of late.
+    qint64 mLayoutNsPerMessage = 0;
 };

@@ -15,25 +15,50 @@ void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString
     WriteConversationLog(ctx, box.TextRTF().toLatin1(), label, failureText);
 }
 
-void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
-                          const QString &failureText)
+namespace {
+
+std::function<void(const QString &)> failureTeller(AppContext &ctx, const QString &failureText)
 {
-    if (richText.isEmpty())
-        return;
-    const QString folder = ctx.UserOpt ? UserOptForm(ctx).txtLogPath.Text : QString();
-    const QDateTime when = ctx.clock().now();
     PromptService &prompt = ctx.prompt();
-    const auto failed = [&prompt, failureText](const QString &error) {
+    return [&prompt, failureText](const QString &error) {
         prompt.notify(failureText + error, QStringLiteral("Velmora"),
                       PromptService::Icon::Information);
     };
+}
+
+} // namespace
+
+void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
+                          const QString &failureText, QDateTime when)
+{
+    if (richText.isEmpty())
+        return;
+    if (!when.isValid())
+        when = ctx.clock().now();
+    WriteConversationLog(
+        ctx,
+        [label, richText, when](const QString &folder) {
+            return QList<UserFile::Planned>{{ChatLogFile::DayFile(folder, when.date()),
+                                             ChatLogFile::EntryRtf(label, richText, when),
+                                             {}}};
+        },
+        failureText);
+}
+
+void WriteConversationLog(AppContext &ctx, UnshownMessages::Make make, const QString &failureText)
+{
+    const QString folder = ctx.UserOpt ? UserOptForm(ctx).txtLogPath.Text : QString();
+    const auto failed = failureTeller(ctx, failureText);
     QString error;
-    const QString path = ChatLogFile::DayFile(folder, when.date(), &error);
+    const QString path = ChatLogFile::DayFile(folder, ctx.clock().now().date(), &error);
     if (path.isEmpty()) {
         failed(error);
         return;
     }
     // Another program may hold the day's file, and it may be large: the
-    // entry is written by the queue's own thread, in the order of closing.
-    ctx.fileWrites().append(path, ChatLogFile::EntryRtf(label, richText, when), failed);
+    // entries are made and written by the queue's own thread, in the order of
+    // closing. Making one reads and writes the conversation again, pictures
+    // and all, which the window does not wait for either.
+    ctx.fileWrites().append(
+        path, [make = std::move(make), folder] { return make(folder); }, failed);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "chat/UnshownMessages.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 class AppContext;
@@ -13,6 +16,10 @@ class RichTextBox;
 // failure is shown to the user as failureText followed by its description.
 void WriteConversationLog(AppContext &ctx, const RichTextBox &box, const QString &label,
                           const QString &failureText);
-// The same for a conversation, or the part of one, already taken as rich text.
+// The same for a conversation, or the part of one, already taken as rich
+// text; the entry is dated when (now when it is null).
 void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QString &label,
-                          const QString &failureText);
+                          const QString &failureText, QDateTime when = {});
+// Entries made on the file writer's thread, each with its day file in the
+// log folder of the options (UnshownMessages).
+void WriteConversationLog(AppContext &ctx, UnshownMessages::Make make, const QString &failureText);

@@ -179,8 +179,10 @@ private:
     // Received messages go into the conversation box through the feed,
     // which collects them while records wait and bounds the box.
     void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message) override;
+    double headerPoints() const override { return 8; }
     bool logsConversation() const override { return logging(); }
     void logConversation(const QByteArray &richText) override;
+    QString conversationLogLabel() override { return logLabel(); }
     bool logging() const;
     QString logLabel() const;
     void insertHeader(const QString &text, const QColor &colour, double points);

@@ -72,7 +72,7 @@ void frmChat::createControls()
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmesSend->installEventFilter(this);
     rtfmestemp = ChatComposer::CreateScratchBox(this);
-    mFeed = new ConversationFeed(mCtx, *rtfMesreceive, *this, this);
+    mFeed = new ConversationFeed(mCtx, *rtfMesreceive, *rtfmestemp, *this, this);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);

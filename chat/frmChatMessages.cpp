@@ -99,7 +99,8 @@ void frmChat::SetChatMsg()
 
 void frmChat::composeMessage(RichTextBox &box, const ConversationBacklog::Message &message)
 {
-    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText, 8);
+    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText,
+                                  headerPoints());
 }
 
 void frmChat::SetStatusMsg(int lFlag, const QString &DisplayName, const QString &Username,

@@ -62,7 +62,7 @@ void frmGroupChat::createControls()
     rtfmesSend = new RichTextBox(this);
     rtfmesSend->setObjectName(QStringLiteral("rtfmesSend"));
     rtfmestemp = ChatComposer::CreateScratchBox(this);
-    mFeed = new ConversationFeed(mCtx, *rtfMesreceive, *this, this);
+    mFeed = new ConversationFeed(mCtx, *rtfMesreceive, *rtfmestemp, *this, this);
     editMenu = new EditMenu(mCtx, rtfmesSend, this);
     editMenu->Install(rtfMesreceive, EditMenu::Role::Preview);
     editMenu->Install(rtfmesSend, EditMenu::Role::Source);

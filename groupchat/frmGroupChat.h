@@ -211,8 +211,10 @@ private:
     void sendTypingStatus(const QString &status) override;
     // What the feed asks of this window: the conversation is always logged.
     void composeMessage(RichTextBox &box, const ConversationBacklog::Message &message) override;
+    double headerPoints() const override { return 9; }
     bool logsConversation() const override { return true; }
     void logConversation(const QByteArray &richText) override;
+    QString conversationLogLabel() override { return logLabel(); }
 
     AppContext &mCtx;
     GroupFrameLayout mLayout;

@@ -114,7 +114,8 @@ void frmGroupChat::ShowMessage(const QString &sender, const QString &rtf)
 
 void frmGroupChat::composeMessage(RichTextBox &box, const ConversationBacklog::Message &message)
 {
-    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText, 9);
+    ChatComposer::ShowPeerMessage(*rtfmestemp, box, message.header, message.richText,
+                                  headerPoints());
     rtfmestemp->clear();
 }
 

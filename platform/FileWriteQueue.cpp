@@ -31,6 +31,24 @@ enum Step : int { Running, Committing, Taken };
 
 struct FileWriteQueue::State
 {
+    // Documents still to be made (append with a Make), made once by
+    // whichever thread comes to them first.
+    struct Made
+    {
+        std::once_flag once;
+        Make make;
+        QList<UserFile::Planned> documents;
+
+        const QList<UserFile::Planned> &get()
+        {
+            std::call_once(once, [this] {
+                documents = make();
+                make = {};
+            });
+            return documents;
+        }
+    };
+
     struct Job
     {
         quint64 id = 0;
@@ -38,6 +56,7 @@ struct FileWriteQueue::State
         QList<UserFile::Planned> files; // Append: one, its bytes the entry
         QFileDevice::Permissions permissions;
         Failed failed;
+        std::shared_ptr<Made> made; // Append: the entries still to be made
 
         QString path() const { return files.first().path; }
     };
@@ -65,6 +84,20 @@ struct FileWriteQueue::State
         }
         jobs.push_back(std::move(job));
         wake.notify_all();
+    }
+
+    // The made documents of job id take its place, each a write of its own;
+    // a job the exit has taken is left to the exit.
+    void expand(quint64 id)
+    {
+        const auto at =
+            std::find_if(jobs.begin(), jobs.end(), [&](const Job &j) { return j.id == id; });
+        if (at == jobs.end())
+            return;
+        std::vector<Job> writes;
+        for (const UserFile::Planned &document : at->made->get())
+            writes.push_back({nextId++, Kind::Append, {document}, {}, at->failed, {}});
+        jobs.insert(jobs.erase(at), writes.begin(), writes.end());
     }
 
     // Failures wait here for the owner's thread, which takes them at its next
@@ -178,6 +211,13 @@ void FileWriteQueue::work(const std::shared_ptr<State> &state)
         state->running = job.id;
         state->step = Running;
         lock.unlock();
+        if (job.made) {
+            job.made->get();
+            lock.lock();
+            state->running = 0;
+            state->expand(job.id);
+            continue;
+        }
         const Outcome outcome = state->run(job);
         lock.lock();
         state->running = 0;
@@ -207,12 +247,19 @@ void FileWriteQueue::replace(const QList<UserFile::Planned> &files, Failed faile
 {
     if (files.isEmpty())
         return;
-    mState->add({0, Kind::Replace, files, permissions, std::move(failed)});
+    mState->add({0, Kind::Replace, files, permissions, std::move(failed), {}});
 }
 
 void FileWriteQueue::append(const QString &path, const QByteArray &rtf, Failed failed)
 {
-    mState->add({0, Kind::Append, {{path, rtf, {}}}, {}, std::move(failed)});
+    mState->add({0, Kind::Append, {{path, rtf, {}}}, {}, std::move(failed), {}});
+}
+
+void FileWriteQueue::append(const QString &path, Make make, Failed failed)
+{
+    auto made = std::make_shared<State::Made>();
+    made->make = std::move(make);
+    mState->add({0, Kind::Append, {{path, {}, {}}}, {}, std::move(failed), std::move(made)});
 }
 
 void FileWriteQueue::resume(const QString &folder)
@@ -246,11 +293,11 @@ void FileWriteQueue::resume(const QString &folder)
         }
         if (kept->kind == Kind::Replace) {
             taken.push_back(
-                {0, Kind::Replace, {{target, kept->parts.first(), {}}}, kept->permissions, {}});
+                {0, Kind::Replace, {{target, kept->parts.first(), {}}}, kept->permissions, {}, {}});
             continue;
         }
         for (const QByteArray &entry : kept->parts)
-            taken.push_back({0, Kind::Append, {{target, entry, {}}}, {}, {}});
+            taken.push_back({0, Kind::Append, {{target, entry, {}}}, {}, {}, {}});
     }
     if (taken.empty())
         return;
@@ -288,6 +335,18 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
         }
         mState->jobs.clear();
     }
+    // What is still to be made is made here, out of the lock: the writer may
+    // be making it now, and this waits for that.
+    for (auto it = left.begin(); it != left.end();) {
+        if (!it->made) {
+            ++it;
+            continue;
+        }
+        const std::shared_ptr<State::Made> made = it->made;
+        it = left.erase(it);
+        for (const UserFile::Planned &document : made->get())
+            it = std::next(left.insert(it, {0, Kind::Append, {document}, {}, {}, {}}));
+    }
     mState->tellFailures();
     QStringList lost;
     // One kept file per file, its writes in the order they came.
@@ -317,7 +376,7 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
             // The files of a set are each kept as a whole file of their own.
             kept.parts = {job.files.first().bytes};
             for (qsizetype i = 1; i < job.files.size(); ++i)
-                rest.push_back({0, Kind::Replace, {job.files.at(i)}, job.permissions, {}});
+                rest.push_back({0, Kind::Replace, {job.files.at(i)}, job.permissions, {}, {}});
         }
         left = std::move(rest);
         QString error;

@@ -58,6 +58,15 @@ public:
     // The paragraphs of the RTF document rtf go at the end of the RTF
     // document in path (RtfFileAppender).
     void append(const QString &path, const QByteArray &rtf, Failed failed = {});
+    // The same for documents made on the writer's thread, right before they
+    // are written, so that making a large one costs the caller nothing: make
+    // gives each with the file it goes to (its first one path, as a rule),
+    // and they are written in that order, in the place of this call among
+    // the writes handed over. make runs once, on the writer's thread or, at
+    // the exit, on the thread that calls finish(); it shares nothing with
+    // another call's.
+    using Make = std::function<QList<UserFile::Planned>()>;
+    void append(const QString &path, Make make, Failed failed = {});
 
     // Takes up the writes an earlier run kept beside files in folder; they
     // go before any write handed over since. A whole file whose lock is free

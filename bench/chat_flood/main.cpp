@@ -4,10 +4,14 @@
 // in time and memory (both should stay bounded).
 // Then a flood past the window's bound, as it comes over the network: 2,000
 // messages of about 400 characters with an emoticon each, sent faster than
-// any window shows them, into a logged conversation that already holds all
-// it keeps; beside the same flood into a plain QTextEdit window behind a
-// plain UDP socket, rounds in turn. Figures: messages shown a second, and the
-// longest the window's thread did not come round to a timer (a stall).
+// any window shows them, into a conversation that already holds all it keeps,
+// with the day log on as it is by default; beside the same flood into a plain
+// QTextEdit window behind a plain UDP socket, rounds in turn. First at rest,
+// then under a load the bench makes itself (stress-ng on every core, started
+// and ended by its pid). Figures: messages shown a second, the longest the
+// window's thread did not come round to a timer (a pause), and the CPU time
+// of the window's thread and of the whole copy (its day-log writer included,
+// until the log is written).
 // Last, one unbroken word of 16384 letters in a new chat window and in a new
 // offline-message viewer: the time until it is shown (goal < 1 s each).
 // Usage: bench_chat_flood [messages] [bombs] [flood rounds]
@@ -24,6 +28,7 @@
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 #include "platform/EmoticonTable.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/richtext/RichTextBox.h"
 #include "settings/frmUserOpt.h"
 
@@ -31,18 +36,23 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkDatagram>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -98,7 +108,6 @@ constexpr int kFloodMessages = 2000;
 // Far faster than a window shows them: the records wait for the window.
 constexpr double kFloodRate = 20000;
 constexpr double kGoalFloodRatio = 0.9;
-constexpr double kGoalStallMs = 100;
 constexpr int kFloodLogging = 3; // the options' check box that logs conversations
 
 // About 400 characters with an emoticon; i numbers the message.
@@ -130,11 +139,19 @@ QByteArray floodRecord(const QString &text, bool rich)
     return Cp1252::fromUnicode(BuildMessage(r));
 }
 
-// Sends the records to the window at `to` at the flood's rate, from the
-// flooding peer's address, on a thread of its own as another machine would.
-std::thread sendFlood(std::vector<QByteArray> records, const char *to)
+double cpuSeconds(clockid_t clock)
 {
-    return std::thread([records = std::move(records), to] {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sends the records to the window at `to` at the flood's rate, from the
+// flooding peer's address, on a thread of its own as another machine would;
+// its CPU time goes to senderCpuS.
+std::thread sendFlood(std::vector<QByteArray> records, const char *to, double &senderCpuS)
+{
+    return std::thread([records = std::move(records), to, &senderCpuS] {
         const int fd = openPeer(QString::fromLatin1(kFloodAddress));
         const sockaddr_in target = endpoint(QString::fromLatin1(to));
         QElapsedTimer clock;
@@ -151,6 +168,7 @@ std::thread sendFlood(std::vector<QByteArray> records, const char *to)
             std::this_thread::yield();
         }
         close(fd);
+        senderCpuS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
 }
 
@@ -175,16 +193,34 @@ struct FloodRound
 {
     double perSecond = 0;
     double stallMs = 0;
+    double threadCpuS = 0; // the window's thread
+    double copyCpuS = 0;   // the whole copy, less the flooding peer
     bool whole = false;
 };
 
+// Turns the event loop for a while: what the last round left (the plain
+// window's layout, a repaint) is done before the next starts.
+void settle(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) {
+        QEventLoop turn;
+        QTimer::singleShot(5, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+}
+
 // Runs the event loop from the flood's start until shown() says the last
-// message is in, or a minute has gone.
+// message is in, or a minute has gone; then until written() says what the
+// flood left for the disk is written (the copy's CPU time counts it too).
 using Watch = std::function<QMetaObject::Connection(std::function<void()>)>;
 
-FloodRound runFlood(std::vector<QByteArray> records, const char *to,
-                    const std::function<bool()> &shown, const Watch &watch)
+FloodRound runFlood(
+    std::vector<QByteArray> records, const char *to, const std::function<bool()> &shown,
+    const Watch &watch, const std::function<bool()> &written = [] { return true; })
 {
+    settle(500);
     FloodRound round;
     QEventLoop loop;
     QElapsedTimer clock;
@@ -192,19 +228,29 @@ FloodRound runFlood(std::vector<QByteArray> records, const char *to,
         if (shown())
             loop.quit();
     });
-    StallWatch stalls;
+    double senderCpuS = 0;
+    const double threadBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double copyBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    std::optional<StallWatch> stalls(std::in_place);
     clock.start();
-    std::thread sender = sendFlood(std::move(records), to);
+    std::thread sender = sendFlood(std::move(records), to, senderCpuS);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     const qint64 ns = clock.nsecsElapsed();
     // A handler that ran to the end of the flood is a stall too.
-    stalls.longestNs = std::max(stalls.longestNs, stalls.since.nsecsElapsed());
+    stalls->longestNs = std::max(stalls->longestNs, stalls->since.nsecsElapsed());
+    round.stallMs = stalls->longestNs / 1e6;
+    stalls.reset();
+    round.threadCpuS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
     sender.join();
     QObject::disconnect(check);
     round.whole = shown();
+    QElapsedTimer waited;
+    waited.start();
+    while (!written() && waited.elapsed() < 60000)
+        settle(5);
+    round.copyCpuS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - copyBefore - senderCpuS;
     round.perSecond = kFloodMessages / (ns / 1e9);
-    round.stallMs = stalls.longestNs / 1e6;
     return round;
 }
 
@@ -264,24 +310,93 @@ double medianOf(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
+double maxOf(const std::vector<double> &v)
 {
-    PlainChatWindow plain;
-    if (!plain.open()) {
-        std::printf("cannot bind the plain window's socket\n");
-        return;
-    }
-    QTextDocument &doc = *window.rtfMesreceive->document();
-    int next = 1;
-    std::vector<double> ratios, copyRates, plainRates, copyStalls, plainStalls;
-    bool whole = true;
-    for (int round = 0; round <= rounds; ++round) {
-        std::vector<QByteArray> rich, bare;
-        for (int i = 0; i < kFloodMessages; ++i, ++next) {
-            rich.push_back(floodRecord(floodText(next), true));
-            bare.push_back(floodRecord(floodText(next), false));
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+double minOf(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+constexpr double kGoalPauseMs = 50;
+constexpr double kGoalCpuRatio = 1.1;
+
+// The same floods, at rest or under a load, into the chat window and the
+// plain window in turn.
+class FloodBench
+{
+public:
+    FloodBench(AppContext &ctx, frmChat &window, PlainChatWindow &plain)
+        : mCtx(ctx)
+        , mWindow(window)
+        , mPlain(plain)
+    {}
+
+    // The first fills the window to its bound.
+    void fill() { flood(); }
+
+    void rounds(int count, const char *condition)
+    {
+        std::vector<double> ratios, copyRates, plainRates, copyStalls, plainStalls;
+        std::vector<double> cpuRatios, threadCpu, plainCpu, copyCpu;
+        bool whole = true;
+        for (int round = 1; round <= count; ++round) {
+            const auto [copy, reference] = flood();
+            whole = whole && copy.whole && reference.whole;
+            std::printf("flood round %d %s: chat window %.0f messages/s (longest pause %.0f ms, "
+                        "its thread %.2f s CPU, the copy %.2f s), plain window %.0f messages/s "
+                        "(%.0f ms, %.2f s)%s\n",
+                        round, condition, copy.perSecond, copy.stallMs, copy.threadCpuS,
+                        copy.copyCpuS, reference.perSecond, reference.stallMs, reference.threadCpuS,
+                        copy.whole && reference.whole ? "" : " (NOT all shown)");
+            std::fflush(stdout);
+            ratios.push_back(copy.perSecond / reference.perSecond);
+            copyRates.push_back(copy.perSecond);
+            plainRates.push_back(reference.perSecond);
+            copyStalls.push_back(copy.stallMs);
+            plainStalls.push_back(reference.stallMs);
+            cpuRatios.push_back(copy.threadCpuS / reference.threadCpuS);
+            threadCpu.push_back(copy.threadCpuS);
+            plainCpu.push_back(reference.threadCpuS);
+            copyCpu.push_back(copy.copyCpuS);
         }
-        const QString last = QStringLiteral("Message %1:").arg(next - 1);
+        if (ratios.empty())
+            return;
+        const double ratio = medianOf(ratios);
+        const double pause = maxOf(copyStalls);
+        const double cpuRatio = medianOf(cpuRatios);
+        std::printf("flood of %d past the bound, log on, %s (%zu rounds): chat window %.0f "
+                    "messages/s, plain window %.0f, ratio %.2f (%.2f-%.2f) [goal >= %.1f of the "
+                    "plain window: %s]\n",
+                    kFloodMessages, condition, ratios.size(), medianOf(copyRates),
+                    medianOf(plainRates), ratio, minOf(ratios), maxOf(ratios), kGoalFloodRatio,
+                    whole && ratio >= kGoalFloodRatio ? "met" : "NOT met");
+        std::printf("flood of %d, log on, %s: longest pause of the window's thread %.0f ms "
+                    "(rounds %.0f-%.0f; plain window %.0f) [goal < %.0f ms: %s]\n",
+                    kFloodMessages, condition, pause, minOf(copyStalls), pause,
+                    medianOf(plainStalls), kGoalPauseMs,
+                    whole && pause < kGoalPauseMs ? "met" : "NOT met");
+        std::printf("flood of %d, log on, %s: CPU of the window's thread %.2f s, plain window "
+                    "%.2f s, ratio %.2f (%.2f-%.2f) [goal <= %.1f of the plain window: %s]; the "
+                    "whole copy with its log writer %.2f s\n",
+                    kFloodMessages, condition, medianOf(threadCpu), medianOf(plainCpu), cpuRatio,
+                    minOf(cpuRatios), maxOf(cpuRatios), kGoalCpuRatio,
+                    whole && cpuRatio <= kGoalCpuRatio ? "met" : "NOT met", medianOf(copyCpu));
+        std::fflush(stdout);
+    }
+
+private:
+    std::pair<FloodRound, FloodRound> flood()
+    {
+        std::vector<QByteArray> rich, bare;
+        for (int i = 0; i < kFloodMessages; ++i, ++mNext) {
+            rich.push_back(floodRecord(floodText(mNext), true));
+            bare.push_back(floodRecord(floodText(mNext), false));
+        }
+        const QString last = QStringLiteral("Message %1:").arg(mNext - 1);
+        QTextDocument &doc = *mWindow.rtfMesreceive->document();
         // The window's last message is a few paragraphs from its end.
         auto copyShown = [&] {
             QTextBlock b = doc.lastBlock();
@@ -291,46 +406,90 @@ void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
             }
             return false;
         };
-        const FloodRound copy =
-            runFlood(std::move(rich), "127.0.0.2", copyShown, [&](std::function<void()> f) {
-                return QObject::connect(&doc, &QTextDocument::contentsChanged, f);
-            });
-        plain.edit.clear();
-        plain.shown = 0;
-        const FloodRound reference = runFlood(
-            std::move(bare), kPlainAddress, [&] { return plain.shown >= kFloodMessages; },
+        const FloodRound copy = runFlood(
+            std::move(rich), "127.0.0.2", copyShown,
             [&](std::function<void()> f) {
-                return QObject::connect(&plain.edit, &QTextEdit::textChanged, f);
+                return QObject::connect(&doc, &QTextDocument::contentsChanged, f);
+            },
+            [&] { return mCtx.fileWrites().idle(); });
+        mPlain.edit.clear();
+        mPlain.shown = 0;
+        const FloodRound reference = runFlood(
+            std::move(bare), kPlainAddress, [&] { return mPlain.shown >= kFloodMessages; },
+            [&](std::function<void()> f) {
+                return QObject::connect(&mPlain.edit, &QTextEdit::textChanged, f);
             });
-        if (round == 0)
-            continue; // the first fills the window to its bound
-        whole = whole && copy.whole && reference.whole;
-        std::printf("flood round %d: chat window %.0f messages/s (longest stall %.0f ms), plain "
-                    "window %.0f messages/s (%.0f ms)%s\n",
-                    round, copy.perSecond, copy.stallMs, reference.perSecond, reference.stallMs,
-                    copy.whole && reference.whole ? "" : " (NOT all shown)");
-        std::fflush(stdout);
-        ratios.push_back(copy.perSecond / reference.perSecond);
-        copyRates.push_back(copy.perSecond);
-        plainRates.push_back(reference.perSecond);
-        copyStalls.push_back(copy.stallMs);
-        plainStalls.push_back(reference.stallMs);
+        return {copy, reference};
     }
-    if (ratios.empty())
+
+    AppContext &mCtx;
+    frmChat &mWindow;
+    PlainChatWindow &mPlain;
+    int mNext = 1;
+};
+
+// stress-ng on every core while it lives, ended by its pid.
+class Load
+{
+public:
+    explicit Load(int workers)
+    {
+        mProcess.setProgram(QStringLiteral("stress-ng"));
+        mProcess.setArguments({QStringLiteral("--cpu"), QString::number(workers),
+                               QStringLiteral("--timeout"), QStringLiteral("600s"),
+                               QStringLiteral("--quiet")});
+        mProcess.setStandardOutputFile(QProcess::nullDevice());
+        mProcess.setStandardErrorFile(QProcess::nullDevice());
+        mProcess.start();
+        if (mProcess.waitForStarted(5000))
+            mPid = pid_t(mProcess.processId());
+    }
+    ~Load()
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, SIGTERM);
+        mProcess.waitForFinished(10000);
+    }
+    bool running() const { return mPid > 0; }
+    // The load average of the last minute.
+    static double average()
+    {
+        QFile f(QStringLiteral("/proc/loadavg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+    }
+
+private:
+    QProcess mProcess;
+    pid_t mPid = 0;
+};
+
+void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
+{
+    PlainChatWindow plain;
+    if (!plain.open()) {
+        std::printf("cannot bind the plain window's socket\n");
         return;
-    const double ratio = medianOf(ratios);
-    const double stall = medianOf(copyStalls);
-    std::printf("flood of %d past the bound (median of %zu rounds): chat window %.0f messages/s, "
-                "plain window %.0f, ratio %.2f (%.2f-%.2f) [goal >= %.1f of the plain window: "
-                "%s]; longest stall %.0f ms (%.0f-%.0f; plain window %.0f) [goal < %.0f ms: %s]\n",
-                kFloodMessages, ratios.size(), medianOf(copyRates), medianOf(plainRates), ratio,
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), kGoalFloodRatio,
-                whole && ratio >= kGoalFloodRatio ? "met" : "NOT met", stall,
-                *std::min_element(copyStalls.begin(), copyStalls.end()),
-                *std::max_element(copyStalls.begin(), copyStalls.end()), medianOf(plainStalls),
-                kGoalStallMs, whole && stall < kGoalStallMs ? "met" : "NOT met");
-    Q_UNUSED(ctx);
+    }
+    FloodBench bench(ctx, window, plain);
+    bench.fill();
+    bench.rounds(
+        rounds,
+        QStringLiteral("at rest (load %1)").arg(Load::average(), 0, 'f', 1).toLatin1().constData());
+    const int workers = QThread::idealThreadCount();
+    Load load(workers);
+    if (!load.running()) {
+        std::printf("flood under load: stress-ng did not start [goal < %.0f ms: NOT met]\n",
+                    kGoalPauseMs);
+        return;
+    }
+    // The load reaches its level before the rounds start.
+    settle(3000);
+    bench.rounds(rounds, QStringLiteral("under stress-ng --cpu %1 (load %2)")
+                             .arg(workers)
+                             .arg(Load::average(), 0, 'f', 1)
+                             .toLatin1()
+                             .constData());
 }
 
 frmChat *openWindow(AppContext &ctx, const QString &user, const QString &host, const char *ip)

@@ -10,12 +10,14 @@
 #include "platform/richtext/RtfReader.h"
 #include "widgets/ChatPictures.h"
 
+#include "support/GoldenFile.h"
 #include "support/LockHolder.h"
 #include "support/PictureCensus.h"
 
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -54,6 +56,7 @@ private slots:
     void pictureBombStaysUnderItsBounds();
     void floodReachesWindowAndLogInOrder_data();
     void floodReachesWindowAndLogInOrder();
+    void floodDayLogKeepsItsBytesAndTheUsersTurn();
     void backlogKeepsTheNewestWithinItsBound();
     void backlogIsShownASliceAtATime();
     void scrollBarComesOnlyWithTextThatNeedsIt_data();
@@ -77,6 +80,9 @@ private slots:
 private:
     frmChat *openBob();
     QString logText();
+    // Sends Bob's typing notice and waits until it stands in the copy's
+    // queue, where it stays while the test does not turn the event loop.
+    bool recordWaits();
 
     std::unique_ptr<ChatTestCopy> mA;
     std::unique_ptr<BobPeer> mBob;
@@ -132,6 +138,17 @@ frmChat *tst_frmChat::openBob()
 QString tst_frmChat::logText()
 {
     return mA->logText();
+}
+
+bool tst_frmChat::recordWaits()
+{
+    mBob->sendRecord(mBob->record("STA"), mA->copy->address());
+    const UdpTransport &socket = *mA->ctx().startForm->wnsTransfer();
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.queue().size() == 0 && waited.elapsed() < 5000)
+        std::this_thread::yield();
+    return socket.queue().size() > 0;
 }
 
 void tst_frmChat::opensWithCaptionNameFontAndAllowEnter()
@@ -563,6 +580,115 @@ void tst_frmChat::floodReachesWindowAndLogInOrder()
     QVERIFY(log.startsWith("Entry Time : #"));
 }
 
+namespace {
+
+// A flood message of about 1,500 characters with the formats a peer sends:
+// fonts, sizes, colours, styles, an emoticon, a picture of its own, a second
+// paragraph, characters outside the code page, a long word. <NNNN> numbers it.
+QString floodMessage(int i)
+{
+    static const QByteArray png = [] {
+        QImage dot(3, 2, QImage::Format_RGB32);
+        dot.fill(QColor(10, 120, 200));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        dot.save(&out, "PNG");
+        return out.data().toHex();
+    }();
+    QString body;
+    switch (i % 6) {
+    case 0:
+        body = "\\b bold\\b0  and \\i italic\\i0  :-) ";
+        break;
+    case 1:
+        body = "\\cf1 red\\cf2  blue\\cf0  \\ul under\\ulnone  \\strike gone\\strike0 ";
+        break;
+    case 2:
+        body = "\\f1\\fs28 Courier \\u915?\\u955?\\u974? \\u26085?\\tab tab\\line line\\f0\\fs20 ";
+        break;
+    case 3:
+        body = "{\\pict\\pngblip " + QString::fromLatin1(png) + "} picture ;-) ";
+        break;
+    case 4:
+        body = QString(100, QLatin1Char('w')) + " \\par\\pard\\li400 second paragraph ";
+        break;
+    default:
+        body = "\\'e9t\\'e9 caf\\'e9 \\{braces\\} back\\\\slash :( ";
+        break;
+    }
+    return QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Tahoma;}{\\f1 Courier New;}}"
+                          "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue255;}"
+                          "\\f0\\fs20 <%1> ")
+               .arg(i, 4, 10, QLatin1Char('0')) +
+           body + QStringLiteral(" lorem ipsum dolor").repeated(80) + QStringLiteral("\\par}");
+}
+
+} // namespace
+
+void tst_frmChat::floodDayLogKeepsItsBytesAndTheUsersTurn()
+{
+    // A logged conversation through every way a flood goes to the day log:
+    // messages shown one by one until the box trims its oldest; then, while
+    // a record waits, a backlog past its bound whose oldest leave unshown
+    // (the box logged and emptied first, more of them than a box holds);
+    // the user's own message in the middle of it; and the close. The log is
+    // compared with the bytes this conversation has always made (kept as a
+    // golden file), and the user's message comes after everything the peer
+    // sent before it, in the box and in the log.
+    UserOptForm(mA->ctx()).ChkGenOpt[3].Value = 1;
+    frmChat *w = openBob();
+    QVERIFY(w);
+    const auto tag = [](int i) {
+        return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
+    };
+    int next = 1;
+    for (; next <= 200; ++next) {
+        w->mMsgData = floodMessage(next);
+        w->SetChatMsg();
+    }
+    // Bob's typing notice waits in the copy's queue while the rest comes.
+    QVERIFY(recordWaits());
+    for (; next <= 600; ++next) {
+        w->mMsgData = floodMessage(next);
+        w->SetChatMsg();
+    }
+    const int lastBeforeSend = next - 1;
+    QVERIFY(!w->rtfMesreceive->Text().contains(tag(lastBeforeSend)));
+    const QString own = QStringLiteral("My own turn");
+    w->rtfmesSend->setText(own);
+    w->cmdSend_Click();
+    const QString box = w->rtfMesreceive->Text();
+    QVERIFY(box.contains(tag(lastBeforeSend)));
+    QVERIFY(box.indexOf(tag(lastBeforeSend)) < box.indexOf(own));
+    for (; next <= 620; ++next) {
+        w->mMsgData = floodMessage(next);
+        w->SetChatMsg();
+    }
+    w->closeWithTag("End");
+
+    mA->copy->settleWrites();
+    const QByteArray written = GoldenFile::read(
+        mA->logFolder + QLatin1Char('/') + ChatLogFile::FileName(mA->ctx().clock().now().date()));
+    QTextDocument read;
+    RtfLimits limits;
+    limits.maxInputBytes = written.size();
+    RtfReader::read(read, written, limits);
+    const QString log = read.toPlainText();
+    int at = 0;
+    for (int i = 1; i < next; ++i) {
+        const int found = log.indexOf(tag(i));
+        QVERIFY2(found >= at && log.count(tag(i)) == 1, qPrintable(tag(i)));
+        at = found;
+        if (i == lastBeforeSend) {
+            QVERIFY(log.indexOf(own) > found);
+            at = int(log.indexOf(own));
+        }
+    }
+    QCOMPARE(log.count(own), 1);
+
+    VELMORA_COMPARE_GOLDEN(written, QStringLiteral(CHAT_GOLDEN_DIR "/flood-day-log.rtf"));
+}
+
 void tst_frmChat::backlogKeepsTheNewestWithinItsBound()
 {
     ConversationBacklog backlog;
@@ -596,13 +722,7 @@ void tst_frmChat::backlogIsShownASliceAtATime()
         return QStringLiteral("<%1>").arg(i, 4, 10, QChar('0'));
     };
     // Bob's typing notice waits in the copy's queue while the messages come.
-    mBob->sendRecord(mBob->record("STA"), mA->copy->address());
-    const UdpTransport &socket = *mA->ctx().startForm->wnsTransfer();
-    QElapsedTimer waited;
-    waited.start();
-    while (socket.queue().size() == 0 && waited.elapsed() < 5000)
-        std::this_thread::yield();
-    QVERIFY(socket.queue().size() > 0);
+    QVERIFY(recordWaits());
     constexpr int count = 100;
     const QString filler = QString(" lorem ipsum dolor").repeated(110);
     for (int i = 1; i <= count; ++i) {

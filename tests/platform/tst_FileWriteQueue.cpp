@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <thread>
+
 namespace filewritequeue {
 
 // Files another program holds locked: the caller never waits, nothing handed
@@ -68,12 +70,28 @@ qint64 bytesRead()
     return -1;
 }
 
-enum class Way { Append, Replace };
+enum class Way { Append, Made, Replace };
+
+// Entries made on the writer's thread, each with the file it goes to; where
+// it was made goes to madeOn.
+FileWriteQueue::Make made(const QString &path, const QStringList &texts,
+                          std::thread::id *madeOn = nullptr)
+{
+    return [path, texts, madeOn] {
+        if (madeOn)
+            *madeOn = std::this_thread::get_id();
+        QList<UserFile::Planned> entries;
+        for (const QString &text : texts)
+            entries.append({path, entry(text), {}});
+        return entries;
+    };
+}
 
 void tst_FileWriteQueue::heldFileKeepsNeitherTheCallerNorTheWrites_data()
 {
     QTest::addColumn<Way>("way");
     QTest::newRow("day log") << Way::Append;
+    QTest::newRow("day log, entries made by the writer") << Way::Made;
     QTest::newRow("reminders file") << Way::Replace;
 }
 
@@ -97,9 +115,13 @@ void tst_FileWriteQueue::heldFileKeepsNeitherTheCallerNorTheWrites()
     tick.start(20);
     QElapsedTimer took;
     took.start();
+    std::thread::id madeOn = std::this_thread::get_id();
     for (int i = 1; i <= 3; ++i) {
+        const QString text = QStringLiteral("entry %1").arg(i);
         if (way == Way::Append)
-            queue.append(path, entry(QStringLiteral("entry %1").arg(i)), failed);
+            queue.append(path, entry(text), failed);
+        else if (way == Way::Made)
+            queue.append(path, made(path, {text}, &madeOn), failed);
         else
             queue.replace(path, QByteArray("version ") + QByteArray::number(i), failed);
     }
@@ -114,12 +136,13 @@ void tst_FileWriteQueue::heldFileKeepsNeitherTheCallerNorTheWrites()
     QVERIFY(!queue.idle());
 
     holder.release();
-    if (way == Way::Append)
+    if (way != Way::Replace)
         QTRY_COMPARE_WITH_TIMEOUT(textOf(path), QStringLiteral("entry 1\nentry 2\nentry 3"), 5000);
     else
         QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("version 3"), 5000);
     QTRY_VERIFY(queue.idle());
     QCOMPARE(failures, QStringList());
+    QCOMPARE(madeOn == std::this_thread::get_id(), way != Way::Made);
 }
 
 void tst_FileWriteQueue::exitKeepsWhatIsHeldAndTheNextStartWritesItFirst()
@@ -134,7 +157,8 @@ void tst_FileWriteQueue::exitKeepsWhatIsHeldAndTheNextStartWritesItFirst()
     {
         FileWriteQueue queue;
         queue.append(log, entry(QStringLiteral("first")));
-        queue.append(log, entry(QStringLiteral("second")));
+        // Entries still to be made are made by the exit, and kept in order.
+        queue.append(log, made(log, {QStringLiteral("second"), QStringLiteral("more")}));
         queue.replace(reminders, "reminder rows", {},
                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QElapsedTimer took;
@@ -151,7 +175,7 @@ void tst_FileWriteQueue::exitKeepsWhatIsHeldAndTheNextStartWritesItFirst()
     FileWriteQueue next;
     next.resume(dir.path());
     next.append(log, entry(QStringLiteral("third")));
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("first\nsecond\nthird"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("first\nsecond\nmore\nthird"), 5000);
     QTRY_COMPARE(contentOf(reminders), QByteArray("reminder rows"));
     QCOMPARE(QFile::permissions(reminders), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);

@@ -1,4 +1,5 @@
 #include "DocumentDump.h"
+#include "support/GoldenFile.h"
 #include "support/TestRegistry.h"
 
 #include "platform/Cp1252.h"
@@ -126,16 +127,8 @@ void RtfRoundTripTest::fuzzSeedsReadAndWriteToTheSameBytes()
     // No character shows without a byte of its own: a chat message short in bytes
     // is taken as short in characters without a read.
     QVERIFY(doc.characterCount() - 1 <= input.size());
-    const QByteArray written = RtfWriter::write(doc);
-    if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(written);
-        QSKIP("golden file written");
-    }
-    const QByteArray expected = fileBytes(golden);
-    QVERIFY2(!expected.isEmpty(), qPrintable(golden + QStringLiteral(" is missing")));
-    QCOMPARE(written, expected);
+    const QByteArray expected = RtfWriter::write(doc);
+    VELMORA_COMPARE_GOLDEN(expected, golden);
 
     RichTextBox box;
     box.setSelRTF(Cp1252::toUnicode(input));
