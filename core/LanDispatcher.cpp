@@ -88,8 +88,8 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     else if (command == QLatin1String("IDN"))
         onNameExists(source);
     else if (command == QLatin1String("USR") || command == QLatin1String("POG")) {
-        dropNameHeldByAnother(r.f4, r.f2);
-        mPresence.AddUserFromRecord(r);
+        const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
+        addUser(r, claim);
     } else if (command == QLatin1String("PNG"))
         onPing(r, answered);
     else if (command == QLatin1String("STA"))
@@ -279,30 +279,58 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
 {
     if (isOwnBroadcast(r))
         return;
-    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
+    const QString announced = r.f4;
+    const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
     // A user on line who announces himself again under the same names is no news.
-    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, holder))
-        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
+    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused))
+        ModNotices::ShowGreetings(mCtx, noticeName(announced, r.f3, r.f1, r.f2),
                                   QStringLiteral("logged in."), 1, greetingSound(0));
-    if (!holder.isEmpty()) {
-        if (holder == mCtx.CurrentUser->HostIp)
-            ModSend::SendNameExistsMsg(mCtx, r.f2);
-        r.f4.clear();
-    }
+    if (claim.refused && claim.holder == mCtx.CurrentUser->HostIp)
+        ModSend::SendNameExistsMsg(mCtx, r.f2);
     const QString newcomer = r.f2;
-    mPresence.AddUserFromRecord(r);
+    addUser(r, claim);
     if (!answered)
         ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
 
-void LanDispatcher::dropNameHeldByAnother(QString &name, const QString &ip)
+LanDispatcher::NameClaim LanDispatcher::dropNameHeldByAnother(QString &name, const QString &user,
+                                                              const QString &host,
+                                                              const QString &ip)
 {
-    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, name);
-    if (!holder.isEmpty() && holder != ip)
+    NameClaim claim;
+    if (name.isEmpty())
+        return claim;
+    claim.key = (user + QLatin1Char('@') + host).toUpper();
+    claim.holder = mNickNames.HostIpByNickName(mCtx.Users, name);
+    const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, UserNickIndex::keyOf(name));
+    claim.remembered = !owner.isEmpty() && owner.compare(claim.key, Qt::CaseInsensitive) == 0;
+    if (!claim.holder.isEmpty())
+        // Whoever shows the name on line keeps it; he does not compete with himself.
+        claim.refused = claim.holder != ip;
+    else
+        // Nobody shows it now: it stays with the one remembered under it.
+        claim.refused = !owner.isEmpty() && !claim.remembered;
+    if (claim.refused)
         name.clear();
+    return claim;
 }
 
-bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const
+void LanDispatcher::addUser(MessageRecord &r, const NameClaim &claim)
+{
+    // The offline-user list takes the name a user is shown with; a name he
+    // is remembered under is not lost because another shows it just now.
+    const LastUserEntry *before =
+        claim.refused && claim.remembered ? mCtx.lvwLastUsers.find(claim.key) : nullptr;
+    const QString kept = before ? before->displayName : QString();
+    mPresence.AddUserFromRecord(r);
+    if (!before)
+        return;
+    if (LastUserEntry *entry = mCtx.lvwLastUsers.find(claim.key))
+        entry->displayName = kept;
+}
+
+bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &announced,
+                                  bool nameRefused) const
 {
     const UserPtr known = mCtx.Users.value(r.f2);
     if (!known || !known->Active)
@@ -312,8 +340,8 @@ bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHol
         return false;
     // A display name another user held was not kept for him, so he is listed without one.
     if (known->NickName().isEmpty())
-        return r.f4.trimmed().isEmpty() || (!nameHolder.isEmpty() && nameHolder != r.f2);
-    return known->NickName().trimmed().compare(r.f4.trimmed(), Qt::CaseInsensitive) == 0;
+        return announced.trimmed().isEmpty() || nameRefused;
+    return known->NickName().trimmed().compare(announced.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 void LanDispatcher::onNameExists(const QString &source)
@@ -484,11 +512,16 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(MessageRecord &r)
 {
     keepOwnValue(r, 3);
-    if (!isOwnBroadcast(r))
-        dropNameHeldByAnother(r.f3, r.f2);
+    NameClaim claim;
+    if (!isOwnBroadcast(r)) {
+        const UserPtr user = mCtx.Users.value(r.f2);
+        claim = dropNameHeldByAnother(r.f3, user ? user->Username() : QString(),
+                                      user ? user->Hostname() : QString(), r.f2);
+    }
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
-    mPresence.RefreshUserEntry(r.f2, 2, r.f3);
+    if (!(claim.refused && claim.remembered))
+        mPresence.RefreshUserEntry(r.f2, 2, r.f3);
     ModPlugin::SendPluginMsg(mCtx, r);
 }
 

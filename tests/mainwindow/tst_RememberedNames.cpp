@@ -1,0 +1,182 @@
+#include "MainWindowCopy.h"
+
+#include "chat/ChatSubsystem.h"
+#include "chat/frmChat.h"
+#include "core/WindowRegistry.h"
+#include "platform/richtext/RichTextBox.h"
+
+#include "support/RecordSink.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// A colleague the copy remembers keeps his display name while he is away: a
+// stranger who logs in under it is shown by his user@host, in the tree, in
+// his chat and in the list of remembered users, today and after a restart.
+class tst_RememberedNames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void strangerDoesNotTakeAwayColleaguesName();
+};
+
+namespace {
+
+const QString kBob = QStringLiteral("BOB@PC-B");
+const QString kMallory = QStringLiteral("MALLORY@EVIL");
+constexpr int kMalloryHost = 3;
+constexpr int kBobHost = 4;
+
+// The copy of ALICE@PC2 with its real tree and chat windows; its offline-user
+// list file holds list before it starts.
+class Office
+{
+public:
+    explicit Office(const QByteArray &list)
+    {
+        TestCopy::Options o;
+        o.broadcastTargets = {TestNetwork::hostAddress(2)};
+        mCopy = std::make_unique<MainWindowCopy>(o, [&](AppContext &ctx) {
+            QDir().mkpath(ctx.paths.dataFolder);
+            QFile file(ctx.paths.dataFolder + QStringLiteral("/ALICE@PC2"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(list);
+            mChat = std::make_unique<ChatSubsystem>(ctx);
+            ctx.setWindowFactory(mChat.get());
+        });
+    }
+    ~Office()
+    {
+        mCopy.reset();
+        mChat.reset();
+    }
+
+    bool started() const { return mCopy->started(); }
+    AppContext &ctx() { return mCopy->ctx(); }
+    // The users' nodes of the tree, key and text, one a line; the peers'
+    // addresses written by name.
+    QString users()
+    {
+        QStringList nodes;
+        for (const QString &line : mCopy->dump().split(QLatin1Char('\n'))) {
+            const QString node = line.trimmed().section(QLatin1Char(' '), 0, -2);
+            if (node.startsWith(QLatin1String("U ")) || node.startsWith(QLatin1String("O ")))
+                nodes << node;
+        }
+        return nodes.join(QLatin1Char('\n'))
+            .replace(TestNetwork::address(kMalloryHost), QStringLiteral("MALLORY-IP"))
+            .replace(TestNetwork::address(kBobHost), QStringLiteral("BOB-IP"));
+    }
+    QString chatText(const QString &key)
+    {
+        auto *chat = qobject_cast<frmChat *>(WindowRegistry::Find(ctx().ChatWindows, key));
+        return chat ? chat->rtfMesreceive->Text() : QString();
+    }
+    // Exits as the user does; the list file's bytes afterwards.
+    QByteArray exit()
+    {
+        ctx().startForm->Form_Unload();
+        mCopy->copy().settleWrites();
+        QFile file(ctx().paths.dataFolder + QStringLiteral("/ALICE@PC2"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private:
+    std::unique_ptr<ChatSubsystem> mChat;
+    std::unique_ptr<MainWindowCopy> mCopy;
+};
+
+// A peer at its own loopback address that logs in and chats under the names given.
+struct Peer
+{
+    Peer(int host, const QString &user, const QString &hostName, const QString &nick,
+         const QString &group)
+        : sink(TestNetwork::hostAddress(host))
+        , ip(TestNetwork::address(host))
+        , user(user)
+        , hostName(hostName)
+        , nick(nick)
+        , group(group)
+    {}
+
+    bool logsIn(Office &to)
+    {
+        MessageRecord r;
+        r.f0 = QStringLiteral("LGN");
+        r.f1 = hostName;
+        r.f2 = ip;
+        r.f3 = user;
+        r.f4 = nick;
+        r.f5 = group;
+        r.f7 = QStringLiteral("Male");
+        sink.sendRecord(r, to.ctx().endpoints.bindAddress);
+        return QTest::qWaitFor([&] { return to.ctx().Users.contains(ip); }, 5000);
+    }
+
+    void says(Office &to, const QString &text)
+    {
+        MessageRecord r;
+        r.f0 = QStringLiteral("CHT");
+        r.f1 = QStringLiteral("{\\rtf1\\ansi %1}").arg(text);
+        r.f2 = ip;
+        r.f3 = hostName;
+        r.f5 = QStringLiteral("0");
+        r.f6 = QStringLiteral("end");
+        r.f7 = user;
+        r.f8 = group;
+        sink.sendRecord(r, to.ctx().endpoints.bindAddress);
+    }
+
+    RecordSink sink;
+    QString ip, user, hostName, nick, group;
+};
+
+} // namespace
+
+void tst_RememberedNames::strangerDoesNotTakeAwayColleaguesName()
+{
+    auto office = std::make_unique<Office>("BOB@PC-B\tMALE\tBOB\tSALES");
+    QVERIFY(office->started());
+    Peer mallory(kMalloryHost, "MALLORY", "EVIL", "Bob", "");
+    Peer bob(kBobHost, "BOB", "PC-B", "Bob", "SALES");
+    QVERIFY(mallory.sink.isBound() && bob.sink.isBound());
+
+    // Bob is away; the stranger announces his name.
+    QVERIFY(mallory.logsIn(*office));
+    QCOMPARE(office->users(), QStringLiteral("U ME \"Alice@pc2\"\n"
+                                             "U MALLORY-IP \"Mallory@evil\"\n"
+                                             "O BOB@PC-B \"Bob\""));
+
+    // The real Bob comes and is shown as himself, in the tree and in his chat.
+    QVERIFY(bob.logsIn(*office));
+    QCOMPARE(office->users(), QStringLiteral("U ME \"Alice@pc2\"\n"
+                                             "U MALLORY-IP \"Mallory@evil\"\n"
+                                             "U BOB-IP \"Bob\""));
+    bob.says(*office, "hello");
+    mallory.says(*office, "hi");
+    QTRY_COMPARE_WITH_TIMEOUT(office->chatText(kBob), QStringLiteral("Bob says\r\nhello\r\n"),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(office->chatText(kMallory),
+                              QStringLiteral("Mallory@evil says\r\nhi\r\n"), 5000);
+
+    // The list keeps Bob's name; the stranger is remembered by his own.
+    const QByteArray list = office->exit();
+    QCOMPARE(list, QByteArray("BOB@PC-B\tMALE\tBob\tSALES\r\nMALLORY@EVIL\tMALE\tMALLORY\tOTHERS"));
+
+    // After a restart the one "Bob" among the offline users is Bob.
+    office = std::make_unique<Office>(list);
+    QVERIFY(office->started());
+    QCOMPARE(office->users(), QStringLiteral("U ME \"Alice@pc2\"\n"
+                                             "O BOB@PC-B \"Bob\"\n"
+                                             "O MALLORY@EVIL \"Mallory\""));
+    // And the stranger cannot take it back while Bob is away.
+    QVERIFY(mallory.logsIn(*office));
+    QCOMPARE(office->ctx().Users.value(mallory.ip)->NickName(), QString());
+    QCOMPARE(office->exit(),
+             QByteArray("BOB@PC-B\tMALE\tBOB\tSALES\r\nMALLORY@EVIL\tMALE\t\tOTHERS"));
+}
+
+VELMORA_TEST(tst_RememberedNames)
+#include "tst_RememberedNames.moc"
