@@ -3,6 +3,7 @@
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
 #include "core/WindowRegistry.h"
+#include "platform/CodePage.h"
 #include "platform/richtext/RichTextBox.h"
 
 #include "support/RecordSink.h"
@@ -20,6 +21,8 @@ class tst_RememberedNames : public QObject
     Q_OBJECT
 private slots:
     void strangerDoesNotTakeAwayColleaguesName();
+    void strangerCannotRenameHimselfToIt();
+    void nameTheLocalUserShowsStaysRememberedForItsHolder();
 };
 
 namespace {
@@ -34,15 +37,17 @@ constexpr int kBobHost = 4;
 class Office
 {
 public:
-    explicit Office(const QByteArray &list)
+    explicit Office(const QByteArray &list, const QString &displayName = QString())
     {
         TestCopy::Options o;
+        o.codePage = 1251; // an office that writes Cyrillic
         o.broadcastTargets = {TestNetwork::hostAddress(2)};
         mCopy = std::make_unique<MainWindowCopy>(o, [&](AppContext &ctx) {
             QDir().mkpath(ctx.paths.dataFolder);
             QFile file(ctx.paths.dataFolder + QStringLiteral("/ALICE@PC2"));
             if (file.open(QIODevice::WriteOnly))
                 file.write(list);
+            ctx.settings().SaveSetting("Options", "DisplayName", displayName);
             mChat = std::make_unique<ChatSubsystem>(ctx);
             ctx.setWindowFactory(mChat.get());
         });
@@ -111,8 +116,19 @@ struct Peer
         r.f4 = nick;
         r.f5 = group;
         r.f7 = QStringLiteral("Male");
-        sink.sendRecord(r, to.ctx().endpoints.bindAddress);
+        send(r, to);
         return QTest::qWaitFor([&] { return to.ctx().Users.contains(ip); }, 5000);
+    }
+
+    void renamesTo(Office &to, const QString &name)
+    {
+        MessageRecord r;
+        r.f0 = QStringLiteral("NCH");
+        r.f2 = ip;
+        r.f3 = name;
+        r.f4 = user;
+        r.f5 = hostName;
+        send(r, to);
     }
 
     void says(Office &to, const QString &text)
@@ -126,7 +142,14 @@ struct Peer
         r.f6 = QStringLiteral("end");
         r.f7 = user;
         r.f8 = group;
-        sink.sendRecord(r, to.ctx().endpoints.bindAddress);
+        send(r, to);
+    }
+
+    // In the office's code page.
+    void send(const MessageRecord &r, Office &to)
+    {
+        sink.sendRaw(CodePage::find(1251)->fromUnicode(BuildMessage(r)),
+                     to.ctx().endpoints.bindAddress);
     }
 
     RecordSink sink;
@@ -176,6 +199,36 @@ void tst_RememberedNames::strangerDoesNotTakeAwayColleaguesName()
     QCOMPARE(office->ctx().Users.value(mallory.ip)->NickName(), QString());
     QCOMPARE(office->exit(),
              QByteArray("BOB@PC-B\tMALE\tBOB\tSALES\r\nMALLORY@EVIL\tMALE\t\tOTHERS"));
+}
+
+void tst_RememberedNames::strangerCannotRenameHimselfToIt()
+{
+    Office office("BOB@PC-B\tMALE\tBOB\tSALES");
+    QVERIFY(office.started());
+    Peer mallory(kMalloryHost, "MALLORY", "EVIL", "Mal", "");
+    QVERIFY(mallory.logsIn(office));
+    mallory.renamesTo(office, "B\u043eb");
+    QTRY_COMPARE_WITH_TIMEOUT(office.users(),
+                              QStringLiteral("U ME \"Alice@pc2\"\n"
+                                             "U MALLORY-IP \"Mallory@evil\"\n"
+                                             "O BOB@PC-B \"Bob\""),
+                              5000);
+    QCOMPARE(office.exit(),
+             QByteArray("BOB@PC-B\tMALE\tBOB\tSALES\r\nMALLORY@EVIL\tMALE\t\tOTHERS"));
+}
+
+void tst_RememberedNames::nameTheLocalUserShowsStaysRememberedForItsHolder()
+{
+    // The user of this copy took Bob's name while Bob was away: Bob is told,
+    // and shown by his user@host, but the list still knows him as Bob.
+    Office office("BOB@PC-B\tMALE\tBOB\tSALES", "bob");
+    QVERIFY(office.started());
+    Peer bob(kBobHost, "BOB", "PC-B", "Bob", "SALES");
+    QVERIFY(bob.logsIn(office));
+    QVERIFY(bob.sink.waitForCommand("IDN") >= 0);
+    QCOMPARE(office.users(), QStringLiteral("U ME \"Bob\"\n"
+                                            "U BOB-IP \"Bob@pc-b\""));
+    QCOMPARE(office.exit(), QByteArray("BOB@PC-B\tMALE\tBOB\tSALES"));
 }
 
 VELMORA_TEST(tst_RememberedNames)
