@@ -108,46 +108,27 @@ struct Peer
 
     bool logsIn(Office &to)
     {
-        MessageRecord r;
-        r.f0 = QStringLiteral("LGN");
-        r.f1 = hostName;
-        r.f2 = ip;
-        r.f3 = user;
-        r.f4 = nick;
-        r.f5 = group;
-        r.f7 = QStringLiteral("Male");
-        send(r, to);
+        send(to, {"LGN", hostName, ip, user, nick, group, "", "Male"});
         return QTest::qWaitFor([&] { return to.ctx().Users.contains(ip); }, 5000);
     }
 
     void renamesTo(Office &to, const QString &name)
     {
-        MessageRecord r;
-        r.f0 = QStringLiteral("NCH");
-        r.f2 = ip;
-        r.f3 = name;
-        r.f4 = user;
-        r.f5 = hostName;
-        send(r, to);
+        send(to, {"NCH", "", ip, name, user, hostName});
     }
 
     void says(Office &to, const QString &text)
     {
-        MessageRecord r;
-        r.f0 = QStringLiteral("CHT");
-        r.f1 = QStringLiteral("{\\rtf1\\ansi %1}").arg(text);
-        r.f2 = ip;
-        r.f3 = hostName;
-        r.f5 = QStringLiteral("0");
-        r.f6 = QStringLiteral("end");
-        r.f7 = user;
-        r.f8 = group;
-        send(r, to);
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi %1}").arg(text);
+        send(to, {"CHT", rtf, ip, hostName, "", "0", "end", user, group});
     }
 
-    // In the office's code page.
-    void send(const MessageRecord &r, Office &to)
+    // A record of these fields, from f0 on, in the office's code page.
+    void send(Office &to, const QStringList &fields)
     {
+        MessageRecord r;
+        for (int i = 0; i < fields.size(); ++i)
+            r.field(i) = fields.at(i);
         sink.sendRaw(CodePage::find(1251)->fromUnicode(BuildMessage(r)),
                      to.ctx().endpoints.bindAddress);
     }
