@@ -298,9 +298,9 @@ LanDispatcher::NameClaim LanDispatcher::dropNameHeldByAnother(QString &name, con
                                                               const QString &ip)
 {
     NameClaim claim;
+    claim.key = (user + QLatin1Char('@') + host).toUpper();
     if (name.isEmpty())
         return claim;
-    claim.key = (user + QLatin1Char('@') + host).toUpper();
     claim.holder = mNickNames.HostIpByNickName(mCtx.Users, name);
     const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, UserNickIndex::keyOf(name));
     claim.remembered = !owner.isEmpty() && owner.compare(claim.key, Qt::CaseInsensitive) == 0;
@@ -322,11 +322,13 @@ void LanDispatcher::addUser(MessageRecord &r, const NameClaim &claim)
     const LastUserEntry *before =
         claim.refused && claim.remembered ? mCtx.lvwLastUsers.find(claim.key) : nullptr;
     const QString kept = before ? before->displayName : QString();
+    mRemembered.sync(mCtx.lvwLastUsers);
     mPresence.AddUserFromRecord(r);
-    if (!before)
-        return;
-    if (LastUserEntry *entry = mCtx.lvwLastUsers.find(claim.key))
-        entry->displayName = kept;
+    if (before) {
+        if (LastUserEntry *entry = mCtx.lvwLastUsers.find(claim.key))
+            entry->displayName = kept;
+    }
+    mRemembered.noteEntry(mCtx.lvwLastUsers, claim.key);
 }
 
 bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &announced,
@@ -520,8 +522,11 @@ void LanDispatcher::onNameChange(MessageRecord &r)
     }
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
-    if (!(claim.refused && claim.remembered))
+    if (!(claim.refused && claim.remembered)) {
+        mRemembered.sync(mCtx.lvwLastUsers);
         mPresence.RefreshUserEntry(r.f2, 2, r.f3);
+        mRemembered.noteEntry(mCtx.lvwLastUsers, claim.key);
+    }
     ModPlugin::SendPluginMsg(mCtx, r);
 }
 
