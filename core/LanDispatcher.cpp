@@ -281,9 +281,10 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
         return;
     const QString announced = r.f4;
     const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
-    // A user on line who announces himself again under the same names is no news.
+    // A user on line who announces himself again under the same names is no
+    // news. The card names him as the tree will: not by a name he was refused.
     if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused))
-        ModNotices::ShowGreetings(mCtx, noticeName(announced, r.f3, r.f1, r.f2),
+        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
                                   QStringLiteral("logged in."), 1, greetingSound(0));
     if (claim.refused && claim.holder == mCtx.CurrentUser->HostIp)
         ModSend::SendNameExistsMsg(mCtx, r.f2);
@@ -462,9 +463,11 @@ void LanDispatcher::onOffline(const MessageRecord &r)
 
 void LanDispatcher::onQuit(const MessageRecord &r)
 {
-    const QString name = noticeName(r.f4, r.f3, r.f1, r.f2);
     // Nobody to say goodbye for: an address no user is known at shows nothing.
-    const bool known = mCtx.Users.contains(r.f2);
+    const UserPtr user = mCtx.Users.value(r.f2);
+    const bool known = bool(user);
+    // By the name he is shown with here, not one his record claims.
+    const QString name = noticeName(user ? user->NickName() : r.f4, r.f3, r.f1, r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
     if (known && option(GenOpt::LogInPopups))
         ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1));
@@ -514,18 +517,18 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(MessageRecord &r)
 {
     keepOwnValue(r, 3);
+    const UserPtr user = mCtx.Users.value(r.f2);
+    const QString userName = user ? user->Username() : QString();
+    const QString hostName = user ? user->Hostname() : QString();
     NameClaim claim;
-    if (!isOwnBroadcast(r)) {
-        const UserPtr user = mCtx.Users.value(r.f2);
-        claim = dropNameHeldByAnother(r.f3, user ? user->Username() : QString(),
-                                      user ? user->Hostname() : QString(), r.f2);
-    }
+    if (!isOwnBroadcast(r))
+        claim = dropNameHeldByAnother(r.f3, userName, hostName, r.f2);
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
     if (!(claim.refused && claim.remembered)) {
         mRemembered.sync(mCtx.lvwLastUsers);
         mPresence.RefreshUserEntry(r.f2, 2, r.f3);
-        mRemembered.noteEntry(mCtx.lvwLastUsers, claim.key);
+        mRemembered.noteEntry(mCtx.lvwLastUsers, (userName + QLatin1Char('@') + hostName));
     }
     ModPlugin::SendPluginMsg(mCtx, r);
 }

@@ -2,11 +2,16 @@
 
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
+#include "core/GreetingBound.h"
+#include "core/ModNotices.h"
 #include "core/WindowRegistry.h"
 #include "platform/CodePage.h"
 #include "platform/richtext/RichTextBox.h"
+#include "settings/frmUserOpt.h"
 
+#include "support/FakeClock.h"
 #include "support/RecordSink.h"
+#include "support/RecordingLauncher.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -52,6 +57,21 @@ public:
             ctx.setWindowFactory(mChat.get());
         });
     }
+    // The next card, once the one on screen has gone and the pause after it passed.
+    void nextCard()
+    {
+        mCopy->copy().launcher().endWatched();
+        mCopy->copy().clock().advanceMSecs(20000);
+        ctx().Greetings->showHeld();
+    }
+    // Log-in cards on; the card program is a stand-in the launcher records.
+    void allowCards()
+    {
+        QFile program(ctx().paths.shippedFolder + "/" + ModNotices::kGreetingProgram);
+        if (program.open(QIODevice::WriteOnly))
+            program.setPermissions(program.permissions() | QFile::ExeOwner);
+        UserOptForm(ctx()).ChkGenOpt[1].Value = 1;
+    }
     ~Office()
     {
         mCopy.reset();
@@ -73,6 +93,14 @@ public:
         return nodes.join(QLatin1Char('\n'))
             .replace(TestNetwork::address(kMalloryHost), QStringLiteral("MALLORY-IP"))
             .replace(TestNetwork::address(kBobHost), QStringLiteral("BOB-IP"));
+    }
+    // The greeting cards started, each as its command line.
+    QStringList cards()
+    {
+        QStringList out;
+        for (const RecordingLauncher::Started &card : mCopy->copy().launcher().started)
+            out << card.arguments.join(QLatin1Char(' '));
+        return out;
     }
     QString chatText(const QString &key)
     {
@@ -112,6 +140,8 @@ struct Peer
         return QTest::qWaitFor([&] { return to.ctx().Users.contains(ip); }, 5000);
     }
 
+    void logsOut(Office &to) { send(to, {"QUT", hostName, ip, user, nick}); }
+
     void renamesTo(Office &to, const QString &name)
     {
         send(to, {"NCH", "", ip, name, user, hostName});
@@ -143,12 +173,15 @@ void tst_RememberedNames::strangerDoesNotTakeAwayColleaguesName()
 {
     auto office = std::make_unique<Office>("BOB@PC-B\tMALE\tBOB\tSALES");
     QVERIFY(office->started());
+    office->allowCards();
     Peer mallory(kMalloryHost, "MALLORY", "EVIL", "Bob", "");
     Peer bob(kBobHost, "BOB", "PC-B", "Bob", "SALES");
     QVERIFY(mallory.sink.isBound() && bob.sink.isBound());
 
-    // Bob is away; the stranger announces his name.
+    // Bob is away; the stranger announces his name, and is greeted by his own.
     QVERIFY(mallory.logsIn(*office));
+    QTRY_COMPARE_WITH_TIMEOUT(office->cards(),
+                              QStringList{"Velmo<DE>User<DE>Mallory<DE>logged in."}, 5000);
     QCOMPARE(office->users(), QStringLiteral("U ME \"Alice@pc2\"\n"
                                              "U MALLORY-IP \"Mallory@evil\"\n"
                                              "O BOB@PC-B \"Bob\""));
@@ -186,6 +219,7 @@ void tst_RememberedNames::strangerCannotRenameHimselfToIt()
 {
     Office office("BOB@PC-B\tMALE\tBOB\tSALES");
     QVERIFY(office.started());
+    office.allowCards();
     Peer mallory(kMalloryHost, "MALLORY", "EVIL", "Mal", "");
     QVERIFY(mallory.logsIn(office));
     mallory.renamesTo(office, "B\u043eb");
@@ -193,6 +227,15 @@ void tst_RememberedNames::strangerCannotRenameHimselfToIt()
                               QStringLiteral("U ME \"Alice@pc2\"\n"
                                              "U MALLORY-IP \"Mallory@evil\"\n"
                                              "O BOB@PC-B \"Bob\""),
+                              5000);
+    // Her log-out still claims the name; the card does not.
+    mallory.nick = "Bob";
+    mallory.logsOut(office);
+    QTRY_VERIFY_WITH_TIMEOUT(!office.ctx().Users.contains(mallory.ip), 5000);
+    office.nextCard();
+    QTRY_COMPARE_WITH_TIMEOUT(office.cards(),
+                              (QStringList{"Velmo<DE>User<DE>Mal<DE>logged in.",
+                                           "Velmo<DE>User<DE>Mallory<DE>logged out."}),
                               5000);
     QCOMPARE(office.exit(),
              QByteArray("BOB@PC-B\tMALE\tBOB\tSALES\r\nMALLORY@EVIL\tMALE\t\tOTHERS"));
