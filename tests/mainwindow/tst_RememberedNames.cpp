@@ -57,7 +57,8 @@ public:
             ctx.setWindowFactory(mChat.get());
         });
     }
-    // The next card, once the one on screen has gone and the pause after it passed.
+    // The next card, once the one on screen (which must have started) has gone
+    // and the pause after it passed.
     void nextCard()
     {
         mCopy->copy().launcher().endWatched();
@@ -222,6 +223,8 @@ void tst_RememberedNames::strangerCannotRenameHimselfToIt()
     office.allowCards();
     Peer mallory(kMalloryHost, "MALLORY", "EVIL", "Mal", "");
     QVERIFY(mallory.logsIn(office));
+    QTRY_COMPARE_WITH_TIMEOUT(office.cards(), QStringList{"Velmo<DE>User<DE>Mal<DE>logged in."},
+                              5000);
     mallory.renamesTo(office, "B\u043eb");
     QTRY_COMPARE_WITH_TIMEOUT(office.users(),
                               QStringLiteral("U ME \"Alice@pc2\"\n"
