@@ -88,8 +88,8 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     else if (command == QLatin1String("IDN"))
         onNameExists(source);
     else if (command == QLatin1String("USR") || command == QLatin1String("POG")) {
-        dropNameHeldByAnother(r.f4, r.f2);
-        mPresence.AddUserFromRecord(r);
+        const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
+        addUser(r, claim);
     } else if (command == QLatin1String("PNG"))
         onPing(r, answered);
     else if (command == QLatin1String("STA"))
@@ -279,30 +279,61 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
 {
     if (isOwnBroadcast(r))
         return;
-    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, r.f4);
-    // A user on line who announces himself again under the same names is no news.
-    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, holder))
+    const QString announced = r.f4;
+    const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
+    // A user on line who announces himself again under the same names is no
+    // news. The card names him as the tree will: not by a name he was refused.
+    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused))
         ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
                                   QStringLiteral("logged in."), 1, greetingSound(0));
-    if (!holder.isEmpty()) {
-        if (holder == mCtx.CurrentUser->HostIp)
-            ModSend::SendNameExistsMsg(mCtx, r.f2);
-        r.f4.clear();
-    }
+    if (claim.refused && claim.holder == mCtx.CurrentUser->HostIp)
+        ModSend::SendNameExistsMsg(mCtx, r.f2);
     const QString newcomer = r.f2;
-    mPresence.AddUserFromRecord(r);
+    addUser(r, claim);
     if (!answered)
         ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
 
-void LanDispatcher::dropNameHeldByAnother(QString &name, const QString &ip)
+LanDispatcher::NameClaim LanDispatcher::dropNameHeldByAnother(QString &name, const QString &user,
+                                                              const QString &host,
+                                                              const QString &ip)
 {
-    const QString holder = mNickNames.HostIpByNickName(mCtx.Users, name);
-    if (!holder.isEmpty() && holder != ip)
+    NameClaim claim;
+    claim.key = (user + QLatin1Char('@') + host).toUpper();
+    if (name.isEmpty())
+        return claim;
+    claim.holder = mNickNames.HostIpByNickName(mCtx.Users, name);
+    const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, UserNickIndex::keyOf(name));
+    claim.remembered = !owner.isEmpty() && owner.compare(claim.key, Qt::CaseInsensitive) == 0;
+    if (!claim.holder.isEmpty())
+        // Whoever shows the name on line keeps it; he does not compete with himself.
+        claim.refused = claim.holder != ip;
+    else
+        // Nobody shows it now: it stays with the one remembered under it.
+        claim.refused = !owner.isEmpty() && !claim.remembered;
+    if (claim.refused)
         name.clear();
+    return claim;
 }
 
-bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const
+void LanDispatcher::addUser(MessageRecord &r, const NameClaim &claim)
+{
+    // The offline-user list takes the name a user is shown with; a name he
+    // is remembered under is not lost because another shows it just now.
+    const LastUserEntry *before =
+        claim.refused && claim.remembered ? mCtx.lvwLastUsers.find(claim.key) : nullptr;
+    const QString kept = before ? before->displayName : QString();
+    mRemembered.sync(mCtx.lvwLastUsers);
+    mPresence.AddUserFromRecord(r);
+    if (before) {
+        if (LastUserEntry *entry = mCtx.lvwLastUsers.find(claim.key))
+            entry->displayName = kept;
+    }
+    mRemembered.noteEntry(mCtx.lvwLastUsers, claim.key);
+}
+
+bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &announced,
+                                  bool nameRefused) const
 {
     const UserPtr known = mCtx.Users.value(r.f2);
     if (!known || !known->Active)
@@ -312,8 +343,8 @@ bool LanDispatcher::isRepeatLogIn(const MessageRecord &r, const QString &nameHol
         return false;
     // A display name another user held was not kept for him, so he is listed without one.
     if (known->NickName().isEmpty())
-        return r.f4.trimmed().isEmpty() || (!nameHolder.isEmpty() && nameHolder != r.f2);
-    return known->NickName().trimmed().compare(r.f4.trimmed(), Qt::CaseInsensitive) == 0;
+        return announced.trimmed().isEmpty() || nameRefused;
+    return known->NickName().trimmed().compare(announced.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 void LanDispatcher::onNameExists(const QString &source)
@@ -432,9 +463,11 @@ void LanDispatcher::onOffline(const MessageRecord &r)
 
 void LanDispatcher::onQuit(const MessageRecord &r)
 {
-    const QString name = noticeName(r.f4, r.f3, r.f1, r.f2);
     // Nobody to say goodbye for: an address no user is known at shows nothing.
-    const bool known = mCtx.Users.contains(r.f2);
+    const UserPtr user = mCtx.Users.value(r.f2);
+    const bool known = bool(user);
+    // By the name he is shown with here, not one his record claims.
+    const QString name = noticeName(user ? user->NickName() : r.f4, r.f3, r.f1, r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
     if (known && option(GenOpt::LogInPopups))
         ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1));
@@ -484,11 +517,19 @@ void LanDispatcher::onGroupChange(MessageRecord &r)
 void LanDispatcher::onNameChange(MessageRecord &r)
 {
     keepOwnValue(r, 3);
+    const UserPtr user = mCtx.Users.value(r.f2);
+    const QString userName = user ? user->Username() : QString();
+    const QString hostName = user ? user->Hostname() : QString();
+    NameClaim claim;
     if (!isOwnBroadcast(r))
-        dropNameHeldByAnother(r.f3, r.f2);
+        claim = dropNameHeldByAnother(r.f3, userName, hostName, r.f2);
     mPresence.ChangeNickName(r.f2, r.f3);
     mNickNames.invalidate();
-    mPresence.RefreshUserEntry(r.f2, 2, r.f3);
+    if (!(claim.refused && claim.remembered)) {
+        mRemembered.sync(mCtx.lvwLastUsers);
+        mPresence.RefreshUserEntry(r.f2, 2, r.f3);
+        mRemembered.noteEntry(mCtx.lvwLastUsers, (userName + QLatin1Char('@') + hostName));
+    }
     ModPlugin::SendPluginMsg(mCtx, r);
 }
 

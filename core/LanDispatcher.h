@@ -3,6 +3,7 @@
 #include "core/NoticeLimiter.h"
 #include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
+#include "core/RememberedNames.h"
 #include "core/UserNickIndex.h"
 #include "core/VoiceCommands.h"
 
@@ -60,9 +61,21 @@ private:
     void onStatus(MessageRecord &r);
     void onGroupChange(MessageRecord &r);
     void onNameChange(MessageRecord &r);
-    // Clears a display name that looks like one another user holds, so that
-    // the user is shown by his user@host rather than as a second holder.
-    void dropNameHeldByAnother(QString &name, const QString &ip);
+    // What came of a display name a user announced.
+    struct NameClaim
+    {
+        QString key;    // USERNAME@HOSTNAME of the one who announced it
+        QString holder; // the address of a user on line who shows it, or ""
+        bool refused = false;
+        bool remembered = false; // the offline-user list remembers him under it
+    };
+    // Clears a display name that looks like one another user shows on line,
+    // or one the offline-user list remembers another user under, so that the
+    // user is shown by his user@host rather than as a second holder.
+    NameClaim dropNameHeldByAnother(QString &name, const QString &user, const QString &host,
+                                    const QString &ip);
+    // Takes in the user of an LGN, USR or POG whose name was judged.
+    void addUser(MessageRecord &r, const NameClaim &claim);
     void onGenderChange(const MessageRecord &r);
     void onMessageOpened(const MessageRecord &r);
     void onBlink(const MessageRecord &r, const QString &source);
@@ -71,8 +84,9 @@ private:
     // Puts back the value the user typed into this copy's own echo of an
     // announcement (field index of the command's value).
     void keepOwnValue(MessageRecord &r, int field) const;
-    // An LGN from a user on line at that address under the names he is known by.
-    bool isRepeatLogIn(const MessageRecord &r, const QString &nameHolder) const;
+    // An LGN from a user on line at that address under the names he is known
+    // by; announced: the display name the record came with.
+    bool isRepeatLogIn(const MessageRecord &r, const QString &announced, bool nameRefused) const;
     bool option(int index) const;
     // The sound file of a log-in (0) or log-out (1) card, when sounds are on.
     QString greetingSound(int index) const;
@@ -100,6 +114,7 @@ private:
     PeerWindowBudget mWindows;
     VoiceCommands mVoice;
     UserNickIndex mNickNames;
+    RememberedNames mRemembered;
     OwnAnnouncements mOwn;
     QTimer mSummaryTimer;
     // Senders whose message under way was dropped for its size.

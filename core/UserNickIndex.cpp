@@ -1,5 +1,8 @@
 #include "core/UserNickIndex.h"
 
+#include "core/ModCommon.h"
+#include "platform/ConfusableSkeleton.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -14,29 +17,40 @@ bool drawsNothing(char32_t c)
            (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-} // namespace
-
-QString UserNickIndex::keyOf(const QString &nick)
+// The name without what a reader does not see: invisible and format
+// characters left out, compatibility forms (full-width letters, ligatures)
+// and every kind of space made plain, runs of spaces made one.
+QString visibleForm(const QString &nick)
 {
     // Every log-in of an office asks, and most names are plain letters.
     const bool plain = std::all_of(nick.cbegin(), nick.cend(), [](QChar c) {
         return c.unicode() >= 0x20 && c.unicode() < 0x7F;
     });
     if (plain)
-        return nick.simplified().toUpper();
+        return nick.simplified();
     const QString normal = nick.normalized(QString::NormalizationForm_KC);
-    QString key;
-    key.reserve(normal.size());
+    QString seen;
+    seen.reserve(normal.size());
     for (const char32_t c : normal.toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (category == QChar::Other_Format || category == QChar::Other_Control || drawsNothing(c))
             continue;
         if (QChar::isSpace(c))
-            key += QLatin1Char(' ');
+            seen += QLatin1Char(' ');
         else
-            key += QString::fromUcs4(&c, 1);
+            seen += QString::fromUcs4(&c, 1);
     }
-    return key.simplified().toUpper();
+    return seen.simplified();
+}
+
+} // namespace
+
+QString UserNickIndex::keyOf(const QString &nick)
+{
+    // Names are shown in proper case ("Bob"), so that is the form whose looks
+    // count: it keeps letter case out of the comparison, and a lower-case
+    // letter that only looks Latin in capitals does not make a clash.
+    return ConfusableSkeleton::of(ModCommon::ProperCase(visibleForm(nick)));
 }
 
 void UserNickIndex::rebuild(const KeyedCollection<UserPtr> &users)

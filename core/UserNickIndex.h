@@ -23,8 +23,9 @@ public:
     // names a person cannot tell apart are one. Invisible and format
     // characters (a soft hyphen, a zero-width space, a direction mark) are
     // left out, compatibility forms (full-width letters, ligatures) and every
-    // kind of space become plain ones, runs of spaces one, and letter case
-    // does not count.
+    // kind of space become plain ones, runs of spaces one, letter case does
+    // not count, and letters of any script that look alike (a Cyrillic "о"
+    // and a Latin "o") are the same letter.
     static QString keyOf(const QString &nick);
 
     // The address of the first user, in the list's order, whose display

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/LastUserEntry.h"
+#include "platform/KeyedCollection.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Who the offline-user list remembers under a display name. A colleague met
+// before keeps his name while he is away: a newcomer who announces one that
+// looks like it is shown by his user@host instead.
+//
+// Every log-in asks, so the entries are indexed by name rather than walked.
+// The index follows the list by its size and its last entry (every entry is
+// added at the end), and is built anew when they differ from what it saw.
+// A log-in or a name change renames an entry in place, which neither shows:
+// whoever makes such a change brings the index up to date just before it
+// (sync) and tells it which entry changed just after (noteEntry). An entry is
+// checked against the list and its current name before it answers, so one
+// removed or renamed since never does.
+class RememberedNames
+{
+public:
+    // The key of the first entry, in the list's order, whose display name
+    // looks like the one with this comparison key (UserNickIndex::keyOf);
+    // "" when none does. The list keeps the order users were met in, so a
+    // name two entries share goes to the one met first.
+    QString ownerOf(const KeyedCollection<LastUserEntry> &list, const QString &nameKey);
+    // Brings the index up to date with the list.
+    void sync(const KeyedCollection<LastUserEntry> &list);
+    // Since the last sync the entry under key was added, or took another name,
+    // and entries may have been removed; nothing else changed.
+    void noteEntry(const KeyedCollection<LastUserEntry> &list, const QString &key);
+
+private:
+    bool follows(const KeyedCollection<LastUserEntry> &list) const;
+    void rebuild(const KeyedCollection<LastUserEntry> &list);
+    void seen(const KeyedCollection<LastUserEntry> &list);
+    void index(const QString &key, const LastUserEntry &entry);
+    const QString &keyOf(const QString &displayName);
+
+    // Entry keys by the comparison key of their names.
+    QHash<QString, QStringList> mOwners;
+    // Comparison keys of the names seen: working one out costs far more than
+    // finding it here.
+    QHash<QString, QString> mKeys;
+    // The list as last seen: its size, and its last entry's key and name.
+    qsizetype mSeenCount = -1;
+    QString mSeenLastKey;
+    QString mSeenLastName;
+};

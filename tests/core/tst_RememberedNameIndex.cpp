@@ -1,0 +1,109 @@
+#include "core/RememberedNames.h"
+#include "core/UserNickIndex.h"
+
+#include "support/TestRegistry.h"
+
+#include <QtTest>
+
+// The index of remembered names must answer exactly as a walk of the whole
+// list would, whatever happened to the list between two look-ups, as long as
+// whoever renamed an entry in place said so.
+class tst_RememberedNameIndex : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersAsAWalkWouldAfterEveryChange();
+};
+
+namespace {
+
+using List = KeyedCollection<LastUserEntry>;
+
+LastUserEntry named(const QString &name)
+{
+    LastUserEntry e;
+    e.displayName = name;
+    return e;
+}
+
+QString walk(const List &list, const QString &name)
+{
+    const QString wanted = UserNickIndex::keyOf(name);
+    for (const auto &entry : list) {
+        if (!entry.value.displayName.isEmpty() &&
+            UserNickIndex::keyOf(entry.value.displayName) == wanted)
+            return entry.key;
+    }
+    return {};
+}
+
+} // namespace
+
+void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
+{
+    const QStringList names = {"Bob", "B\u043eb", "ANN", "carl", "Dora", "Eve", "Gus", "Zed"};
+    List list;
+    RememberedNames index;
+    // The names the index answers for otherwise than a walk does.
+    const auto mismatches = [&] {
+        QStringList out;
+        for (const QString &name : names) {
+            if (index.ownerOf(list, UserNickIndex::keyOf(name)) != walk(list, name))
+                out << name;
+        }
+        return out.join(QLatin1Char(','));
+    };
+    QCOMPARE(mismatches(), QString());
+
+    list.add("ANN@PC1", named("ANN"));
+    list.add("BOB@PC2", named("BOB"));
+    QCOMPARE(mismatches(), QString());
+
+    // A user met for the first time, as a log-in adds him.
+    index.sync(list);
+    list.add("CARL@PC3", named("CARL"));
+    index.noteEntry(list, "CARL@PC3");
+    QCOMPARE(mismatches(), QString());
+
+    // One renamed in place by a log-in or a name change.
+    index.sync(list);
+    list.find("ANN@PC1")->displayName = "ZED";
+    index.noteEntry(list, "ANN@PC1");
+    QCOMPARE(mismatches(), QString());
+
+    // A newcomer past the bound: one added, the weakest dropped.
+    index.sync(list);
+    list.add("DORA@PC4", named("DORA"));
+    list.remove("BOB@PC2");
+    index.noteEntry(list, "DORA@PC4");
+    QCOMPARE(mismatches(), QString());
+
+    // Added and removed by the user's menu, which tells nobody.
+    list.add("EVE@PC5", named("EVE"));
+    QCOMPARE(mismatches(), QString());
+    list.remove("CARL@PC3");
+    list.add("VLAD@PC6", named("B\u041eB"));
+    QCOMPARE(mismatches(), QString());
+    // ... and one added just before a log-in adds another.
+    list.add("FAY@PC7", named("ANN"));
+    index.sync(list);
+    list.add("GUS@PC8", named("GUS"));
+    index.noteEntry(list, "GUS@PC8");
+    QCOMPARE(mismatches(), QString());
+
+    // Two share a name: the one listed first owns it, also once he is renamed.
+    index.sync(list);
+    list.add("BOB@PC2", named("BOB"));
+    index.noteEntry(list, "BOB@PC2");
+    QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf("Bob")), QStringLiteral("VLAD@PC6"));
+    index.sync(list);
+    list.find("VLAD@PC6")->displayName = "VLAD";
+    index.noteEntry(list, "VLAD@PC6");
+    QCOMPARE(mismatches(), QString());
+
+    list.clear();
+    QCOMPARE(mismatches(), QString());
+}
+
+VELMORA_TEST(tst_RememberedNameIndex)
+#include "tst_RememberedNameIndex.moc"
