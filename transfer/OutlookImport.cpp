@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "platform/ParallelFor.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -11,10 +12,14 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <vector>
+
 namespace {
 
 // A mail is read whole into memory; the receive window refuses larger ones.
 constexpr qint64 kMaxMail = 64 * 1024 * 1024;
+// Fewer records than this are read faster by one thread than by handing them out.
+constexpr qsizetype kRecordsPerSlice = 64;
 const QString kRule(53, QLatin1Char('-'));
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -133,12 +138,19 @@ bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder
     const bool whole = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
     const qsizetype count =
         std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem);
-    // One card at a time into one batch, which the store makes durable at once.
-    qsizetype next = 0;
+    // The records are read on every processor, then go into one batch, which
+    // the store makes durable at once.
+    std::vector<PimItem> items(size_t(count), PimItem{});
+    ParallelFor(count, kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            items[size_t(i)] =
+                recordItem(store, QStringLiteral("Contact"), *folder, records[i], now);
+    });
+    size_t next = 0;
     const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
-        if (next == count)
+        if (next == items.size())
             return std::nullopt;
-        return recordItem(store, QStringLiteral("Contact"), *folder, records[next++], now);
+        return std::move(items[next++]);
     });
     return saved && whole;
 }
