@@ -248,7 +248,25 @@ bool LocalPimStore::save(PimItem &item)
 bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
 {
     QHash<QString, bool> ready; // per folder: checked once a batch
-    std::vector<PimItem> batch;
+    StagedFiles files;
+    // Making a card's text is most of a large batch's time: the processors
+    // share it, a group of items at a time, while the writer writes the
+    // group made before.
+    std::vector<PimItem> group;
+    std::vector<std::pair<QString, QByteArray>> made;
+    const auto handOver = [&] {
+        made.assign(group.size(), {});
+        ParallelFor(qsizetype(group.size()), kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const PimItem &item = group[size_t(i)];
+                const QString path = fileFor(item);
+                made[size_t(i)] = {path, bytesOf(item, path)};
+            }
+        });
+        for (auto &[path, bytes] : made)
+            files.add(path, std::move(bytes));
+        group.clear();
+    };
     bool ok = true;
     while (std::optional<PimItem> item = next()) {
         // A file that replaces another, or a mail, goes the single way.
@@ -263,26 +281,11 @@ bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
             ok = false;
             continue;
         }
-        batch.push_back(std::move(*item));
+        group.push_back(std::move(*item));
+        if (group.size() == kItemsPerHandOver)
+            handOver();
     }
-    // Making a card's text is most of a large batch's time: the processors
-    // share it, a slice of the batch at a time, while the writer writes the
-    // slice made before.
-    StagedFiles files;
-    std::vector<std::pair<QString, QByteArray>> made;
-    for (size_t first = 0; first < batch.size(); first += kItemsPerHandOver) {
-        const size_t count = std::min(batch.size() - first, kItemsPerHandOver);
-        made.assign(count, {});
-        ParallelFor(qsizetype(count), kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i) {
-                const PimItem &item = batch[first + size_t(i)];
-                const QString path = fileFor(item);
-                made[size_t(i)] = {path, bytesOf(item, path)};
-            }
-        });
-        for (auto &[path, bytes] : made)
-            files.add(path, std::move(bytes));
-    }
+    handOver();
     return files.commit() && ok;
 }
 
