@@ -23,6 +23,9 @@ public:
         qint64 minProgress = 1024;
         int itemMs = 30 * 1000;
         int answerMs = 10 * 60 * 1000;
+        // A message that still lacks a field is taken as it is once its
+        // sender has paused this long; one that has its fields waits for nothing.
+        int settleMs = 100;
     };
 
     // idle is called when the sender has let a clock run out, unanswered

@@ -42,15 +42,8 @@ constexpr qint64 kMaxMailItem = 64 * 1024 * 1024;
 // Far more items than anyone sends at once; a connection that carries more
 // is broken off rather than filling the store.
 constexpr int kMaxItemsPerConnection = 100;
-// A message with fields has no end of its own: the sender waits for the
-// answer after each, so what comes before the answer is the rest of it. A
-// message that may still grow is taken once the sender has paused this long,
-// which covers a write split in two and held back by the sender's system.
-constexpr int kSettleMilliseconds = 100;
 // Far above any identity or header: beyond it the bytes are no message.
 constexpr qsizetype kMaxMessage = 64 * 1024;
-// The identity ends in its empty seventh field: whole at its sixth "^".
-constexpr qsizetype kIdentitySeparators = 6;
 
 } // namespace
 
@@ -63,7 +56,7 @@ ReceiveSession::ReceiveSession(AppContext &ctx, ReceiveQuota &quota,
     mIdle = new ReceiveIdleWatch(
         this, limits, [this] { senderIdle(); }, [this] { offerUnanswered(); });
     mSettle.setSingleShot(true);
-    mSettle.setInterval(kSettleMilliseconds);
+    mSettle.setInterval(limits.settleMs);
     connect(&mSettle, &QTimer::timeout, this, &ReceiveSession::messageSettled);
     QDir().mkpath(ReceivedFolder(mCtx));
 }
@@ -258,8 +251,36 @@ void ReceiveSession::setDataRequested(bool requested)
         mSocket->setReadBufferSize(requested ? 1 : kReadBuffer);
 }
 
+bool ReceiveSession::waitForFields(const QByteArray &message, bool fresh)
+{
+    if (!P::HasItsFields(message) && !mSettled) {
+        if (fresh || !mSettle.isActive())
+            mSettle.start();
+        return false;
+    }
+    mSettled = false;
+    mSettle.stop();
+    return true;
+}
+
 bool ReceiveSession::handleMessage(bool fresh)
 {
+    if (mHeaderTail) {
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9';
+        };
+        const auto end = std::find_if_not(mBuffer.cbegin(), mBuffer.cend(), digit);
+        mBuffer.remove(0, end - mBuffer.cbegin());
+        if (mBuffer.isEmpty())
+            return false;
+        mHeaderTail = false;
+    }
+    // The rest of an offered file's header, cut short after its size had
+    // begun: the sender says nothing else before the user answers but a
+    // goodbye or a cancel.
+    const QByteArray lead = mBuffer.left(P::kCodeLength);
+    if (mStage == Stage::Offered && !P::kQuit.startsWith(lead) && !P::kBreak.startsWith(lead))
+        return continueOffer(fresh);
     if (mBuffer.size() < P::kCodeLength)
         return false;
     const QByteArray code = mBuffer.left(P::kCodeLength);
@@ -277,19 +298,13 @@ bool ReceiveSession::handleMessage(bool fresh)
             return false;
         }
         // Messages with fields carry no length: the sender waits for an answer
-        // after each, so one arrives alone, though perhaps in pieces. Only the
-        // identity shows its own end; the others end in a number that may
-        // still grow.
-        const bool whole = code == P::kGreeting && mBuffer.count('^') >= kIdentitySeparators;
-        if (!whole && !mSettled) {
-            if (fresh || !mSettle.isActive())
-                mSettle.start();
+        // after each, so one arrives alone, though perhaps in pieces.
+        if (!waitForFields(mBuffer, fresh))
             return false;
-        }
-        mSettled = false;
-        mSettle.stop();
-        const QByteArray message = mBuffer;
-        mBuffer.clear();
+        const QByteArray message = std::exchange(mBuffer, {});
+        // The total that ends a transfer header is read by nobody; what is
+        // left of it may still come ahead of the first item header.
+        mHeaderTail = code == P::kTransfer;
         if (code == P::kGreeting)
             checkIdentity(message);
         else if (mStage == Stage::Greeted)
@@ -361,28 +376,9 @@ void ReceiveSession::startItem(const QByteArray &message)
         fail();
         return;
     }
-    const bool toFile = header->kind == P::kFileKind || header->kind == P::kMessageKind;
-    const QString name = toFile ? ReceivedFile::PlainName(header->name) : header->name;
-    const qint64 bound = header->kind == P::kMessageKind ? kMaxMailItem
-                         : P::IsTextKind(header->kind)   ? kMaxTextItem
-                                                         : P::kMaxItemSize;
-    if (header->size > bound) {
-        qCWarning(lcTransfer, "%s item of %lld bytes from %s refused: larger than %lld",
-                  qUtf8Printable(header->kind), qlonglong(header->size), qUtf8Printable(mPeer),
-                  qlonglong(bound));
-        reply(P::kBreak);
-        fail();
+    const std::optional<QString> name = takenName(*header);
+    if (!name)
         return;
-    }
-    if (toFile && name.isEmpty()) {
-        // A name no file can take is refused as the user's cancel would be,
-        // so the sender is not left waiting for an answer.
-        qCWarning(lcTransfer, "file from %s refused: no file can take its name",
-                  qUtf8Printable(mPeer));
-        reply(P::kBreak);
-        fail();
-        return;
-    }
     // What lands unasked is bounded per sender and for all together; a file
     // waits for the user.
     if (header->kind != P::kFileKind && !header->kind.isEmpty()) {
@@ -393,7 +389,7 @@ void ReceiveSession::startItem(const QByteArray &message)
         }
     }
     mItemKind = header->kind;
-    mItemName = name;
+    mItemName = *name;
     mItemSize = header->size;
     mBytesReceived = 0;
     mBreakHeld = false;
@@ -408,6 +404,7 @@ void ReceiveSession::startItem(const QByteArray &message)
     emit itemStarted(mItemNumber, mItemCount, mItemKind);
     if (mItemKind == P::kFileKind) {
         mStage = Stage::Offered;
+        mOfferHeader = message;
         mIdle->offered();
         emit fileOffered(mItemName, mItemSize);
         return;
@@ -429,8 +426,68 @@ void ReceiveSession::startItem(const QByteArray &message)
         completeItem();
 }
 
+std::optional<QString> ReceiveSession::takenName(const P::ItemHeaderFields &header)
+{
+    const bool toFile = header.kind == P::kFileKind || header.kind == P::kMessageKind;
+    const QString name = toFile ? ReceivedFile::PlainName(header.name) : header.name;
+    const qint64 bound = header.kind == P::kMessageKind ? kMaxMailItem
+                         : P::IsTextKind(header.kind)   ? kMaxTextItem
+                                                        : P::kMaxItemSize;
+    if (header.size > bound) {
+        qCWarning(lcTransfer, "%s item of %lld bytes from %s refused: larger than %lld",
+                  qUtf8Printable(header.kind), qlonglong(header.size), qUtf8Printable(mPeer),
+                  qlonglong(bound));
+        reply(P::kBreak);
+        fail();
+        return std::nullopt;
+    }
+    if (toFile && name.isEmpty()) {
+        // A name no file can take is refused as the user's cancel would be,
+        // so the sender is not left waiting for an answer.
+        qCWarning(lcTransfer, "file from %s refused: no file can take its name",
+                  qUtf8Printable(mPeer));
+        reply(P::kBreak);
+        fail();
+        return std::nullopt;
+    }
+    return name;
+}
+
+bool ReceiveSession::continueOffer(bool fresh)
+{
+    const QByteArray message = mOfferHeader + mBuffer;
+    if (message.size() > kMaxMessage) {
+        fail();
+        return false;
+    }
+    if (!waitForFields(message, fresh))
+        return false;
+    mBuffer.clear();
+    const std::optional<P::ItemHeaderFields> header =
+        P::ParseItemHeader(message, mCtx.wireCodePage());
+    if (!header || header->kind != P::kFileKind) {
+        fail();
+        return false;
+    }
+    const std::optional<QString> name = takenName(*header);
+    if (!name)
+        return false;
+    mOfferHeader = message;
+    mItemName = *name;
+    mItemSize = header->size;
+    emit offerChanged(mItemName, mItemSize);
+    return true;
+}
+
 bool ReceiveSession::acceptOffer()
 {
+    if (mEnded || mStage != Stage::Offered)
+        return false;
+    // The rest of a header cut short comes before the data is asked for, and
+    // is taken as it stands.
+    readSocket();
+    if (!mBuffer.isEmpty() && !mEnded)
+        messageSettled();
     if (mEnded || mStage != Stage::Offered)
         return false;
     mFile = std::make_unique<ReceivedFile>();

@@ -5,11 +5,13 @@
 #include "transfer/ReceiveQuota.h"
 #include "transfer/ReceivedFile.h"
 #include "transfer/SocketToFile.h"
+#include "transfer/TransferProtocol.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class AppContext;
 class QTcpSocket;
@@ -71,6 +73,9 @@ signals:
     void itemStarted(int number, int count, const QString &kind);
     // A file waits for the user's answer.
     void fileOffered(const QString &name, qint64 size);
+    // The offer's header was cut short: the rest has come, and with it the
+    // file's whole name or size.
+    void offerChanged(const QString &name, qint64 size);
     // How far the item has come: percent for a file, else the item number.
     void progress(int value);
     // The offered file is whole under receivedName().
@@ -92,6 +97,13 @@ private:
     bool handleMessage(bool fresh);
     // A message with fields whose sender has paused is taken as it is.
     void messageSettled();
+    // False while message lacks a field and its sender has not paused.
+    bool waitForFields(const QByteArray &message, bool fresh);
+    // What came after an offered file's header while the user decides.
+    bool continueOffer(bool fresh);
+    // The name the item is kept under; nothing when the header is refused
+    // (the session has then ended).
+    std::optional<QString> takenName(const ItemTransferProtocol::ItemHeaderFields &header);
     void checkIdentity(const QByteArray &message);
     void startTransfer(const QByteArray &message);
     void startItem(const QByteArray &message);
@@ -149,6 +161,10 @@ private:
     // A message with fields is whole once its sender pauses.
     QTimer mSettle;
     bool mSettled = false;
+    // Digits that come now are the rest of the transfer header's total.
+    bool mHeaderTail = false;
+    // The offered file's header as it came, should its rest still come.
+    QByteArray mOfferHeader;
     // The bytes held in mBuffer are a "BRK" that ends the transfer unless
     // more data follows it.
     bool mBreakHeld = false;

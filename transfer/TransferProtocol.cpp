@@ -3,6 +3,8 @@
 #include "core/AppContext.h"
 #include "platform/CodePageKept.h"
 
+#include <algorithm>
+
 namespace ItemTransferProtocol {
 
 namespace {
@@ -79,6 +81,22 @@ std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message, const
         return std::nullopt;
     return ItemHeaderFields{text.mid(first + 1, second - first - 1),
                             text.mid(second + 1, last - second - 1), size};
+}
+
+bool HasItsFields(const QByteArray &message)
+{
+    const QByteArrayView code =
+        QByteArrayView(message).first(std::min<qsizetype>(kCodeLength, message.size()));
+    const qsizetype separators = message.count('^');
+    if (code == kGreeting)
+        return separators >= 6;
+    if (code == kTransfer)
+        return separators >= 3;
+    if (code != kHeader || separators < 3)
+        return false;
+    const QByteArrayView size = QByteArrayView(message).sliced(message.lastIndexOf('^') + 1);
+    return !size.isEmpty() &&
+           std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 QString Field(const QByteArray &message, int index, const CodePage &page)

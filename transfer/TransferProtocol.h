@@ -81,6 +81,14 @@ struct ItemHeaderFields
 std::optional<ItemHeaderFields> ParseItemHeader(const QByteArray &message,
                                                 const CodePage &page = CodePage::windows1252());
 
+// Whether a message with fields ("UDT", "TRS", "TBT") has come whole. It
+// carries no length, but each ends where the receiver can see it: the
+// identity at the "^" before its empty last field, the transfer header once
+// its count is followed by the total (which nobody reads), the item header
+// once its size has begun after the third "^". A message that lacks a field,
+// or whose name was cut at a "^", is not whole yet.
+bool HasItsFields(const QByteArray &message);
+
 // Field `index` of a message split at every "^" ("" when missing).
 QString Field(const QByteArray &message, int index, const CodePage &page = CodePage::windows1252());
 

@@ -112,6 +112,11 @@ frmReceive::frmReceive(AppContext &ctx, ReceiveQuota &quota, const ReceiveIdleWa
     });
     connect(mSession, &ReceiveSession::itemStarted, this, &frmReceive::itemStarted);
     connect(mSession, &ReceiveSession::fileOffered, this, &frmReceive::offerFile);
+    connect(mSession, &ReceiveSession::offerChanged, this,
+            [this](const QString &name, qint64 size) {
+                lblSize->setText(SizeText(size));
+                setStatus(QStringLiteral("Receiving file "), name);
+            });
     mProgressPace.setSingleShot(true);
     mProgressPace.setInterval(kProgressPace);
     connect(&mProgressPace, &QTimer::timeout, this, &frmReceive::catchUpProgress);

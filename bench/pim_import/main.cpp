@@ -6,8 +6,13 @@
 // their ratio. Then such an item is sent, as the add-in sends it, to the
 // receive window of a running copy, with 5,000 and with 100 records, and the
 // longest time the program's event loop waited meanwhile is measured against
-// its goal.
+// its goal. Last, what a user waits for an item: one "Contact" item of 20,
+// 200 and 2,000 records from a known peer, from the connection to "CSE",
+// beside the same records as that many files in one tar stream unpacked and
+// synced; and 100 small items on one connection beside 100 files. Each at rest
+// and on a busy desk the benchmark makes itself.
 // Usage: bench_pim_import [records]   (default 5000)
+#include "bench/BenchLoad.h"
 #include "bench/BenchTransferCopy.h"
 #include "core/clsUser.h"
 #include "core/frmStart.h"
@@ -21,14 +26,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -101,41 +109,63 @@ struct WindowWait
     bool done = false;
 };
 
-// Sends one "Contact" item the way the add-in does, answer by answer.
+// Sends "Contact" items the way the add-in does, answer by answer, all on
+// one connection; done() turns true at the last "CSE".
 class AddInSender : public QObject
 {
 public:
-    AddInSender(const QHostAddress &from, const QHostAddress &to, QByteArray item)
-        : mItem(std::move(item))
+    AddInSender(const QHostAddress &from, const QHostAddress &to, QByteArrayList items,
+                std::function<void()> finished = {})
+        : mItems(std::move(items))
+        , mFinished(std::move(finished))
     {
         QObject::connect(&mSocket, &QTcpSocket::readyRead, this, [this] { answer(); });
         mSocket.bind(from);
         mSocket.connectToHost(to, frmStart::kFtpPort);
     }
+    bool done() const { return mNext == mItems.size() && mConfirmed == mItems.size(); }
 
 private:
+    void header()
+    {
+        mSocket.write("TBT^Contact^contacts^" + QByteArray::number(mItems[mNext].size()));
+    }
     void answer()
     {
         mInbox += mSocket.readAll();
         while (mInbox.size() >= 3) {
             const QByteArray code = mInbox.left(3);
             mInbox.remove(0, 3);
-            if (code == "UDT")
+            if (code == "UDT") {
                 mSocket.write("UDT^BENCH^BENCHPC^OFFICE^Bench^MALE^");
-            else if (code == "ACT")
-                mSocket.write("TRS^" + mSocket.localAddress().toString().toLatin1() + "^1^0");
-            else if (code == "RQH")
-                mSocket.write("TBT^Contact^contacts^" + QByteArray::number(mItem.size()));
-            else if (code == "RQD")
-                mSocket.write(mItem);
-            else if (code == "CSE")
-                mSocket.write("QUT");
+            } else if (code == "ACT") {
+                qint64 total = 0;
+                for (const QByteArray &item : std::as_const(mItems))
+                    total += item.size();
+                mSocket.write("TRS^" + mSocket.localAddress().toString().toLatin1() + "^" +
+                              QByteArray::number(mItems.size()) + "^" + QByteArray::number(total));
+            } else if (code == "RQH") {
+                header();
+            } else if (code == "RQD") {
+                mSocket.write(mItems[mNext++]);
+            } else if (code == "CSE") {
+                if (++mConfirmed < mItems.size()) {
+                    header();
+                } else {
+                    mSocket.write("QUT");
+                    if (mFinished)
+                        mFinished();
+                }
+            }
         }
     }
 
     QTcpSocket mSocket;
     QByteArray mInbox;
-    QByteArray mItem;
+    QByteArrayList mItems;
+    qsizetype mNext = 0;
+    qsizetype mConfirmed = 0;
+    std::function<void()> mFinished;
 };
 
 // One "Contact" item of the records from the add-in's side to the receive
@@ -184,7 +214,7 @@ WindowWait sendContacts(BenchTransferCopy &receiver, const QByteArray &item, qsi
     sinceTick.start();
     tick.start(1);
     AddInSender sender(QHostAddress(QString::fromLatin1(kAddInAddress)),
-                       receiver.ctx->endpoints.bindAddress, item);
+                       receiver.ctx->endpoints.bindAddress, {item});
     loop.exec();
     wait.totalMs = total.elapsed();
     stop = true;
@@ -220,6 +250,128 @@ void windowWaits(const QStringList &records)
                     static_cast<long long>(kWaitGoalMs),
                     wait.done && wait.longestMs <= kWaitGoalMs ? "met" : "NOT met");
     }
+}
+
+// A copy that knows the add-in's address as a user's.
+std::unique_ptr<BenchTransferCopy> knowingCopy(const char *address)
+{
+    auto copy = std::make_unique<BenchTransferCopy>(address);
+    if (!copy->started)
+        return nullptr;
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = QString::fromLatin1(kAddInAddress);
+    known->setUsername(QStringLiteral("BENCH"));
+    known->setHostname(QStringLiteral("BENCHPC"));
+    copy->ctx->Users.add(known->HostIp, known);
+    copy->ctx->pim().defaultFolder(PimItemKind::Contact);
+    return copy;
+}
+
+// From the connection to the last "CSE", in ms; -1 when it did not end.
+double itemsToCopy(BenchTransferCopy &receiver, const QByteArrayList &items)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    AddInSender sender(QHostAddress(QString::fromLatin1(kAddInAddress)),
+                       receiver.ctx->endpoints.bindAddress, items, [&] { loop.quit(); });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return sender.done() ? clock.nsecsElapsed() / 1e6 : -1;
+}
+
+// The same records as files in one tar stream, packed, unpacked into a fresh
+// folder and synced, in ms.
+double tarStream(const QString &source, const QString &target)
+{
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tar;
+    tar.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                     QStringLiteral("tar -C \"$1\" -cf - . | tar -C \"$2\" -xf - "
+                                                    "&& sync -f \"$2\""),
+                                     QStringLiteral("sh"), source, target});
+    const bool ok = tar.waitForFinished(120000) && tar.exitCode() == 0;
+    return ok ? clock.nsecsElapsed() / 1e6 : -1;
+}
+
+void writeFiles(const QString &folder, const QList<QByteArray> &pieces)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QFile f(QDir(folder).filePath(QString::number(i) + QStringLiteral(".txt")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(pieces[i]);
+    }
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Items against the tar stream, in turn, several rounds; the medians.
+void itemsAgainstTar(const QStringList &records, const char *when)
+{
+    constexpr int kRounds = 5;
+    constexpr double kGoal = 1.5;
+    QTemporaryDir work;
+    int address = 10;
+    // goalMs: a goal of its own in place of the tar stream's.
+    auto line = [&](const QString &what, const QByteArrayList &items,
+                    const QList<QByteArray> &files, double goalMs = -1) {
+        const QString source = work.filePath(QStringLiteral("source"));
+        const QString target = work.filePath(QStringLiteral("target"));
+        writeFiles(source, files);
+        // A copy of its own for each figure, so no bound of what one sender
+        // may store in an hour is reached.
+        const QByteArray at = "127.0.0." + QByteArray::number(address++);
+        std::unique_ptr<BenchTransferCopy> copy = knowingCopy(at.constData());
+        if (!copy) {
+            std::printf("cannot start the copy on %s\n", at.constData());
+            return;
+        }
+        tarStream(source, target);
+        std::vector<double> ours;
+        std::vector<double> plain;
+        std::vector<double> ratios;
+        bool ok = true;
+        for (int round = 0; round < kRounds; ++round) {
+            const double t = tarStream(source, target);
+            const double c = itemsToCopy(*copy, items);
+            ok = ok && t > 0 && c > 0;
+            plain.push_back(t);
+            ours.push_back(c);
+            ratios.push_back(c / t);
+        }
+        const double ratio = medianOf(ratios);
+        std::printf("%s (%s): %.0f ms from connect to the last CSE, tar stream %.0f ms: %.2f "
+                    "times ",
+                    qPrintable(what), when, medianOf(ours), medianOf(plain), ratio);
+        if (goalMs > 0)
+            std::printf("[goal <= %.0f ms: %s]\n", goalMs,
+                        ok && medianOf(ours) <= goalMs ? "met" : "NOT met");
+        else
+            std::printf("[goal <= %.1f times the tar stream: %s]\n", kGoal,
+                        ok && ratio <= kGoal ? "met" : "NOT met");
+    };
+    for (const qsizetype cards : {20, 200, 2000}) {
+        const QStringList some = records.mid(0, std::min<qsizetype>(cards, records.size()));
+        const QByteArray item = Cp1252::fromUnicode(OutlookItemRecord::JoinContacts(some));
+        line(QStringLiteral("one item of %1 contacts").arg(some.size()), {item},
+             item.split('\x81'));
+    }
+    QByteArrayList single;
+    for (qsizetype i = 0; i < 100; ++i)
+        single << Cp1252::fromUnicode(
+            OutlookItemRecord::JoinContacts({records[i % records.size()]}));
+    // Each item is made durable before its "CSE", where the tar stream syncs
+    // once for all: the goal is a tenth of the 11 s this took.
+    line(QStringLiteral("100 items of one contact on one connection"), single, single, 1100);
 }
 
 } // namespace
@@ -319,5 +471,12 @@ int main(int argc, char **argv)
     std::printf("ratio store/plain: %.1f\n",
                 plainMs > 0 ? double(storeMs) / double(plainMs) : double(storeMs));
     windowWaits(records);
+    itemsAgainstTar(records, "rest");
+    {
+        const BenchLoad load;
+        std::printf("busy desk: %s\n", qPrintable(load.how()));
+        itemsAgainstTar(records, "busy");
+        std::printf("load %.1f (1-minute average)\n", BenchLoad::average());
+    }
     return stored && cards == count ? 0 : 1;
 }

@@ -3,13 +3,18 @@
 // from a plain sender (sendfile) to a plain receiver (recv into a buffer, then
 // write) are the reference, into the same folder, the pairs taken in turn.
 // Second figure: the plain sender into the copy's receive path alone.
+// Third: the offer, from the moment the sending copy is told to send (the
+// user's Enter in the file dialog) until the receive window shows it.
 // Prints the throughputs, the ratios, the CPU time of the thread that
 // receives (the window's thread for the copy; when it is near the whole time,
 // the receiver is what bounds the speed), and the receiving process's
-// resident memory before and at its peak during each copy.
+// resident memory before and at its peak during each copy. All of it twice:
+// at rest, and on a busy desk the benchmark makes itself (stress-ng on every
+// processor, in a session of its own, ended by its pid).
 // Usage: bench_transfer [MiB]   (default 1024, i.e. 1 GiB). The files go
 // under the temporary folder ($TMPDIR, else /tmp): point it at the disk the
 // users' files are on where /tmp is in memory.
+#include "bench/BenchLoad.h"
 #include "bench/BenchTransferCopy.h"
 #include "core/WindowRegistry.h"
 #include "transfer/frmReceive.h"
@@ -25,6 +30,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -34,6 +40,8 @@
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +89,14 @@ bool makeSource(const QString &path, qint64 bytes)
     return true;
 }
 
+// The machine's monotonic clock, the same in every process.
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // CPU time of the calling thread, which receives in both ways.
 double threadSeconds()
 {
@@ -92,6 +108,10 @@ double threadSeconds()
 
 struct Result
 {
+    // When the receive window showed the offer (monotonic).
+    qint64 offeredNs = 0;
+    // From the sending copy's start of the send to the offer on screen.
+    double offerMs = -1;
     double seconds = 0;
     double cpu = 0;
     double memBefore = 0;
@@ -207,6 +227,31 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
 
 using Copy = BenchTransferCopy;
 
+// Calls back when a receive window is shown.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(std::function<void(frmReceive *)> shown)
+        : mShown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<frmReceive *>(watched))
+                mShown(window);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(frmReceive *)> mShown;
+};
+
 // The same sender through the dialogue to the real receive path of a copy;
 // the clock runs from the receiver's acceptance to the end of the transfer,
 // the part that moves the bytes.
@@ -218,23 +263,24 @@ Result acceptAndTime(Copy &receiver, const QString &source, qint64 bytes,
     QElapsedTimer clock;
     double cpuBefore = 0;
     std::unique_ptr<MemoryWatch> memory;
-    QTimer offers;
-    QObject::connect(&offers, &QTimer::timeout, [&] {
-        for (const QPointer<QWidget> &w : receiver.ctx->PopWindows.values()) {
-            auto *window = qobject_cast<frmReceive *>(w.data());
-            if (!window || window->cmdHide->text() != QLatin1String("&Accept"))
-                continue;
-            offers.stop();
-            window->chkClose->setChecked(true);
-            QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-            memory = std::make_unique<MemoryWatch>();
-            clock.start();
-            cpuBefore = threadSeconds();
-            window->cmdHide->click();
-            return;
-        }
+    // The offer is seen the moment its window shows, and accepted as the
+    // user would, from the event loop.
+    ShowWatch shown([&](frmReceive *window) {
+        r.offeredNs = monotonicNs();
+        QMetaObject::invokeMethod(
+            window,
+            [&, window] {
+                if (window->cmdHide->text() != QLatin1String("&Accept"))
+                    return;
+                window->chkClose->setChecked(true);
+                QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+                memory = std::make_unique<MemoryWatch>();
+                clock.start();
+                cpuBefore = threadSeconds();
+                window->cmdHide->click();
+            },
+            Qt::QueuedConnection);
     });
-    offers.start(1);
     loop.exec();
     r.seconds = clock.nsecsElapsed() / 1e9;
     r.cpu = threadSeconds() - cpuBefore;
@@ -266,6 +312,7 @@ int runSendingCopy(const QString &path)
     if (!sender.started)
         return 2;
     const QFileInfo info(path);
+    const qint64 enteredNs = monotonicNs();
     WindowRegistry::ShowSendWindow(
         *sender.ctx, QStringLiteral("BENCH"), QString::fromLatin1(kReceiverAddress),
         QStringLiteral("File^") + info.fileName() + QLatin1Char('^') + info.path(),
@@ -277,6 +324,9 @@ int runSendingCopy(const QString &path)
     }
     if (!window)
         return 3;
+    // When the user's Enter sent it: the benchmark reads it from here.
+    std::printf("enter %lld\n", static_cast<long long>(enteredNs));
+    std::fflush(stdout);
     QEventLoop loop;
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
@@ -301,15 +351,22 @@ Result copyToCopy(Copy &receiver, const QString &source, qint64 bytes)
     sender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--send"), source});
     Result r = acceptAndTime(receiver, source, bytes, [] { return true; });
     r.ok = r.ok && sender.waitForFinished(60000) && sender.exitCode() == 0;
+    const QByteArray said = sender.readAllStandardOutput();
+    const qsizetype at = said.indexOf("enter ");
+    if (at >= 0 && r.offeredNs > 0)
+        r.offerMs = (r.offeredNs - said.mid(at + 6).trimmed().toLongLong()) / 1e6;
     return r;
 }
 
 void print(const char *what, const Result &r, qint64 bytes)
 {
     std::printf("%-14s %s %8.1f MB/s  (%.2f s, receiver CPU %.2f s)  memory %.1f MiB "
-                "before, %.1f MiB at peak\n",
+                "before, %.1f MiB at peak",
                 what, r.ok ? "ok    " : "FAILED", bytes / 1e6 / r.seconds, r.seconds, r.cpu,
                 r.memBefore, r.memPeak);
+    if (r.offerMs >= 0)
+        std::printf("  offer on screen %.0f ms after Enter", r.offerMs);
+    std::printf("\n");
 }
 
 double median(std::vector<double> values)
@@ -318,35 +375,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// kRuns pairs of each way, at rest or under load, and their figures.
+void rounds(Copy &receiver, const QString &source, const QString &folder, qint64 bytes,
+            const BenchLoad *load)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc > 2 && qstrcmp(argv[1], "--send") == 0)
-        return runSendingCopy(QString::fromLocal8Bit(argv[2]));
-    const qint64 mebibytes = argc > 1 ? std::atoll(argv[1]) : 1024;
-    const qint64 bytes = mebibytes * 1024 * 1024;
-
-    Copy receiver(kReceiverAddress);
-    if (!receiver.started) {
-        std::printf("cannot start the copy on %s\n", kReceiverAddress);
-        return 1;
-    }
-    QTemporaryDir sending;
-    const QString source = sending.filePath(QStringLiteral("payload.bin"));
-    if (!makeSource(source, bytes)) {
-        std::printf("cannot write %lld bytes to %s\n", bytes, qPrintable(source));
-        return 1;
-    }
-    const QString folder = frmReceive::ReceivedFolder(*receiver.ctx);
-    QDir().mkpath(folder);
-    std::printf("%lld bytes over loopback into %s: a plain sendfile sender to a plain recv+write "
-                "receiver; a copy's send window to a copy's receive window; the plain sender to "
-                "the copy's receive path\n",
-                bytes, qPrintable(folder));
-
+    const double loadBefore = BenchLoad::average();
+    std::printf("-- %s\n",
+                load ? qPrintable(QStringLiteral("busy desk: ") + load->how()) : "at rest");
     // Each way in turn, so a warm page cache or a busy moment of the machine
     // favours none.
     // A gigabyte crosses loopback in a third of a second, where a moment's
@@ -392,14 +427,70 @@ int main(int argc, char **argv)
     const auto [itemLow, itemHigh] = std::minmax_element(itemRatios.begin(), itemRatios.end());
     const double copyRatio = median(copyRatios);
     const double itemRatio = median(itemRatios);
+    std::vector<double> offers;
+    for (const Result &r : copies) {
+        if (r.offerMs >= 0)
+            offers.push_back(r.offerMs);
+    }
+    const double loadAfter = BenchLoad::average();
+    std::printf("load %.1f before, %.1f after (1-minute average, %d processors)\n", loadBefore,
+                loadAfter, QThread::idealThreadCount());
+    const char *when = load ? "busy" : "rest";
     std::printf("median: plain pair %.1f MB/s, copy to copy %.1f MB/s, receiver only %.1f MB/s%s\n",
                 bytes / 1e6 / median(plainTimes), bytes / 1e6 / median(copyTimes),
                 bytes / 1e6 / median(itemTimes), ok ? "" : " (some runs FAILED)");
-    std::printf("copy to copy: median time %.2f of the plain pair's (range %.2f-%.2f, %d pairs) "
-                "[goal <= 1.10 of the plain pair: %s]\n",
-                copyRatio, *copyLow, *copyHigh, kRuns, ok && copyRatio <= 1.10 ? "met" : "NOT met");
-    std::printf("receiver only: median speed %.2f of the plain receiver's (range %.2f-%.2f) "
+    std::printf("copy to copy (%s): data phase median time %.2f of the plain pair's whole "
+                "time (range %.2f-%.2f, %d pairs) [goal <= 1.10 of the plain pair: %s]\n",
+                when, copyRatio, *copyLow, *copyHigh, kRuns,
+                ok && copyRatio <= 1.10 ? "met" : "NOT met");
+    if (!offers.empty()) {
+        const auto [offerLow, offerHigh] = std::minmax_element(offers.begin(), offers.end());
+        // Only the quiet machine has a goal: a busy one adds its own waits.
+        std::printf("offer on the peer's screen (%s): median %.0f ms after Enter (range %.0f-%.0f)",
+                    when, median(offers), *offerLow, *offerHigh);
+        if (!load)
+            std::printf(" [goal <= 150 ms: %s]", median(offers) <= 150 ? "met" : "NOT met");
+        std::printf("\n");
+    }
+    std::printf("receiver only (%s): median speed %.2f of the plain receiver's (range %.2f-%.2f) "
                 "[goal >= 0.90 of the plain receiver: %s]\n",
-                itemRatio, *itemLow, *itemHigh, ok && itemRatio >= 0.90 ? "met" : "NOT met");
+                when, itemRatio, *itemLow, *itemHigh, ok && itemRatio >= 0.90 ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--send") == 0)
+        return runSendingCopy(QString::fromLocal8Bit(argv[2]));
+    const qint64 mebibytes = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const qint64 bytes = mebibytes * 1024 * 1024;
+
+    Copy receiver(kReceiverAddress);
+    if (!receiver.started) {
+        std::printf("cannot start the copy on %s\n", kReceiverAddress);
+        return 1;
+    }
+    QTemporaryDir sending;
+    const QString source = sending.filePath(QStringLiteral("payload.bin"));
+    if (!makeSource(source, bytes)) {
+        std::printf("cannot write %lld bytes to %s\n", bytes, qPrintable(source));
+        return 1;
+    }
+    const QString folder = frmReceive::ReceivedFolder(*receiver.ctx);
+    QDir().mkpath(folder);
+    std::printf("%lld bytes over loopback into %s: a plain sendfile sender to a plain recv+write "
+                "receiver; a copy's send window to a copy's receive window; the plain sender to "
+                "the copy's receive path\n",
+                bytes, qPrintable(folder));
+
+    // At rest, then on a busy desk.
+    rounds(receiver, source, folder, bytes, nullptr);
+    {
+        BenchLoad load;
+        rounds(receiver, source, folder, bytes, &load);
+    }
     return 0;
 }

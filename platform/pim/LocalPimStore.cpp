@@ -1,5 +1,6 @@
 #include "platform/pim/LocalPimStore.h"
 
+#include "platform/ParallelFor.h"
 #include "platform/pim/CalendarFile.h"
 #include "platform/pim/ContactCard.h"
 #include "platform/pim/PimFolderPicker.h"
@@ -14,6 +15,8 @@
 #include <QUuid>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString kMarkerFile = QStringLiteral(".velmora-folder");
@@ -22,6 +25,10 @@ const QString kKindKey = QStringLiteral("Kind");
 const QString kNameKey = QStringLiteral("Name");
 // Bounds of the walk, so a deep or crowded tree cannot stall the program.
 constexpr int kMaxDepth = 16;
+// Fewer items than this are made faster by one thread than by handing them out.
+constexpr qsizetype kItemsPerSlice = 64;
+// Made cards go to the writer in groups of this many.
+constexpr size_t kItemsPerHandOver = 512;
 constexpr qsizetype kMaxFolders = 4096;
 constexpr qsizetype kMaxNameLength = 255;
 constexpr qint64 kMaxMarkerSize = 64 * 1024;
@@ -240,8 +247,26 @@ bool LocalPimStore::save(PimItem &item)
 
 bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
 {
-    StagedFiles files;
     QHash<QString, bool> ready; // per folder: checked once a batch
+    StagedFiles files;
+    // Making a card's text is most of a large batch's time: the processors
+    // share it, a group of items at a time, while the writer writes the
+    // group made before.
+    std::vector<PimItem> group;
+    std::vector<std::pair<QString, QByteArray>> made;
+    const auto handOver = [&] {
+        made.assign(group.size(), {});
+        ParallelFor(qsizetype(group.size()), kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const PimItem &item = group[size_t(i)];
+                const QString path = fileFor(item);
+                made[size_t(i)] = {path, bytesOf(item, path)};
+            }
+        });
+        for (auto &[path, bytes] : made)
+            files.add(path, std::move(bytes));
+        group.clear();
+    };
     bool ok = true;
     while (std::optional<PimItem> item = next()) {
         // A file that replaces another, or a mail, goes the single way.
@@ -256,9 +281,11 @@ bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
             ok = false;
             continue;
         }
-        const QString path = fileFor(*item);
-        files.add(path, bytesOf(*item, path));
+        group.push_back(std::move(*item));
+        if (group.size() == kItemsPerHandOver)
+            handOver();
     }
+    handOver();
     return files.commit() && ok;
 }
 

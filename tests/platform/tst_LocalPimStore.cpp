@@ -111,8 +111,9 @@ void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
     QVERIFY(contacts && tasks);
     PimFolder outside = *contacts;
     outside.path = dir.filePath(QStringLiteral("elsewhere"));
-    // Cards and a task, and one card bound for a folder outside the store.
-    constexpr int kCards = 300;
+    // Cards and a task, and one card bound for a folder outside the store;
+    // more cards than the store makes in one go.
+    constexpr int kCards = 700;
     int given = 0;
     const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
         if (given > kCards + 1)
@@ -143,7 +144,7 @@ void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
     }
     QCOMPARE(fullNames.size(), kCards);
     QVERIFY(fullNames.contains(QStringLiteral("Name 0")) &&
-            fullNames.contains(QStringLiteral("Name 299")));
+            fullNames.contains(QStringLiteral("Name %1").arg(kCards - 1)));
     QCOMPARE(QDir(tasks->path).entryList({QStringLiteral("*.ics")}, QDir::Files).size(), 1);
 }
 

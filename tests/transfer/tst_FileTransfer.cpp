@@ -437,14 +437,15 @@ void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
             offer->cmdHide->click();
         }
     });
-    bob.start(1);
     w->DoFileTransfer();
-    // Those beyond what Bob serves at once wait, and say so.
+    // Those beyond what Bob serves at once wait, and say so. Bob answers no
+    // offer yet, so none of them can be over before they are counted.
     QTRY_COMPARE_WITH_TIMEOUT(mA->windows<frmSend>().size(), count, 5000);
     int waiting = 0;
     for (frmSend *s : mA->windows<frmSend>())
         waiting += s->lblTransferMsg->text().startsWith("Waiting to send file : chosen") ? 1 : 0;
     QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
+    bob.start(1);
 
     // A send that fails says so at once: no need to wait for the rest then.
     // A file counts once it has its own name (part files are in the folder too).

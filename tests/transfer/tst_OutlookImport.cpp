@@ -182,6 +182,13 @@ void tst_OutlookImport::contactsAreStoredInTheirOrderAndNotesAreMoved()
         many << QStringLiteral("0|c%1").arg(i);
     QVERIFY(!mImport->ImportContacts(many.join(sep)));
     QCOMPARE(mStore->items.size(), OutlookItemRecord::kMaxContactsPerItem);
+    // Read on several threads, they are still stored in their order.
+    accounts.clear();
+    for (const PimItem &item : mStore->items)
+        accounts << item.properties.value("Account").toString();
+    many.removeLast();
+    QCOMPARE(accounts.join(QLatin1Char(',')),
+             many.join(QLatin1Char(',')).remove(QStringLiteral("0|")));
 }
 
 void tst_OutlookImport::aValueThatDoesNotConvertIsLostAlone()

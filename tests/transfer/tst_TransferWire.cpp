@@ -40,6 +40,8 @@ private slots:
     void linkInTheFolderIsNeverFollowed();
     void messagesInPiecesAreWhole_data();
     void messagesInPiecesAreWhole();
+    void wholeHeadersAreTakenWithoutAPause_data();
+    void wholeHeadersAreTakenWithoutAPause();
     void dataIsCountedNeverTakenForACode_data();
     void dataIsCountedNeverTakenForACode();
     void cancelAmongDataEndsAtOnce_data();
@@ -242,20 +244,26 @@ void tst_TransferWire::messagesInPiecesAreWhole_data()
     const QByteArray header = "TBT^File^pieces.txt^12";
     QTest::newRow("identity") << QByteArray("UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^") << 14;
     QTest::newRow("transfer header in its count") << QByteArray("TRS^1.2.3.4^1^12") << 12;
+    QTest::newRow("transfer header in its total") << QByteArray("TRS^1.2.3.4^1^12") << 15;
     QTest::newRow("item header in its kind") << header << 6;
     QTest::newRow("item header in its name") << header << 13;
     QTest::newRow("item header in its size") << header << int(header.size() - 1);
+    QTest::newRow("item header after a caret of its name")
+        << QByteArray("TBT^File^pie^12^ces.txt^12") << 15;
 }
 
 void tst_TransferWire::messagesInPiecesAreWhole()
 {
     QFETCH(QByteArray, message);
     QFETCH(int, cut);
+    // No pause of the sender's makes a message whole here: only its rest.
+    mHost->timing.settleMs = 10 * 60 * 1000;
     ScriptedSender sender(5);
     QVERIFY(sender.connectTo(*mHost));
     const QPointer<ReceiveSession> session = mHost->first();
+    const QByteArray header = message.startsWith("TBT") ? message : "TBT^File^pieces.txt^12";
     const QByteArrayList dialogue{"UDT^MALLORY^EVILPC^OTHERS^Mal^MALE^", "TRS^1.2.3.4^1^12",
-                                  "TBT^File^pieces.txt^12"};
+                                  header};
     const QByteArrayList answers{"ACT", "RQH", ""};
     for (qsizetype i = 0; i < dialogue.size(); ++i) {
         if (dialogue[i] == message) {
@@ -267,16 +275,66 @@ void tst_TransferWire::messagesInPiecesAreWhole()
         if (!answers[i].isEmpty())
             QVERIFY(sender.expect(answers[i]));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(mHost->offer(), 5000);
-    QCOMPARE(mHost->offer()->itemName(), QStringLiteral("pieces.txt"));
-    QCOMPARE(mHost->offer()->itemSize(), 12);
+    // A header cut after its size had begun is offered at once; its rest
+    // follows before the user can answer.
+    const QString name = header.contains("pie^12") ? "pie^12^ces.txt" : "pieces.txt";
+    QTRY_VERIFY_WITH_TIMEOUT(mHost->offer() && mHost->offer()->itemName() == name &&
+                                 mHost->offer()->itemSize() == 12,
+                             5000);
     mHost->offer()->acceptOffer();
     QVERIFY(sender.expect("RQD"));
     sender.send("twelve bytes");
     QVERIFY(sender.expect("CSE"));
     QCOMPARE(sender.received, QByteArray("UDTACTRQHRQDCSE"));
-    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/pieces.txt")),
-             QByteArray("twelve bytes"));
+    QCOMPARE(readFile(mB->receivedFolder() + QLatin1Char('/') + name), QByteArray("twelve bytes"));
+}
+
+void tst_TransferWire::wholeHeadersAreTakenWithoutAPause_data()
+{
+    // The dialogue of one item, each message in one write as a sender makes
+    // it; where the item header comes in two writes, the cut.
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("cut"); // 0: whole
+    QTest::newRow("file") << QByteArray("File") << 0;
+    QTest::newRow("contact") << QByteArray("Contact") << 0;
+    QTest::newRow("contact, header cut in its name") << QByteArray("Contact") << 16;
+    QTest::newRow("contact, header cut before its size") << QByteArray("Contact") << 21;
+}
+
+void tst_TransferWire::wholeHeadersAreTakenWithoutAPause()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, cut);
+    // A pause of the sender's would take minutes: the dialogue runs on what
+    // the messages themselves show.
+    mHost->timing.settleMs = 10 * 60 * 1000;
+    knowUser(5, QStringLiteral("ANN"));
+    ScriptedSender sender(5);
+    QVERIFY(sender.connectTo(*mHost));
+    const QPointer<ReceiveSession> session = mHost->first();
+    sender.send("UDT^ANN^PC5^OTHERS^Ann^FEMALE^");
+    QVERIFY(sender.expect("ACT"));
+    sender.send("TRS^" + sender.ip().toLatin1() + "^1^12");
+    QVERIFY(sender.expect("RQH"));
+    const QByteArray header = "TBT^" + kind + "^card.vcf^12";
+    if (cut > 0) {
+        QVERIFY(sendApart(sender, session, header.left(cut)));
+        QVERIFY(!sender.received.contains("RQD"));
+    }
+    sender.send(header.mid(cut));
+    if (kind == "File") {
+        QTRY_VERIFY_WITH_TIMEOUT(mHost->offer(), 5000);
+        mHost->offer()->acceptOffer();
+    }
+    QVERIFY(sender.expect("RQD"));
+    sender.send("twelve bytes");
+    QVERIFY(sender.expect("CSE"));
+    QCOMPARE(sender.received, QByteArray("UDTACTRQHRQDCSE"));
+    if (kind == "File")
+        QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/card.vcf")),
+                 QByteArray("twelve bytes"));
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(mB->store.items, QStringList{"Contact:twelve bytes"}, 5000);
 }
 
 void tst_TransferWire::dataIsCountedNeverTakenForACode_data()
