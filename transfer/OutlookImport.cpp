@@ -138,7 +138,7 @@ bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder
     const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
         if (next == count)
             return std::nullopt;
-        return recordItem(store, QStringLiteral("Contact"), *folder, records[next++], now);
+        return ImportContact(store, *folder, records[next++], now);
     });
     return saved && whole;
 }
@@ -168,9 +168,10 @@ void OutlookImport::ImportContactsThen(const QByteArray &bytes, const CodePage &
     });
 }
 
-bool OutlookImport::ImportContact(const QString &record)
+PimItem OutlookImport::ImportContact(PimStore &store, const PimFolder &folder,
+                                     const QString &record, const QDateTime &now)
 {
-    return importRecord(QStringLiteral("Contact"), PimItemKind::Contact, record, false);
+    return recordItem(store, QStringLiteral("Contact"), folder, record, now);
 }
 
 bool OutlookImport::ImportAppointment(const QString &text)
