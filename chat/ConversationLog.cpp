@@ -1,6 +1,7 @@
 #include "chat/ConversationLog.h"
 
 #include "chat/ChatLogFile.h"
+#include "chat/ChatLogging.h"
 #include "core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/FileWriteQueue.h"
@@ -24,6 +25,7 @@ void WriteConversationLog(AppContext &ctx, const QByteArray &richText, const QSt
     const QDateTime when = ctx.clock().now();
     PromptService &prompt = ctx.prompt();
     const auto failed = [&prompt, failureText](const QString &error) {
+        qCWarning(lcChat, "conversation not written to the day log: %s", qUtf8Printable(error));
         prompt.notify(failureText + error, QStringLiteral("Velmora"),
                       PromptService::Icon::Information);
     };
