@@ -10,6 +10,8 @@
 #                                     there is none
 # Where Xvfb or openbox is missing or does not start, "start" still succeeds
 # but leaves no display behind, and every test of the group skips.
+# VELMORA_DESKTOP_DISPLAY=N takes display :N only, for a machine whose
+# display numbers are handed out to its users.
 set -u
 action=$1
 state=$2
@@ -38,7 +40,7 @@ start)
     # A display number of our own, claimed through Xvfb's lock file: with
     # -displayfd Xvfb takes no lock, and servers started in other network
     # namespaces (whose abstract sockets it cannot see) would share a number.
-    for n in $(seq 60 199); do
+    for n in ${VELMORA_DESKTOP_DISPLAY:-$(seq 60 199)}; do
         [ -e "/tmp/.X$n-lock" ] && continue
         setsid Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 \
             >"$state/xvfb.log" 2>&1 </dev/null &
