@@ -19,20 +19,21 @@ std::map<std::string, Factory> &classes()
     return all;
 }
 
-// The functions Qt Test runs of a class: its private slots that take nothing,
-// but for the data functions and the set-up and clean-up around them.
+// The functions Qt Test runs of a class, by its own rule: the private slots,
+// inherited ones too, that take and give nothing, but for the data functions
+// and the set-up and clean-up around them.
 QStringList testFunctions(const QMetaObject &meta)
 {
     static const QStringList around = {QStringLiteral("initTestCase"),
                                        QStringLiteral("cleanupTestCase"), QStringLiteral("init"),
                                        QStringLiteral("cleanup")};
     QStringList out;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+    for (int i = 0; i < meta.methodCount(); ++i) {
         const QMetaMethod m = meta.method(i);
         const QString name = QString::fromLatin1(m.name());
         if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private ||
-            m.parameterCount() != 0 || name.endsWith(QLatin1String("_data")) ||
-            around.contains(name))
+            m.parameterCount() != 0 || m.returnType() != QMetaType::Void || name.isEmpty() ||
+            name.endsWith(QLatin1String("_data")) || around.contains(name))
             continue;
         out << name;
     }
