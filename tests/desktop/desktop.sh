@@ -17,10 +17,17 @@ action=$1
 state=$2
 shift 2
 
+# Waits (at most five seconds) for each to end: a server still ending holds
+# its display number, which a start right after (ctest --repeat) wants again.
 stop() {
     for name in openbox xvfb; do
         if [ -f "$state/$name.pid" ]; then
-            kill "$(cat "$state/$name.pid")" 2>/dev/null
+            pid=$(cat "$state/$name.pid")
+            kill "$pid" 2>/dev/null
+            for _ in $(seq 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
             rm -f "$state/$name.pid"
         fi
     done
