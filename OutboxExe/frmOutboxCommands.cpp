@@ -1,6 +1,7 @@
 #include "OutboxExe/MailView.h"
 #include "OutboxExe/OutboxFolder.h"
 #include "OutboxExe/OutboxKind.h"
+#include "OutboxExe/OutboxLog.h"
 #include "OutboxExe/frmOutbox.h"
 #include "platform/Launcher.h"
 #include "platform/PromptService.h"
@@ -173,8 +174,11 @@ void frmOutbox::DeleteSelectedItems()
     }
     if (QTreeWidgetItem *node = selectedKindNode())
         node->setText(0, UpdateKindNodeText());
-    if (!kept.isEmpty())
+    if (!kept.isEmpty()) {
+        qCWarning(lcOutbox, "%lld item(s) could not be deleted: %s", qlonglong(kept.size()),
+                  qUtf8Printable(kept.join(QStringLiteral(", "))));
         mCtx.prompt.notify(QStringLiteral("These items could not be deleted:\n") +
                                kept.join(QLatin1Char('\n')),
                            kTitle, PromptService::Icon::Warning);
+    }
 }

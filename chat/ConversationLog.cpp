@@ -1,6 +1,7 @@
 #include "chat/ConversationLog.h"
 
 #include "chat/ChatLogFile.h"
+#include "chat/ChatLogging.h"
 #include "core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/FileWriteQueue.h"
@@ -21,6 +22,7 @@ std::function<void(const QString &)> failureTeller(AppContext &ctx, const QStrin
 {
     PromptService &prompt = ctx.prompt();
     return [&prompt, failureText](const QString &error) {
+        qCWarning(lcChat, "conversation not written to the day log: %s", qUtf8Printable(error));
         prompt.notify(failureText + error, QStringLiteral("Velmora"),
                       PromptService::Icon::Information);
     };

@@ -14,9 +14,9 @@ struct HeardAt
 // One remembered user of the offline-user list, under the key USERNAME@HOSTNAME.
 struct LastUserEntry
 {
-    QString gender; // "MALE" or "FEMALE"
-    QString displayName;
-    QString group;
+    QString gender{}; // "MALE" or "FEMALE"
+    QString displayName{};
+    QString group{};
     // Saved by the user: never dropped to make room for users met since.
     bool saved = false;
     // What the copy knows of him beyond the list, kept in a file beside it:

@@ -5,6 +5,7 @@
 #include "core/MessageRecord.h"
 #include "core/UserDirectory.h"
 #include "core/WindowRegistry.h"
+#include "groupchat/GroupChatLog.h"
 #include "groupchat/GroupRecords.h"
 #include "groupchat/frmGroupChat.h"
 #include "groupchat/frmGroupMenu.h"
@@ -98,8 +99,13 @@ GroupChatWindow *GroupChatSubsystem::OpenGroupChat(const QString &msg)
     MessageRecord r;
     QString separator;
     ParseMessage(msg, r, separator);
-    if (WindowRegistry::Find(mCtx.GroupChats, r.f4) || invitedWindows() >= kMaxInvitedWindows)
+    if (WindowRegistry::Find(mCtx.GroupChats, r.f4))
         return nullptr;
+    if (invitedWindows() >= kMaxInvitedWindows) {
+        qCWarning(lcGroupChat, "group invitation from %s dropped: %d invited windows are open",
+                  qUtf8Printable(r.f2), kMaxInvitedWindows);
+        return nullptr;
+    }
     frmGroupChat *window = createWindow(r.f4, true);
     for (const QString &key : r.f1.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         window->AddGroupUser(key);

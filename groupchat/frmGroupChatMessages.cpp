@@ -11,6 +11,7 @@
 #include "core/ModCommon.h"
 #include "core/ModNotices.h"
 #include "core/UserDirectory.h"
+#include "groupchat/GroupChatLog.h"
 #include "groupchat/GroupPresetKey.h"
 #include "groupchat/GroupRecords.h"
 #include "groupchat/GroupTypingLabel.h"
@@ -82,6 +83,8 @@ void frmGroupChat::DisplayMessage(const QString &lData)
     QString &text = mPendingText[sender];
     if (!mOversized.contains(sender)) {
         if (text.size() + r.f1.size() > LanDispatcher::kMaxMessageChars) {
+            qCWarning(lcGroupChat, "group message from %s dropped: longer than %d characters",
+                      qUtf8Printable(sender), int(LanDispatcher::kMaxMessageChars));
             mOversized.insert(sender);
             text.clear();
         } else {

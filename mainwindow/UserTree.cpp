@@ -230,13 +230,7 @@ bool UserTree::IsOffUserExist(const QString &pKey) const
     return mCtx.lvwLastUsers.contains(pKey);
 }
 
-bool UserTree::IsOffline(const QString &pKey)
-{
-    PutInWaitingUsers();
-    return isOfflineAt(pKey);
-}
-
-bool UserTree::isOfflineAt(const QString &pKey) const
+bool UserTree::IsOffline(const QString &pKey) const
 {
     const QTreeWidgetItem *item = nodeAt(pKey);
     return item && item->parent() && Key(item->parent()) == OfflineGroupKey();
@@ -389,7 +383,7 @@ void UserTree::userCameOnLine(const UserPtr &luser)
             removeNode(group);
         return;
     }
-    if (isOfflineAt(offlineKey)) {
+    if (IsOffline(offlineKey)) {
         removeNode(nodeAt(offlineKey));
         if (QTreeWidgetItem *offline = nodeAt(OfflineGroupKey())) {
             if (offline->childCount() > 0)

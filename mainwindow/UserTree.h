@@ -52,7 +52,9 @@ public:
         return mNodes.contains(pKey);
     }
     bool IsOffUserExist(const QString &pKey) const;
-    bool IsOffline(const QString &pKey);
+    // The node is shown, and under the offline group. It reads the tree as it
+    // stands, so the change that puts a waiting user in can ask it too.
+    bool IsOffline(const QString &pKey) const;
     QString OfflineGroupKey() const;
 
     // The text of an on-line user's node; a missing node or one without text
@@ -87,7 +89,6 @@ public slots:
 private:
     void userCameOnLine(const UserPtr &luser);
     QTreeWidgetItem *nodeAt(const QString &key) const { return mNodes.value(key); }
-    bool isOfflineAt(const QString &pKey) const;
     void FillOfflineUsers();
     void tvwUsers_Expand(QTreeWidgetItem *node);
     void tvwUsers_Collapse(QTreeWidgetItem *node);

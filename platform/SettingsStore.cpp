@@ -186,7 +186,7 @@ bool SettingsStore::SaveSetting(const QString &section, const QString &key, cons
     // nothing changed, and the file need not be written again.
     if (find(section, key) == value)
         return mHeld || sync();
-    return Commit(Edit{section, key, value});
+    return Commit(Edit{section, key, value, {}});
 }
 
 bool SettingsStore::UpdateSetting(const QString &section, const QString &key, const Change &change)
@@ -200,14 +200,14 @@ bool SettingsStore::DeleteSetting(const QString &section, const QString &key)
 {
     if (!find(section, key))
         return mHeld || sync();
-    return Commit(Edit{section, key, std::nullopt});
+    return Commit(Edit{section, key, std::nullopt, {}});
 }
 
 bool SettingsStore::DeleteSection(const QString &section)
 {
     if (!mSections.contains(section))
         return mHeld || sync();
-    return Commit(Edit{section, QString(), std::nullopt});
+    return Commit(Edit{section, QString(), std::nullopt, {}});
 }
 
 bool SettingsStore::sync()

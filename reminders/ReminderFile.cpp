@@ -1,4 +1,5 @@
 #include "reminders/ReminderFile.h"
+#include "reminders/RemindersLog.h"
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
@@ -125,6 +126,8 @@ void Load(AppContext &ctx, ReminderList &list)
     const QString badPath = path + QStringLiteral(".bad");
     QString error;
     const bool kept = writePrivate(badPath, bytes, &error);
+    qCWarning(lcReminders, "reminders file %s: unreadable line(s) %s skipped", qUtf8Printable(path),
+              qUtf8Printable(numbers.join(QStringLiteral(", "))));
     ctx.prompt().notify(
         QStringLiteral("Some lines of the reminders file could not be read and were skipped "
                        "(line %1). ")
@@ -146,6 +149,8 @@ void Save(AppContext &ctx, const ReminderList &list)
     ctx.fileWrites().replace(
         path, bytes,
         [&prompt, path](const QString &error) {
+            qCWarning(lcReminders, "reminders not saved to %s: %s", qUtf8Printable(path),
+                      qUtf8Printable(error));
             prompt.notify(QStringLiteral("The reminders could not be saved to %1: %2\nThe file "
                                          "keeps the reminders it held before.")
                               .arg(path, error),

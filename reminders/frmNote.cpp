@@ -8,6 +8,7 @@
 #include "reminders/NoteFile.h"
 #include "reminders/NoteStartup.h"
 #include "reminders/NotesPane.h"
+#include "reminders/RemindersLog.h"
 #include "reminders/WindowPlace.h"
 
 #include <QCheckBox>
@@ -225,6 +226,7 @@ bool frmNote::SaveNote()
     const QString newPath = NoteFile::WriteNew(mCtx, NoteFile::EpochSeconds(mCtx.clock().now()),
                                                oldPath, title, text, &error);
     if (newPath.isEmpty()) {
+        qCWarning(lcReminders, "note not saved: %s", qUtf8Printable(error));
         mCtx.prompt().notify(QStringLiteral("The note could not be saved: %1").arg(error),
                              QStringLiteral("Velmora"), PromptService::Icon::Critical);
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
+#include "settings/SettingsLog.h"
 
 #include <QDir>
 
@@ -66,6 +67,7 @@ bool frmUserOpt::SaveFilterList(const FilterList &list, Frame &frame, const QStr
         return true;
     }
     // The mark stays, so the next change of the lists tries the file again.
+    qCWarning(lcSettings, "filter list not written to %s", qUtf8Printable(path));
     mCtx.prompt().notify(
         QStringLiteral("Unable to save the Filter list to %1").arg(QDir::toNativeSeparators(path)),
         kFilterTitle, PromptService::Icon::Critical);

@@ -152,12 +152,11 @@ bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder
                 return std::nullopt;
             const qsizetype first = read;
             group.assign(size_t(std::min(count - first, kRecordsPerGroup)), PimItem{});
-            ParallelFor(qsizetype(group.size()), kRecordsPerSlice,
-                        [&](qsizetype begin, qsizetype end) {
-                            for (qsizetype i = begin; i < end; ++i)
-                                group[size_t(i)] = recordItem(store, QStringLiteral("Contact"),
-                                                              *folder, records[first + i], now);
-                        });
+            ParallelFor(
+                qsizetype(group.size()), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
+                    for (qsizetype i = begin; i < end; ++i)
+                        group[size_t(i)] = ImportContact(store, *folder, records[first + i], now);
+                });
             read += qsizetype(group.size());
             next = 0;
         }
@@ -191,9 +190,10 @@ void OutlookImport::ImportContactsThen(const QByteArray &bytes, const CodePage &
     });
 }
 
-bool OutlookImport::ImportContact(const QString &record)
+PimItem OutlookImport::ImportContact(PimStore &store, const PimFolder &folder,
+                                     const QString &record, const QDateTime &now)
 {
-    return importRecord(QStringLiteral("Contact"), PimItemKind::Contact, record, false);
+    return recordItem(store, QStringLiteral("Contact"), folder, record, now);
 }
 
 bool OutlookImport::ImportAppointment(const QString &text)

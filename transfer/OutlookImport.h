@@ -32,7 +32,6 @@ public:
     // window that received them waits neither for that work nor for the disk.
     void ImportContactsThen(const QByteArray &bytes, const CodePage &page,
                             std::function<void(bool)> done) override;
-    bool ImportContact(const QString &record);
     bool ImportAppointment(const QString &text) override;
     bool SaveJournalDetails(const QString &text) override;
     bool ImportTask(const QString &text) override;
@@ -56,6 +55,9 @@ private:
     // A new item of the folder with the record's values set.
     static PimItem recordItem(PimStore &store, const QString &kindText, const PimFolder &folder,
                               const QString &record, const QDateTime &now);
+    // One contact record's card, for the batch that ImportContacts saves.
+    static PimItem ImportContact(PimStore &store, const PimFolder &folder, const QString &record,
+                                 const QDateTime &now);
     // Reads the contact records and saves them, on any thread; true when all are stored.
     static bool storeContacts(PimStore &store, const std::optional<PimFolder> &folder,
                               const QString &text, const QDateTime &now);

@@ -1,6 +1,7 @@
 #include "voice/VelvoxServer.h"
 
 #include "voice/VelvoxChannel.h"
+#include "voice/VoiceLog.h"
 #include "voice/clsStart.h"
 
 #include <QSocketNotifier>
@@ -78,6 +79,8 @@ void VelvoxServer::serveLines()
             continue;
         }
         if (line.size() > VelvoxChannel::kMaxLine) {
+            qCWarning(lcVoice, "control line of %lld bytes refused: longer than %d",
+                      qlonglong(line.size()), int(VelvoxChannel::kMaxLine));
             answer(QByteArrayLiteral("ERR line too long"));
             continue;
         }
@@ -88,8 +91,11 @@ void VelvoxServer::serveLines()
     }
     if (mPending.size() > VelvoxChannel::kMaxLine) {
         mPending.clear();
-        if (!mSkipping)
+        if (!mSkipping) {
+            qCWarning(lcVoice, "control line refused: longer than %d bytes",
+                      int(VelvoxChannel::kMaxLine));
             answer(QByteArrayLiteral("ERR line too long"));
+        }
         mSkipping = true;
     }
     // Descriptors only come with the line that hands them over.

@@ -1,9 +1,8 @@
 #include "voice/frmVoice.h"
+#include "voice/VoiceLog.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 frmVoice::frmVoice()
 {
@@ -46,7 +45,7 @@ void frmVoice::StartSendingVoice()
     if (!wStream)
         return;
     if (!wStream->RecDeviceFree()) {
-        std::fputs("velvox: no sound input device; recording not started\n", stderr);
+        qCWarning(lcVoice, "no sound input device; recording not started");
         return;
     }
     if (!wStream->PlayDeviceFree() || wStream->Recording() || wStream->Playing())
@@ -54,7 +53,7 @@ void frmVoice::StartSendingVoice()
     wStream->setRecording(true);
     if (!wStream->RecordWave(0, [this](const QByteArray &chunk) { return sendChunk(chunk); })) {
         wStream->setRecording(false);
-        std::fputs("velvox: the sound input could not be opened; recording not started\n", stderr);
+        qCWarning(lcVoice, "the sound input could not be opened; recording not started");
     }
 }
 

@@ -120,16 +120,6 @@ void CFormBorder::setStyleBit(const char *name, bool Value)
         w->setProperty(name, Value);
 }
 
-bool CFormBorder::ControlBox() const
-{
-    return readFlags(Qt::WindowSystemMenuHint);
-}
-
-void CFormBorder::setControlBox(bool Value)
-{
-    setFlags(Qt::WindowSystemMenuHint, Value);
-}
-
 bool CFormBorder::MaxButton() const
 {
     return readFlags(Qt::WindowMaximizeButtonHint);
@@ -162,11 +152,6 @@ bool CFormBorder::Moveable() const
     if (position < 0)
         position = menu->positionOf(SystemMenu::Move & ~0x8000);
     return position < 0 || menu->items.at(position).state == 0;
-}
-
-void CFormBorder::setMoveable(bool Value)
-{
-    EnableMenuItem(SystemMenu::Move, Value);
 }
 
 bool CFormBorder::Sizeable() const

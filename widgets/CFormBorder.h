@@ -25,14 +25,11 @@ public:
     QObject *Client() const;
     void setClient(QObject *obj);
 
-    bool ControlBox() const;
-    void setControlBox(bool Value);
     bool MaxButton() const;
     void setMaxButton(bool Value);
     bool MinButton() const;
     void setMinButton(bool Value);
     bool Moveable() const;
-    void setMoveable(bool Value);
     bool Sizeable() const;
     void setSizeable(bool Value);
     bool ShowInTaskbar() const;

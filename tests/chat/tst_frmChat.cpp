@@ -10,6 +10,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "widgets/ChatPictures.h"
 
+#include "support/CategoryWarnings.h"
 #include "support/GoldenFile.h"
 #include "support/LockHolder.h"
 #include "support/PictureCensus.h"
@@ -987,8 +988,12 @@ void tst_frmChat::failedLogWriteIsReported()
     UserOptForm(mA->ctx()).txtLogPath.Text = logs;
     frmChat *w = openBob();
     w->rtfMesreceive->setText("lost");
+    CategoryWarnings warnings("velmora.chat");
     w->close();
     mA->copy->settleWrites();
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY2(warnings.lines().first().startsWith("conversation not written to the day log: "),
+             qPrintable(warnings.lines().first()));
     QCOMPARE(mA->copy->prompt().shown().size(), 1);
     QVERIFY(mA->copy->prompt().texts().first().startsWith("Write to log failed : "));
     QCOMPARE(mA->copy->prompt().shown().first().title, QStringLiteral("Velmora"));

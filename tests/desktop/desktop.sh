@@ -10,15 +10,24 @@
 #                                     there is none
 # Where Xvfb or openbox is missing or does not start, "start" still succeeds
 # but leaves no display behind, and every test of the group skips.
+# VELMORA_DESKTOP_DISPLAY=N takes display :N only, for a machine whose
+# display numbers are handed out to its users.
 set -u
 action=$1
 state=$2
 shift 2
 
+# Waits (at most five seconds) for each to end: a server still ending holds
+# its display number, which a start right after (ctest --repeat) wants again.
 stop() {
     for name in openbox xvfb; do
         if [ -f "$state/$name.pid" ]; then
-            kill "$(cat "$state/$name.pid")" 2>/dev/null
+            pid=$(cat "$state/$name.pid")
+            kill "$pid" 2>/dev/null
+            for _ in $(seq 50); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
             rm -f "$state/$name.pid"
         fi
     done
@@ -38,7 +47,7 @@ start)
     # A display number of our own, claimed through Xvfb's lock file: with
     # -displayfd Xvfb takes no lock, and servers started in other network
     # namespaces (whose abstract sockets it cannot see) would share a number.
-    for n in $(seq 60 199); do
+    for n in ${VELMORA_DESKTOP_DISPLAY:-$(seq 60 199)}; do
         [ -e "/tmp/.X$n-lock" ] && continue
         setsid Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 \
             >"$state/xvfb.log" 2>&1 </dev/null &

@@ -9,6 +9,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "widgets/EditMenu.h"
 
+#include "support/CategoryWarnings.h"
 #include "support/RecordSink.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -443,6 +444,7 @@ void tst_GroupPeers::hostileRecordsChangeNothing()
     const QStringList members = w->gInviteList.keys();
     const int windows = int(ctx.GroupChats.count());
     int from = 5;
+    CategoryWarnings warnings("velmora.groupchat");
 
     MessageRecord giv = record("GIV", 5, ip(5) + "-1");
     giv.f1 = ip(5);
@@ -506,6 +508,14 @@ void tst_GroupPeers::hostileRecordsChangeNothing()
         peer(6).sendRecord(gct, mA->copy->address());
     }
     QVERIFY(fence(from));
+    // What the window's layer drops itself it says once; the rest the
+    // dispatcher refuses before any window sees it.
+    QStringList dropped;
+    if (attack == "33 invitations")
+        dropped << "group invitation from " + ip(5) + " dropped: 32 invited windows are open";
+    else if (attack == "oversized")
+        dropped << "group message from " + ip(6) + " dropped: longer than 524288 characters";
+    QCOMPARE(warnings.lines(), dropped);
 
     const int invited = attack == "33 invitations" ? GroupChatSubsystem::kMaxInvitedWindows : 0;
     QCOMPARE(int(ctx.GroupChats.count()), windows + invited);

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/richtext/RichTextBox.h"
 
+#include "support/CategoryWarnings.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -348,8 +349,11 @@ void tst_frmOutbox::deleteKeepsWhatItCannotRemove()
     QVERIFY(QFile::remove(b));
     QVERIFY(QDir().mkpath(b + "/inside"));
     form.SelectAll();
+    CategoryWarnings warnings("velmora.outbox");
     form.DeleteSelectedItems();
 
+    QCOMPARE(warnings.lines(),
+             QStringList{"1 item(s) could not be deleted: ANNA@PC1\\File@D@b.txt"});
     QCOMPARE(o.column(1), QStringList{"b.txt"});
     QVERIFY(QFileInfo::exists(b));
     QVERIFY(QFileInfo::exists(target.fileName())); // the link went, not its target

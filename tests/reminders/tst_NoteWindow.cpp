@@ -1,3 +1,4 @@
+#include "support/CategoryWarnings.h"
 #include "support/TestRegistry.h"
 
 #include "NotesFixture.h"
@@ -221,6 +222,7 @@ void tst_NoteWindow::unsavableNoteKeepsItsWindowAndText()
     };
 
     // Closing, and New that would reuse the window: the note stays on screen.
+    CategoryWarnings warnings("velmora.reminders");
     note->close();
     pane.DoNoteOperations(0);
     QVERIFY(note);
@@ -231,6 +233,9 @@ void tst_NoteWindow::unsavableNoteKeepsItsWindowAndText()
     QCOMPARE(f.copy.prompt().shown().size(), 2);
     QVERIFY(f.copy.prompt().shown().first().text.startsWith(
         QStringLiteral("The note could not be saved: ")));
+    QCOMPARE(warnings.lines().size(), 2);
+    QVERIFY2(warnings.lines().first().startsWith("note not saved: "),
+             qPrintable(warnings.lines().first()));
 
     // Once the folder can be written, closing keeps the note in a new file.
     QVERIFY(mend());

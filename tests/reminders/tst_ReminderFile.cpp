@@ -1,6 +1,7 @@
 #include "support/TestRegistry.h"
 
 #include "ReminderFixture.h"
+#include "support/CategoryWarnings.h"
 #include "support/LockHolder.h"
 
 #include <QElapsedTimer>
@@ -126,7 +127,10 @@ void tst_ReminderFile::badLinesAreSkippedNamedAndKept()
                          line({"03/02/2026 11:40:00 AM", "fine", "", "", "", "6", "", "1"});  // 8
     f.writeFile(text);
     const QByteArray asRead = f.fileBytes();
+    CategoryWarnings warnings("velmora.reminders");
     f.reminders->LoadReminderFile();
+    QCOMPARE(warnings.lines(), QStringList{"reminders file " + f.path() +
+                                           ": unreadable line(s) 2, 3, 4, 5, 6, 7 skipped"});
     QStringList titles;
     for (const ReminderRow &r : f.list().rows())
         titles << r.Title;
@@ -161,8 +165,12 @@ void tst_ReminderFile::failedWriteKeepsTheOldFileAndSaysSo()
     // Something that cannot be replaced stands where the file goes (folder
     // rights would not stop a test that runs as root).
     QVERIFY(QDir().mkpath(f.path() + "/inside"));
+    CategoryWarnings warnings("velmora.reminders");
     f.list().add(ReminderFixture::row("03/02/2026 11:30:00 AM", 0, "lost"));
     f.settle();
+    QCOMPARE(warnings.lines().size(), 1);
+    QVERIFY2(warnings.lines().first().startsWith("reminders not saved to " + f.path() + ": "),
+             qPrintable(warnings.lines().first()));
     QVERIFY(QFileInfo(f.path() + "/inside").isDir());
     QCOMPARE(f.copy.prompt().shown().size(), 1);
     QVERIFY(f.copy.prompt().texts().first().startsWith("The reminders could not be saved"));

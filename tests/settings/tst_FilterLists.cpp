@@ -1,5 +1,6 @@
 #include "settings/frmUserOpt.h"
 
+#include "support/CategoryWarnings.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestRegistry.h"
@@ -292,9 +293,11 @@ void tst_FilterLists::failedWriteStaysMarkedAndIsReported()
     QVERIFY(QDir().mkpath(file("VL002.dat")));
 
     o.lsvFilterGrps.setSelected(0, true);
+    CategoryWarnings warnings("velmora.settings");
     o.cmdGrpDel_Click();
 
     QCOMPARE(o.fraFilterGrps.Tag, QStringLiteral("1"));
+    QCOMPARE(warnings.lines(), QStringList{"filter list not written to " + file("VL002.dat")});
     const QList<ScriptedPrompt::Shown> &shown = mCopy->prompt().shown();
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown.at(1).text.contains(QStringLiteral("Unable to save the Filter list")),

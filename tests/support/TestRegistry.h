@@ -7,7 +7,8 @@
 
 // Several Qt Test classes in one executable: each test source registers its
 // class with VELMORA_TEST(Class); TestMain.cpp runs them all in order of name,
-// or those named on the command line ("Class", "Class::function", "-class Class").
+// or those named on the command line ("Class", "Class::function", "-class Class"),
+// or one part of them ("-shard K/N", for N CTest entries side by side).
 namespace TestRegistry {
 
 using Factory = std::function<std::unique_ptr<QObject>()>;

@@ -124,9 +124,17 @@ void tst_Velvox::badLinesAreRefused()
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, answer);
     auto engine = velvox();
+    engine->process().setProcessChannelMode(QProcess::SeparateChannels);
     // The line is the first call the program sees.
     QVERIFY(engine->launch());
     QCOMPARE(engine->call(line), answer);
+    // A line refused for its length is logged under the voice layer's name too.
+    if (answer == "ERR line too long") {
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += engine->process().readAllStandardError())
+                                     .contains("velmora.voice: warning: control line"),
+                                 5000);
+    }
     // The channel still serves calls after a refusal.
     QCOMPARE(engine->call("SET ChatHandle 42"), kOk);
     QCOMPARE(engine->call("get chathandle"), QByteArrayLiteral("OK 42"));
@@ -183,9 +191,9 @@ void tst_Velvox::withoutInputNothingRecords()
     voice.closeEnd(1);
     QCOMPARE(engine->call("CALL StartRecording"), kOk);
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (errors += engine->process().readAllStandardError()).contains("no sound input device"),
-        5000);
+    QTRY_VERIFY_WITH_TIMEOUT((errors += engine->process().readAllStandardError())
+                                 .contains("velmora.voice: warning: no sound input device"),
+                             5000);
     QCOMPARE(engine->call("CALL StopRecording"), kOk);
     QVERIFY(voice.drain());
     QVERIFY(voice.got.isEmpty());

@@ -284,11 +284,6 @@ std::span<const Element> Layout(const QString &kind)
     return {};
 }
 
-bool IsRecordKind(const QString &kind)
-{
-    return !Layout(kind).empty();
-}
-
 QList<Value> Read(const QString &kind, const QString &record, const QDateTime &now)
 {
     QList<Value> values;

@@ -41,7 +41,6 @@ inline const QChar kContactSeparator = QChar(0x81);
 // The layout of a kind text ("Contact", "Calendar", "Journal", "Note",
 // "Task", case counts): element 1 first. Empty for any other kind.
 std::span<const Element> Layout(const QString &kind);
-bool IsRecordKind(const QString &kind);
 
 struct Value
 {
