@@ -54,6 +54,12 @@ start)
         echo $! >"$state/xvfb.pid"
         for _ in $(seq 100); do
             kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
+            # Another tree's server may have taken the number a moment before
+            # ours: the display is ours only when the lock names our server.
+            [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$state/xvfb.pid")" ] || {
+                sleep 0.1
+                continue
+            }
             if [ -S "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
                 echo "$n" >"$state/number"
                 break
@@ -71,8 +77,10 @@ start)
     display=":$(tr -d '[:space:]' <"$state/number")"
     DISPLAY=$display setsid openbox --sm-disable >"$state/openbox.log" 2>&1 </dev/null &
     echo $! >"$state/openbox.pid"
-    # openbox is ready once it names itself on the root window.
-    for _ in $(seq 100); do
+    # openbox is ready once it names itself on the root window. On a busy
+    # machine that can take a while, and a test that starts before it would
+    # see its windows unmanaged: wait for it up to a minute.
+    for _ in $(seq 600); do
         DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             break
         sleep 0.1
