@@ -41,6 +41,42 @@ sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 
 } // namespace
 
+struct UdpTransport::Reader
+{
+    Reader();
+    mmsghdr messages[kBatch]{};
+    iovec iov[2 * kBatch]{};
+    sockaddr_in from[kBatch]{};
+    // What does not fit a slot, one slot's worth of room after another.
+    std::unique_ptr<char[]> overflow;
+    // The answers of one batch, all of them this copy's own record.
+    mmsghdr answers[kBatch]{};
+    iovec answerIov[kBatch]{};
+    sockaddr_in answerTo[kBatch]{};
+    std::vector<size_t> asked;
+    // The record the answers carry and the users known, as last taken from
+    // the window's thread.
+    QByteArray ownRecord;
+    QByteArray ownAddress;
+    QByteArray logInAnswer;
+    QByteArray pingAnswer;
+    QSet<quint32> known;
+    std::vector<KnownChange> changes;
+    // Batches read while the window's thread held the hand-over, in order.
+    std::deque<DatagramQueue::Batch> waiting;
+};
+
+UdpTransport::Reader::Reader()
+    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
+{
+    for (int i = 0; i < kBatch; ++i) {
+        iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
+                          size_t(kMaxDatagram - kSlot)};
+        messages[i].msg_hdr.msg_iov = &iov[2 * i];
+        messages[i].msg_hdr.msg_iovlen = 2;
+    }
+}
+
 UdpTransport::UdpTransport(QObject *parent)
     : QObject(parent)
 {}
@@ -81,7 +117,10 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     mBroadcasts.open(address, port);
     mWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     mStopping = false;
-    mReaderState = std::make_unique<Reader>();
+    // Kept across binds: it holds what the window's thread told it (the
+    // answer's record, the users known), which is not told again.
+    if (!mReaderState)
+        mReaderState = std::make_unique<Reader>();
     mReader = std::thread([this] { receive(); });
     return true;
 }
@@ -102,6 +141,7 @@ void UdpTransport::close()
     if (mFd < 0)
         return;
     stopReader();
+    mReaderState->waiting.clear();
     ::close(mWake);
     ::close(mFd);
     mBroadcasts.close();
@@ -175,42 +215,6 @@ void UdpTransport::setKnownSource(const QHostAddress &address, bool known)
     std::lock_guard lock(mShared);
     mKnownChanges.push_back({address.toIPv4Address(), known});
     mSharedChanged.store(true, std::memory_order_release);
-}
-
-struct UdpTransport::Reader
-{
-    Reader();
-    mmsghdr messages[kBatch]{};
-    iovec iov[2 * kBatch]{};
-    sockaddr_in from[kBatch]{};
-    // What does not fit a slot, one slot's worth of room after another.
-    std::unique_ptr<char[]> overflow;
-    // The answers of one batch, all of them this copy's own record.
-    mmsghdr answers[kBatch]{};
-    iovec answerIov[kBatch]{};
-    sockaddr_in answerTo[kBatch]{};
-    std::vector<size_t> asked;
-    // The record the answers carry and the users known, as last taken from
-    // the window's thread.
-    QByteArray ownRecord;
-    QByteArray ownAddress;
-    QByteArray logInAnswer;
-    QByteArray pingAnswer;
-    QSet<quint32> known;
-    std::vector<KnownChange> changes;
-    // Batches read while the window's thread held the hand-over, in order.
-    std::deque<DatagramQueue::Batch> waiting;
-};
-
-UdpTransport::Reader::Reader()
-    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
-{
-    for (int i = 0; i < kBatch; ++i) {
-        iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
-                          size_t(kMaxDatagram - kSlot)};
-        messages[i].msg_hdr.msg_iov = &iov[2 * i];
-        messages[i].msg_hdr.msg_iovlen = 2;
-    }
 }
 
 void UdpTransport::finish(int milliseconds)
