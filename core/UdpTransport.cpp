@@ -255,11 +255,14 @@ void UdpTransport::finish(int milliseconds)
 
 void UdpTransport::receive()
 {
-    ReaderPriority::raise();
+    ReaderPriority priority;
     std::vector<pollfd> fds{{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
     for (int fd : mBroadcasts.sockets())
         fds.push_back({fd, POLLIN, 0});
     Reader &reader = *mReaderState;
+    // Since the reader last found the sockets empty and waited.
+    QElapsedTimer busy;
+    busy.start();
     // Wakes for a datagram, an error report or the stop, and for nothing else:
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
@@ -267,12 +270,22 @@ void UdpTransport::receive()
         // The sockets are empty: waiting for the window's thread costs nothing now.
         handOver(reader, true);
         takeShared(reader, true);
+        // A burst gets the reader's raised priority; a flood that keeps it
+        // busy past one leaves the core to the window's thread.
+        if (busy.elapsed() < kBurstMilliseconds)
+            priority.raise();
+        else
+            priority.restore();
         // ... or for a count of dropped datagrams whose line is due.
         const qint64 report = mQueue.reportDueIn();
         const int timeout = report < 0 ? -1 : int(std::min<qint64>(report + 1, 60 * 1000));
+        QElapsedTimer waited;
+        waited.start();
         const int ready = poll(fds.data(), nfds_t(fds.size()), timeout);
         if (ready < 0 && errno != EINTR)
             return;
+        if (waited.elapsed() >= kIdleMilliseconds)
+            busy.restart();
         if (ready == 0)
             mQueue.writeDueReports();
         if (fds[0].revents & POLLERR)

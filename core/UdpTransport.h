@@ -123,6 +123,11 @@ private:
     // the reader waits (a few thousand datagrams, far more than arrive while
     // the window's thread takes one).
     static constexpr size_t kWaitingBatches = 256;
+    // How long the reader keeps its raised priority while datagrams keep
+    // coming: a whole office's log-ins arrive within a fraction of it.
+    static constexpr int kBurstMilliseconds = 500;
+    // A wait on the sockets at least this long ends a busy spell.
+    static constexpr int kIdleMilliseconds = 2;
     // The reader thread's own buffers, kept from one read to the next.
     struct Reader;
 

@@ -495,7 +495,7 @@ void tst_UdpTransport::readerRunsAheadOfOrdinaryThreads()
 {
     // Only a user the system lets raise a thread sees a difference.
     bool allowed = false;
-    std::thread([&] { allowed = ReaderPriority::raise(); }).join();
+    std::thread([&] { allowed = ReaderPriority().raise(); }).join();
     if (!allowed)
         QSKIP("this user may not raise a thread's priority");
     const qsizetype raisedBefore = threadNiceValues().count(-10);
