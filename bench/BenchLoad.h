@@ -18,8 +18,11 @@
 class BenchLoad
 {
 public:
+    // No workers, no load: the same code measures at rest.
     explicit BenchLoad(int workers = QThread::idealThreadCount())
     {
+        if (workers <= 0)
+            return;
         const QString stress = QStandardPaths::findExecutable(QStringLiteral("stress-ng"));
         const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
         if (!stress.isEmpty() && !setsid.isEmpty()) {
@@ -29,6 +32,7 @@ public:
                                     QStringLiteral("--quiet")});
             if (mProcess.waitForStarted(5000)) {
                 mHow = QStringLiteral("stress-ng --cpu %1").arg(workers);
+                QThread::msleep(2000); // the workers spin up and the load average follows
                 return;
             }
         }
@@ -58,6 +62,7 @@ public:
     BenchLoad &operator=(const BenchLoad &) = delete;
 
     QString how() const { return mHow; }
+    bool running() const { return mProcess.state() == QProcess::Running || !mThreads.empty(); }
 
     // The one-minute load average of the machine.
     static double average()

@@ -141,11 +141,20 @@ DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
 
 DatagramQueue::Pushed DatagramQueue::push(Batch batch)
 {
+    return *tryPush(batch, true);
+}
+
+std::optional<DatagramQueue::Pushed> DatagramQueue::tryPush(Batch &batch, bool wait)
+{
     Reports reports{};
     Reports totals{};
     Pushed pushed = Pushed::Dropped;
     {
-        std::lock_guard lock(mMutex);
+        std::unique_lock lock(mMutex, std::defer_lock);
+        if (wait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return std::nullopt;
         size_t kept = 0;
         bool any = false;
         for (Batch::Entry entry : batch.entries) {

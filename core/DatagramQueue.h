@@ -90,6 +90,10 @@ public:
     // The entries that fit are queued in order, the rest dropped and counted;
     // Dropped only when none fits.
     Pushed push(Batch batch);
+    // As push(Batch), taking the batch; without wait only when the lock is
+    // free at once, and otherwise nothing (the batch is left as it was), so
+    // the reader never waits on the window's thread in the middle of a burst.
+    std::optional<Pushed> tryPush(Batch &batch, bool wait);
     // The next datagram (see the class); when none is left the queue turns
     // idle, and the next push asks for a new hand-over.
     std::optional<Item> take();

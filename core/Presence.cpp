@@ -29,6 +29,7 @@ QString boolText(bool b)
 
 Presence::Presence(AppContext &ctx)
     : mCtx(ctx)
+    , mDepartures([&ctx] { ctx.Users.squeeze(); })
 {}
 
 void Presence::GetUserList()
@@ -128,6 +129,7 @@ void Presence::RemoveFromUserList(const QString &lhost, bool pBolFilter)
     quit.f0 = QStringLiteral("QUT");
     quit.f2 = lhost;
     ModPlugin::SendPluginMsg(mCtx, quit);
+    mDepartures.left();
 }
 
 void Presence::CheckGroupList(QString &gname, int lmode)

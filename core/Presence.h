@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataFolderListing.h"
+#include "core/DepartureTrim.h"
 #include "core/LastUsersBound.h"
 
 #include <QString>
@@ -39,4 +40,5 @@ private:
     AppContext &mCtx;
     DataFolderListing mDataFolder;
     LastUsersBound::Ranking mLastUsers;
+    DepartureTrim mDepartures;
 };

@@ -1,6 +1,7 @@
 #include "core/UdpTransport.h"
 
 #include "core/CoreLog.h"
+#include "platform/ReaderPriority.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <linux/errqueue.h>
 #include <memory>
 #include <netinet/in.h>
@@ -38,6 +40,42 @@ sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 }
 
 } // namespace
+
+struct UdpTransport::Reader
+{
+    Reader();
+    mmsghdr messages[kBatch]{};
+    iovec iov[2 * kBatch]{};
+    sockaddr_in from[kBatch]{};
+    // What does not fit a slot, one slot's worth of room after another.
+    std::unique_ptr<char[]> overflow;
+    // The answers of one batch, all of them this copy's own record.
+    mmsghdr answers[kBatch]{};
+    iovec answerIov[kBatch]{};
+    sockaddr_in answerTo[kBatch]{};
+    std::vector<size_t> asked;
+    // The record the answers carry and the users known, as last taken from
+    // the window's thread.
+    QByteArray ownRecord;
+    QByteArray ownAddress;
+    QByteArray logInAnswer;
+    QByteArray pingAnswer;
+    QSet<quint32> known;
+    std::vector<KnownChange> changes;
+    // Batches read while the window's thread held the hand-over, in order.
+    std::deque<DatagramQueue::Batch> waiting;
+};
+
+UdpTransport::Reader::Reader()
+    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
+{
+    for (int i = 0; i < kBatch; ++i) {
+        iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
+                          size_t(kMaxDatagram - kSlot)};
+        messages[i].msg_hdr.msg_iov = &iov[2 * i];
+        messages[i].msg_hdr.msg_iovlen = 2;
+    }
+}
 
 UdpTransport::UdpTransport(QObject *parent)
     : QObject(parent)
@@ -79,6 +117,10 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     mBroadcasts.open(address, port);
     mWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     mStopping = false;
+    // Kept across binds: it holds what the window's thread told it (the
+    // answer's record, the users known), which is not told again.
+    if (!mReaderState)
+        mReaderState = std::make_unique<Reader>();
     mReader = std::thread([this] { receive(); });
     return true;
 }
@@ -99,6 +141,7 @@ void UdpTransport::close()
     if (mFd < 0)
         return;
     stopReader();
+    mReaderState->waiting.clear();
     ::close(mWake);
     ::close(mFd);
     mBroadcasts.close();
@@ -159,49 +202,19 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
 
 void UdpTransport::setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress)
 {
+    QByteArray address = ownAddress.toLatin1();
+    QByteArray record = ownRecord;
     std::lock_guard lock(mShared);
-    mOwnRecord = ownRecord;
-    mOwnAddress = ownAddress.toLatin1();
+    mOwnRecord.swap(record);
+    mOwnAddress.swap(address);
+    mSharedChanged.store(true, std::memory_order_release);
 }
 
 void UdpTransport::setKnownSource(const QHostAddress &address, bool known)
 {
     std::lock_guard lock(mShared);
-    if (known)
-        mKnown.insert(address.toIPv4Address());
-    else
-        mKnown.remove(address.toIPv4Address());
-}
-
-struct UdpTransport::Reader
-{
-    Reader();
-    mmsghdr messages[kBatch]{};
-    iovec iov[2 * kBatch]{};
-    sockaddr_in from[kBatch]{};
-    // What does not fit a slot, one slot's worth of room after another.
-    std::unique_ptr<char[]> overflow;
-    // The answers of one batch, all of them this copy's own record.
-    mmsghdr answers[kBatch]{};
-    iovec answerIov[kBatch]{};
-    sockaddr_in answerTo[kBatch]{};
-    std::vector<size_t> asked;
-    // The record the answers carry, as last taken from the window's thread.
-    QByteArray ownRecord;
-    QByteArray ownAddress;
-    QByteArray logInAnswer;
-    QByteArray pingAnswer;
-};
-
-UdpTransport::Reader::Reader()
-    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
-{
-    for (int i = 0; i < kBatch; ++i) {
-        iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
-                          size_t(kMaxDatagram - kSlot)};
-        messages[i].msg_hdr.msg_iov = &iov[2 * i];
-        messages[i].msg_hdr.msg_iovlen = 2;
-    }
+    mKnownChanges.push_back({address.toIPv4Address(), known});
+    mSharedChanged.store(true, std::memory_order_release);
 }
 
 void UdpTransport::finish(int milliseconds)
@@ -214,12 +227,14 @@ void UdpTransport::finish(int milliseconds)
     // without waiting; a flood may keep them full, so for a part of the time
     // only.
     {
-        Reader reader;
+        Reader &reader = *mReaderState;
+        takeShared(reader, true);
         const QDeadlineTimer reading(milliseconds / 4);
         takeErrorQueue();
         readSocket(mFd, false, reader, &reading);
         for (int fd : mBroadcasts.sockets())
             readSocket(fd, true, reader, &reading);
+        handOver(reader, true);
     }
     mFinishing = true;
     const QPointer<UdpTransport> alive(this);
@@ -240,20 +255,39 @@ void UdpTransport::finish(int milliseconds)
 
 void UdpTransport::receive()
 {
+    ReaderPriority priority;
     std::vector<pollfd> fds{{mFd, POLLIN, 0}, {mWake, POLLIN, 0}};
     for (int fd : mBroadcasts.sockets())
         fds.push_back({fd, POLLIN, 0});
-    Reader reader;
+    Reader &reader = *mReaderState;
+    // Since the reader last found the sockets empty and waited.
+    QElapsedTimer busy;
+    busy.start();
     // Wakes for a datagram, an error report or the stop, and for nothing else:
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
     while (!mStopping) {
+        // The sockets are empty: waiting for the window's thread costs nothing now.
+        handOver(reader, true);
+        takeShared(reader, true);
+        // A burst gets the reader's raised priority; a flood that keeps it
+        // busy past one leaves the core to the window's thread.
+        if (busy.elapsed() < kBurstMilliseconds)
+            priority.raise();
+        else
+            priority.restore();
         // ... or for a count of dropped datagrams whose line is due.
         const qint64 report = mQueue.reportDueIn();
         const int timeout = report < 0 ? -1 : int(std::min<qint64>(report + 1, 60 * 1000));
-        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+        QElapsedTimer waited;
+        waited.start();
+        const int ready = poll(fds.data(), nfds_t(fds.size()), timeout);
+        if (ready < 0 && errno != EINTR)
             return;
-        mQueue.writeDueReports();
+        if (waited.elapsed() >= kIdleMilliseconds)
+            busy.restart();
+        if (ready == 0)
+            mQueue.writeDueReports();
         if (fds[0].revents & POLLERR)
             takeErrorQueue();
         readSocket(mFd, false, reader);
@@ -332,8 +366,8 @@ void UdpTransport::arrived(DatagramQueue::Batch &batch, Reader &reader, int coun
     answerQuickly(batch, reader);
     if (batch.entries.empty())
         return;
-    if (mQueue.push(std::move(batch)) == DatagramQueue::Pushed::QueuedAndIdle)
-        postDrain();
+    reader.waiting.push_back(std::move(batch));
+    handOver(reader, false);
 }
 
 void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
@@ -343,17 +377,13 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
     int answers = 0;
     std::vector<size_t> &asked = reader.asked;
     asked.clear();
+    // A change the window's thread is making this moment is taken with the
+    // next batch.
+    takeShared(reader, false);
     {
-        std::lock_guard lock(mShared);
-        if (reader.ownRecord != mOwnRecord || reader.ownAddress != mOwnAddress) {
-            reader.ownRecord = mOwnRecord;
-            reader.ownAddress = mOwnAddress;
-            reader.logInAnswer = "USR" + mOwnRecord;
-            reader.pingAnswer = "POG" + mOwnRecord;
-        }
         for (size_t e = 0; e < batch.entries.size(); ++e) {
             DatagramQueue::Batch::Entry &entry = batch.entries[e];
-            entry.known = mKnown.contains(entry.source);
+            entry.known = reader.known.contains(entry.source);
             const QByteArrayView view(batch.bytes.constData() + entry.offset, entry.size);
             const qsizetype first = view.indexOf(kFieldSeparator);
             if (first != 3)
@@ -405,6 +435,53 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
     }
     for (int a = 0; a < sent; ++a)
         batch.entries[asked[size_t(a)]].answered = true;
+}
+
+bool UdpTransport::takeShared(Reader &reader, bool wait)
+{
+    if (!mSharedChanged.load(std::memory_order_acquire))
+        return true;
+    std::unique_lock lock(mShared, std::defer_lock);
+    if (wait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return false;
+    mSharedChanged.store(false, std::memory_order_relaxed);
+    reader.changes.swap(mKnownChanges);
+    const bool recordChanged = reader.ownRecord != mOwnRecord || reader.ownAddress != mOwnAddress;
+    if (recordChanged) {
+        reader.ownRecord = mOwnRecord;
+        reader.ownAddress = mOwnAddress;
+    }
+    lock.unlock();
+    if (recordChanged) {
+        reader.logInAnswer = "USR" + reader.ownRecord;
+        reader.pingAnswer = "POG" + reader.ownRecord;
+    }
+    for (const KnownChange &change : reader.changes) {
+        if (change.known)
+            reader.known.insert(change.address);
+        else
+            reader.known.remove(change.address);
+    }
+    reader.changes.clear();
+    return true;
+}
+
+void UdpTransport::handOver(Reader &reader, bool wait)
+{
+    // In order: nothing read later goes ahead of what still waits. Past a
+    // bound the reader waits for the lock rather than holding more.
+    wait = wait || reader.waiting.size() >= kWaitingBatches;
+    while (!reader.waiting.empty()) {
+        const std::optional<DatagramQueue::Pushed> pushed =
+            mQueue.tryPush(reader.waiting.front(), wait);
+        if (!pushed)
+            return;
+        reader.waiting.pop_front();
+        if (*pushed == DatagramQueue::Pushed::QueuedAndIdle)
+            postDrain();
+    }
 }
 
 void UdpTransport::takeErrorQueue()

@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // The UDP socket that every record leaves and arrives through.
 //
@@ -117,6 +119,15 @@ private:
     // log-in or a ping; a longer one is joined up behind the slots.
     static constexpr qsizetype kSlot = 512;
     static constexpr qsizetype kMaxDatagram = 65536;
+    // Batches the reader holds while the hand-over is busy, at most; past it
+    // the reader waits (a few thousand datagrams, far more than arrive while
+    // the window's thread takes one).
+    static constexpr size_t kWaitingBatches = 256;
+    // How long the reader keeps its raised priority while datagrams keep
+    // coming: a whole office's log-ins arrive within a fraction of it.
+    static constexpr int kBurstMilliseconds = 500;
+    // A wait on the sockets at least this long ends a busy spell.
+    static constexpr int kIdleMilliseconds = 2;
     // The reader thread's own buffers, kept from one read to the next.
     struct Reader;
 
@@ -126,6 +137,12 @@ private:
     // the reader stops or, when given, until.
     void readSocket(int fd, bool broadcast, Reader &reader, const QDeadlineTimer *until = nullptr);
     void takeErrorQueue();
+    // Takes what the window's thread changed; without wait only when nobody
+    // holds the lock. False: not taken this time.
+    bool takeShared(Reader &reader, bool wait);
+    // Hands the batches the reader holds over, in order; without wait only
+    // while nobody holds the hand-over.
+    void handOver(Reader &reader, bool wait);
     void enqueue(DatagramQueue::Item item);
     // The count datagrams the reader has just taken into batch: answers what
     // it can on the cheap path and queues them.
@@ -140,6 +157,8 @@ private:
     // Broadcasts of the network, when the socket is bound to one address of it.
     BroadcastReceivers mBroadcasts;
     std::thread mReader;
+    // The reader thread's state; the exit's last hand-over goes on with it.
+    std::unique_ptr<Reader> mReaderState;
     std::atomic<bool> mStopping{false};
     std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
@@ -152,9 +171,18 @@ private:
     // In the exit's last hand-over (see finish()).
     bool mFinishing = false;
 
-    // Shared with the reader.
-    mutable std::mutex mShared;
+    // What the window's thread tells the reader, picked up by the reader at
+    // its next batch. Either side holds the lock only to swap a list or a
+    // record, never while it works: the reader must not lose its core to a
+    // window's thread that was pushed off its own while holding a lock.
+    struct KnownChange
+    {
+        quint32 address;
+        bool known;
+    };
+    std::mutex mShared;
+    std::atomic<bool> mSharedChanged{false};
     QByteArray mOwnRecord;
     QByteArray mOwnAddress;
-    QSet<quint32> mKnown;
+    std::vector<KnownChange> mKnownChanges;
 };

@@ -12,4 +12,9 @@ namespace HeapTuning {
 // reading one). Up to a few megabytes stay with the program instead.
 void KeepWorkingMemory();
 
+// Hands every whole free page of the heap back to the system, wherever it
+// lies; the working memory above stays for the next message only up to its
+// threshold. For the moment after a large amount was freed at once.
+void GiveBackFreeMemory();
+
 } // namespace HeapTuning

@@ -108,6 +108,9 @@ public:
         m_index.clear();
     }
 
+    // Lets the index go of the room it kept for entries since removed.
+    void squeeze() { m_index.squeeze(); }
+
     qsizetype count() const { return qsizetype(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
 

@@ -4,6 +4,7 @@
 // ping is answered, and how long a ping takes once the program has caught up
 // (three seconds later), with the program's resident memory.
 // Usage: bench_flood_recovery [messages] [rounds]; 20000 messages, 3 rounds.
+#include "bench/BenchCopy.h"
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
@@ -78,18 +79,6 @@ double floodPing(int probe, int timeoutMs)
         const double answered = awaitCommand(probe, "POG", 500, slice);
         if (answered >= 0)
             return clock.nsecsElapsed() / 1e6;
-    }
-    return -1;
-}
-
-double residentMiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return -1;
 }

@@ -10,6 +10,7 @@
 // With settle at 310 s or more the span comes after the copy has gone "Idle"
 // (the least idle period is five minutes): a user away from his desk.
 // Usage: bench_idle_tray [seconds=30] [peers=200] [settle=5]
+#include "bench/BenchDesktop.h"
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "platform/Cp1252.h"
@@ -52,29 +53,6 @@ QByteArray recordOf(const char *command, int i)
         r.f7 = QStringLiteral("Male");
     }
     return Cp1252::fromUnicode(BuildMessage(r));
-}
-
-// An X server on a display number nobody else uses; its name, or empty.
-QString startXServer(QProcess &server)
-{
-    int pipeFds[2];
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || pipe(pipeFds) != 0)
-        return {};
-    server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.setChildProcessModifier([pipeFds] { ::close(pipeFds[0]); });
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QString::number(pipeFds[1]),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1024x768x24")});
-    ::close(pipeFds[1]);
-    QByteArray number;
-    pollfd p{pipeFds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number.append(c);
-    ::close(pipeFds[0]);
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
 }
 
 // Per thread, by name and id. Totals are summed over the threads alive at the
@@ -139,30 +117,13 @@ int main(int argc, char **argv)
     const int n = argc > 2 ? std::max(1, atoi(argv[2])) : 200;
     const int settle = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
 
-    QProcess xserver;
-    const QString display = startXServer(xserver);
+    BenchDesktop desktop;
+    const QString display = desktop.display();
     if (display.isEmpty()) {
         std::printf("no X server (Xvfb): not measured\n");
         return 0;
     }
-    QProcess tray;
-    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-    xenv.insert(QStringLiteral("DISPLAY"), display);
-    tray.setProcessEnvironment(xenv);
-    tray.setStandardOutputFile(QProcess::nullDevice());
-    tray.setStandardErrorFile(QProcess::nullDevice());
-    // trayer docks with a window manager about.
-    QProcess manager;
-    manager.setProcessEnvironment(xenv);
-    manager.setStandardOutputFile(QProcess::nullDevice());
-    manager.setStandardErrorFile(QProcess::nullDevice());
-    if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        manager.start(QStringLiteral("openbox"), {});
-        QThread::msleep(500);
-    }
-    if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
-        tray.start(QStringLiteral("trayer"), {});
-    const bool trayUp = tray.waitForStarted(5000);
+    const bool trayUp = desktop.trayUp();
 
     VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
     QProcessEnvironment env = copy.process().processEnvironment();
@@ -231,7 +192,7 @@ int main(int argc, char **argv)
     std::printf("idle in the tray (%s, user %s) with %d peers, %d refreshes in %.0f s: "
                 "%.1f wake-ups/s [goal <= %.0f: %s], CPU %.2f %% [goal < %.1f %%: %s]; "
                 "preempted %.1f/s\n",
-                trayUp && tray.state() == QProcess::Running ? "trayer" : "no notification area",
+                trayUp && desktop.trayUp() ? "trayer" : "no notification area",
                 away ? "away" : "on line", int(peers.size()), refreshed - refreshedBefore, span,
                 wakeups, kGoalWakeups, verdict(wakeups <= kGoalWakeups), cpu, kGoalCpuPercent,
                 verdict(cpu < kGoalCpuPercent),
@@ -254,11 +215,5 @@ int main(int argc, char **argv)
         close(fd);
     copy.terminate();
     copy.waitForFinished(10000);
-    tray.terminate();
-    tray.waitForFinished(3000);
-    manager.terminate();
-    manager.waitForFinished(3000);
-    xserver.terminate();
-    xserver.waitForFinished(3000);
     return 0;
 }

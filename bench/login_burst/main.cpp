@@ -1,9 +1,13 @@
 // A burst of log-ins at a fixed rate, from three peers at once: how many the
 // real velmora program answers with USR, beside a plain loop (recvfrom, then
 // sendto, on a socket with the same 4 MiB buffer) in the same run, the rounds
-// taken in turn.
-// Usage: bench_login_burst [log-ins] [rounds]   (20000, 5 rounds), at 150,000
-// and at 60,000 datagrams a second.
+// taken in turn. Each rate runs at rest and then on a busy machine: stress-ng
+// with as many CPU workers as the machine has cores less two (at least six),
+// started and ended by the bench; the load average is printed beside.
+// Usage: bench_login_burst [log-ins] [rounds] [--load workers]   (20000, 10
+// rounds), at 150,000 and at 60,000 datagrams a second; --load 0 runs at rest
+// only, --busy-only on the busy machine only.
+#include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "platform/Cp1252.h"
@@ -184,8 +188,15 @@ struct Series
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    QStringList args = app.arguments().mid(1);
+    const bool busyOnly = args.removeAll(QStringLiteral("--busy-only")) > 0;
+    int workers = std::max(6, QThread::idealThreadCount() - 2);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--load")); at >= 0) {
+        workers = args.value(at + 1).toInt();
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    }
+    const int n = args.size() > 0 ? args[0].toInt() : 20000;
+    const int rounds = args.size() > 1 ? args[1].toInt() : 10;
 
     VelmoraProcess copy(QString::fromLatin1(kCopyAddress), QString::fromLatin1(kCopyAddress));
     // Without pop-ups: what is measured is the reader, not the notices.
@@ -207,24 +218,44 @@ int main(int argc, char **argv)
     for (int i = 0; i < 200 && burst(kCopyAddress, kPeers, 1000) < kPeers; ++i)
         QThread::msleep(50);
 
-    for (const double rate : {150000.0, 60000.0}) {
-        Series program;
-        Series loop;
-        for (int round = 0; round < rounds; ++round) {
-            loop.add(burst(kPlainAddress, n, rate));
-            program.add(burst(kCopyAddress, n, rate));
-            std::printf("  %.0f/s round %d: plain loop answered %d, the program %d of %d\n", rate,
-                        round + 1, loop.answered.back(), program.answered.back(), n);
+    for (const bool busy : {false, true}) {
+        if ((busy && workers <= 0) || (!busy && busyOnly))
+            continue;
+        const BenchLoad load(busy ? workers : 0);
+        if (busy && !load.running()) {
+            std::printf("cannot start stress-ng: no figures on a busy machine\n");
+            break;
+        }
+        for (const double rate : {150000.0, 60000.0}) {
+            Series program;
+            Series loop;
+            double loadLow = 1e9, loadHigh = 0;
+            for (int round = 0; round < rounds; ++round) {
+                loop.add(burst(kPlainAddress, n, rate));
+                program.add(burst(kCopyAddress, n, rate));
+                const double now = BenchLoad::average();
+                loadLow = std::min(loadLow, now);
+                loadHigh = std::max(loadHigh, now);
+                std::printf("  %s %.0f/s round %d (load %.1f): plain loop answered %d, the "
+                            "program %d of %d\n",
+                            busy ? "busy" : "rest", rate, round + 1, now, loop.answered.back(),
+                            program.answered.back(), n);
+                std::fflush(stdout);
+            }
+            // At rest both answer all; on a busy machine the reader has to do
+            // at least as well as the plain loop beside it.
+            const bool met =
+                busy || rate > 100000 ? program.median() >= loop.median() : program.least() == n;
+            std::printf("%d log-ins at %.0f a second from %d peers, %s (load %.1f-%.1f, median "
+                        "of %d rounds): the program answered %d (%d-%d), the plain loop %d "
+                        "(%d-%d) [goal %s: %s]\n",
+                        n, rate, kPeers, busy ? "busy machine" : "at rest", loadLow, loadHigh,
+                        rounds, program.median(), program.least(), program.most(), loop.median(),
+                        loop.least(), loop.most(),
+                        busy || rate > 100000 ? "at least the plain loop" : "all answered",
+                        met ? "met" : "NOT met");
             std::fflush(stdout);
         }
-        const bool all = program.least() == n;
-        const bool met = rate > 100000 ? program.median() >= loop.median() : all;
-        std::printf("%d log-ins at %.0f a second from %d peers (median of %d rounds): the program "
-                    "answered %d (%d-%d), the plain loop %d (%d-%d) [goal %s: %s]\n",
-                    n, rate, kPeers, rounds, program.median(), program.least(), program.most(),
-                    loop.median(), loop.least(), loop.most(),
-                    rate > 100000 ? "at least the plain loop" : "all answered",
-                    met ? "met" : "NOT met");
     }
     copy.terminate();
     copy.waitForFinished(20000);

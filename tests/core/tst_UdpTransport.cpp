@@ -5,6 +5,7 @@
 #include "core/clsEvent.h"
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
+#include "platform/ReaderPriority.h"
 
 #include "support/RecordSink.h"
 #include "support/TestCopy.h"
@@ -13,6 +14,8 @@
 #include "support/TestTime.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +41,7 @@ private slots:
     void knownUsersKeepTheirRoomAndTheirOrder();
     void colleagueLinesComeThroughAStrangersFlood_data();
     void colleagueLinesComeThroughAStrangersFlood();
+    void readerRunsAheadOfOrdinaryThreads();
 
 private:
     const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
@@ -51,6 +55,24 @@ private:
 };
 
 namespace {
+
+// The nice values of this process's threads, from /proc.
+QList<int> threadNiceValues()
+{
+    QList<int> values;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the name in parentheses: state is the first field, nice the 17th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        values.append(fields.value(16).toInt());
+    }
+    return values;
+}
 
 DatagramQueue::Item itemOf(qsizetype bytes)
 {
@@ -469,4 +491,20 @@ void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
 }
 
 VELMORA_TEST(tst_UdpTransport)
+void tst_UdpTransport::readerRunsAheadOfOrdinaryThreads()
+{
+    // Only a user the system lets raise a thread sees a difference.
+    bool allowed = false;
+    std::thread([&] { allowed = ReaderPriority().raise(); }).join();
+    if (!allowed)
+        QSKIP("this user may not raise a thread's priority");
+    const qsizetype raisedBefore = threadNiceValues().count(-10);
+    UdpTransport transport;
+    QVERIFY(transport.bind(TestNetwork::hostAddress(4), 0));
+    // The reader has started by the time it answers; it runs ahead of the
+    // window's thread and of ordinary programs, and not of the system's own.
+    QTRY_COMPARE(threadNiceValues().count(-10), raisedBefore + 1);
+    QCOMPARE(threadNiceValues().count(0) > 0, true);
+}
+
 #include "tst_UdpTransport.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+// A desktop of its own for a benchmark: Xvfb on a display number nobody else
+// uses, openbox as the window manager and trayer as the notification area
+// when they are installed, each ended by its own process at the end.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+
+#include <poll.h>
+#include <unistd.h>
+
+class BenchDesktop
+{
+public:
+    BenchDesktop()
+    {
+        mDisplay = startXServer();
+        if (mDisplay.isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), mDisplay);
+        for (QProcess *p : {&mManager, &mTray}) {
+            p->setProcessEnvironment(env);
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->setStandardErrorFile(QProcess::nullDevice());
+        }
+        // trayer docks with a window manager about.
+        if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            mManager.start(QStringLiteral("openbox"), {});
+            QThread::msleep(500);
+        }
+        if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+            mTray.start(QStringLiteral("trayer"), {});
+        mTrayUp = mTray.waitForStarted(5000);
+    }
+    ~BenchDesktop()
+    {
+        for (QProcess *p : {&mTray, &mManager, &mServer}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+        }
+    }
+    BenchDesktop(const BenchDesktop &) = delete;
+    BenchDesktop &operator=(const BenchDesktop &) = delete;
+
+    // ":N", or empty when there is no X server.
+    QString display() const { return mDisplay; }
+    bool trayUp() const { return mTrayUp && mTray.state() == QProcess::Running; }
+
+private:
+    QString startXServer()
+    {
+        int pipeFds[2];
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || pipe(pipeFds) != 0)
+            return {};
+        mServer.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        mServer.setStandardErrorFile(QProcess::nullDevice());
+        mServer.setChildProcessModifier([pipeFds] { ::close(pipeFds[0]); });
+        mServer.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QString::number(pipeFds[1]),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1024x768x24")});
+        ::close(pipeFds[1]);
+        QByteArray number;
+        pollfd p{pipeFds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number.append(c);
+        ::close(pipeFds[0]);
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+
+    QProcess mServer;
+    QProcess mManager;
+    QProcess mTray;
+    QString mDisplay;
+    bool mTrayUp = false;
+};

@@ -1,0 +1,29 @@
+#include "core/DepartureTrim.h"
+
+#include "platform/HeapTuning.h"
+
+DepartureTrim::DepartureTrim(std::function<void()> shrink, int quietMilliseconds)
+    : mShrink(std::move(shrink))
+{
+    mQuiet.setSingleShot(true);
+    mQuiet.setInterval(quietMilliseconds);
+    QObject::connect(&mQuiet, &QTimer::timeout, [this] { trim(); });
+}
+
+void DepartureTrim::left()
+{
+    ++mLeft;
+    // Once the crowd is large enough, every further log-out puts the trim off:
+    // it runs once, after the last of them.
+    if (mLeft >= kCrowd)
+        mQuiet.start();
+}
+
+void DepartureTrim::trim()
+{
+    mLeft = 0;
+    ++mTrims;
+    if (mShrink)
+        mShrink();
+    HeapTuning::GiveBackFreeMemory();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+
+// Gives memory back once a crowd has left. A whole office logging in takes a
+// few dozen megabytes (records, tree items, answers on their way); when they
+// leave, the allocator keeps the pages the freed blocks lay on, scattered
+// between what lives on, and the copy stays as large as at its busiest for
+// the rest of the day. A few seconds after the last of many log-outs the
+// collections that grew are shrunk to fit and the free pages go back to the
+// system; a user or two leaving costs nothing.
+class DepartureTrim
+{
+public:
+    // Log-outs in one spell that make it worth the trim.
+    static constexpr int kCrowd = 50;
+    // The quiet after the last log-out before the trim: the windows and the
+    // pop-up cards let go of the names they showed some seconds after.
+    static constexpr int kQuietMilliseconds = 15000;
+
+    // shrink: makes the collections that held the users fit what is left.
+    explicit DepartureTrim(std::function<void()> shrink,
+                           int quietMilliseconds = kQuietMilliseconds);
+
+    // A user has left.
+    void left();
+    // Trims done so far.
+    int trims() const { return mTrims; }
+    // A trim waits for the quiet.
+    bool pending() const { return mQuiet.isActive(); }
+
+private:
+    void trim();
+
+    std::function<void()> mShrink;
+    QTimer mQuiet;
+    int mLeft = 0;
+    int mTrims = 0;
+};
