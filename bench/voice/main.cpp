@@ -572,9 +572,6 @@ int main(int argc, char *argv[])
     if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                 QStringLiteral("sink_name=velmora_mic"), QStringLiteral("rate=8000"),
                 QStringLiteral("channels=1")}) ||
-        // The suite's own tone microphone goes: this bench's mouth replaces it.
-        !pactl({QStringLiteral("unload-module"), QStringLiteral("module-sine")}) ||
-        !pactl({QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}) ||
         // A monitor is no microphone to the sound library: a remapped source is.
         !pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                 QStringLiteral("master=velmora_mic.monitor"),
