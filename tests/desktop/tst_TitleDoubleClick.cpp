@@ -88,6 +88,9 @@ protected:
 // corner has been seen to report a frame of one pixel there for good.
 QRect frame(const QWidget *window)
 {
+    // A window that has closed itself has no frame: the row fails on it.
+    if (!window)
+        return {};
     return window->windowHandle() ? window->windowHandle()->frameGeometry()
                                   : window->frameGeometry();
 }
@@ -107,10 +110,19 @@ struct FramedWindow
         held = opened;
         if (!opened || !strip || !QTest::qWaitForWindowExposed(opened))
             return;
+        // A window the window manager has not placed yet reports a frame of
+        // one pixel at the screen's corner, a frameless one too, which has
+        // nothing else to wait for: its frame counts once it has the window's size.
         const bool framed = QTest::qWaitFor(
-            [w = opened] {
-                return frame(w) != w->geometry() ||
-                       w->windowFlags().testFlag(Qt::FramelessWindowHint);
+            [this] {
+                const QWidget *w = held;
+                if (!w)
+                    return false;
+                const QRect f = frame(w);
+                if (f.width() <= 1 || f.height() <= 1)
+                    return false;
+                return w->windowFlags().testFlag(Qt::FramelessWindowHint) ? f.size() == w->size()
+                                                                          : f != w->geometry();
             },
             5000);
         if (framed) {
@@ -129,8 +141,8 @@ struct FramedWindow
     ChatTestCopy a;
     BobPeer bob;
     QPointer<QWidget> held;
-    QWidget *window = nullptr;
-    QWidget *title = nullptr;
+    QPointer<QWidget> window;
+    QPointer<QWidget> title;
 };
 
 // Puts the pointer on a point of the screen, through the X server.
@@ -232,8 +244,9 @@ void tst_TitleDoubleClick::maximises()
     const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
     FramedWindow opened(open);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     const QRect normal = frame(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
@@ -279,6 +292,8 @@ void tst_TitleDoubleClick::maximises()
                      qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
                                                "before, on %4")
                                     .arg(text(frame(window)), where, text(normal), text(free))));
+        QVERIFY2(window,
+                 qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
         std::optional<QPoint> back;
@@ -295,6 +310,8 @@ void tst_TitleDoubleClick::maximises()
                      qPrintable(QStringLiteral("frame %1 after the second double-click on %2, "
                                                "%3 at first")
                                     .arg(text(frame(window)), where, text(normal))));
+        QVERIFY2(window,
+                 qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
     }
     QString found;
     for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
@@ -327,8 +344,9 @@ void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
     // there takes the left edge along and leaves the right one where it is.
     FramedWindow opened(chatWindow);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     window->move(free.center() - QPoint(window->width(), window->height()) / 2);
@@ -373,8 +391,9 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
     QFETCH(Opener, open);
     FramedWindow opened(open);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     // Away from the screen's edges, where the window manager would hold a
     // moved window back.
@@ -414,6 +433,7 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
              qPrintable(QStringLiteral("frame moved from %1 to %2 by a press that went %3 px")
                             .arg(text(dragged), text(frame(window).topLeft()))
                             .arg(wander)));
+    QVERIFY2(window, "the window closed on a press on its title");
     window->close();
 }
 
