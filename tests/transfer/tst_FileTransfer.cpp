@@ -126,8 +126,10 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
             [&](int value) { senderBar = value; });
     offer->cmdHide->click();
 
-    QTRY_COMPARE_WITH_TIMEOUT(statusOf(offer),
-                              QStringLiteral("File : report.bin received successfully!"), 30000);
+    // A window that closed itself fails the row at once: it never comes back.
+    const QString arrived = QStringLiteral("File : report.bin received successfully!");
+    QTRY_VERIFY_WITH_TIMEOUT(!offer || statusOf(offer) == arrived, 30000);
+    QCOMPARE(statusOf(offer), arrived);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/report.bin")), bytes);
     QCOMPARE(barAtArrival, size > 0 ? 100 : 0);
     QCOMPARE(mB->receivedFiles(), QStringList{QStringLiteral("report.bin")});

@@ -50,6 +50,8 @@ private slots:
     void lettersOfACancelWaitForTheRest();
     void blocksStartingWithBreakArrive_data();
     void blocksStartingWithBreakArrive();
+    void breakLettersInsideABlockAreData_data();
+    void breakLettersInsideABlockAreData();
     void shortStreamIsReportedIncomplete();
     void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
@@ -443,6 +445,49 @@ void tst_TransferWire::blocksStartingWithBreakArrive()
     sender.send("QUT");
     QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"blocks.bin"}, 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/blocks.bin")), bytes);
+}
+
+void tst_TransferWire::breakLettersInsideABlockAreData_data()
+{
+    // The sender cancels only where a block ends: the letters of a cancel
+    // that begin a read inside a block, with more of the file due, are the
+    // file's own, however the reads fall.
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<int>("at"); // where the letters stand in the file
+    QTest::addColumn<QByteArray>("letters");
+    QTest::newRow("BRK alone, inside the first block")
+        << QList<int>{1000, 3, 2997} << 1000 << QByteArray("BRK");
+    QTest::newRow("BRK alone, inside the second block")
+        << QList<int>{5000, 3, 4000} << 5000 << QByteArray("BRK");
+    QTest::newRow("BRK and more, inside a block")
+        << QList<int>{1000, 500, 2500} << 1000 << QByteArray("BRK");
+    QTest::newRow("BR alone, inside a block")
+        << QList<int>{1000, 2, 2998} << 1000 << QByteArray("BR");
+}
+
+void tst_TransferWire::breakLettersInsideABlockAreData()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(int, at);
+    QFETCH(QByteArray, letters);
+    qint64 size = 0;
+    for (int n : writes)
+        size += n;
+    QByteArray bytes = patternBytes(size);
+    bytes.replace(at, letters.size(), letters);
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "inside.bin", bytes.size()));
+    const QPointer<ReceiveSession> session = mHost->first();
+    qint64 sent = 0;
+    for (int n : writes) {
+        QVERIFY(sendApart(sender, session, bytes.mid(sent, n)));
+        sent += n;
+        QVERIFY2(session || sent == size, "the receiver ended on the letters of a cancel");
+    }
+    QVERIFY(sender.expect("CSE"));
+    sender.send("QUT");
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"inside.bin"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/inside.bin")), bytes);
 }
 
 void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
