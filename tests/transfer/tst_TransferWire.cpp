@@ -48,10 +48,8 @@ private slots:
     void fileEndingInBreakArrives();
     void lettersOfACancelWaitForTheRest_data();
     void lettersOfACancelWaitForTheRest();
-    void blocksStartingWithBreakArrive_data();
-    void blocksStartingWithBreakArrive();
-    void breakLettersInsideABlockAreData_data();
-    void breakLettersInsideABlockAreData();
+    void breakLettersInTheFileArrive_data();
+    void breakLettersInTheFileArrive();
     void shortStreamIsReportedIncomplete();
     void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
@@ -418,76 +416,55 @@ void tst_TransferWire::lettersOfACancelWaitForTheRest()
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/apart.bin")), bytes);
 }
 
-void tst_TransferWire::blocksStartingWithBreakArrive_data()
+void tst_TransferWire::breakLettersInTheFileArrive_data()
 {
-    // A file of three blocks that each start with "BRK", in writes that
-    // split it so that a read ends, or is all, at the start of a block.
+    // The letters of a cancel in the file, in writes that split it so that a
+    // read ends, or is all, at those letters. The sender cancels only where a
+    // block ends, so inside a block, with more of the file due, they are the
+    // file's own however the reads fall; where a block begins they are held
+    // until the rest comes.
     QTest::addColumn<QList<int>>("writes");
-    QTest::newRow("4003, 4000, then the rest") << QList<int>{4003, 4000, 3997};
-    QTest::newRow("a block, BRK alone, then the rest") << QList<int>{4000, 3, 7997};
-}
-
-void tst_TransferWire::blocksStartingWithBreakArrive()
-{
-    QFETCH(QList<int>, writes);
-    QByteArray bytes;
-    for (int block = 0; block < 3; ++block)
-        bytes += "BRK" + patternBytes(3997);
-    ScriptedSender sender(5);
-    QVERIFY(offerAndAccept(sender, "blocks.bin", bytes.size()));
-    const QPointer<ReceiveSession> session = mHost->first();
-    int at = 0;
-    for (int n : writes) {
-        QVERIFY(sendApart(sender, session, bytes.mid(at, n)));
-        at += n;
-    }
-    QVERIFY(sender.expect("CSE"));
-    sender.send("QUT");
-    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"blocks.bin"}, 5000);
-    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/blocks.bin")), bytes);
-}
-
-void tst_TransferWire::breakLettersInsideABlockAreData_data()
-{
-    // The sender cancels only where a block ends: the letters of a cancel
-    // that begin a read inside a block, with more of the file due, are the
-    // file's own, however the reads fall.
-    QTest::addColumn<QList<int>>("writes");
-    QTest::addColumn<int>("at"); // where the letters stand in the file
+    QTest::addColumn<QList<int>>("at"); // where the letters stand in the file
     QTest::addColumn<QByteArray>("letters");
+    const QList<int> blockStarts{0, 4000, 8000};
+    QTest::newRow("blocks starting with BRK: 4003, 4000, then the rest")
+        << QList<int>{4003, 4000, 3997} << blockStarts << QByteArray("BRK");
+    QTest::newRow("blocks starting with BRK: a block, BRK alone, then the rest")
+        << QList<int>{4000, 3, 7997} << blockStarts << QByteArray("BRK");
     QTest::newRow("BRK alone, inside the first block")
-        << QList<int>{1000, 3, 2997} << 1000 << QByteArray("BRK");
+        << QList<int>{1000, 3, 2997} << QList<int>{1000} << QByteArray("BRK");
     QTest::newRow("BRK alone, inside the second block")
-        << QList<int>{5000, 3, 4000} << 5000 << QByteArray("BRK");
+        << QList<int>{5000, 3, 4000} << QList<int>{5000} << QByteArray("BRK");
     QTest::newRow("BRK and more, inside a block")
-        << QList<int>{1000, 500, 2500} << 1000 << QByteArray("BRK");
+        << QList<int>{1000, 500, 2500} << QList<int>{1000} << QByteArray("BRK");
     QTest::newRow("BR alone, inside a block")
-        << QList<int>{1000, 2, 2998} << 1000 << QByteArray("BR");
+        << QList<int>{1000, 2, 2998} << QList<int>{1000} << QByteArray("BR");
 }
 
-void tst_TransferWire::breakLettersInsideABlockAreData()
+void tst_TransferWire::breakLettersInTheFileArrive()
 {
     QFETCH(QList<int>, writes);
-    QFETCH(int, at);
+    QFETCH(QList<int>, at);
     QFETCH(QByteArray, letters);
     qint64 size = 0;
     for (int n : writes)
         size += n;
     QByteArray bytes = patternBytes(size);
-    bytes.replace(at, letters.size(), letters);
+    for (int where : at)
+        bytes.replace(where, letters.size(), letters);
     ScriptedSender sender(5);
-    QVERIFY(offerAndAccept(sender, "inside.bin", bytes.size()));
+    QVERIFY(offerAndAccept(sender, "letters.bin", bytes.size()));
     const QPointer<ReceiveSession> session = mHost->first();
     qint64 sent = 0;
     for (int n : writes) {
         QVERIFY(sendApart(sender, session, bytes.mid(sent, n)));
         sent += n;
-        QVERIFY2(session || sent == size, "the receiver ended on the letters of a cancel");
+        QVERIFY2(session, "the receiver ended on the letters of a cancel");
     }
     QVERIFY(sender.expect("CSE"));
     sender.send("QUT");
-    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"inside.bin"}, 5000);
-    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/inside.bin")), bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"letters.bin"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/letters.bin")), bytes);
 }
 
 void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
