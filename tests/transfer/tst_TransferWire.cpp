@@ -70,6 +70,7 @@ private slots:
     void senderCancelFollowsWholeBlocks();
     void unreadableFileEndsWithBreak();
     void receiversCancelComesBeforeHisReset();
+    void receiverWithBytesUnreadEndsAfterHisCancel();
     void pipeOrDeviceIsRefusedUntouched_data();
     void pipeOrDeviceIsRefusedUntouched();
 
@@ -1116,6 +1117,45 @@ void tst_TransferWire::receiversCancelComesBeforeHisReset()
     QTRY_VERIFY_WITH_TIMEOUT(session.ended(), 5000);
     QCOMPARE(mB->copy->prompt().texts(), QStringList{" has canceled receiving of file : big.bin"});
     QCOMPARE(mB->copy->prompt().shown().first().title, QStringLiteral("File Transfer"));
+}
+
+void tst_TransferWire::receiverWithBytesUnreadEndsAfterHisCancel()
+{
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "flood.bin", 10 * 1000 * 1000));
+    const QPointer<ReceiveSession> session = mHost->first();
+    QVERIFY(session && session->socket());
+    // The sender's end, out of the socket object's hands: the test reads
+    // what the system hands it, the end of the connection included.
+    const int raw = ::dup(int(sender.socket->socketDescriptor()));
+    QVERIFY(raw >= 0);
+    const auto closeRaw = qScopeGuard([raw] { ::close(raw); });
+    sender.socket->abort();
+    const QByteArray bytes = patternBytes(64 * 1024);
+    QCOMPARE(::send(raw, bytes.constData(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    // The user cancels with the sender's bytes unread, as the window does.
+    pollfd unread{int(session->socket()->socketDescriptor()), POLLIN, 0};
+    QCOMPARE(::poll(&unread, 1, 5000), 1);
+    session->cancel();
+    session->close();
+
+    // The sender hears the cancel, then the end of the receiver's side; a
+    // reset, which a lost segment of the "BRK" would not survive, never comes.
+    QByteArray heard;
+    int error = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            char got[4096];
+            const ssize_t n = ::recv(raw, got, sizeof got, MSG_DONTWAIT);
+            if (n > 0)
+                heard.append(got, n);
+            else if (n < 0 && errno != EAGAIN)
+                error = errno;
+            return n == 0 || error != 0;
+        },
+        10000));
+    QCOMPARE(heard, QByteArray("BRK"));
+    QCOMPARE(qt_error_string(error), qt_error_string(0));
 }
 
 void tst_TransferWire::pipeOrDeviceIsRefusedUntouched_data()
