@@ -39,6 +39,9 @@ private slots:
 
 namespace {
 
+// How long clicks sent through the X server may take to reach the window.
+constexpr int kClicksLandWithin = 15000;
+
 // Opens the window; returns it and its title strip.
 using Opener = std::function<std::pair<QWidget *, QWidget *>(ChatTestCopy &, BobPeer &)>;
 
@@ -198,6 +201,23 @@ QString under(const QWidget *window, const QPoint &at)
                                        w->property("art").toString());
 }
 
+// How far short of the window's right edge its title strip ends: the same at
+// every size once the window's layout has caught up with a resize. The layout
+// follows a turn of the event loop after the frame does, and a point taken
+// from the old one lands on another piece, a caption button even.
+int stripGap(const QWidget *window)
+{
+    if (!window)
+        return -1;
+    int right = -1;
+    for (const QWidget *piece : window->findChildren<QWidget *>()) {
+        if (piece->isVisible() &&
+            piece->property("art").toString().startsWith(QLatin1String("TOP")))
+            right = qMax(right, piece->mapTo(window, QPoint(piece->width(), 0)).x());
+    }
+    return window->width() - right;
+}
+
 QString text(const QPoint &p)
 {
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
@@ -249,6 +269,7 @@ void tst_TitleDoubleClick::maximises()
     const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     const QRect normal = frame(window);
+    const int gap = stripGap(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximised, as the frame on the desktop shows it: nearly the whole free
     // screen, and all of it on the screen.
@@ -288,12 +309,16 @@ void tst_TitleDoubleClick::maximises()
         // manager that took the pointer at the first press would hold it through
         // the second.
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(maximised(),
-                     qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
-                                               "before, on %4")
-                                    .arg(text(frame(window)), where, text(normal), text(free))));
+        // A window manager starved by a busy machine lets the clicks through
+        // late, seconds late at worst.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            maximised(),
+            qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 before, on %4")
+                           .arg(text(frame(window)), where, text(normal), text(free))),
+            kClicksLandWithin);
         QVERIFY2(window,
                  qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
+        QTRY_COMPARE(stripGap(window), gap);
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
         std::optional<QPoint> back;
@@ -306,12 +331,14 @@ void tst_TitleDoubleClick::maximises()
         QVERIFY2(back, "no bare strip on the maximised window");
         QVERIFY(pointAt(*back));
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(frame(window) == normal,
-                     qPrintable(QStringLiteral("frame %1 after the second double-click on %2, "
-                                               "%3 at first")
-                                    .arg(text(frame(window)), where, text(normal))));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            frame(window) == normal,
+            qPrintable(QStringLiteral("frame %1 after the second double-click on %2, %3 at first")
+                           .arg(text(frame(window)), where, text(normal))),
+            kClicksLandWithin);
         QVERIFY2(window,
                  qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
+        QTRY_COMPARE(stripGap(window), gap);
     }
     QString found;
     for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {

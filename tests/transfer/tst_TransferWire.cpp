@@ -770,29 +770,33 @@ void tst_TransferWire::silentSenderIsClosed()
 
 void tst_TransferWire::progressNotReadsKeepsASenderOn_data()
 {
-    // Bytes sent every 20 ms, against a watch of 300 ms that wants 1 KB.
-    QTest::addColumn<int>("bytesPerTick");
+    // Bytes at a steady rate against a watch of a second that wants 1 KB.
+    // The rate is kept by the clock, not by the count of ticks: a busy
+    // machine that holds the test's thread back delays ticks, not bytes.
+    QTest::addColumn<int>("bytesPerSecond");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("a trickle of reads") << 10 << true;
-    QTest::newRow("steady progress") << 200 << false;
+    QTest::newRow("a trickle of reads") << 500 << true;
+    QTest::newRow("steady progress") << 10000 << false;
 }
 
 void tst_TransferWire::progressNotReadsKeepsASenderOn()
 {
-    QFETCH(int, bytesPerTick);
+    QFETCH(int, bytesPerSecond);
     QFETCH(bool, closed);
     ScriptedSender sender(5);
     const int size = 40000;
     QVERIFY(offerAndAccept(sender, "slow.bin", size));
     QPointer<ReceiveSession> session = mHost->first();
-    session->idleWatch().setInterval(300);
+    session->idleWatch().setInterval(1000);
     int sent = 0;
+    QElapsedTimer clock;
+    clock.start();
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
-        if (sent < size && sender.socket->state() == QAbstractSocket::ConnectedState) {
-            const int n = std::min(bytesPerTick, size - sent);
-            sender.send(QByteArray(n, 's'));
-            sent += n;
+        const int due = int(std::min<qint64>(size, clock.elapsed() * bytesPerSecond / 1000));
+        if (due > sent && sender.socket->state() == QAbstractSocket::ConnectedState) {
+            sender.send(QByteArray(due - sent, 's'));
+            sent = due;
         }
     });
     tick.start(20);
