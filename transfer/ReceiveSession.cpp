@@ -770,9 +770,12 @@ void ReceiveSession::close()
     // segment is sent again only after it): the sender would be told of a
     // broken connection instead of the cancel. He hears "BRK" and the end of
     // this side, and closes first.
-    if (mBreakSent)
+    if (mBreakSent && mSocket) {
+        // What still comes is dropped in large reads, not a byte at a time.
+        mSocket->setReadBufferSize(kReadBuffer);
         TransferSocket::CloseWhenPeerDoes(mSocket, mCtx.lifetime(), true, [] {});
-    else
+    } else {
         TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    }
     mSocket = nullptr;
 }
