@@ -130,6 +130,7 @@ void ReceiveSession::reply(const QByteArray &code)
     if (!mSocket)
         return;
     mSocket->write(code);
+    mBreakSent = mBreakSent || code == P::kBreak;
     // Whatever this copy answers, it is the sender's turn again.
     mIdle->arm();
 }
@@ -821,6 +822,17 @@ void ReceiveSession::close()
     mSettle.stop();
     closeFile();
     mToFile.close();
-    TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    // Closed on bytes of the sender's that are still unread, the connection
+    // would be reset, and a reset can overtake the "BRK" ahead of it (a lost
+    // segment is sent again only after it): the sender would be told of a
+    // broken connection instead of the cancel. He hears "BRK" and the end of
+    // this side, and closes first.
+    if (mBreakSent && mSocket) {
+        // What still comes is dropped in large reads, not a byte at a time.
+        mSocket->setReadBufferSize(kReadBuffer);
+        TransferSocket::CloseWhenPeerDoes(mSocket, mCtx.lifetime(), true, [] {});
+    } else {
+        TransferSocket::CloseGracefully(mSocket, mCtx.lifetime());
+    }
     mSocket = nullptr;
 }

@@ -185,5 +185,7 @@ private:
     int mItemCount = 0;
     int mItemNumber = 0;
     bool mEnded = false;
+    // This end has said "BRK": the connection is left for the sender to close.
+    bool mBreakSent = false;
     ReceiveIdleWatch *mIdle = nullptr;
 };

@@ -85,7 +85,8 @@ frmChat *tst_ChatConversation::aToB()
 
 void tst_ChatConversation::whatAEchoesIsWhatBShows()
 {
-    frmChat *a = aToB();
+    // Held so that a window that closes itself fails the row.
+    const QPointer<frmChat> a = aToB();
     QVERIFY(a);
     QCOMPARE(a->windowTitle(), QStringLiteral("Bob@pc3 - Chat"));
     // Alice types in her own format, with an emoticon code.
@@ -97,12 +98,12 @@ void tst_ChatConversation::whatAEchoesIsWhatBShows()
 
     // Bob, whose window to her is open, sees her typing before the message comes.
     WindowRegistry::OpenChatWindow(mB->ctx(), "ALICE", "PC2", TestNetwork::address(2));
-    frmChat *b = mB->window(kAlice);
+    const QPointer<frmChat> b = mB->window(kAlice);
     QVERIFY(b);
-    QTRY_COMPARE(b->lblstatus->text(), QStringLiteral("Alice is typing Messsage"));
+    QTRY_COMPARE(b ? b->lblstatus->text() : QString(), QStringLiteral("Alice is typing Messsage"));
     QTest::keyClick(a->rtfmesSend, Qt::Key_Return);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!b->rtfMesreceive->Text().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(b && !b->rtfMesreceive->Text().isEmpty(), 5000);
     QVERIFY(b->lblstatus->text().isEmpty());
     QCOMPARE(b->windowTitle(), QStringLiteral("Alice - Chat"));
     QCOMPARE(b->rtfMesreceive->Text(), a->rtfMesreceive->Text());
@@ -128,14 +129,15 @@ void tst_ChatConversation::whatAEchoesIsWhatBShows()
     // Bob answers; the headers differ in look but not in name.
     QTest::keyClicks(b->rtfmesSend, "hi");
     b->cmdSend_Click();
-    QTRY_VERIFY_WITH_TIMEOUT(a->rtfMesreceive->Text().contains("Bob@pc3 says\r\nhi"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(a && a->rtfMesreceive->Text().contains("Bob@pc3 says\r\nhi"), 5000);
     QCOMPARE(a->rtfMesreceive->Text(), b->rtfMesreceive->Text());
 }
 
 void tst_ChatConversation::sealedMessageStaysCoveredUntilOpened()
 {
     UserOptForm(mA->ctx()).ChkGenOpt[2].Value = 1; // Alice wants receipts
-    frmChat *a = aToB();
+    const QPointer<frmChat> a = aToB();
+    QVERIFY(a);
     a->lblSeal_Click();
     QVERIFY(a->chkSeal->isChecked());
     a->rtfmesSend->setText("secret");
@@ -143,16 +145,17 @@ void tst_ChatConversation::sealedMessageStaysCoveredUntilOpened()
     QVERIFY(!a->chkSeal->isChecked());
 
     QTRY_VERIFY_WITH_TIMEOUT(mB->window(kAlice), 5000);
-    frmChat *b = mB->window(kAlice);
-    QTRY_VERIFY(b->rtfMesreceive->Text().contains("secret"));
+    const QPointer<frmChat> b = mB->window(kAlice);
+    QTRY_VERIFY(b && b->rtfMesreceive->Text().contains("secret"));
     QVERIFY(b->cmdSeal->isVisible());
     QCOMPARE(b->cmdSeal->geometry().top(), b->rtfMesreceive->geometry().top());
     // No receipt before the cover is opened: Bob's typing, sent after anything his
     // window could have sent on showing the message, reaches Alice first.
     QTest::keyClick(b->rtfmesSend, Qt::Key_X);
-    QTRY_COMPARE(a->lblstatus->text(), QStringLiteral("Bob is typing Messsage"));
+    QTRY_COMPARE(a ? a->lblstatus->text() : QString(), QStringLiteral("Bob is typing Messsage"));
     QVERIFY(mA->copy->prompt().shown().isEmpty());
 
+    QVERIFY(b);
     b->cmdSeal->click();
     QVERIFY(b->cmdSeal->isHidden());
     const QString expected = QStringLiteral("Message opened by user 'Bob@pc3' at ") +

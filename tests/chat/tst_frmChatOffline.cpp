@@ -72,13 +72,15 @@ void tst_frmChatOffline::newestMessageGoesOnTop()
 {
     sendOffline("first :-)");
     QTRY_VERIFY(viewer() && viewer()->isVisible());
-    frmChatOffline *v = viewer();
+    // Held so that a viewer that closes itself on the next message fails the row.
+    const QPointer<frmChatOffline> v = viewer();
     QCOMPARE(v->windowTitle(), QStringLiteral("Offline Message - Velmora"));
     QCOMPARE(v->lblUserName->text(), QStringLiteral("Bob"));
     QCOMPARE(v->lblUserName->toolTip(), QStringLiteral("Bob@Pc1"));
     sendOffline("second");
-    QTRY_VERIFY(v->rtfMesshow->Text().contains("second"));
-    QCOMPARE(viewer(), v);
+    QTRY_VERIFY(!v || v->rtfMesshow->Text().contains("second"));
+    QVERIFY2(v, "the viewer closed itself on the second message");
+    QCOMPARE(viewer(), v.data());
     const QString shown = v->rtfMesshow->Text();
     QVERIFY2(shown.indexOf("second") < shown.indexOf("first"), qPrintable(shown));
     // The emoticon shows as a picture, which copies back as its code.

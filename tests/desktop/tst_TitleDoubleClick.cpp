@@ -39,6 +39,9 @@ private slots:
 
 namespace {
 
+// How long clicks sent through the X server may take to reach the window.
+constexpr int kClicksLandWithin = 15000;
+
 // Opens the window; returns it and its title strip.
 using Opener = std::function<std::pair<QWidget *, QWidget *>(ChatTestCopy &, BobPeer &)>;
 
@@ -88,6 +91,9 @@ protected:
 // corner has been seen to report a frame of one pixel there for good.
 QRect frame(const QWidget *window)
 {
+    // A window that has closed itself has no frame: the row fails on it.
+    if (!window)
+        return {};
     return window->windowHandle() ? window->windowHandle()->frameGeometry()
                                   : window->frameGeometry();
 }
@@ -107,10 +113,19 @@ struct FramedWindow
         held = opened;
         if (!opened || !strip || !QTest::qWaitForWindowExposed(opened))
             return;
+        // A window the window manager has not placed yet reports a frame of
+        // one pixel at the screen's corner, a frameless one too, which has
+        // nothing else to wait for: its frame counts once it has the window's size.
         const bool framed = QTest::qWaitFor(
-            [w = opened] {
-                return frame(w) != w->geometry() ||
-                       w->windowFlags().testFlag(Qt::FramelessWindowHint);
+            [this] {
+                const QWidget *w = held;
+                if (!w)
+                    return false;
+                const QRect f = frame(w);
+                if (f.width() <= 1 || f.height() <= 1)
+                    return false;
+                return w->windowFlags().testFlag(Qt::FramelessWindowHint) ? f.size() == w->size()
+                                                                          : f != w->geometry();
             },
             5000);
         if (framed) {
@@ -129,8 +144,8 @@ struct FramedWindow
     ChatTestCopy a;
     BobPeer bob;
     QPointer<QWidget> held;
-    QWidget *window = nullptr;
-    QWidget *title = nullptr;
+    QPointer<QWidget> window;
+    QPointer<QWidget> title;
 };
 
 // Puts the pointer on a point of the screen, through the X server.
@@ -186,6 +201,23 @@ QString under(const QWidget *window, const QPoint &at)
                                        w->property("art").toString());
 }
 
+// How far short of the window's right edge its title strip ends: the same at
+// every size once the window's layout has caught up with a resize. The layout
+// follows a turn of the event loop after the frame does, and a point taken
+// from the old one lands on another piece, a caption button even.
+int stripGap(const QWidget *window)
+{
+    if (!window)
+        return -1;
+    int right = -1;
+    for (const QWidget *piece : window->findChildren<QWidget *>()) {
+        if (piece->isVisible() &&
+            piece->property("art").toString().startsWith(QLatin1String("TOP")))
+            right = qMax(right, piece->mapTo(window, QPoint(piece->width(), 0)).x());
+    }
+    return window->width() - right;
+}
+
 QString text(const QPoint &p)
 {
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
@@ -232,10 +264,12 @@ void tst_TitleDoubleClick::maximises()
     const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
     FramedWindow opened(open);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     const QRect normal = frame(window);
+    const int gap = stripGap(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximised, as the frame on the desktop shows it: nearly the whole free
     // screen, and all of it on the screen.
@@ -275,10 +309,16 @@ void tst_TitleDoubleClick::maximises()
         // manager that took the pointer at the first press would hold it through
         // the second.
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(maximised(),
-                     qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 "
-                                               "before, on %4")
-                                    .arg(text(frame(window)), where, text(normal), text(free))));
+        // A window manager starved by a busy machine lets the clicks through
+        // late, seconds late at worst.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            maximised(),
+            qPrintable(QStringLiteral("frame %1 after the double-click on %2, %3 before, on %4")
+                           .arg(text(frame(window)), where, text(normal), text(free))),
+            kClicksLandWithin);
+        QVERIFY2(window,
+                 qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
+        QTRY_COMPARE(stripGap(window), gap);
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
         std::optional<QPoint> back;
@@ -291,10 +331,14 @@ void tst_TitleDoubleClick::maximises()
         QVERIFY2(back, "no bare strip on the maximised window");
         QVERIFY(pointAt(*back));
         QVERIFY(xdotool(clicks));
-        QTRY_VERIFY2(frame(window) == normal,
-                     qPrintable(QStringLiteral("frame %1 after the second double-click on %2, "
-                                               "%3 at first")
-                                    .arg(text(frame(window)), where, text(normal))));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            frame(window) == normal,
+            qPrintable(QStringLiteral("frame %1 after the second double-click on %2, %3 at first")
+                           .arg(text(frame(window)), where, text(normal))),
+            kClicksLandWithin);
+        QVERIFY2(window,
+                 qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
+        QTRY_COMPARE(stripGap(window), gap);
     }
     QString found;
     for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
@@ -327,8 +371,9 @@ void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
     // there takes the left edge along and leaves the right one where it is.
     FramedWindow opened(chatWindow);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     window->move(free.center() - QPoint(window->width(), window->height()) / 2);
@@ -373,8 +418,9 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
     QFETCH(Opener, open);
     FramedWindow opened(open);
     QVERIFY(opened.a.started);
-    QWidget *const window = opened.window;
-    QWidget *const title = opened.title;
+    // Held so that a window that closes itself under a click fails the row.
+    const QPointer<QWidget> window = opened.window;
+    const QPointer<QWidget> title = opened.title;
     QVERIFY(window);
     // Away from the screen's edges, where the window manager would hold a
     // moved window back.
@@ -414,6 +460,7 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
              qPrintable(QStringLiteral("frame moved from %1 to %2 by a press that went %3 px")
                             .arg(text(dragged), text(frame(window).topLeft()))
                             .arg(wander)));
+    QVERIFY2(window, "the window closed on a press on its title");
     window->close();
 }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -106,6 +107,14 @@ public:
     RecordingItemStore store;
     bool started = false;
 };
+
+// What a transfer window's status shows, or that the window has closed
+// itself: a row whose window goes fails on this text instead of reading
+// freed memory and taking every later test down with it.
+template<typename Window> QString statusOf(const QPointer<Window> &window)
+{
+    return window ? window->lblTransferMsg->text() : QStringLiteral("(the window closed itself)");
+}
 
 // Writes a file of n bytes whose content shows any shift or loss.
 inline QByteArray patternBytes(qint64 n)

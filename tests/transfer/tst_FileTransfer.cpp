@@ -51,7 +51,7 @@ private slots:
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
-    frmReceive *sendToB(const QString &path, const QString &mode = QStringLiteral("File"));
+    QPointer<frmReceive> sendToB(const QString &path, const QString &mode = QStringLiteral("File"));
     QString sourceFolder() const { return mA->copy->root() + QStringLiteral("/outgoing"); }
 
     std::unique_ptr<TransferTestCopy> mA;
@@ -73,7 +73,7 @@ void tst_FileTransfer::cleanup()
     mB.reset();
 }
 
-frmReceive *tst_FileTransfer::sendToB(const QString &path, const QString &mode)
+QPointer<frmReceive> tst_FileTransfer::sendToB(const QString &path, const QString &mode)
 {
     const QFileInfo info(path);
     WindowRegistry::ShowSendWindow(
@@ -107,20 +107,29 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
     const QString source = sourceFolder() + QStringLiteral("/report.bin");
     QVERIFY(writeFile(source, bytes));
 
-    frmReceive *offer = sendToB(source);
+    const QPointer<frmReceive> offer = sendToB(source);
     QVERIFY(offer);
     QVERIFY(offer->isVisible());
     QCOMPARE(offer->lblTransferMsg->text(), QStringLiteral("Receiving file report.bin"));
     // The bar follows a fast transfer at its own pace, but is full the moment the file is whole.
     int barAtArrival = -1;
     connect(&offer->session(), &ReceiveSession::fileArrived, this,
-            [&] { barAtArrival = offer->pbrProgress->value(); });
-    QVERIFY(mA->windows<frmSend>().first()->lblTransferMsg->text().startsWith(
+            [&] { barAtArrival = offer ? offer->pbrProgress->value() : -1; });
+    const QList<frmSend *> sends = mA->windows<frmSend>();
+    QCOMPARE(sends.size(), 1);
+    const QPointer<frmSend> sending = sends.first();
+    QVERIFY(sending->lblTransferMsg->text().startsWith(
         QStringLiteral("Sending file : report.bin\r\nWaiting for acceptance")));
+    // The sender's bar, as its user last sees it before the window goes.
+    int senderBar = sending->pbrProgress->value();
+    connect(sending->pbrProgress, &QProgressBar::valueChanged, this,
+            [&](int value) { senderBar = value; });
     offer->cmdHide->click();
 
-    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
-                              QStringLiteral("File : report.bin received successfully!"), 30000);
+    // A window that closed itself fails the row at once: it never comes back.
+    const QString arrived = QStringLiteral("File : report.bin received successfully!");
+    QTRY_VERIFY_WITH_TIMEOUT(!offer || statusOf(offer) == arrived, 30000);
+    QCOMPARE(statusOf(offer), arrived);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/report.bin")), bytes);
     QCOMPARE(barAtArrival, size > 0 ? 100 : 0);
     QCOMPARE(mB->receivedFiles(), QStringList{QStringLiteral("report.bin")});
@@ -129,6 +138,8 @@ void tst_FileTransfer::filesArriveWholeAndByteIdentical()
               (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ExeUser)));
     // The sender's window has gone once the receiver confirmed.
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    // Its bar was full once the file was whole; an empty file never moves it.
+    QCOMPARE(senderBar, size > 0 ? 100 : 0);
     QVERIFY(mA->copy->prompt().shown().isEmpty());
 }
 
@@ -136,10 +147,12 @@ void tst_FileTransfer::longNameKeepsBothWindowsTheirWidth()
 {
     const QString name = QString(200, QLatin1Char('q')) + QStringLiteral(".txt");
     QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, "quarterly"));
-    frmReceive *offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
+    const QPointer<frmReceive> offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
     QVERIFY(offer);
-    frmSend *sending = mA->windows<frmSend>().first();
-    QTRY_VERIFY_WITH_TIMEOUT(sending->lblTransferMsg->toolTip().contains(name), 5000);
+    QCOMPARE(mA->windows<frmSend>().size(), 1);
+    const QPointer<frmSend> sending = mA->windows<frmSend>().first();
+    QTRY_VERIFY_WITH_TIMEOUT(sending && sending->lblTransferMsg->toolTip().contains(name), 5000);
+    QVERIFY(offer);
     // Each window keeps its design width; the name is shortened in the
     // middle, whole in the tip, and the buttons stay inside.
     QCOMPARE(sending->width(), 360);
@@ -170,15 +183,16 @@ void tst_FileTransfer::cancelMidTransferLeavesNoFile()
     QFETCH(bool, receiverCancels);
     const QString source = sourceFolder() + QStringLiteral("/big.bin");
     QVERIFY(writeFile(source, patternBytes(20 * 1000 * 1000)));
-    frmReceive *offer = sendToB(source);
+    const QPointer<frmReceive> offer = sendToB(source);
     QVERIFY(offer);
-    QPointer<frmSend> sender = mA->windows<frmSend>().first();
+    QCOMPARE(mA->windows<frmSend>().size(), 1);
+    const QPointer<frmSend> sender = mA->windows<frmSend>().first();
 
     // The cancel comes at the first progress on the receiving side: the
     // transfer is then under way, and far from done.
     bool cancelled = false;
     connect(offer->pbrProgress, &QProgressBar::valueChanged, this, [&](int value) {
-        if (cancelled || value <= 0)
+        if (cancelled || value <= 0 || !offer || !sender)
             return;
         cancelled = true;
         if (receiverCancels)
@@ -251,10 +265,11 @@ void tst_FileTransfer::offlineCopyIsDeletedOnceDelivered()
     const QString copy = queue + QStringLiteral("/file@d@Plan.txt");
     QVERIFY(writeFile(copy, patternBytes(size)));
 
-    frmReceive *offer = sendToB(queue + QStringLiteral("/Plan.txt"), QStringLiteral("Offline"));
+    const QPointer<frmReceive> offer =
+        sendToB(queue + QStringLiteral("/Plan.txt"), QStringLiteral("Offline"));
     QVERIFY(offer);
     offer->cmdHide->click();
-    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(offer),
                               QStringLiteral("File : Plan.txt received successfully!"), 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/Plan.txt")), patternBytes(size));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), 5000);
@@ -267,11 +282,11 @@ void tst_FileTransfer::existingFileIsKeptAndProgramsOpenTheirFolder()
     const QString source = sourceFolder() + QStringLiteral("/setup.sh");
     QVERIFY(writeFile(source, "#!/bin/sh\necho hi\n"));
 
-    frmReceive *offer = sendToB(source);
+    const QPointer<frmReceive> offer = sendToB(source);
     QVERIFY(offer);
     offer->chkClose->setChecked(false);
     offer->cmdHide->click();
-    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(offer),
                               QStringLiteral("File : setup (2).sh received successfully!"), 5000);
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/setup.sh")), QByteArray("older"));
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/setup (2).sh")),
@@ -287,11 +302,10 @@ void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
 {
     const QString source = sourceFolder() + QStringLiteral("/photo.png");
     QVERIFY(writeFile(source, "picture"));
-    frmReceive *window = sendToB(source);
+    const QPointer<frmReceive> window = sendToB(source);
     QVERIFY(window);
     window->cmdHide->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->lblTransferMsg->text().endsWith("received successfully!"),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(statusOf(window).endsWith("received successfully!"), 5000);
     QString answer;
     QString filter;
     window->saveDialog = [&](const QString &name, const QString &f, auto chosen) {
@@ -305,7 +319,7 @@ void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
     window->cmdMoveTo->click();
     QVERIFY(filter.endsWith(QStringLiteral(" (*.png);;All files (*)")));
     QVERIFY(QFile::exists(received));
-    QVERIFY(window->isVisible());
+    QVERIFY(window && window->isVisible());
 
     // A place the file cannot go: the user is told, the file and the window stay.
     answer = mB->copy->root() + QStringLiteral("/gone/kept.png");
@@ -314,7 +328,7 @@ void tst_FileTransfer::moveToTakesTheFileWhereTheUserChose()
              QStringList{"File : photo.png could not be moved to " + answer +
                          " (No such file or directory). It is still in Received files."});
     QCOMPARE(readFile(received), QByteArray("picture"));
-    QVERIFY(window->isVisible());
+    QVERIFY(window && window->isVisible());
 
     // Onto a file the user agreed to replace.
     answer = mB->copy->root() + QStringLiteral("/kept.png");
@@ -333,11 +347,11 @@ void tst_FileTransfer::fiveFilesFromOnePeerWithTheWindowsLeftOpen()
     for (int i = 1; i <= ReceiveSlots::kMaxPerPeer + 1; ++i) {
         const QString name = QStringLiteral("part%1.txt").arg(i);
         QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, name.toLatin1()));
-        frmReceive *offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
+        const QPointer<frmReceive> offer = sendToB(sourceFolder() + QLatin1Char('/') + name);
         QVERIFY2(offer, qPrintable(name));
         offer->cmdHide->click();
-        QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
-                                  "File : " + name + " received successfully!", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(offer), "File : " + name + " received successfully!",
+                                  5000);
         results << offer;
         QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     }
@@ -556,7 +570,7 @@ void tst_FileTransfer::unansweredOfferIsWithdrawnAndTheSenderTold()
     QVERIFY(writeFile(sourceFolder() + QStringLiteral("/late.txt"), "late"));
     QPointer<frmReceive> offer = sendToB(sourceFolder() + QStringLiteral("/late.txt"));
     QVERIFY(offer);
-    QTRY_COMPARE_WITH_TIMEOUT(offer->lblTransferMsg->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(statusOf(offer),
                               QStringLiteral("File : late.txt was not accepted in time."), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(mA->copy->prompt().texts(),
                               QStringList{"Bob@pc3 has canceled receiving of file : late.txt"},

@@ -50,8 +50,8 @@ private slots:
     void fileEndingInBreakArrives();
     void lettersOfACancelWaitForTheRest_data();
     void lettersOfACancelWaitForTheRest();
-    void blocksStartingWithBreakArrive_data();
-    void blocksStartingWithBreakArrive();
+    void breakLettersInTheFileArrive_data();
+    void breakLettersInTheFileArrive();
     void shortStreamIsReportedIncomplete();
     void longNameFromAStrangerKeepsTheOfferWhole();
     void badHeadersCloseTheWindow_data();
@@ -72,6 +72,7 @@ private slots:
     void senderCancelFollowsWholeBlocks();
     void unreadableFileEndsWithBreak();
     void receiversCancelComesBeforeHisReset();
+    void receiverWithBytesUnreadEndsAfterHisCancel();
     void pipeOrDeviceIsRefusedUntouched_data();
     void pipeOrDeviceIsRefusedUntouched();
 
@@ -474,33 +475,55 @@ void tst_TransferWire::lettersOfACancelWaitForTheRest()
     QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/apart.bin")), bytes);
 }
 
-void tst_TransferWire::blocksStartingWithBreakArrive_data()
+void tst_TransferWire::breakLettersInTheFileArrive_data()
 {
-    // A file of three blocks that each start with "BRK", in writes that
-    // split it so that a read ends, or is all, at the start of a block.
+    // The letters of a cancel in the file, in writes that split it so that a
+    // read ends, or is all, at those letters. The sender cancels only where a
+    // block ends, so inside a block, with more of the file due, they are the
+    // file's own however the reads fall; where a block begins they are held
+    // until the rest comes.
     QTest::addColumn<QList<int>>("writes");
-    QTest::newRow("4003, 4000, then the rest") << QList<int>{4003, 4000, 3997};
-    QTest::newRow("a block, BRK alone, then the rest") << QList<int>{4000, 3, 7997};
+    QTest::addColumn<QList<int>>("at"); // where the letters stand in the file
+    QTest::addColumn<QByteArray>("letters");
+    const QList<int> blockStarts{0, 4000, 8000};
+    QTest::newRow("blocks starting with BRK: 4003, 4000, then the rest")
+        << QList<int>{4003, 4000, 3997} << blockStarts << QByteArray("BRK");
+    QTest::newRow("blocks starting with BRK: a block, BRK alone, then the rest")
+        << QList<int>{4000, 3, 7997} << blockStarts << QByteArray("BRK");
+    QTest::newRow("BRK alone, inside the first block")
+        << QList<int>{1000, 3, 2997} << QList<int>{1000} << QByteArray("BRK");
+    QTest::newRow("BRK alone, inside the second block")
+        << QList<int>{5000, 3, 4000} << QList<int>{5000} << QByteArray("BRK");
+    QTest::newRow("BRK and more, inside a block")
+        << QList<int>{1000, 500, 2500} << QList<int>{1000} << QByteArray("BRK");
+    QTest::newRow("BR alone, inside a block")
+        << QList<int>{1000, 2, 2998} << QList<int>{1000} << QByteArray("BR");
 }
 
-void tst_TransferWire::blocksStartingWithBreakArrive()
+void tst_TransferWire::breakLettersInTheFileArrive()
 {
     QFETCH(QList<int>, writes);
-    QByteArray bytes;
-    for (int block = 0; block < 3; ++block)
-        bytes += "BRK" + patternBytes(3997);
+    QFETCH(QList<int>, at);
+    QFETCH(QByteArray, letters);
+    qint64 size = 0;
+    for (int n : writes)
+        size += n;
+    QByteArray bytes = patternBytes(size);
+    for (int where : at)
+        bytes.replace(where, letters.size(), letters);
     ScriptedSender sender(5);
-    QVERIFY(offerAndAccept(sender, "blocks.bin", bytes.size()));
+    QVERIFY(offerAndAccept(sender, "letters.bin", bytes.size()));
     const QPointer<ReceiveSession> session = mHost->first();
-    int at = 0;
+    qint64 sent = 0;
     for (int n : writes) {
-        QVERIFY(sendApart(sender, session, bytes.mid(at, n)));
-        at += n;
+        QVERIFY(sendApart(sender, session, bytes.mid(sent, n)));
+        sent += n;
+        QVERIFY2(session, "the receiver ended on the letters of a cancel");
     }
     QVERIFY(sender.expect("CSE"));
     sender.send("QUT");
-    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"blocks.bin"}, 5000);
-    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/blocks.bin")), bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(mHost->done, QStringList{"letters.bin"}, 5000);
+    QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/letters.bin")), bytes);
 }
 
 void tst_TransferWire::longNameFromAStrangerKeepsTheOfferWhole()
@@ -805,29 +828,33 @@ void tst_TransferWire::silentSenderIsClosed()
 
 void tst_TransferWire::progressNotReadsKeepsASenderOn_data()
 {
-    // Bytes sent every 20 ms, against a watch of 300 ms that wants 1 KB.
-    QTest::addColumn<int>("bytesPerTick");
+    // Bytes at a steady rate against a watch of a second that wants 1 KB.
+    // The rate is kept by the clock, not by the count of ticks: a busy
+    // machine that holds the test's thread back delays ticks, not bytes.
+    QTest::addColumn<int>("bytesPerSecond");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("a trickle of reads") << 10 << true;
-    QTest::newRow("steady progress") << 200 << false;
+    QTest::newRow("a trickle of reads") << 500 << true;
+    QTest::newRow("steady progress") << 10000 << false;
 }
 
 void tst_TransferWire::progressNotReadsKeepsASenderOn()
 {
-    QFETCH(int, bytesPerTick);
+    QFETCH(int, bytesPerSecond);
     QFETCH(bool, closed);
     ScriptedSender sender(5);
     const int size = 40000;
     QVERIFY(offerAndAccept(sender, "slow.bin", size));
     QPointer<ReceiveSession> session = mHost->first();
-    session->idleWatch().setInterval(300);
+    session->idleWatch().setInterval(1000);
     int sent = 0;
+    QElapsedTimer clock;
+    clock.start();
     QTimer tick;
     connect(&tick, &QTimer::timeout, this, [&] {
-        if (sent < size && sender.socket->state() == QAbstractSocket::ConnectedState) {
-            const int n = std::min(bytesPerTick, size - sent);
-            sender.send(QByteArray(n, 's'));
-            sent += n;
+        const int due = int(std::min<qint64>(size, clock.elapsed() * bytesPerSecond / 1000));
+        if (due > sent && sender.socket->state() == QAbstractSocket::ConnectedState) {
+            sender.send(QByteArray(due - sent, 's'));
+            sent = due;
         }
     });
     tick.start(20);
@@ -1152,6 +1179,45 @@ void tst_TransferWire::receiversCancelComesBeforeHisReset()
     QTRY_VERIFY_WITH_TIMEOUT(session.ended(), 5000);
     QCOMPARE(mB->copy->prompt().texts(), QStringList{" has canceled receiving of file : big.bin"});
     QCOMPARE(mB->copy->prompt().shown().first().title, QStringLiteral("File Transfer"));
+}
+
+void tst_TransferWire::receiverWithBytesUnreadEndsAfterHisCancel()
+{
+    ScriptedSender sender(5);
+    QVERIFY(offerAndAccept(sender, "flood.bin", 10 * 1000 * 1000));
+    const QPointer<ReceiveSession> session = mHost->first();
+    QVERIFY(session && session->socket());
+    // The sender's end, out of the socket object's hands: the test reads
+    // what the system hands it, the end of the connection included.
+    const int raw = ::dup(int(sender.socket->socketDescriptor()));
+    QVERIFY(raw >= 0);
+    const auto closeRaw = qScopeGuard([raw] { ::close(raw); });
+    sender.socket->abort();
+    const QByteArray bytes = patternBytes(64 * 1024);
+    QCOMPARE(::send(raw, bytes.constData(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    // The user cancels with the sender's bytes unread, as the window does.
+    pollfd unread{int(session->socket()->socketDescriptor()), POLLIN, 0};
+    QCOMPARE(::poll(&unread, 1, 5000), 1);
+    session->cancel();
+    session->close();
+
+    // The sender hears the cancel, then the end of the receiver's side; a
+    // reset, which a lost segment of the "BRK" would not survive, never comes.
+    QByteArray heard;
+    int error = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            char got[4096];
+            const ssize_t n = ::recv(raw, got, sizeof got, MSG_DONTWAIT);
+            if (n > 0)
+                heard.append(got, n);
+            else if (n < 0 && errno != EAGAIN)
+                error = errno;
+            return n == 0 || error != 0;
+        },
+        10000));
+    QCOMPARE(heard, QByteArray("BRK"));
+    QCOMPARE(qt_error_string(error), qt_error_string(0));
 }
 
 void tst_TransferWire::pipeOrDeviceIsRefusedUntouched_data()
