@@ -32,7 +32,7 @@ public:
                                     QStringLiteral("--quiet")});
             if (mProcess.waitForStarted(5000)) {
                 mHow = QStringLiteral("stress-ng --cpu %1").arg(workers);
-                QThread::msleep(2000); // the workers spin up and the load average follows
+                settle(workers);
                 return;
             }
         }
@@ -44,6 +44,7 @@ public:
             });
         }
         mHow = QStringLiteral("%1 spinning threads").arg(workers);
+        settle(workers);
     }
     ~BenchLoad()
     {
@@ -72,6 +73,15 @@ public:
     }
 
 private:
+    // The load average lags the workers by a minute: a figure printed with
+    // its load reads as measured on a busy desk only once the average shows it.
+    static void settle(int workers)
+    {
+        QThread::msleep(2000);
+        for (int i = 0; i < 180 && average() < 0.8 * workers; ++i)
+            QThread::msleep(500);
+    }
+
     QProcess mProcess;
     std::atomic<bool> mStop{false};
     std::vector<std::thread> mThreads;
