@@ -152,6 +152,10 @@ FileSender::Outcome FileSender::sendItem()
         if (moved > 0) {
             offset += moved;
             mSent.store(offset, std::memory_order_relaxed);
+            // A short send means the socket is full: asking again at once
+            // would only be refused, a call more for every wait.
+            if (!byHand && moved < most && offset < target && !waitForRoom())
+                return Outcome::Broken;
             continue;
         }
         const int error = moved == 0 ? 0 : errno;

@@ -20,8 +20,10 @@ class SendSession : public QObject
 {
     Q_OBJECT
 public:
-    // How often the bar may follow the bytes: each change redraws it at once.
-    static constexpr int kProgressIntervalMs = 40;
+    // How often the bar may follow the bytes: each change redraws it at once,
+    // and on a busy machine every wake-up of the window's thread is CPU the
+    // receiver could have had. Five a second still reads as smooth.
+    static constexpr int kProgressIntervalMs = 200;
 
     // Sends to one peer take their turns at turns (none: no bound).
     explicit SendSession(AppContext &ctx, SendTurns *turns = nullptr, QObject *parent = nullptr);
