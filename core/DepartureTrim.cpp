@@ -3,8 +3,8 @@
 #include "platform/HeapTuning.h"
 
 DepartureTrim::DepartureTrim(std::function<void()> shrink, int quietMilliseconds)
-    : mShrink(std::move(shrink))
 {
+    alsoShrink(std::move(shrink));
     mQuiet.setSingleShot(true);
     mQuiet.setInterval(quietMilliseconds);
     QObject::connect(&mQuiet, &QTimer::timeout, [this] { trim(); });
@@ -19,11 +19,17 @@ void DepartureTrim::left()
         mQuiet.start();
 }
 
+void DepartureTrim::alsoShrink(std::function<void()> shrink)
+{
+    if (shrink)
+        mShrink.push_back(std::move(shrink));
+}
+
 void DepartureTrim::trim()
 {
     mLeft = 0;
     ++mTrims;
-    if (mShrink)
-        mShrink();
+    for (const auto &shrink : mShrink)
+        shrink();
     HeapTuning::GiveBackFreeMemory();
 }

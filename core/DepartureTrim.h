@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 // Gives memory back once a crowd has left. A whole office logging in takes a
 // few dozen megabytes (records, tree items, answers on their way); when they
@@ -26,6 +27,9 @@ public:
 
     // A user has left.
     void left();
+    // shrink runs too at each trim, after those given before: for indexes
+    // that remember the users they met beside the list of those on line.
+    void alsoShrink(std::function<void()> shrink);
     // Trims done so far.
     int trims() const { return mTrims; }
     // A trim waits for the quiet.
@@ -34,7 +38,7 @@ public:
 private:
     void trim();
 
-    std::function<void()> mShrink;
+    std::vector<std::function<void()>> mShrink;
     QTimer mQuiet;
     int mLeft = 0;
     int mTrims = 0;

@@ -56,6 +56,12 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     mSummaryTimer.setSingleShot(true);
     mSummaryTimer.setInterval(1000);
     QObject::connect(&mSummaryTimer, &QTimer::timeout, [this] { writeSummary(); });
+    // The name indexes hold the users who left (the one of those on line
+    // their very records) until the next log-in asks them.
+    presence.departures().alsoShrink([this] {
+        mNickNames.invalidate();
+        mRemembered.compact(mCtx.lvwLastUsers);
+    });
 }
 
 void LanDispatcher::logDropped(const QString &source, const char *why)

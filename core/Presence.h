@@ -33,6 +33,9 @@ public:
     // offline-list entry.
     void RefreshUserEntry(const QString &ip, int column, const QString &value);
 
+    // The trim after a crowd has left, for whoever keeps an index of users.
+    DepartureTrim &departures() { return mDepartures; }
+
 private:
     // The user's folder of queued messages and files, "" when he has none.
     QString contactFolder(const QString &user, const QString &hostOrIp);

@@ -57,6 +57,14 @@ bool RememberedNames::follows(const KeyedCollection<LastUserEntry> &list) const
     return last->key == mSeenLastKey && last->value.displayName == mSeenLastName;
 }
 
+void RememberedNames::compact(const KeyedCollection<LastUserEntry> &list)
+{
+    mKeys.clear();
+    mOwners.clear();
+    if (mSeenCount >= 0)
+        rebuild(list);
+}
+
 void RememberedNames::rebuild(const KeyedCollection<LastUserEntry> &list)
 {
     mOwners.clear();

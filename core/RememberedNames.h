@@ -33,6 +33,12 @@ public:
     // and entries may have been removed; nothing else changed.
     void noteEntry(const KeyedCollection<LastUserEntry> &list, const QString &key);
 
+    // Forgets the names of entries the list no longer holds, and the
+    // comparison keys worked out for them: after a crowd was met most of them
+    // were pushed out of the list, and each one left would keep a page of
+    // memory from going back to the system.
+    void compact(const KeyedCollection<LastUserEntry> &list);
+
 private:
     bool follows(const KeyedCollection<LastUserEntry> &list) const;
     void rebuild(const KeyedCollection<LastUserEntry> &list);

@@ -30,7 +30,9 @@ void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
     QFETCH(bool, trimmed);
     constexpr int quietMs = 200;
     int shrunk = 0;
+    int indexesShrunk = 0;
     DepartureTrim departures([&] { ++shrunk; }, quietMs);
+    departures.alsoShrink([&] { ++indexesShrunk; });
     QElapsedTimer sinceLast;
     for (int i = 0; i < leaving; ++i) {
         departures.left();
@@ -42,6 +44,7 @@ void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
     if (trimmed) {
         QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), 1, 5000);
         QCOMPARE(shrunk, 1);
+        QCOMPARE(indexesShrunk, 1);
         QVERIFY(sinceLast.elapsed() >= quietMs);
         QVERIFY(!departures.pending());
     }
@@ -52,6 +55,7 @@ void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
     const int before = departures.trims();
     QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), before + 1, 5000);
     QCOMPARE(shrunk, departures.trims());
+    QCOMPARE(indexesShrunk, departures.trims());
 }
 
 VELMORA_TEST(tst_DepartureTrim)

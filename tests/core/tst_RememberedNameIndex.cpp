@@ -101,6 +101,15 @@ void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
     index.noteEntry(list, "VLAD@PC6");
     QCOMPARE(mismatches(), QString());
 
+    // Compacted after a crowd left: it answers as before and goes on following.
+    index.compact(list);
+    QCOMPARE(mismatches(), QString());
+    index.sync(list);
+    list.add("HAL@PC9", named("DORA"));
+    list.remove("DORA@PC4");
+    index.noteEntry(list, "HAL@PC9");
+    QCOMPARE(mismatches(), QString());
+
     list.clear();
     QCOMPARE(mismatches(), QString());
 }
