@@ -66,9 +66,11 @@ public:
     // Every slice ends in a turn of the event loop, in which the windows lay
     // out and paint whatever the records changed; with a whole office logging
     // in, that work grows with the size of the user tree, so short slices
-    // spend more time laying out than answering. A slice this long still
-    // leaves the window answering input several times in a tenth of a second.
-    static constexpr int kSliceMilliseconds = 20;
+    // spend more time laying out than answering. In a chat flood one slice,
+    // the chat window's own slice of layout and its hand-over to the day log
+    // can run in one turn: a slice this long keeps the three together well
+    // under the twentieth of a second a user notices.
+    static constexpr int kSliceMilliseconds = 12;
 
     explicit UdpTransport(QObject *parent = nullptr);
     ~UdpTransport() override;
