@@ -49,14 +49,16 @@ start)
     # namespaces (whose abstract sockets it cannot see) would share a number.
     for n in ${VELMORA_DESKTOP_DISPLAY:-$(seq 60 199)}; do
         [ -e "/tmp/.X$n-lock" ] && continue
-        setsid Xvfb ":$n" -nolisten tcp -screen 0 1280x1024x24 \
+        # -noreset: the server would otherwise reset when the probe below
+        # leaves it, and an openbox connecting at that moment fails.
+        setsid Xvfb ":$n" -nolisten tcp -noreset -screen 0 1280x1024x24 \
             >"$state/xvfb.log" 2>&1 </dev/null &
         echo $! >"$state/xvfb.pid"
         for _ in $(seq 100); do
             kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null || break
             # Another tree's server may have taken the number a moment before
             # ours: the display is ours only when the lock names our server.
-            [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$state/xvfb.pid")" ] || {
+            [ "$(cat "/tmp/.X$n-lock" 2>/dev/null | tr -d ' \n')" = "$(cat "$state/xvfb.pid")" ] || {
                 sleep 0.1
                 continue
             }
@@ -75,12 +77,15 @@ start)
         exit 0
     fi
     display=":$(tr -d '[:space:]' <"$state/number")"
-    DISPLAY=$display setsid openbox --sm-disable >"$state/openbox.log" 2>&1 </dev/null &
-    echo $! >"$state/openbox.pid"
     # openbox is ready once it names itself on the root window. On a busy
     # machine that can take a while, and a test that starts before it would
-    # see its windows unmanaged: wait for it up to a minute.
+    # see its windows unmanaged: wait for it up to a minute, starting it
+    # again should it end without managing the display.
     for _ in $(seq 600); do
+        if ! kill -0 "$(cat "$state/openbox.pid" 2>/dev/null)" 2>/dev/null; then
+            DISPLAY=$display setsid openbox --sm-disable >>"$state/openbox.log" 2>&1 </dev/null &
+            echo $! >"$state/openbox.pid"
+        fi
         DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             break
         sleep 0.1
