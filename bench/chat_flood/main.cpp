@@ -16,6 +16,7 @@
 // offline-message viewer: the time until it is shown (goal < 1 s each).
 // Usage: bench_chat_flood [messages] [bombs] [flood rounds]
 #include "bench/BenchCopy.h"
+#include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
@@ -37,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -47,7 +47,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -428,42 +427,6 @@ private:
     int mNext = 1;
 };
 
-// stress-ng on every core while it lives, ended by its pid.
-class Load
-{
-public:
-    explicit Load(int workers)
-    {
-        mProcess.setProgram(QStringLiteral("stress-ng"));
-        mProcess.setArguments({QStringLiteral("--cpu"), QString::number(workers),
-                               QStringLiteral("--timeout"), QStringLiteral("600s"),
-                               QStringLiteral("--quiet")});
-        mProcess.setStandardOutputFile(QProcess::nullDevice());
-        mProcess.setStandardErrorFile(QProcess::nullDevice());
-        mProcess.start();
-        if (mProcess.waitForStarted(5000))
-            mPid = pid_t(mProcess.processId());
-    }
-    ~Load()
-    {
-        if (mPid <= 0)
-            return;
-        ::kill(mPid, SIGTERM);
-        mProcess.waitForFinished(10000);
-    }
-    bool running() const { return mPid > 0; }
-    // The load average of the last minute.
-    static double average()
-    {
-        QFile f(QStringLiteral("/proc/loadavg"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-    }
-
-private:
-    QProcess mProcess;
-    pid_t mPid = 0;
-};
-
 void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
 {
     PlainChatWindow plain;
@@ -473,21 +436,20 @@ void floodPastTheBound(AppContext &ctx, frmChat &window, int rounds)
     }
     FloodBench bench(ctx, window, plain);
     bench.fill();
-    bench.rounds(
-        rounds,
-        QStringLiteral("at rest (load %1)").arg(Load::average(), 0, 'f', 1).toLatin1().constData());
-    const int workers = QThread::idealThreadCount();
-    Load load(workers);
+    bench.rounds(rounds, QStringLiteral("at rest (load %1)")
+                             .arg(BenchLoad::average(), 0, 'f', 1)
+                             .toLatin1()
+                             .constData());
+    const BenchLoad load;
     if (!load.running()) {
-        std::printf("flood under load: stress-ng did not start [goal < %.0f ms: NOT met]\n",
-                    kGoalPauseMs);
+        std::printf("flood under load: no load started [goal < %.0f ms: NOT met]\n", kGoalPauseMs);
         return;
     }
     // The load reaches its level before the rounds start.
     settle(3000);
-    bench.rounds(rounds, QStringLiteral("under stress-ng --cpu %1 (load %2)")
-                             .arg(workers)
-                             .arg(Load::average(), 0, 'f', 1)
+    bench.rounds(rounds, QStringLiteral("under %1 (load %2)")
+                             .arg(load.how())
+                             .arg(BenchLoad::average(), 0, 'f', 1)
                              .toLatin1()
                              .constData());
 }
