@@ -17,6 +17,7 @@
 // value is left out.
 namespace CalendarFile {
 
+// Empty only when the calendar module cannot be loaded.
 QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString &uid);
 
 struct Item

@@ -239,7 +239,9 @@ bool LocalPimStore::save(PimItem &item)
         return true;
     }
     const QString path = fileFor(item);
-    if (!PrivateFile::write(path, bytesOf(item, path)))
+    // No bytes only when the item's format could not be made at all.
+    const QByteArray bytes = bytesOf(item, path);
+    if (bytes.isEmpty() || !PrivateFile::write(path, bytes))
         return false;
     item.path = path;
     return true;
@@ -254,6 +256,7 @@ bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
     // group made before.
     std::vector<PimItem> group;
     std::vector<std::pair<QString, QByteArray>> made;
+    bool ok = true;
     const auto handOver = [&] {
         made.assign(group.size(), {});
         ParallelFor(qsizetype(group.size()), kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
@@ -263,11 +266,14 @@ bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
                 made[size_t(i)] = {path, bytesOf(item, path)};
             }
         });
-        for (auto &[path, bytes] : made)
-            files.add(path, std::move(bytes));
+        for (auto &[path, bytes] : made) {
+            if (bytes.isEmpty())
+                ok = false;
+            else
+                files.add(path, std::move(bytes));
+        }
         group.clear();
     };
-    bool ok = true;
     while (std::optional<PimItem> item = next()) {
         // A file that replaces another, or a mail, goes the single way.
         if (item->kind == PimItemKind::Mail || !item->path.isEmpty()) {
