@@ -8,7 +8,7 @@
 #include "core/ModVoice.h"
 #include "core/UserDirectory.h"
 #include "core/VoiceEngine.h"
-#include "platform/WaveStream.h"
+#include "platform/VoiceStream.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -235,7 +235,7 @@ void frmChat::watchVoiceSocket(int Index)
                     VoiceSocket_Error(Index);
             });
     if (mCtx.WaveStream)
-        connect(mCtx.WaveStream.get(), &WaveStream::roomForMore, this, &frmChat::PlayVoiceQueue,
+        connect(mCtx.WaveStream.get(), &VoiceStream::roomForMore, this, &frmChat::PlayVoiceQueue,
                 Qt::UniqueConnection);
 }
 
@@ -244,7 +244,7 @@ void frmChat::VoiceSocket_DataArrival(int Index)
     if (Index < 0 || Index >= int(VoiceSocket.size()) || !VoiceSocket[Index])
         return;
     QTcpSocket *socket = VoiceSocket[Index];
-    WaveStream *stream = mCtx.WaveStream.get();
+    VoiceStream *stream = mCtx.WaveStream.get();
     const int chunk = stream ? stream->waveChunkSize() : 0;
     if (chunk <= 0) {
         // Nothing can play the sound: drop it, or the socket would fill for good.
@@ -276,7 +276,7 @@ void frmChat::VoiceSocket_DataArrival(int Index)
 
 void frmChat::PlayVoiceQueue()
 {
-    WaveStream *stream = mCtx.WaveStream.get();
+    VoiceStream *stream = mCtx.WaveStream.get();
     if (!stream || !stream->RecDeviceFree() || stream->Recording() || !stream->PlayDeviceFree() ||
         stream->Playing())
         return;

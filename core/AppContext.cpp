@@ -16,11 +16,11 @@
 #include "core/VoiceEngine.h"
 #include "core/WindowFactory.h"
 #include "core/frmStart.h"
-#include "platform/DeviceSoundService.h"
 #include "platform/FileWriteQueue.h"
 #include "platform/MessageBoxPrompt.h"
+#include "platform/OnDemandSound.h"
 #include "platform/SingleInstance.h"
-#include "platform/WaveStream.h"
+#include "platform/VoiceStream.h"
 #include "platform/pim/LocalPimStore.h"
 
 AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints endpoints_,
@@ -49,7 +49,7 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
     if (!mServices.clock)
         mServices.clock = std::make_unique<SystemClock>();
     if (!mServices.sound)
-        mServices.sound = std::make_unique<DeviceSoundService>();
+        mServices.sound = std::make_unique<OnDemandSoundService>();
     if (!mServices.registrar)
         mServices.registrar = std::make_unique<LibraryRegistrar>();
     if (!mServices.pim)

@@ -40,7 +40,7 @@ class UserOptions;
 class frmEmotion;
 class SingleInstance;
 class VoiceEngine;
-class WaveStream;
+class VoiceStream;
 class PluginLink;
 class StatusMenu;
 class IdleDetector;
@@ -142,7 +142,7 @@ public:
     // Keeps the Outlook kinds that arrive by item transfer; null: they are dropped.
     ReceivedItemStore *ItemStore = nullptr;
     // Plays the peer's side of a voice chat; made with the first engine and kept.
-    std::unique_ptr<::WaveStream> WaveStream;
+    std::unique_ptr<VoiceStream> WaveStream;
 
     // Handlers of the commands the dispatcher hands on (voice, group chat,
     // reminders, blink), registered by the subsystems that serve them. They get

@@ -2,7 +2,8 @@
 
 #include "core/AppContext.h"
 #include "core/VoiceEngine.h"
-#include "platform/WaveStream.h"
+#include "platform/OnDemandSound.h"
+#include "platform/WaveStreamCodec.h"
 
 namespace ModVoice {
 
@@ -22,7 +23,12 @@ void InitVoice(AppContext &ctx)
         return;
     }
     if (!ctx.WaveStream) {
-        ctx.WaveStream = std::make_unique<WaveStream>();
+        ctx.WaveStream = OnDemandSound::MakeVoiceStream();
+        // Without the sound library there is nothing to play a peer's voice.
+        if (!ctx.WaveStream) {
+            TerminateVoiceEngine(ctx);
+            return;
+        }
         ctx.WaveStream->InitACMCodec(WaveStreamCodec::kFormatGsm610, 0.2);
     }
     ctx.VoiceReady = true;

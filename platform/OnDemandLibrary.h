@@ -14,4 +14,11 @@ namespace OnDemandLibrary {
 // with a warning that says why, when neither has it.
 QFunctionPointer resolve(const char *module, const char *symbol, const void *anchor);
 
+// resolve, as the entry point's own type.
+template<typename Function>
+Function resolveAs(const char *module, const char *symbol, const void *anchor)
+{
+    return reinterpret_cast<Function>(resolve(module, symbol, anchor));
+}
+
 } // namespace OnDemandLibrary

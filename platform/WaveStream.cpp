@@ -27,7 +27,7 @@ bool deviceWorks(QAudio::Error error)
 } // namespace
 
 WaveStream::WaveStream(QObject *parent)
-    : QObject(parent)
+    : VoiceStream(parent)
 {
     mFormat.setSampleRate(WaveStreamCodec::kSampleRate);
     mFormat.setChannelCount(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PlayoutDelay.h"
+#include "platform/VoiceStream.h"
 #include "platform/WaveStreamCodec.h"
 
 #include <QAudioFormat>
@@ -21,7 +22,7 @@ class QIODevice;
 // The sound component of voice chat: records the microphone into compressed
 // chunks of waveChunkSize bytes, and plays received chunks in the order they
 // were queued. Sound is 8 kHz mono 16-bit; see WaveStreamCodec for the chunks.
-class WaveStream : public QObject
+class WaveStream : public VoiceStream
 {
     Q_OBJECT
 
@@ -42,14 +43,12 @@ public:
     explicit WaveStream(QObject *parent = nullptr);
     ~WaveStream() override;
 
-    bool InitACMCodec(int formatTag, double seconds);
-    int waveChunkSize() const { return mCodec.chunkBytes(); }
+    bool InitACMCodec(int formatTag, double seconds) override;
+    int waveChunkSize() const override { return mCodec.chunkBytes(); }
 
-    // Receiving: keep a whole chunk for an index, then queue it for playing.
-    void SaveStreamBuffer(int index, const QByteArray &chunk);
-    void AddStreamToQueue(int index);
-    // The index of the oldest queued chunk, 0 when none waits.
-    int StreamInQueue() const;
+    void SaveStreamBuffer(int index, const QByteArray &chunk) override;
+    void AddStreamToQueue(int index) override;
+    int StreamInQueue() const override;
     int queuedChunks() const { return int(mQueue.size()); }
     // The sound of the queued chunk at a position, oldest first.
     QList<qint16> queuedSound(int position) const { return mQueue.at(position).samples; }
@@ -59,27 +58,20 @@ public:
     qint64 samplesTrimmed() const { return mSamplesTrimmed; }
     // The sound the player means to keep in hand now.
     int targetDelayMs() const { return mDelay.targetMs(); }
-    // Hands the oldest queued chunk to the output unless the one before still
-    // waits for room there; false (the chunk stays queued) then, or without
-    // an output. roomForMore tells when to try again.
-    bool PlayWave(quint64 hWnd, int index);
-    void RemoveStreamFromQueue(int index);
+    bool PlayWave(quint64 hWnd, int index) override;
+    void RemoveStreamFromQueue(int index) override;
 
     // Records the microphone until Recording is set false; returns at once.
     // False when nothing could start.
     bool RecordWave(quint64 hWnd, const ChunkWriter &writer);
 
-    bool Recording() const { return mRecording; }
+    bool Recording() const override { return mRecording; }
     void setRecording(bool on);
-    bool Playing() const { return mPlaying; }
-    void setPlaying(bool on) { mPlaying = on; }
+    bool Playing() const override { return mPlaying; }
+    void setPlaying(bool on) override { mPlaying = on; }
     // A device is free when the machine has one and ours is not in error.
-    bool RecDeviceFree() const;
-    bool PlayDeviceFree() const;
-
-signals:
-    // The output took what waited for it while more chunks are queued.
-    void roomForMore();
+    bool RecDeviceFree() const override;
+    bool PlayDeviceFree() const override;
 
 private:
     struct Queued

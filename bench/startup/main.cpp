@@ -94,7 +94,7 @@ private:
     {
         xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
             mConnection, xcb_intern_atom(mConnection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
         return a;
     }

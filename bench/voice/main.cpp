@@ -340,7 +340,10 @@ public:
         window->voiceTool_Click(8);
         window->voiceTool_Click(7);
     }
-    const WaveStream &bobs() const { return *bob.ctx->WaveStream; }
+    const WaveStream &bobs() const
+    {
+        return *qobject_cast<WaveStream *>(bob.ctx->WaveStream.get());
+    }
 
 private:
     const QList<QHostAddress> mAll;

@@ -5,19 +5,15 @@
 
 namespace CalendarFile {
 
+// The library's own folder is where its module lies.
 namespace {
-
-template<typename Entry> Entry entry(const char *symbol)
-{
-    return reinterpret_cast<Entry>(OnDemandLibrary::resolve(
-        CalendarFileModule::kName, symbol, reinterpret_cast<const void *>(&CalendarFile::Read)));
-}
-
+const void *const kAnchor = reinterpret_cast<const void *>(&CalendarFile::Read);
 } // namespace
 
 QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString &uid)
 {
-    static const auto write = entry<decltype(&velmora_calendar_write)>(CalendarFileModule::kWrite);
+    static const auto write = OnDemandLibrary::resolveAs<decltype(&velmora_calendar_write)>(
+        CalendarFileModule::kName, CalendarFileModule::kWrite, kAnchor);
     QByteArray out;
     if (write)
         write(kind, properties, uid, out);
@@ -26,7 +22,8 @@ QByteArray Write(PimItemKind kind, const QVariantMap &properties, const QString 
 
 std::optional<Item> Read(const QByteArray &bytes)
 {
-    static const auto read = entry<decltype(&velmora_calendar_read)>(CalendarFileModule::kRead);
+    static const auto read = OnDemandLibrary::resolveAs<decltype(&velmora_calendar_read)>(
+        CalendarFileModule::kName, CalendarFileModule::kRead, kAnchor);
     Item item{};
     if (!read || !read(bytes, item))
         return std::nullopt;

@@ -1,5 +1,3 @@
-#include "support/RecordSink.h"
-#include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 #include "support/VelmoraProcess.h"
 
@@ -7,7 +5,7 @@
 
 // The libraries a start does without: mail and calendar items and sound come
 // later or never, and each of these (with what it pulls in) costs a start
-// milliseconds of mapping and linking before the first line runs.
+// milliseconds of mapping and linking before the program's first line runs.
 class tst_StartLibraries : public QObject
 {
     Q_OBJECT
@@ -17,19 +15,23 @@ private slots:
 
 void tst_StartLibraries::startMapsNoItemOrSoundLibrary()
 {
-    RecordSink peer(TestNetwork::hostAddress(52));
-    QVERIFY(peer.isBound());
-    VelmoraProcess copy(TestNetwork::address(51), TestNetwork::address(52));
-    QVERIFY(copy.start({QStringLiteral("/m")}));
-    QVERIFY(peer.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
-
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(copy.processId()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    // The program's own library is there: the list is the program's.
+    // The dynamic loader lists what it maps before the program runs, and
+    // runs nothing of it.
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(env);
+    loader.start(VelmoraProcess::programPath(), {});
+    QVERIFY(loader.waitForFinished(10000));
+    QCOMPARE(loader.exitCode(), 0);
+    const QByteArray mapped = loader.readAllStandardOutput();
+    // The program's own libraries are there: the list is the program's.
     QVERIFY(mapped.contains("/libvelmora_core.so"));
-    for (const char *library : {"/libgmime-3.0.so", "/libgio-2.0.so", "/libical.so",
-                                "/libvelmora_mail.so", "/libvelmora_calendar.so"})
+    QVERIFY(mapped.contains("/libQt6Widgets.so"));
+    for (const char *library :
+         {"/libgmime-3.0.so", "/libgio-2.0.so", "/libical.so", "/libvelmora_mail.so",
+          "/libvelmora_calendar.so", "/libQt6Multimedia.so", "/libpulse.so", "/libgsm.so",
+          "/libvelmora_sound.so"})
         QVERIFY2(!mapped.contains(library), library);
 }
 

@@ -33,6 +33,8 @@ private:
     // Alice's window to Bob, and (once he has one) Bob's to her.
     frmChat *a() { return mA->window(QStringLiteral("BOB@PC3")); }
     frmChat *b() { return mB->window(QStringLiteral("ALICE@PC2")); }
+    // The sound component Bob's copy made: the sound library's own type.
+    WaveStream *bobsStream() { return qobject_cast<WaveStream *>(mB->ctx().WaveStream.get()); }
     frmChat *openAToB();
     // Alice invites, Bob accepts, and the voice connection stands.
     bool connectVoice();
@@ -150,10 +152,10 @@ void tst_VoiceChat::inviteAcceptTalkAndClose()
     QCOMPARE(alice->toolTag(8), QStringLiteral("On"));
     QVERIFY(!alice->imgChatTools[9]->isEnabled());
     if (haveSound()) {
-        QTRY_VERIFY_WITH_TIMEOUT(mB->ctx().WaveStream->chunksPlayed() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bobsStream() && bobsStream()->chunksPlayed() >= 1, 10000);
         const qint64 toEar = pressed.elapsed();
         QVERIFY2(toEar < 1000, qPrintable(QStringLiteral("%1 ms from press to ear").arg(toEar)));
-        QTRY_VERIFY_WITH_TIMEOUT(mB->ctx().WaveStream->chunksPlayed() >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bobsStream()->chunksPlayed() >= 5, 10000);
     }
     alice->voiceTool_Click(8);
     QCOMPARE(alice->toolTag(8), QStringLiteral("Off"));
@@ -280,7 +282,8 @@ void tst_VoiceChat::chunksAreReassembledFromAnySplit()
     QFETCH(QList<int>, writes);
     QFETCH(int, chunks);
     QVERIFY(connectVoice());
-    WaveStream &stream = *mB->ctx().WaveStream;
+    QVERIFY(bobsStream());
+    WaveStream &stream = *bobsStream();
     // Held as playing, the output leaves the queue for the test to read.
     stream.setPlaying(true);
     QTcpSocket *from = a()->voiceSocket();

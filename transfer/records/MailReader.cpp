@@ -5,19 +5,15 @@
 
 namespace MailReader {
 
+// The library's own folder is where its module lies.
 namespace {
-
-template<typename Entry> Entry entry(const char *symbol)
-{
-    return reinterpret_cast<Entry>(OnDemandLibrary::resolve(
-        MailReaderModule::kName, symbol, reinterpret_cast<const void *>(&MailReader::Read)));
-}
-
+const void *const kAnchor = reinterpret_cast<const void *>(&MailReader::Read);
 } // namespace
 
 std::optional<Mail> Read(const QByteArray &raw)
 {
-    static const auto read = entry<decltype(&velmora_mail_read)>(MailReaderModule::kRead);
+    static const auto read = OnDemandLibrary::resolveAs<decltype(&velmora_mail_read)>(
+        MailReaderModule::kName, MailReaderModule::kRead, kAnchor);
     Mail mail;
     if (!read || !read(raw, mail))
         return std::nullopt;
@@ -27,8 +23,8 @@ std::optional<Mail> Read(const QByteArray &raw)
 std::optional<QByteArray> WithHeader(const QByteArray &raw, const QString &htmlHeader,
                                      const QString &textHeader)
 {
-    static const auto withHeader =
-        entry<decltype(&velmora_mail_with_header)>(MailReaderModule::kWithHeader);
+    static const auto withHeader = OnDemandLibrary::resolveAs<decltype(&velmora_mail_with_header)>(
+        MailReaderModule::kName, MailReaderModule::kWithHeader, kAnchor);
     QByteArray out;
     if (!withHeader || !withHeader(raw, htmlHeader, textHeader, out))
         return std::nullopt;
