@@ -49,13 +49,24 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(mConnection, mRoot, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(mConnection);
+        mDesk = clients();
     }
     ~MapWatch() { xcb_disconnect(mConnection); }
     bool ok() const { return !xcb_connection_has_error(mConnection); }
     int fd() const { return xcb_get_file_descriptor(mConnection); }
 
-    // The clients there before the program starts.
-    void remember() { mKnown = clients(); }
+    // The clients there before the program starts. The window manager drops
+    // an ended program's windows from its list a moment after the program
+    // has gone, and the next program's window can take the same id: the list
+    // is first let go back to the desk's own (for a second at most).
+    void remember()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (clients() != mDesk && waited.elapsed() < 1000)
+            QThread::msleep(5);
+        mKnown = clients();
+    }
 
     // Takes the events waiting; true once a client that was not there is mapped.
     bool newClientMapped()
@@ -75,21 +86,27 @@ public:
         for (xcb_window_t w : clients()) {
             if (mKnown.contains(w))
                 continue;
-            xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
-                mConnection, xcb_get_window_attributes(mConnection, w), nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(a);
-            if (viewable)
+            if (viewable(w))
                 return true;
-            // Told when it is mapped.
+            // Told when it is mapped; looked at again, as it may have been
+            // mapped before the request to be told reached the server.
             const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             xcb_change_window_attributes(mConnection, w, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(mConnection);
+            if (viewable(w))
+                return true;
         }
         return false;
     }
 
 private:
+    bool viewable(xcb_window_t w)
+    {
+        xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(
+            mConnection, xcb_get_window_attributes(mConnection, w), nullptr);
+        const bool out = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return out;
+    }
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(
@@ -118,6 +135,7 @@ private:
     xcb_window_t mRoot = 0;
     xcb_atom_t mClientList = XCB_ATOM_NONE;
     QSet<xcb_window_t> mKnown;
+    QSet<xcb_window_t> mDesk;
 };
 
 struct Start
