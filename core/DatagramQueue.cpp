@@ -256,6 +256,14 @@ void DatagramQueue::clear()
     mIdle = true;
 }
 
+void DatagramQueue::squeeze()
+{
+    std::lock_guard lock(mMutex);
+    mWaitingInBatches.squeeze();
+    mWaitingInKnownLine.squeeze();
+    mUsedByKnown.squeeze();
+}
+
 qsizetype DatagramQueue::size() const
 {
     std::lock_guard lock(mMutex);

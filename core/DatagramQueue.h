@@ -98,6 +98,10 @@ public:
     // idle, and the next push asks for a new hand-over.
     std::optional<Item> take();
     void clear();
+    // The count of what each sender has waiting grows with the senders of a
+    // burst, and keeps the room it grew to: this gives back what the senders
+    // still waiting do not need.
+    void squeeze();
 
     Limits limits() const { return mLimits[kOthers]; }
     Limits knownLimits() const { return mLimits[kKnown]; }

@@ -28,7 +28,8 @@ public:
     // A user has left.
     void left();
     // shrink runs too at each trim, after those given before: for indexes
-    // that remember the users they met beside the list of those on line.
+    // that remember the users they met beside the list of those on line, and
+    // for threads that took the crowd in on heaps of their own.
     void alsoShrink(std::function<void()> shrink);
     // Trims done so far.
     int trims() const { return mTrims; }

@@ -1,6 +1,7 @@
 #include "core/UdpTransport.h"
 
 #include "core/CoreLog.h"
+#include "platform/HeapTuning.h"
 #include "platform/ReaderPriority.h"
 
 #include <QDeadlineTimer>
@@ -29,6 +30,8 @@ constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 // Room for what a copy says at once: its QUT to every known user at exit.
 constexpr int kSendBuffer = 1024 * 1024;
 const char kFieldSeparator = char(0x81);
+// The room for known users the reader keeps however many of them leave.
+constexpr qsizetype kKnownRoomKept = 1024;
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 {
@@ -134,6 +137,33 @@ void UdpTransport::stopReader()
     }
     if (mReader.joinable())
         mReader.join();
+}
+
+void UdpTransport::giveBackMemory()
+{
+    mQueue.squeeze();
+    if (mFd < 0)
+        return;
+    mGiveBack.store(true);
+    const quint64 one = 1;
+    if (::write(mWake, &one, sizeof one) < 0) {
+        // Only a counter at its ceiling refuses, and that one wakes the reader too.
+    }
+}
+
+void UdpTransport::takeWake(Reader &reader)
+{
+    quint64 count = 0;
+    if (::read(mWake, &count, sizeof count) < 0) {
+        // Nothing to take: another wake took it.
+    }
+    if (!mGiveBack.exchange(false))
+        return;
+    // What was changed before the request goes first: the known users who
+    // left give back their room before the heap's top is looked at.
+    takeShared(reader, true);
+    HeapTuning::GiveBackThreadFreeMemory();
+    mReaderGiveBacks.fetch_add(1, std::memory_order_release);
 }
 
 void UdpTransport::close()
@@ -288,6 +318,8 @@ void UdpTransport::receive()
             busy.restart();
         if (ready == 0)
             mQueue.writeDueReports();
+        if (fds[1].revents & POLLIN)
+            takeWake(reader);
         if (fds[0].revents & POLLERR)
             takeErrorQueue();
         readSocket(mFd, false, reader);
@@ -465,6 +497,12 @@ bool UdpTransport::takeShared(Reader &reader, bool wait)
             reader.known.remove(change.address);
     }
     reader.changes.clear();
+    // The set a crowd grew shrinks as the crowd leaves, a step at a time:
+    // its room is free again by the time the heap is trimmed, and what is
+    // left of it does not lie scattered over the pages the crowd took.
+    if (reader.known.capacity() > kKnownRoomKept &&
+        reader.known.size() < reader.known.capacity() / 8)
+        reader.known.squeeze();
     return true;
 }
 

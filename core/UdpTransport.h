@@ -104,6 +104,14 @@ public:
     // hand-over and goes ahead of the rest (see DatagramQueue).
     void setKnownSource(const QHostAddress &address, bool known);
 
+    // Gives back what a burst left behind, once it is over: the hand-over's
+    // counts of what each sender has waiting shrink to fit, here and now, and
+    // the reader hands back the free top of its own heap
+    // (HeapTuning::GiveBackThreadFreeMemory), woken for it.
+    void giveBackMemory();
+    // Times the reader has handed back its free memory.
+    int readerGiveBacks() const { return mReaderGiveBacks.load(std::memory_order_acquire); }
+
     // The hand-over from the reader: how much it holds, held at most, dropped.
     const DatagramQueue &queue() const { return mQueue; }
     // Datagrams taken off the sockets so far, counted by the reader.
@@ -135,6 +143,8 @@ private:
 
     void receive();
     void stopReader();
+    // The reader's wake: a stop, or a request to give back its free memory.
+    void takeWake(Reader &reader);
     // Takes every datagram waiting on one socket, a batch at a time, until
     // the reader stops or, when given, until.
     void readSocket(int fd, bool broadcast, Reader &reader, const QDeadlineTimer *until = nullptr);
@@ -162,6 +172,8 @@ private:
     // The reader thread's state; the exit's last hand-over goes on with it.
     std::unique_ptr<Reader> mReaderState;
     std::atomic<bool> mStopping{false};
+    std::atomic<bool> mGiveBack{false};
+    std::atomic<int> mReaderGiveBacks{0};
     std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
     QString mError;

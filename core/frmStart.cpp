@@ -65,6 +65,8 @@ frmStart::frmStart(AppContext &ctx)
                         mTransfer->setKnownSource(QHostAddress(user->HostIp), false);
                 });
     }
+    // The socket's reader took a crowd's datagrams in on a heap of its own.
+    mPresence.departures().alsoShrink([this] { mTransfer->giveBackMemory(); });
     GroupCommands::Register(ctx);
     ReminderCommand::Register(ctx);
 }

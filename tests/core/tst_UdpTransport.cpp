@@ -42,6 +42,7 @@ private slots:
     void colleagueLinesComeThroughAStrangersFlood_data();
     void colleagueLinesComeThroughAStrangersFlood();
     void readerRunsAheadOfOrdinaryThreads();
+    void readerGivesBackItsHeapWhenAskedAndReadsOn();
 
 private:
     const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
@@ -505,6 +506,21 @@ void tst_UdpTransport::readerRunsAheadOfOrdinaryThreads()
     // window's thread and of ordinary programs, and not of the system's own.
     QTRY_COMPARE(threadNiceValues().count(-10), raisedBefore + 1);
     QCOMPARE(threadNiceValues().count(0) > 0, true);
+}
+
+void tst_UdpTransport::readerGivesBackItsHeapWhenAskedAndReadsOn()
+{
+    UdpTransport &socket = *mCopy->ctx().startForm->wnsTransfer();
+    QCOMPARE(socket.readerGiveBacks(), 0);
+    socket.giveBackMemory();
+    QTRY_COMPARE(socket.readerGiveBacks(), 1);
+    // The wake was taken: the reader waits for datagrams again, and for the
+    // next request.
+    QSignalSpy arrived(&socket, &UdpTransport::datagramArrived);
+    mPeer->sendRaw(chatFromPeer(QStringLiteral("after")), mCopy->address());
+    QTRY_COMPARE(arrived.size(), 1);
+    socket.giveBackMemory();
+    QTRY_COMPARE(socket.readerGiveBacks(), 2);
 }
 
 #include "tst_UdpTransport.moc"
