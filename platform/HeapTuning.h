@@ -18,9 +18,9 @@ void KeepWorkingMemory();
 void GiveBackFreeMemory();
 
 // Hands the free memory at the top of the calling thread's own heap back to
-// the system. Every thread but the main one allocates from a heap of its own,
-// whose top GiveBackFreeMemory leaves alone and which the C library hands
-// back only when it is past the threshold above. A thread that took in a
+// the system. Threads other than the main one allocate, as a rule, from heaps
+// of their own, whose tops GiveBackFreeMemory leaves alone and which the C
+// library hands back only past the threshold above. A thread that took in a
 // burst calls this once the burst is over. The threshold is lowered for the
 // moment it takes, for the whole process, and set again as
 // KeepWorkingMemory sets it.

@@ -1,4 +1,5 @@
 #include "core/DatagramQueue.h"
+#include "core/DepartureTrim.h"
 #include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
 #include "core/UdpTransport.h"
@@ -43,6 +44,7 @@ private slots:
     void colleagueLinesComeThroughAStrangersFlood();
     void readerRunsAheadOfOrdinaryThreads();
     void readerGivesBackItsHeapWhenAskedAndReadsOn();
+    void readerGivesBackItsHeapOnceACrowdHasLeft();
 
 private:
     const UdpTransport &transport() const { return *mCopy->ctx().startForm->wnsTransfer(); }
@@ -521,6 +523,17 @@ void tst_UdpTransport::readerGivesBackItsHeapWhenAskedAndReadsOn()
     QTRY_COMPARE(arrived.size(), 1);
     socket.giveBackMemory();
     QTRY_COMPARE(socket.readerGiveBacks(), 2);
+}
+
+void tst_UdpTransport::readerGivesBackItsHeapOnceACrowdHasLeft()
+{
+    frmStart &start = *mCopy->ctx().startForm;
+    const UdpTransport &socket = *start.wnsTransfer();
+    for (int i = 0; i < DepartureTrim::kCrowd; ++i)
+        start.presence().departures().left();
+    QTRY_COMPARE_WITH_TIMEOUT(socket.readerGiveBacks(), 1,
+                              DepartureTrim::kQuietMilliseconds + 10000);
+    QCOMPARE(start.presence().departures().trims(), 1);
 }
 
 #include "tst_UdpTransport.moc"
