@@ -2,7 +2,8 @@
 
 // A desktop of its own for a benchmark: Xvfb on a display number nobody else
 // uses, openbox as the window manager and trayer as the notification area
-// when they are installed, each ended by its own process at the end.
+// when they are installed, and a session bus as a desk has one (its address
+// is per network namespace), each ended by its own process at the end.
 
 #include <QByteArray>
 #include <QProcess>
@@ -37,10 +38,11 @@ public:
         if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
             mTray.start(QStringLiteral("trayer"), {});
         mTrayUp = mTray.waitForStarted(5000);
+        mBusAddress = startSessionBus();
     }
     ~BenchDesktop()
     {
-        for (QProcess *p : {&mTray, &mManager, &mServer}) {
+        for (QProcess *p : {&mBus, &mTray, &mManager, &mServer}) {
             if (p->state() == QProcess::NotRunning)
                 continue;
             p->terminate();
@@ -54,6 +56,8 @@ public:
     // ":N", or empty when there is no X server.
     QString display() const { return mDisplay; }
     bool trayUp() const { return mTrayUp && mTray.state() == QProcess::Running; }
+    // The session bus's address for DBUS_SESSION_BUS_ADDRESS; empty without one.
+    QString sessionBus() const { return mBusAddress; }
 
 private:
     QString startXServer()
@@ -79,9 +83,25 @@ private:
         return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
     }
 
+    QString startSessionBus()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return {};
+        mBus.setStandardErrorFile(QProcess::nullDevice());
+        mBus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+        QByteArray line;
+        while (!line.contains('\n') && mBus.waitForReadyRead(5000))
+            line += mBus.readAllStandardOutput();
+        return QString::fromLatin1(line).trimmed();
+    }
+
     QProcess mServer;
     QProcess mManager;
     QProcess mTray;
+    QProcess mBus;
     QString mDisplay;
+    QString mBusAddress;
     bool mTrayUp = false;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/TrayIcon.h"
 
+#include "platform/SessionBusAhead.h"
 #include "widgets/SkinPictures.h"
 
 #include <QGuiApplication>
@@ -24,12 +25,27 @@ TrayIcon::~TrayIcon()
 void TrayIcon::ShowIcon(const QString &tipText)
 {
     mShown = true;
+    mTip = tipText;
     // On X11 the icon also comes up when a notification area starts after
     // this program; the offscreen platform never has one.
-    if (mTray || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (mTray || mPending || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
+    // Made once the start has run to its end: asking the desktop how it takes
+    // icons is a round trip on its session bus at least, and the main window
+    // need not wait for it. The bus is joined meanwhile on a pool thread.
+    mPending = true;
+    SessionBusAhead::Connect();
+    QTimer::singleShot(0, this, [this] {
+        mPending = false;
+        if (mShown && !mTray)
+            createIcon();
+    });
+}
+
+void TrayIcon::createIcon()
+{
     mTray = new QSystemTrayIcon(mPictures.icon(PictureKey), this);
-    mTray->setToolTip(tipText);
+    mTray->setToolTip(mTip);
     // No menu of the icon's own: the right click asks for the main menu, which
     // is prepared afresh each time and refused while a dialog is modal.
     connect(mTray, &QSystemTrayIcon::activated, this,

@@ -19,7 +19,8 @@ public:
     explicit TrayIcon(const SkinPictures &pictures, QObject *parent = nullptr);
     ~TrayIcon() override;
 
-    // Adds the icon when the desktop has a notification area.
+    // Adds the icon when the desktop has a notification area, at the next
+    // turn of the event loop.
     void ShowIcon(const QString &tipText);
     void DeleteIcon();
     // True while an icon stands in the notification area.
@@ -45,9 +46,12 @@ signals:
 
 private:
     void setPicture(const QString &key);
+    void createIcon();
 
     const SkinPictures &mPictures;
     QTimer tmrTray;
     QSystemTrayIcon *mTray = nullptr;
     bool mShown = false;
+    bool mPending = false;
+    QString mTip;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,10 +42,7 @@ public:
         : mConnection(connection)
         , mRoot(root)
         , mHost(QHostInfo::localHostName())
-    {
-        for (const char *type : kTypes)
-            mTypeNames.insert(atom(QByteArray(kTypePrefix) + type), QString::fromLatin1(type));
-    }
+    {}
 
     QList<TopWindow> TopWindows() override
     {
@@ -95,6 +93,25 @@ public:
     }
 
 private:
+    // The window types by their atoms, asked of the server the first time a
+    // window is described (not while the program starts), all in one round trip.
+    const QHash<xcb_atom_t, QString> &typeNames()
+    {
+        if (!mTypeNames.isEmpty())
+            return mTypeNames;
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        for (const char *type : kTypes) {
+            const QByteArray name = QByteArray(kTypePrefix) + type;
+            cookies.push_back(xcb_intern_atom(mConnection, false, name.size(), name.constData()));
+        }
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            const auto reply = owned(xcb_intern_atom_reply(mConnection, cookies[i], nullptr));
+            if (reply)
+                mTypeNames.insert(reply->atom, QString::fromLatin1(kTypes[i]));
+        }
+        return mTypeNames;
+    }
+
     xcb_atom_t atom(const QByteArray &name)
     {
         const auto found = mAtoms.constFind(name);
@@ -172,7 +189,7 @@ private:
         const QList<QByteArray> wmClass = bytes(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
         w.windowClass = QString::fromLocal8Bit(wmClass.value(1));
         for (quint32 type : cardinals(id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM))
-            w.types << mTypeNames.value(type, QStringLiteral("OTHER"));
+            w.types << typeNames().value(type, QStringLiteral("OTHER"));
         w.transient = !cardinals(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).isEmpty();
         const auto attributes = owned(xcb_get_window_attributes_reply(
             mConnection, xcb_get_window_attributes(mConnection, id), nullptr));

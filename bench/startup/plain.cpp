@@ -1,8 +1,14 @@
 // A plain Qt program: binds its UDP socket, sends one log-in record to the
 // broadcast address once it is bound, and shows a main window of the same
 // size as velmora's. What a program of this kind needs at least to start.
+// With --text the window holds what a messenger's list shows at least (a
+// menu bar, a group with one user in a tree, a status line), so its start
+// lays out text as velmora's does; without it the window is empty.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeWidget>
 #include <QUdpSocket>
 
 int main(int argc, char **argv)
@@ -19,6 +25,17 @@ int main(int argc, char **argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Plain"));
     window.resize(260, 520);
+    if (app.arguments().contains(QStringLiteral("--text"))) {
+        window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        window.menuBar()->addMenu(QStringLiteral("&Help"));
+        auto *tree = new QTreeWidget;
+        tree->setHeaderHidden(true);
+        auto *group = new QTreeWidgetItem(tree, {QStringLiteral("Sales (1)")});
+        new QTreeWidgetItem(group, {QStringLiteral("PLAIN")});
+        group->setExpanded(true);
+        window.setCentralWidget(tree);
+        window.statusBar()->showMessage(QStringLiteral("1 user online"));
+    }
     window.show();
     return QApplication::exec();
 }
