@@ -750,10 +750,11 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers()
 
     QVERIFY2(answersWithin(o.known, kKnown, kCopy, TestTime::scaled(1000)),
              "no answer to a known user's ping within 1 s");
-    // Twenty reminder windows take the window's thread most of a second on a
-    // busy machine; a reminder laid out the slow way took it for ten.
-    QVERIFY2(windowAnswersWithin(o.known, TestTime::scaled(3000)),
-             "the window's thread did not answer an offline message within 3 s");
+    // Forty reminder windows of 16 KB each take the window's thread most of a
+    // second at rest and more than 3 s beside eight busy workers with other
+    // tests running; a reminder laid out the slow way took it ten at rest.
+    QVERIFY2(windowAnswersWithin(o.known, TestTime::scaled(6000)),
+             "the window's thread did not answer an offline message within 6 s");
     // The process keeps its size: a bound, not a growth with the attack.
     const qint64 rssAfter = residentKb(pid);
     QVERIFY2(rssAfter - rssBefore < 64 * 1024,
