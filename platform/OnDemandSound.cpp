@@ -3,7 +3,12 @@
 #include "platform/OnDemandLibrary.h"
 #include "platform/SoundModule.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <utility>
 
 // The library's own folder is where its module lies.
 namespace {
@@ -21,20 +26,65 @@ std::unique_ptr<VoiceStream> MakeVoiceStream()
 
 } // namespace OnDemandSound
 
+namespace {
+
+using MakeService = decltype(&velmora_sound_make_service);
+
+// Loads the library the first time it is called, from whichever thread; a
+// second caller meanwhile waits for the first.
+MakeService serviceMaker()
+{
+    static const auto make = OnDemandLibrary::resolveAs<MakeService>(
+        SoundModule::kName, SoundModule::kMakeService, kAnchor);
+    return make;
+}
+
+} // namespace
+
 OnDemandSoundService::OnDemandSoundService()
 {
-    QTimer::singleShot(kLoadAfterMs, &mLoadTurn, [this] { device(); });
+    QTimer::singleShot(kLoadAfterMs, &mLoadTurn, [this] { loadInBackground(); });
 }
 
 OnDemandSoundService::~OnDemandSoundService() = default;
+
+void OnDemandSoundService::loadInBackground()
+{
+    if (mTried || mLoading)
+        return;
+    mLoading = true;
+    // The load's end is told to the window's thread through the turn object,
+    // which goes with this service: a load that ends after it is told no one.
+    const QPointer<QObject> turn(&mLoadTurn);
+    QThreadPool::globalInstance()->start([turn, self = this] {
+        serviceMaker();
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [turn, self] {
+                    if (turn)
+                        self->loaded();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void OnDemandSoundService::loaded()
+{
+    mLoading = false;
+    SoundService *sound = device();
+    const QStringList waiting = std::exchange(mWaiting, {});
+    if (!sound)
+        return;
+    for (const QString &file : waiting)
+        sound->play(file);
+}
 
 SoundService *OnDemandSoundService::device()
 {
     if (!mTried) {
         mTried = true;
-        static const auto make = OnDemandLibrary::resolveAs<decltype(&velmora_sound_make_service)>(
-            SoundModule::kName, SoundModule::kMakeService, kAnchor);
-        if (make)
+        if (const MakeService make = serviceMaker())
             mDevice.reset(make());
     }
     return mDevice.get();
@@ -48,6 +98,11 @@ bool OnDemandSoundService::hasOutputDevice()
 
 void OnDemandSoundService::play(const QString &file)
 {
-    if (SoundService *sound = device())
-        sound->play(file);
+    if (mTried) {
+        if (mDevice)
+            mDevice->play(file);
+        return;
+    }
+    mWaiting.append(file);
+    loadInBackground();
 }

@@ -4,6 +4,7 @@
 #include "platform/VoiceStream.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,12 +18,15 @@ std::unique_ptr<VoiceStream> MakeVoiceStream();
 
 } // namespace OnDemandSound
 
-// The machine's sound outputs, from the sound library. The library loads a
-// moment after this is made, once the start is over and the first window has
-// been drawn, and the outputs' first look starts the sound system then: a
-// start pays for neither, nor does the first log-in sound of a storm. Asked
-// before that, it loads at once. Without the library there is no output
-// device.
+// The machine's sound outputs, from the sound library. The library loads on
+// a pool thread a moment after this is made, once the start is over and the
+// first window has been drawn, and the outputs are looked at on the window's
+// thread once it is in. A sound asked for before that starts the load at
+// once and is played as soon as the library is in: the window's thread never
+// waits for the library's files (a log-in storm right after the start plays
+// its first sound a few milliseconds late instead). Asked whether there is an
+// output device before that, it loads at once. Without the library there is
+// no output device.
 class OnDemandSoundService : public SoundService
 {
 public:
@@ -36,8 +40,13 @@ private:
     static constexpr int kLoadAfterMs = 1000;
 
     SoundService *device();
+    void loadInBackground();
+    void loaded();
 
     QObject mLoadTurn;
     std::unique_ptr<SoundService> mDevice;
     bool mTried = false;
+    bool mLoading = false;
+    // Sounds asked for while the library was loading, in order.
+    QStringList mWaiting;
 };

@@ -10,9 +10,37 @@ class tst_OnDemandLibrary : public QObject
 {
     Q_OBJECT
 private slots:
+    // First: it needs the sound library not yet loaded in this program.
+    void soundAskedForEarlyLoadsTheLibraryBesideTheWindow();
     void voiceStreamComesFromTheSoundLibrary();
     void missingModuleIsNothingNotACrash();
 };
+
+namespace {
+
+bool soundLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libvelmora_sound.so");
+}
+
+} // namespace
+
+// A log-in sound in the first second after the start: the window's thread
+// hands it on and goes on; the library comes in on another thread, and the
+// outputs are there once it has.
+void tst_OnDemandLibrary::soundAskedForEarlyLoadsTheLibraryBesideTheWindow()
+{
+    QVERIFY(!soundLibraryMapped());
+    OnDemandSoundService sound;
+    sound.play(QStringLiteral("/nonexistent/Login.wav"));
+    // Loading takes milliseconds; play has returned long before.
+    QVERIFY(!soundLibraryMapped());
+    QTRY_VERIFY_WITH_TIMEOUT(soundLibraryMapped(), 10000);
+    // Asked now, the service is made from the library already in.
+    sound.hasOutputDevice();
+    QVERIFY(soundLibraryMapped());
+}
 
 void tst_OnDemandLibrary::voiceStreamComesFromTheSoundLibrary()
 {
