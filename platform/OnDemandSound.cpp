@@ -72,12 +72,7 @@ void OnDemandSoundService::loadInBackground()
 void OnDemandSoundService::loaded()
 {
     mLoading = false;
-    SoundService *sound = device();
-    const QStringList waiting = std::exchange(mWaiting, {});
-    if (!sound)
-        return;
-    for (const QString &file : waiting)
-        sound->play(file);
+    device();
 }
 
 SoundService *OnDemandSoundService::device()
@@ -86,6 +81,13 @@ SoundService *OnDemandSoundService::device()
         mTried = true;
         if (const MakeService make = serviceMaker())
             mDevice.reset(make());
+        // What was asked for while the library loaded goes first, whoever
+        // made the outputs.
+        const QStringList waiting = std::exchange(mWaiting, {});
+        for (const QString &file : waiting) {
+            if (mDevice)
+                mDevice->play(file);
+        }
     }
     return mDevice.get();
 }

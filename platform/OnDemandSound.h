@@ -25,8 +25,8 @@ std::unique_ptr<VoiceStream> MakeVoiceStream();
 // once and is played as soon as the library is in: the window's thread never
 // waits for the library's files (a log-in storm right after the start plays
 // its first sound a few milliseconds late instead). Asked whether there is an
-// output device before that, it loads at once. Without the library there is
-// no output device.
+// output device before that, it loads at once, or waits for the load under
+// way. Without the library there is no output device.
 class OnDemandSoundService : public SoundService
 {
 public:

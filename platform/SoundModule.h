@@ -4,9 +4,9 @@ class SoundService;
 class VoiceStream;
 
 // The sound library (Qt Multimedia, the sound server's client, GSM) is the
-// largest load of a start after Qt's own: the main program loads it the first
-// time a sound is played or voice chat begins (see OnDemandSound), through
-// these entry points. Velvox and the tests link it as any library.
+// largest load of a start after Qt's own: the main program loads it a second
+// after its start, or when a sound or voice chat is asked for before that
+// (see OnDemandSound), through these entry points. Velvox and the tests link it as any library.
 namespace SoundModule {
 inline constexpr const char *kName = "velmora_sound";
 inline constexpr const char *kMakeService = "velmora_sound_make_service";
