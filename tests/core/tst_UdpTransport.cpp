@@ -486,7 +486,9 @@ void tst_UdpTransport::colleagueLinesComeThroughAStrangersFlood()
             }
             return colleague.size();
         }(),
-        lines, 10000);
+        // The window's thread works through the stranger's share of the queue
+        // first: over 10 s beside a full build and busy workers (load 25).
+        lines, 30000);
     for (int i = 0; i < lines; ++i)
         QCOMPARE(colleague.at(i), QStringLiteral("line %1").arg(i));
     if (!flooderKnown)
