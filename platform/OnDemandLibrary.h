@@ -10,7 +10,7 @@ namespace OnDemandLibrary {
 
 // The function named symbol: the program's own when it was built in (the
 // fuzz targets build everything into one program), else that of the module
-// lib<module>.so in the folder of the library that holds anchor. Nullptr,
+// lib<module>.so in the folder of the program or library that holds anchor. Nullptr,
 // with a warning that says why, when neither has it.
 QFunctionPointer resolve(const char *module, const char *symbol, const void *anchor);
 

@@ -6,6 +6,8 @@
 // The libraries a start does without: mail and calendar items and sound come
 // later or never, and each of these (with what it pulls in) costs a start
 // milliseconds of mapping and linking before the program's first line runs.
+// The program's own code is in the program: a library of ours would cost the
+// same, and every call between two of them a lookup.
 class tst_StartLibraries : public QObject
 {
     Q_OBJECT
@@ -25,13 +27,11 @@ void tst_StartLibraries::startMapsNoItemOrSoundLibrary()
     QVERIFY(loader.waitForFinished(10000));
     QCOMPARE(loader.exitCode(), 0);
     const QByteArray mapped = loader.readAllStandardOutput();
-    // The program's own libraries are there: the list is the program's.
-    QVERIFY(mapped.contains("/libvelmora_core.so"));
+    // Qt's widgets are there: the list is the program's.
     QVERIFY(mapped.contains("/libQt6Widgets.so"));
     for (const char *library :
-         {"/libgmime-3.0.so", "/libgio-2.0.so", "/libical.so", "/libvelmora_mail.so",
-          "/libvelmora_calendar.so", "/libQt6Multimedia.so", "/libpulse.so", "/libgsm.so",
-          "/libvelmora_sound.so"})
+         {"/libgmime-3.0.so", "/libgio-2.0.so", "/libical.so", "/libvelmora_", "/libvelvox_",
+          "/libQt6Multimedia.so", "/libpulse.so", "/libgsm.so"})
         QVERIFY2(!mapped.contains(library), library);
 }
 
