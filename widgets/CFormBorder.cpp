@@ -34,7 +34,7 @@ CFormBorder::CFormBorder(QObject *parent)
 
 QWidget *CFormBorder::window() const
 {
-    if (mHwnd == 0)
+    if (!mHasClient)
         return nullptr;
     return m_Client ? m_Client.data() : m_MdiClient.data();
 }
@@ -48,7 +48,7 @@ QObject *CFormBorder::Client() const
 
 void CFormBorder::setClient(QObject *obj)
 {
-    mHwnd = 0;
+    mHasClient = false;
     QWidget *previous = m_Client ? m_Client.data() : m_MdiClient.data();
     if (isMdiParent(obj)) {
         m_Client = nullptr;
@@ -61,14 +61,14 @@ void CFormBorder::setClient(QObject *obj)
     }
     if (previous)
         previous->removeEventFilter(this);
-    QWidget *client = m_Client ? m_Client.data() : m_MdiClient.data();
-    mHwnd = client->winId();
-    client->installEventFilter(this);
+    mHasClient = true;
+    window()->installEventFilter(this);
 }
 
 WId CFormBorder::hWnd() const
 {
-    return mHwnd;
+    const QWidget *w = window();
+    return w ? w->winId() : 0;
 }
 
 bool CFormBorder::readFlags(Qt::WindowFlags bits) const

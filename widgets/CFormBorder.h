@@ -64,7 +64,7 @@ private:
     bool styleBit(const char *name, bool fallback) const;
     void setStyleBit(const char *name, bool Value);
 
-    WId mHwnd = 0;
+    bool mHasClient = false;
     QPointer<QWidget> m_Client;
     QPointer<QWidget> m_MdiClient;
     bool mAutoSysMenu = false;

@@ -16,6 +16,7 @@ private slots:
     void propertiesRoundTrip();
     void systemMenuItems();
     void onlyWindowsBecomeClients();
+    void windowMadeOnceWithItsBorder();
 };
 
 namespace {
@@ -27,6 +28,24 @@ struct Property
 {
     Getter get;
     Setter set;
+};
+
+// Calls back at each change of a window's native handle.
+class WinIdWatch : public QObject
+{
+public:
+    explicit WinIdWatch(std::function<void()> changed)
+        : mChanged(std::move(changed))
+    {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WinIdChange)
+            mChanged();
+        return false;
+    }
+
+private:
+    std::function<void()> mChanged;
 };
 
 } // namespace
@@ -139,6 +158,33 @@ void tst_CFormBorder::onlyWindowsBecomeClients()
     border.setClient(&notAWindow);
     QCOMPARE(border.hWnd(), WId(0));
     QVERIFY(!border.Titlebar()); // works on no window
+}
+
+// A window given its border before it is shown is made once, as it will be
+// shown (making it is most of what showing a window costs), and the handle is
+// always the window's own.
+void tst_CFormBorder::windowMadeOnceWithItsBorder()
+{
+    QWidget window;
+    int made = 0;
+    WinIdWatch watch([&] {
+        if (window.internalWinId() != 0)
+            ++made;
+    });
+    window.installEventFilter(&watch);
+    CFormBorder border;
+    border.setClient(&window);
+    border.setTitlebar(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(made, 1);
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(border.hWnd(), window.winId());
+    // A later change makes the window anew; the handle follows it.
+    border.setTitlebar(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(made, 2);
+    QCOMPARE(border.hWnd(), window.winId());
 }
 
 VELMORA_TEST(tst_CFormBorder)
