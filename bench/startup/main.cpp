@@ -8,8 +8,9 @@
 // the record is the same. They start in turn on a desktop of the bench's own
 // (Xvfb, openbox, trayer, a session bus), at rest and on a busy machine
 // (stress-ng); medians of the rounds, not counting a first start of each that
-// fills the caches.
-// Usage: bench_startup [rounds=5] [--load workers]   (--load 0: at rest only)
+// fills the caches. A single start varies by a quarter on a shared machine,
+// so the median is taken of 15 rounds by default.
+// Usage: bench_startup [rounds=15] [--load workers]   (--load 0: at rest only)
 #include "bench/BenchDesktop.h"
 #include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
@@ -200,7 +201,7 @@ int main(int argc, char **argv)
         workers = args.value(at + 1).toInt();
         args.remove(at, std::min<qsizetype>(2, args.size() - at));
     }
-    const int rounds = args.size() > 0 ? args[0].toInt() : 5;
+    const int rounds = args.size() > 0 ? args[0].toInt() : 15;
 
     BenchDesktop desktop;
     if (desktop.display().isEmpty()) {
