@@ -10,8 +10,8 @@ namespace OnDemandLibrary {
 
 // The function named symbol: the program's own when it was built in (the
 // fuzz targets build everything into one program), else that of the module
-// lib<module>.so in the folder of the program or library that holds anchor. Nullptr,
-// with a warning that says why, when neither has it.
+// lib<module>.so in the folder of the program or library that holds anchor.
+// Nullptr, with a warning that says why, when neither has it.
 QFunctionPointer resolve(const char *module, const char *symbol, const void *anchor);
 
 // resolve, as the entry point's own type.

@@ -43,7 +43,8 @@ public:
     bool WhatsThisButton() const;
     void setWhatsThisButton(bool Value);
 
-    // The client's native window id; 0 without a client.
+    // The client's native window id, made when first asked for (a window
+    // shown later is then made once, with its border); 0 without a client.
     WId hWnd() const;
     void EnableMenuItem(int MenuItem, bool Enabled = false);
     void Redraw();
