@@ -87,10 +87,12 @@ void RemoveLeftovers(AppContext &ctx)
     const QDir data(ctx.paths.dataFolder);
     UserFile::RemoveLeftovers(data.filePath(QStringLiteral("Notes")), {QStringLiteral("*.nte")});
     // The queues of users who were off line hold nothing but what we wrote.
-    const QStringList queues = data.entryList({QStringLiteral("*@*")},
-                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &queue : queues)
-        UserFile::RemoveLeftovers(data.filePath(queue), {QStringLiteral("*")});
+    const QStringList folders =
+        data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &queue : folders) {
+        if (queue.contains(QLatin1Char('@')))
+            UserFile::RemoveLeftovers(data.filePath(queue), {QStringLiteral("*")});
+    }
     UserFile::RemoveLeftovers(LogFolder(ctx), {QStringLiteral("LOG@*.rtf")});
     UserFile::RemoveLeftovers(ctx.paths.autostartFolder, {QStringLiteral("velmora.desktop")});
 }

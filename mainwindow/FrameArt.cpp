@@ -4,7 +4,6 @@
 #include "platform/Twips.h"
 #include "widgets/SkinArt.h"
 
-#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -54,11 +53,7 @@ void actionIcon(QPainter &p, int index, const QPointF &at, const QColor &grey)
         p.setPen(QPen(grey, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(at, QSizeF(16, 16)));
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(12);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"));
+        text(p, QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"), 12, true);
     }
     }
 }
@@ -78,13 +73,9 @@ QPixmap TopPiece(int i)
         band(p, QRectF(0, 0, s.width(), s.height()), Qt::Horizontal);
         if (i != 0)
             return;
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(11);
-        font.setBold(true);
-        p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(QRectF(8, 0, s.width() - 8, s.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("Velmora"));
+        text(p, QRectF(8, 0, s.width() - 8, s.height()), Qt::AlignVCenter | Qt::AlignLeft,
+             QStringLiteral("Velmora"), 11, true);
     });
 }
 
@@ -152,15 +143,22 @@ QPixmap StatusTriangle()
                 [](QPainter &p, const QSize &s) { triangle(p, s, QColor(Qt::white), true); });
 }
 
-QPixmap FlyOverPicture(int index)
+QSize FlyOverSize(int index)
 {
     constexpr int kSides[FrameLayout::kFlyOverCount] = {24, 32, 24, 20};
+    if (index < 0 || index >= FrameLayout::kFlyOverCount)
+        return {};
+    return QSize(kSides[index], kSides[index]);
+}
+
+QPixmap FlyOverPicture(int index)
+{
     const QColor colours[FrameLayout::kFlyOverCount] = {
         QColor(0x2f, 0x8f, 0x3a), QColor(0xd8, 0x8a, 0x1c), QColor(0x25, 0x6f, 0xd1),
         QColor(0xb0, 0x3a, 0x2e)};
     if (index < 0 || index >= FrameLayout::kFlyOverCount)
         return {};
-    const int side = kSides[index];
+    const int side = FlyOverSize(index).width();
     return draw(QSize(side, side), [index, side, &colours](QPainter &p, const QSize &) {
         const qreal scale = side / 24.0;
         p.scale(scale, scale);

@@ -15,7 +15,8 @@ QPixmap BottomPiece(int i);
 QPixmap Separator();
 QPixmap StatusTriangle();
 // The coloured picture of action index (0 chat, 1 Outbox, 2 group chat, 3
-// settings) shown over its grey icon while the pointer is on it.
+// settings) shown over its grey icon while the pointer is on it, and its size.
 QPixmap FlyOverPicture(int index);
+QSize FlyOverSize(int index);
 
 } // namespace FrameArt

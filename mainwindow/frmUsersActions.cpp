@@ -44,6 +44,8 @@ void frmUsers::lblFlyOver_MouseMove(int Index)
     tmrFlyWatch.start();
     const QRect spot = mLayout.lblFlyOver[Index - 1];
     const QPoint at = spot.topLeft() + offsetOf(mFlyOverOffsets[Index - 1]);
+    if (imgFlyOver[Index - 1]->pixmap().isNull())
+        imgFlyOver[Index - 1]->setPixmap(FrameArt::FlyOverPicture(Index - 1));
     imgFlyOver[Index - 1]->move(qRound(at.x() / double(kActionsTwips)),
                                 qRound(at.y() / double(kActionsTwips)));
     imgFlyOver[Index - 1]->raise();

@@ -142,12 +142,14 @@ void frmUsers::buildFrame()
         lblFlyOver[i]->setMouseTracking(true);
         lblFlyOver[i]->installEventFilter(this);
     }
-    // The coloured pictures lie over the hot spots while shown, out of sight otherwise.
+    // The coloured pictures lie over the hot spots while shown, out of sight
+    // otherwise; each is drawn the first time the pointer comes to its spot.
     const QString pictureTips[FrameLayout::kFlyOverCount] = {
         QStringLiteral("Chat [Ctrl+U]"), QStringLiteral("Outbox [ Ctrl+O]"),
         QStringLiteral("Group chat [ Ctrl+G ]"), QStringLiteral("Settings [ Ctrl+S ]")};
     for (int i = 0; i < FrameLayout::kFlyOverCount; ++i) {
-        imgFlyOver[i] = picture(this, FrameArt::FlyOverPicture(i));
+        imgFlyOver[i] = new QLabel(this);
+        imgFlyOver[i]->resize(FrameArt::FlyOverSize(i));
         imgFlyOver[i]->setCursor(Qt::PointingHandCursor);
         imgFlyOver[i]->setToolTip(pictureTips[i]);
         imgFlyOver[i]->move(-1000 / kFrameTwips, 0);

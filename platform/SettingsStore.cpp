@@ -83,9 +83,14 @@ void SettingsStore::TakeKeptEdits()
     if (!mReadError.isEmpty())
         return;
     const QDir folder = QFileInfo(mPath).absoluteDir();
-    const QFileInfoList kept = folder.entryInfoList(
-        {KeptPrefix() + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
-    for (const QFileInfo &info : kept) {
+    // The names are told apart here rather than by a name filter, which would
+    // compile a regular expression at every start.
+    const QString prefix = KeptPrefix();
+    const QFileInfoList all =
+        folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &info : all) {
+        if (!info.fileName().startsWith(prefix))
+            continue;
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;

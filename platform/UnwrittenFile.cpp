@@ -35,9 +35,10 @@ QStringList UnwrittenFile::In(const QString &folder)
 {
     QStringList kept;
     const QDir dir(folder);
+    // TargetOf tells the names apart: a name filter would compile a regular
+    // expression at every start.
     const QStringList names =
-        dir.entryList({QStringLiteral(".*") + kSuffix},
-                      QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QString &name : names) {
         if (!TargetOf(dir.filePath(name)).isEmpty())
             kept.append(dir.filePath(name));

@@ -7,13 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +21,22 @@
 #include <vector>
 
 namespace {
+
+// The target's name in the name mkostemp() makes (".", the target's name,
+// ".", six letters or digits), or an empty string for any other name.
+QString leftoverTarget(const QString &name)
+{
+    constexpr int kLetters = 6;
+    const qsizetype dot = name.size() - kLetters - 1;
+    if (dot < 2 || !name.startsWith(QLatin1Char('.')) || name.at(dot) != QLatin1Char('.'))
+        return {};
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return {};
+    }
+    return name.mid(1, dot - 1);
+}
 
 mode_t modeOf(QFileDevice::Permissions p)
 {
@@ -243,21 +259,23 @@ bool UserFile::WriteLocked(QList<Planned> &files, QFileDevice::Permissions permi
 
 int UserFile::RemoveLeftovers(const QString &folder, const QStringList &names)
 {
-    // The name mkostemp() makes: the target's, then six letters or digits.
-    const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.[A-Za-z0-9]{6}$"));
-    QList<QRegularExpression> wanted;
+    // Matched by hand and with the C library's wildcards: this runs at every
+    // start, where compiling a regular expression for each name costs more
+    // than the whole look through the folder.
+    QList<QByteArray> wanted;
     for (const QString &name : names)
-        wanted.append(QRegularExpression::fromWildcard(name, Qt::CaseSensitive));
+        wanted.append(QFile::encodeName(name));
     int removed = 0;
     const QDir dir(folder);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString &entry : entries) {
-        const QRegularExpressionMatch match = leftover.match(entry);
-        if (!match.hasMatch())
+        const QString target = leftoverTarget(entry);
+        if (target.isEmpty())
             continue;
-        const QString target = match.captured(1);
-        if (std::none_of(wanted.cbegin(), wanted.cend(),
-                         [&](const QRegularExpression &w) { return w.match(target).hasMatch(); }))
+        const QByteArray encoded = QFile::encodeName(target);
+        if (std::none_of(wanted.cbegin(), wanted.cend(), [&](const QByteArray &w) {
+                return ::fnmatch(w.constData(), encoded.constData(), 0) == 0;
+            }))
             continue;
         const QByteArray path = QFile::encodeName(dir.filePath(entry));
         const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);

@@ -201,8 +201,10 @@ void ReceivedFile::RemoveStaleParts(const QString &folder)
     if (folder.isEmpty())
         return;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList({QLatin1Char('*') + kPartSuffix}, QDir::Files))
-        QFile::remove(dir.filePath(name));
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (name.endsWith(kPartSuffix))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 bool ReceivedFile::IsProgram(const QString &path)

@@ -2,7 +2,6 @@
 
 #include "widgets/SkinArt.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,12 +21,8 @@ QPixmap tab(const QString &word, bool clicked)
         p.setPen(QPen(clicked ? QColor(0x7a, 0x8c, 0xaa) : QColor(0x8a, 0x8a, 0x8a), 1));
         p.setBrush(clicked ? QColor(Qt::white) : QColor(0xa9, 0xaf, 0xb8));
         p.drawPolygon(shape);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(10);
-        font.setBold(clicked);
-        p.setFont(font);
         p.setPen(clicked ? QColor(Qt::black) : QColor(0xe4, 0xe6, 0xea));
-        p.drawText(QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, word);
+        text(p, QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, word, 10, clicked);
     });
 }
 

@@ -482,9 +482,21 @@ void tst_MainMenus::flyOverFollowsThePointer()
     const auto pixels = [](const QPoint &twips) {
         return QPoint(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0));
     };
+    // The chat picture is drawn in green where the grey icon was.
+    const auto greenAt = [&window](const QRect &area) {
+        const QImage shot = window.grab(area).toImage();
+        int green = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                green += shot.pixelColor(x, y) == QColor(0x2f, 0x8f, 0x3a);
+        return green;
+    };
+    const QRect chatPicture(pixels(l.lblFlyOver[0].topLeft() + QPoint(17, 232)), QSize(24, 24));
+    QCOMPARE(greenAt(chatPicture), 0);
     window.lblFlyOver_MouseMove(1);
     QCOMPARE(window.FlyOverTag(), QString("1"));
-    QCOMPARE(window.FlyOverPicture(1)->pos(), pixels(l.lblFlyOver[0].topLeft() + QPoint(17, 232)));
+    QCOMPARE(window.FlyOverPicture(1)->pos(), chatPicture.topLeft());
+    QVERIFY2(greenAt(chatPicture) > 40, qPrintable(QString::number(greenAt(chatPicture))));
     QVERIFY(window.tmrFlyWatch.isActive());
     window.lblFlyOver_MouseMove(4);
     QCOMPARE(window.FlyOverTag(), QString("4"));
