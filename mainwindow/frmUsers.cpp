@@ -89,6 +89,10 @@ void frmUsers::Form_Load()
                 &UserTree::mEvent_Groupmodify);
     }
     RestoreWindowPosition();
+    // The controls take their places before the window is shown: one shown
+    // without a place is first sized to what its words ask for, a size the
+    // layout then throws away.
+    Form_Resize(true);
 
     mbolLoading = true;
     // Without a notification area a hidden start would leave nothing to click.

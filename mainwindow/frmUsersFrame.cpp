@@ -48,6 +48,16 @@ QLabel *picture(QWidget *parent, const QPixmap &pixmap, bool stretched = false)
     return label;
 }
 
+// The colour of a label's words. Through its palette rather than a style
+// sheet: a sheet gives the label a style of its own to make and to consult
+// on every show and paint, for the same pixels.
+void ink(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 QLabel *hotSpot(QWidget *parent, const QString &tip)
 {
     auto *label = new QLabel(parent);
@@ -91,7 +101,7 @@ void frmUsers::buildFrame()
     title.setPixelSize(13);
     title.setBold(true);
     txtstatus->setFont(title);
-    txtstatus->setStyleSheet(QStringLiteral("color: #1b366e;"));
+    ink(txtstatus, QColor(0x1b, 0x36, 0x6e));
 
     fraReminders = new QFrame(this);
     fraNotes = new QFrame(this);
@@ -128,7 +138,7 @@ void frmUsers::buildFrame()
     lblstatus->setTextFormat(Qt::PlainText);
     lblstatus->setToolTip(QStringLiteral("Status"));
     lblstatus->setCursor(Qt::PointingHandCursor);
-    lblstatus->setStyleSheet(QStringLiteral("color: white;"));
+    ink(lblstatus, Qt::white);
     imgStatus = picture(this, FrameArt::StatusTriangle());
     imgStatus->setToolTip(QStringLiteral("Status"));
 
