@@ -1,6 +1,7 @@
 #include "mainwindow/FrameArt.h"
 
 #include "mainwindow/FrameLayout.h"
+#include "platform/DesignFont.h"
 #include "platform/Twips.h"
 #include "widgets/SkinArt.h"
 
@@ -53,7 +54,8 @@ void actionIcon(QPainter &p, int index, const QPointF &at, const QColor &grey)
         p.setPen(QPen(grey, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(at, QSizeF(16, 16)));
-        text(p, QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"), 12, true);
+        DesignFont::DrawText(p, QRectF(at, QSizeF(16, 16)), Qt::AlignCenter, QStringLiteral("?"),
+                             12, true);
     }
     }
 }
@@ -74,8 +76,8 @@ QPixmap TopPiece(int i)
         if (i != 0)
             return;
         p.setPen(Qt::white);
-        text(p, QRectF(8, 0, s.width() - 8, s.height()), Qt::AlignVCenter | Qt::AlignLeft,
-             QStringLiteral("Velmora"), 11, true);
+        DesignFont::DrawText(p, QRectF(8, 0, s.width() - 8, s.height()),
+                             Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Velmora"), 11, true);
     });
 }
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtEndian>
 
 #include <cstring>
@@ -17,6 +20,18 @@ namespace {
 // " says" headers, the default menu items, the Bold tool) would come out
 // regular. Without it, bold is drawn as Tahoma made heavier.
 const char *const kFile = "/usr/share/wine/fonts/tahoma.ttf";
+
+// 8.25 points on a screen of 96 dots an inch: the size the windows' text is
+// laid out in, whose font the windows have looked up already.
+constexpr int kWindowPixels = 11;
+
+QFont tahoma(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
 
 bool loaded()
 {
@@ -187,6 +202,40 @@ void OfferStyles()
         if (!styled.isEmpty())
             QFontDatabase::addApplicationFontFromData(styled);
     }
+}
+
+void DrawText(QPainter &p, const QRectF &rect, int flags, const QString &line, int pixelSize,
+              bool bold)
+{
+    QRawFont font = QRawFont::fromFont(tahoma(kWindowPixels, bold));
+    if (!font.isValid()) {
+        p.setFont(tahoma(pixelSize, bold));
+        p.drawText(rect, flags, line);
+        return;
+    }
+    font.setPixelSize(pixelSize);
+    QTextLayout layout(line);
+    layout.setRawFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine laid = layout.createLine();
+    layout.endLayout();
+    // Measured as drawText measures a line that does not wrap: with its
+    // trailing spaces.
+    const qreal width = laid.horizontalAdvance();
+    const qreal height = laid.height();
+    QPointF at = rect.topLeft();
+    if (flags & Qt::AlignRight)
+        at.rx() += rect.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        at.rx() += (rect.width() - width) / 2;
+    if (flags & Qt::AlignBottom)
+        at.ry() += rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        at.ry() += (rect.height() - height) / 2;
+    layout.draw(&p, at);
 }
 
 } // namespace DesignFont

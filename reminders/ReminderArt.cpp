@@ -1,5 +1,7 @@
 #include "reminders/ReminderArt.h"
 
+#include "platform/DesignFont.h"
+
 #include <QPainter>
 
 namespace ReminderArt {
@@ -26,12 +28,9 @@ QPixmap Picture(const QString &key, int size)
         p.setBrush(QColor(a.colour));
         p.setPen(QColor(a.colour).darker(150));
         p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-        QFont f(QStringLiteral("Tahoma"));
-        f.setBold(true);
-        f.setPixelSize(qMax(6, size * 2 / 3));
-        p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(pm.rect(), Qt::AlignCenter, QString::fromLatin1(a.letter));
+        DesignFont::DrawText(p, pm.rect(), Qt::AlignCenter, QString::fromLatin1(a.letter),
+                             qMax(6, size * 2 / 3), true);
         return pm;
     }
     return {};

@@ -1,64 +1,12 @@
 #include "widgets/SkinArt.h"
 
-#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QRawFont>
-#include <QTextLayout>
 
 namespace SkinArt {
-
-namespace {
-
-// The size the windows' design font is drawn at (8.25 points on a screen of
-// 96 dots an inch), which the windows have looked up already.
-constexpr int kDesignPixels = 11;
-
-QFont designFont(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
-
-void text(QPainter &p, const QRectF &rect, int flags, const QString &line, int pixelSize, bool bold)
-{
-    QRawFont font = QRawFont::fromFont(designFont(kDesignPixels, bold));
-    if (!font.isValid()) {
-        p.setFont(designFont(pixelSize, bold));
-        p.drawText(rect, flags, line);
-        return;
-    }
-    font.setPixelSize(pixelSize);
-    QTextLayout layout(line);
-    layout.setRawFont(font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine laid = layout.createLine();
-    layout.endLayout();
-    // Measured as drawText measures a line that does not wrap: with its
-    // trailing spaces.
-    const qreal width = laid.horizontalAdvance();
-    const qreal height = laid.height();
-    QPointF at = rect.topLeft();
-    if (flags & Qt::AlignRight)
-        at.rx() += rect.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        at.rx() += (rect.width() - width) / 2;
-    if (flags & Qt::AlignBottom)
-        at.ry() += rect.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        at.ry() += (rect.height() - height) / 2;
-    layout.draw(&p, at);
-}
 
 QPixmap draw(const QSize &size, const Painter &paint)
 {

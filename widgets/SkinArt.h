@@ -20,14 +20,6 @@ QPixmap draw(const QSize &size, const Painter &paint);
 // The same picture in shades of grey, for off-line and disabled looks.
 QPixmap greyed(const QPixmap &source);
 
-// One line of text in the design font, pixelSize pixels high, placed in rect
-// by the alignment flags as QPainter::drawText places it, in the painter's pen.
-// Drawn from the font at the size the windows use, scaled: asking for the font
-// at each size anew looks it up in the desktop's font configuration each
-// time, about a millisecond per size, at every start.
-void text(QPainter &p, const QRectF &rect, int flags, const QString &line, int pixelSize,
-          bool bold);
-
 // The blue rounded tool button of the conversation tool bars; pressed buttons
 // are darker, highlighted ones lighter.
 enum class ButtonLook { Raised, Pressed, Highlighted };

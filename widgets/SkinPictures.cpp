@@ -2,6 +2,8 @@
 
 #include "widgets/SkinArt.h"
 
+#include "platform/DesignFont.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,7 +24,8 @@ QPixmap tab(const QString &word, bool clicked)
         p.setBrush(clicked ? QColor(Qt::white) : QColor(0xa9, 0xaf, 0xb8));
         p.drawPolygon(shape);
         p.setPen(clicked ? QColor(Qt::black) : QColor(0xe4, 0xe6, 0xea));
-        text(p, QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, word, 10, clicked);
+        DesignFont::DrawText(p, QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, word, 10,
+                             clicked);
     });
 }
 

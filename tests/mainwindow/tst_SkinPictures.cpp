@@ -1,12 +1,9 @@
 #include "mainwindow/TrayIcon.h"
-#include "platform/DesignFont.h"
-#include "widgets/SkinArt.h"
 #include "widgets/SkinPictures.h"
 
 #include "support/TestRegistry.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QtTest>
 
 // The named pictures and the tray icon's blink.
@@ -17,8 +14,6 @@ private slots:
     void everyNamedPictureAtItsSize();
     void unknownKeysGiveNoPicture();
     void swappedPicturesDiffer();
-    void textLiesWhereDrawTextPutsIt_data();
-    void textLiesWhereDrawTextPutsIt();
     void trayBlinksBetweenNetOnAndNetOff();
 };
 
@@ -47,58 +42,6 @@ void tst_SkinPictures::everyNamedPictureAtItsSize()
         QCOMPARE(pictures.TabPicture(tab + QString("NORMAL")).size(), QSize(73, 17));
         QCOMPARE(pictures.TabPicture(tab + QString("CLICKED")).size(), QSize(73, 17));
     }
-}
-
-void tst_SkinPictures::textLiesWhereDrawTextPutsIt_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QRectF>("rect");
-    QTest::addColumn<int>("flags");
-    const QRectF tab(0, 0, 73, 17);
-    QTest::newRow("help mark") << "?" << 12 << true << QRectF(3.5, 4.25, 16, 16)
-                               << int(Qt::AlignCenter);
-    QTest::newRow("tab") << "Users" << 10 << false << tab << int(Qt::AlignCenter);
-    QTest::newRow("clicked tab") << "Reminders" << 10 << true << tab << int(Qt::AlignCenter);
-    QTest::newRow("title") << "Velmora" << 11 << true << QRectF(8, 0, 120, 22)
-                           << int(Qt::AlignVCenter | Qt::AlignLeft);
-    QTest::newRow("spaces after") << "Notes  " << 13 << false << tab << int(Qt::AlignCenter);
-    QTest::newRow("bottom right") << "Online" << 14 << true << QRectF(2, 3, 90, 30)
-                                  << int(Qt::AlignRight | Qt::AlignBottom);
-}
-
-// The frame's words are drawn from the design font scaled; each lies to the
-// pixel where drawing it in the font of its own size puts it.
-void tst_SkinPictures::textLiesWhereDrawTextPutsIt()
-{
-    QFETCH(QString, line);
-    QFETCH(int, pixels);
-    QFETCH(bool, bold);
-    QFETCH(QRectF, rect);
-    QFETCH(int, flags);
-    DesignFont::Install();
-    const QSize size(130, 40);
-    const QImage drawn = SkinArt::draw(size, [&](QPainter &p, const QSize &) {
-                             SkinArt::text(p, rect, flags, line, pixels, bold);
-                         }).toImage();
-    const QImage expected = SkinArt::draw(size, [&](QPainter &p, const QSize &) {
-                                QFont font(QStringLiteral("Tahoma"));
-                                font.setPixelSize(pixels);
-                                font.setBold(bold);
-                                p.setFont(font);
-                                p.drawText(rect, flags, line);
-                            }).toImage();
-    int inked = 0;
-    int differ = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            inked += qAlpha(expected.pixel(x, y)) != 0;
-            differ += drawn.pixel(x, y) != expected.pixel(x, y);
-        }
-    }
-    QVERIFY(inked > 10);
-    QCOMPARE(differ, 0);
 }
 
 void tst_SkinPictures::unknownKeysGiveNoPicture()

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <functional>
+
 // Bold and italic text in the design font are drawn bold and slanted, in
 // Tahoma, also once its font lists offer those styles: the headers of
 // messages, the default items of menus and the Bold and Italic tools depend
@@ -20,6 +22,8 @@ class tst_DesignFont : public QObject
 private slots:
     void stylesAreDrawnInTahoma_data();
     void stylesAreDrawnInTahoma();
+    void textLiesWhereDrawTextPutsIt_data();
+    void textLiesWhereDrawTextPutsIt();
 };
 
 namespace {
@@ -37,6 +41,18 @@ QImage drawn(QFont font)
     p.setPen(Qt::black);
     p.drawText(4, 36, kRun);
     p.end();
+    return image;
+}
+
+// A transparent picture drawn with antialiasing, as the program's pictures are.
+QImage picture(const QSize &size, const std::function<void(QPainter &)> &paint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paint(p);
     return image;
 }
 
@@ -87,6 +103,59 @@ void tst_DesignFont::stylesAreDrawnInTahoma()
                      qPrintable(what));
         }
     }
+}
+
+void tst_DesignFont::textLiesWhereDrawTextPutsIt_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<int>("flags");
+    const QRectF tab(0, 0, 73, 17);
+    QTest::newRow("help mark") << "?" << 12 << true << QRectF(3.5, 4.25, 16, 16)
+                               << int(Qt::AlignCenter);
+    QTest::newRow("tab") << "Users" << 10 << false << tab << int(Qt::AlignCenter);
+    QTest::newRow("clicked tab") << "Reminders" << 10 << true << tab << int(Qt::AlignCenter);
+    QTest::newRow("title") << "Velmora" << 11 << true << QRectF(8, 0, 120, 22)
+                           << int(Qt::AlignVCenter | Qt::AlignLeft);
+    QTest::newRow("spaces after") << "Notes  " << 13 << false << tab << int(Qt::AlignCenter);
+    QTest::newRow("reminder letter")
+        << "R" << 10 << true << QRectF(0, 0, 16, 16) << int(Qt::AlignCenter);
+    QTest::newRow("bottom right") << "Online" << 14 << true << QRectF(2, 3, 90, 30)
+                                  << int(Qt::AlignRight | Qt::AlignBottom);
+}
+
+// The words drawn into pictures come from Tahoma scaled; each lies to the
+// pixel where drawing it in the font of its own size puts it.
+void tst_DesignFont::textLiesWhereDrawTextPutsIt()
+{
+    QFETCH(QString, line);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(QRectF, rect);
+    QFETCH(int, flags);
+    DesignFont::Install();
+    const QSize size(130, 40);
+    const QImage scaled = picture(
+        size, [&](QPainter &p) { DesignFont::DrawText(p, rect, flags, line, pixels, bold); });
+    const QImage expected = picture(size, [&](QPainter &p) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(pixels);
+        font.setBold(bold);
+        p.setFont(font);
+        p.drawText(rect, flags, line);
+    });
+    int inked = 0;
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            inked += qAlpha(expected.pixel(x, y)) != 0;
+            differ += scaled.pixel(x, y) != expected.pixel(x, y);
+        }
+    }
+    QVERIFY(inked > 10);
+    QCOMPARE(differ, 0);
 }
 
 VELMORA_TEST(tst_DesignFont)
