@@ -1,4 +1,5 @@
 #include "platform/DesignFont.h"
+#include "widgets/SkinArt.h"
 
 #include "support/InkMeasure.h"
 #include "support/TestRegistry.h"
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-
-#include <functional>
 
 // Bold and italic text in the design font are drawn bold and slanted, in
 // Tahoma, also once its font lists offer those styles: the headers of
@@ -41,18 +40,6 @@ QImage drawn(QFont font)
     p.setPen(Qt::black);
     p.drawText(4, 36, kRun);
     p.end();
-    return image;
-}
-
-// A transparent picture drawn with antialiasing, as the program's pictures are.
-QImage picture(const QSize &size, const std::function<void(QPainter &)> &paint)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    paint(p);
     return image;
 }
 
@@ -137,15 +124,17 @@ void tst_DesignFont::textLiesWhereDrawTextPutsIt()
     QFETCH(int, flags);
     DesignFont::Install();
     const QSize size(130, 40);
-    const QImage scaled = picture(
-        size, [&](QPainter &p) { DesignFont::DrawText(p, rect, flags, line, pixels, bold); });
-    const QImage expected = picture(size, [&](QPainter &p) {
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(pixels);
-        font.setBold(bold);
-        p.setFont(font);
-        p.drawText(rect, flags, line);
-    });
+    // Drawn as the program's pictures are.
+    const QImage scaled = SkinArt::draw(size, [&](QPainter &p, const QSize &) {
+                              DesignFont::DrawText(p, rect, flags, line, pixels, bold);
+                          }).toImage();
+    const QImage expected = SkinArt::draw(size, [&](QPainter &p, const QSize &) {
+                                QFont font(QStringLiteral("Tahoma"));
+                                font.setPixelSize(pixels);
+                                font.setBold(bold);
+                                p.setFont(font);
+                                p.drawText(rect, flags, line);
+                            }).toImage();
     int inked = 0;
     int differ = 0;
     for (int y = 0; y < size.height(); ++y) {
