@@ -14,6 +14,11 @@
 
 namespace {
 
+// Up to this many files a batch syncs each of them: one sync of the whole file
+// system also waits for whatever else is pending on it, other programs' files
+// included, and costs about what a few files' own syncs cost.
+constexpr qsizetype kSyncedOneByOneUpTo = 4;
+
 bool syncPath(const QString &path, int flags, bool dataOnly)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
@@ -100,15 +105,19 @@ bool StagedFiles::commit()
     if (mFiles.isEmpty())
         return allWritten;
     // One sync of the file system holding the first folder covers every file
-    // of the batch on it; a file on another one is synced on its own.
-    const int fd =
-        ::open(QFile::encodeName(mFolders.first()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // of a larger batch on it; a file on another one, or of a small batch, is
+    // synced on its own.
     struct stat synced
     {
     };
-    const bool whole = fd >= 0 && ::syncfs(fd) == 0 && ::fstat(fd, &synced) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    bool whole = false;
+    if (mFiles.size() > kSyncedOneByOneUpTo) {
+        const int fd = ::open(QFile::encodeName(mFolders.first()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        whole = fd >= 0 && ::syncfs(fd) == 0 && ::fstat(fd, &synced) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
     QSet<QString> covered;
     for (const QString &folder : std::as_const(mFolders)) {
         struct stat info

@@ -11,9 +11,10 @@
 
 // Many new files written as one: each goes to a hidden name beside its final
 // one (".<name>.part", 0600), all are made durable with one sync of their
-// file system, then each is renamed to its final name and the folders are
-// synced. One sync for the lot instead of one per file, and a crash leaves
-// no part-written file under a final name, only hidden parts.
+// file system (a batch of a few files with a sync of each), then each is
+// renamed to its final name and the folders are synced. One sync for the lot
+// instead of one per file, and a crash leaves no part-written file under a
+// final name, only hidden parts.
 // The hidden files are written by a thread of their own, so the caller makes
 // the next file's bytes while the system makes the last one's file.
 class StagedFiles
