@@ -158,9 +158,9 @@ QPixmap FlyOverPicture(int index)
     const QColor colours[FrameLayout::kFlyOverCount] = {
         QColor(0x2f, 0x8f, 0x3a), QColor(0xd8, 0x8a, 0x1c), QColor(0x25, 0x6f, 0xd1),
         QColor(0xb0, 0x3a, 0x2e)};
-    if (index < 0 || index >= FrameLayout::kFlyOverCount)
-        return {};
     const int side = FlyOverSize(index).width();
+    if (side == 0)
+        return {};
     return draw(QSize(side, side), [index, side, &colours](QPainter &p, const QSize &) {
         const qreal scale = side / 24.0;
         p.scale(scale, scale);
