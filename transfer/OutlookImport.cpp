@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
-#include "platform/ParallelFor.h"
 #include "settings/frmUserOpt.h"
 #include "transfer/records/MailReader.h"
 #include "transfer/records/OutlookItemRecord.h"
@@ -12,16 +11,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <vector>
-
 namespace {
 
 // A mail is read whole into memory; the receive window refuses larger ones.
 constexpr qint64 kMaxMail = 64 * 1024 * 1024;
-// Fewer records than this are read faster by one thread than by handing them out.
-constexpr qsizetype kRecordsPerSlice = 64;
-// Records read before the store makes their cards.
-constexpr qsizetype kRecordsPerGroup = 512;
 const QString kRule(53, QLatin1Char('-'));
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -140,28 +133,10 @@ bool OutlookImport::storeContacts(PimStore &store, const std::optional<PimFolder
     const bool whole = records.size() <= OutlookItemRecord::kMaxContactsPerItem;
     const qsizetype count =
         std::min<qsizetype>(records.size(), OutlookItemRecord::kMaxContactsPerItem);
-    // The records are read on every processor, a group at a time as the store
-    // asks for them, and go into one batch, which the store makes durable at
-    // once.
-    std::vector<PimItem> group;
-    qsizetype read = 0;
-    size_t next = 0;
-    const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
-        if (next == group.size()) {
-            if (read == count)
-                return std::nullopt;
-            const qsizetype first = read;
-            group.assign(size_t(std::min(count - first, kRecordsPerGroup)), PimItem{});
-            ParallelFor(
-                qsizetype(group.size()), kRecordsPerSlice, [&](qsizetype begin, qsizetype end) {
-                    for (qsizetype i = begin; i < end; ++i)
-                        group[size_t(i)] = ImportContact(store, *folder, records[first + i], now);
-                });
-            read += qsizetype(group.size());
-            next = 0;
-        }
-        return std::move(group[next++]);
-    });
+    // The records go into one batch, which the store makes durable at once;
+    // the store's threads read them, each as it makes its card.
+    const bool saved = store.saveEach(
+        count, [&](qsizetype i) { return ImportContact(store, *folder, records[i], now); });
     return saved && whole;
 }
 

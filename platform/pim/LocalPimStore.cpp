@@ -15,6 +15,8 @@
 #include <QUuid>
 
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,8 +28,8 @@ const QString kNameKey = QStringLiteral("Name");
 // Bounds of the walk, so a deep or crowded tree cannot stall the program.
 constexpr int kMaxDepth = 16;
 // Fewer items than this are made faster by one thread than by handing them out.
-constexpr qsizetype kItemsPerSlice = 64;
-// Made cards go to the writer in groups of this many.
+constexpr qsizetype kItemsPerSlice = 32;
+// Items a batch is given one by one are made and written in groups of this many.
 constexpr size_t kItemsPerHandOver = 512;
 constexpr qsizetype kMaxFolders = 4096;
 constexpr qsizetype kMaxNameLength = 255;
@@ -247,52 +249,86 @@ bool LocalPimStore::save(PimItem &item)
     return true;
 }
 
+// The items of one batch, taken on several threads at once: each made into its
+// file by the thread that took it, staged, and made durable together.
+class LocalPimStore::Batch
+{
+public:
+    explicit Batch(LocalPimStore &store)
+        : mStore(store)
+    {}
+    void take(PimItem item);
+    // Once every take has returned; false when any item was not stored.
+    bool commit() { return mFiles.commit() && !mFailed; }
+
+private:
+    bool folderReady(const PimItem &item);
+
+    LocalPimStore &mStore;
+    StagedFiles mFiles;
+    std::mutex mLock;            // for mReady
+    QHash<QString, bool> mReady; // per folder: checked once a batch
+    std::atomic<bool> mFailed = false;
+};
+
+void LocalPimStore::Batch::take(PimItem item)
+{
+    // A file that replaces another, or a mail, goes the single way.
+    if (item.kind == PimItemKind::Mail || !item.path.isEmpty()) {
+        if (!mStore.save(item))
+            mFailed = true;
+        return;
+    }
+    const QString path = folderReady(item) ? fileFor(item) : QString();
+    // No bytes only when the item's format could not be made at all.
+    const QByteArray bytes = path.isEmpty() ? QByteArray() : bytesOf(item, path);
+    if (bytes.isEmpty())
+        mFailed = true;
+    else
+        mFiles.add(path, bytes);
+}
+
+bool LocalPimStore::Batch::folderReady(const PimItem &item)
+{
+    const std::lock_guard lock(mLock);
+    auto known = mReady.find(item.folderPath);
+    if (known == mReady.end())
+        known = mReady.insert(item.folderPath, mStore.folderReady(item));
+    return *known;
+}
+
 bool LocalPimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
 {
-    QHash<QString, bool> ready; // per folder: checked once a batch
-    StagedFiles files;
-    // Making a card's text is most of a large batch's time: the processors
-    // share it, a group of items at a time, while the writer writes the
-    // group made before.
+    // Making a card's text and writing its file is most of a large batch's
+    // time: the processors share it, a group of items at a time.
+    Batch batch(*this);
     std::vector<PimItem> group;
-    std::vector<std::pair<QString, QByteArray>> made;
-    bool ok = true;
     const auto handOver = [&] {
-        made.assign(group.size(), {});
         ParallelFor(qsizetype(group.size()), kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i) {
-                const PimItem &item = group[size_t(i)];
-                const QString path = fileFor(item);
-                made[size_t(i)] = {path, bytesOf(item, path)};
-            }
+            for (qsizetype i = begin; i < end; ++i)
+                batch.take(std::move(group[size_t(i)]));
         });
-        for (auto &[path, bytes] : made) {
-            if (bytes.isEmpty())
-                ok = false;
-            else
-                files.add(path, std::move(bytes));
-        }
         group.clear();
     };
     while (std::optional<PimItem> item = next()) {
-        // A file that replaces another, or a mail, goes the single way.
-        if (item->kind == PimItemKind::Mail || !item->path.isEmpty()) {
-            ok = save(*item) && ok;
-            continue;
-        }
-        auto known = ready.find(item->folderPath);
-        if (known == ready.end())
-            known = ready.insert(item->folderPath, folderReady(*item));
-        if (!*known) {
-            ok = false;
-            continue;
-        }
         group.push_back(std::move(*item));
         if (group.size() == kItemsPerHandOver)
             handOver();
     }
     handOver();
-    return files.commit() && ok;
+    return batch.commit();
+}
+
+bool LocalPimStore::saveEach(qsizetype count, const std::function<PimItem(qsizetype)> &itemAt)
+{
+    // Each thread makes its share of the items, their text and their files
+    // in one go.
+    Batch batch(*this);
+    ParallelFor(count, kItemsPerSlice, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            batch.take(itemAt(i));
+    });
+    return batch.commit();
 }
 
 bool LocalPimStore::move(PimItem &item, const PimFolder &folder)

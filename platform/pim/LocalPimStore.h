@@ -29,6 +29,7 @@ public:
     // whole batch and then put under their names (StagedFiles), so a batch
     // of thousands costs one sync, not one per item.
     bool saveAll(const std::function<std::optional<PimItem>()> &next) override;
+    bool saveEach(qsizetype count, const std::function<PimItem(qsizetype)> &itemAt) override;
     bool move(PimItem &item, const PimFolder &folder) override;
     // An item file of the store read back; nothing when it is not one.
     static std::optional<PimItem> readItem(const QString &path);
@@ -41,6 +42,7 @@ private:
     bool insideRoot(const QString &path) const;
     // The folder of the item made and checked; false when it may not be written.
     bool folderReady(const PimItem &item) const;
+    class Batch;
     // The path of an item's file, kept when it is in the item's folder already.
     static QString fileFor(const PimItem &item);
     static QByteArray bytesOf(const PimItem &item, const QString &path);

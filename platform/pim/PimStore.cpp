@@ -27,6 +27,16 @@ bool PimStore::saveAll(const std::function<std::optional<PimItem>()> &next)
     return ok;
 }
 
+bool PimStore::saveEach(qsizetype count, const std::function<PimItem(qsizetype)> &itemAt)
+{
+    qsizetype next = 0;
+    return saveAll([&]() -> std::optional<PimItem> {
+        if (next == count)
+            return std::nullopt;
+        return itemAt(next++);
+    });
+}
+
 bool PimStore::move(PimItem &, const PimFolder &)
 {
     return false;

@@ -38,6 +38,9 @@ public:
     // its folder, as one batch: a store may make them durable together.
     // False when any could not be written; the others are still written.
     virtual bool saveAll(const std::function<std::optional<PimItem>()> &next);
+    // The same for count items that itemAt(0) to itemAt(count - 1) make; a
+    // store may call itemAt on several threads at once, once for each index.
+    virtual bool saveEach(qsizetype count, const std::function<PimItem(qsizetype)> &itemAt);
     // Writes the item into the folder (which may be its own) and takes it
     // out of the one it was saved in; false when it could not be written.
     virtual bool move(PimItem &item, const PimFolder &folder);

@@ -33,48 +33,16 @@ bool syncPath(const QString &path, int flags, bool dataOnly)
 
 StagedFiles::~StagedFiles()
 {
-    finishWriting();
     for (const File &f : std::as_const(mFiles))
         QFile::remove(f.staged);
 }
 
-void StagedFiles::add(const QString &path, QByteArray bytes)
+void StagedFiles::add(const QString &path, const QByteArray &bytes)
 {
-    {
+    if (!write(path, bytes)) {
         const std::lock_guard lock(mLock);
-        mPending.append({path, std::move(bytes)});
+        mWriteFailed = true;
     }
-    mWake.notify_one();
-    if (!mWriter.joinable())
-        mWriter = std::thread([this] { writeHandedOver(); });
-}
-
-void StagedFiles::writeHandedOver()
-{
-    for (;;) {
-        std::unique_lock lock(mLock);
-        mWake.wait(lock, [this] { return !mPending.isEmpty() || mClosing; });
-        if (mPending.isEmpty())
-            return;
-        const QList<Pending> taken = std::exchange(mPending, {});
-        lock.unlock();
-        for (const Pending &p : taken) {
-            if (!write(p.path, p.bytes))
-                mWriteFailed = true;
-        }
-    }
-}
-
-void StagedFiles::finishWriting()
-{
-    {
-        const std::lock_guard lock(mLock);
-        mClosing = true;
-    }
-    mWake.notify_one();
-    if (mWriter.joinable())
-        mWriter.join();
-    mClosing = false;
 }
 
 bool StagedFiles::write(const QString &path, const QByteArray &bytes)
@@ -92,6 +60,7 @@ bool StagedFiles::write(const QString &path, const QByteArray &bytes)
         QFile::remove(staged);
         return false;
     }
+    const std::lock_guard lock(mLock);
     mFiles.append({staged, path, info.absolutePath()});
     if (!mFolders.contains(info.absolutePath()))
         mFolders.append(info.absolutePath());
@@ -100,9 +69,16 @@ bool StagedFiles::write(const QString &path, const QByteArray &bytes)
 
 bool StagedFiles::commit()
 {
-    finishWriting();
-    const bool allWritten = !std::exchange(mWriteFailed, false);
-    if (mFiles.isEmpty())
+    QList<File> files;
+    QStringList folders;
+    bool allWritten = true;
+    {
+        const std::lock_guard lock(mLock);
+        files = std::exchange(mFiles, {});
+        folders = std::exchange(mFolders, {});
+        allWritten = !std::exchange(mWriteFailed, false);
+    }
+    if (files.isEmpty())
         return allWritten;
     // One sync of the file system holding the first folder covers every file
     // of a larger batch on it; a file on another one, or of a small batch, is
@@ -111,15 +87,15 @@ bool StagedFiles::commit()
     {
     };
     bool whole = false;
-    if (mFiles.size() > kSyncedOneByOneUpTo) {
-        const int fd = ::open(QFile::encodeName(mFolders.first()).constData(),
+    if (files.size() > kSyncedOneByOneUpTo) {
+        const int fd = ::open(QFile::encodeName(folders.first()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         whole = fd >= 0 && ::syncfs(fd) == 0 && ::fstat(fd, &synced) == 0;
         if (fd >= 0)
             ::close(fd);
     }
     QSet<QString> covered;
-    for (const QString &folder : std::as_const(mFolders)) {
+    for (const QString &folder : std::as_const(folders)) {
         struct stat info
         {
         };
@@ -129,7 +105,7 @@ bool StagedFiles::commit()
     }
     bool ok = true;
     QList<File> left;
-    for (const File &f : std::as_const(mFiles)) {
+    for (const File &f : std::as_const(files)) {
         if ((!covered.contains(f.folder) && !syncPath(f.staged, O_RDONLY, true)) ||
             ::rename(QFile::encodeName(f.staged).constData(),
                      QFile::encodeName(f.path).constData()) != 0) {
@@ -137,10 +113,13 @@ bool StagedFiles::commit()
             left.append(f);
         }
     }
-    mFiles = left;
+    {
+        // What is left is removed with this object.
+        const std::lock_guard lock(mLock);
+        mFiles += left;
+    }
     // The new names themselves.
-    for (const QString &folder : std::as_const(mFolders))
+    for (const QString &folder : std::as_const(folders))
         ok = syncPath(folder, O_RDONLY | O_DIRECTORY, false) && ok;
-    mFolders.clear();
     return ok && allWritten;
 }

@@ -5,9 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 // Many new files written as one: each goes to a hidden name beside its final
 // one (".<name>.part", 0600), all are made durable with one sync of their
@@ -15,8 +13,8 @@
 // renamed to its final name and the folders are synced. One sync for the lot
 // instead of one per file, and a crash leaves no part-written file under a
 // final name, only hidden parts.
-// The hidden files are written by a thread of their own, so the caller makes
-// the next file's bytes while the system makes the last one's file.
+// Files may be added from several threads at once: the hidden files are
+// written by the threads that made their bytes.
 class StagedFiles
 {
 public:
@@ -26,11 +24,11 @@ public:
     // Removes what was staged and never put in place.
     ~StagedFiles();
 
-    // Hands the bytes over to be written under the hidden name of the path.
-    void add(const QString &path, QByteArray bytes);
-    // Waits until every file handed over is written, makes them durable and
-    // puts each under its final name; false when any could not be written
-    // or is not in place.
+    // Writes the bytes under the hidden name of the path, on the calling thread.
+    void add(const QString &path, const QByteArray &bytes);
+    // Once every add has returned: makes the files durable and puts each
+    // under its final name; false when any could not be written or is not
+    // in place.
     bool commit();
 
 private:
@@ -40,23 +38,12 @@ private:
         QString path;
         QString folder;
     };
-    struct Pending
-    {
-        QString path;
-        QByteArray bytes;
-    };
-    // The writer's side: false when the bytes could not be written.
+    // False when the bytes could not be written.
     bool write(const QString &path, const QByteArray &bytes);
-    void writeHandedOver();
-    void finishWriting();
 
+    // Held only to note a file written or failed, never while writing.
+    std::mutex mLock;
     QList<File> mFiles;
     QStringList mFolders;
-    // What the caller handed over and the writer has not yet taken.
-    std::mutex mLock;
-    std::condition_variable mWake;
-    QList<Pending> mPending;
-    bool mClosing = false;
-    bool mWriteFailed = false; // the writer's alone until it has ended
-    std::thread mWriter;
+    bool mWriteFailed = false;
 };

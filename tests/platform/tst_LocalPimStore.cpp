@@ -18,6 +18,7 @@ private slots:
     void standardFoldersAreMadeOnFirstUse();
     void subfoldersAreFoundByIdOnly();
     void damagedAndOutsideFoldersAreLeftOut();
+    void aBatchLandsWholeUnderItsNames_data();
     void aBatchLandsWholeUnderItsNames();
     void aFileThatCannotBeWrittenFailsTheBatch();
 };
@@ -102,8 +103,16 @@ void tst_LocalPimStore::damagedAndOutsideFoldersAreLeftOut()
     QCOMPARE(store.listFolders().size(), 6);
 }
 
+void tst_LocalPimStore::aBatchLandsWholeUnderItsNames_data()
+{
+    QTest::addColumn<bool>("byIndex");
+    QTest::newRow("given one by one") << false;
+    QTest::newRow("made by index on several threads") << true;
+}
+
 void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
 {
+    QFETCH(bool, byIndex);
     QTemporaryDir dir;
     LocalPimStore store(dir.filePath(QStringLiteral("Outlook")));
     const std::optional<PimFolder> contacts = store.defaultFolder(PimItemKind::Contact);
@@ -114,16 +123,19 @@ void tst_LocalPimStore::aBatchLandsWholeUnderItsNames()
     // Cards and a task, and one card bound for a folder outside the store;
     // more cards than the store makes in one go.
     constexpr int kCards = 700;
-    int given = 0;
-    const bool saved = store.saveAll([&]() -> std::optional<PimItem> {
-        if (given > kCards + 1)
-            return std::nullopt;
-        const int n = given++;
+    const auto itemAt = [&](qsizetype n) {
         PimItem item = store.add(n == kCards ? *tasks : n == kCards + 1 ? outside : *contacts);
         item.set(n == kCards ? QStringLiteral("Subject") : QStringLiteral("FullName"),
                  QStringLiteral("Name %1").arg(n));
         return item;
-    });
+    };
+    int given = 0;
+    const bool saved = byIndex ? store.saveEach(kCards + 2, itemAt)
+                               : store.saveAll([&]() -> std::optional<PimItem> {
+                                     if (given > kCards + 1)
+                                         return std::nullopt;
+                                     return itemAt(given++);
+                                 });
     QVERIFY(!saved); // the one outside was refused
     QCOMPARE(QDir(outside.path).entryList(QDir::Files | QDir::Hidden).size(), 0);
 
