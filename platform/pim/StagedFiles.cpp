@@ -39,13 +39,18 @@ StagedFiles::~StagedFiles()
 
 void StagedFiles::add(const QString &path, const QByteArray &bytes)
 {
-    if (!write(path, bytes)) {
-        const std::lock_guard lock(mLock);
+    const std::optional<File> file = write(path, bytes);
+    const std::lock_guard lock(mLock);
+    if (!file) {
         mWriteFailed = true;
+        return;
     }
+    mFiles.append(*file);
+    if (!mFolders.contains(file->folder))
+        mFolders.append(file->folder);
 }
 
-bool StagedFiles::write(const QString &path, const QByteArray &bytes)
+std::optional<StagedFiles::File> StagedFiles::write(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     const QString staged =
@@ -54,17 +59,13 @@ bool StagedFiles::write(const QString &path, const QByteArray &bytes)
     const int fd = ::open(QFile::encodeName(staged).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     const bool written = FileDescriptor::WriteAll(fd, bytes);
     if (::close(fd) != 0 || !written) {
         QFile::remove(staged);
-        return false;
+        return std::nullopt;
     }
-    const std::lock_guard lock(mLock);
-    mFiles.append({staged, path, info.absolutePath()});
-    if (!mFolders.contains(info.absolutePath()))
-        mFolders.append(info.absolutePath());
-    return true;
+    return File{staged, path, info.absolutePath()};
 }
 
 bool StagedFiles::commit()

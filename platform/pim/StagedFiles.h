@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 // Many new files written as one: each goes to a hidden name beside its final
 // one (".<name>.part", 0600), all are made durable with one sync of their
@@ -38,8 +39,8 @@ private:
         QString path;
         QString folder;
     };
-    // False when the bytes could not be written.
-    bool write(const QString &path, const QByteArray &bytes);
+    // The file written under its hidden name; nothing when it could not be.
+    static std::optional<File> write(const QString &path, const QByteArray &bytes);
 
     // Held only to note a file written or failed, never while writing.
     std::mutex mLock;
