@@ -418,8 +418,14 @@ void tst_PimItems::storedItemReads(int kind, const QString &kindText, const QStr
     QVERIFY2(!all.contains(QStringLiteral("X-LIC-")), qPrintable(all));
     for (const QString &expected : has)
         QVERIFY2(all.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + all));
+    // The stamp is the moment of writing: at ten past midnight it holds
+    // "T00" as any time would, so what must not be there is looked for in
+    // the item's own lines.
+    QStringList own = lines;
+    own.removeIf([](const QString &line) { return line.startsWith(QLatin1String("DTSTAMP")); });
+    const QString values = own.join(QLatin1Char('\n'));
     for (const QString &unwanted : hasNot)
-        QVERIFY2(!all.contains(unwanted), qPrintable(unwanted + QStringLiteral(" in\n") + all));
+        QVERIFY2(!values.contains(unwanted), qPrintable(unwanted + QStringLiteral(" in\n") + all));
 
     // Our own reader still gets every value back, the empty ones included;
     // categories come back as Outlook lists them.
