@@ -13,9 +13,14 @@
 // slice: it makes long work shorter, it does not move it off the caller's thread.
 template<typename Work> void ParallelFor(qsizetype count, qsizetype minSlice, Work work)
 {
+    const qsizetype wanted = count / std::max<qsizetype>(minSlice, 1);
+    if (wanted < 2) {
+        // Asking for the processors reads a file: not for one slice.
+        work(0, count);
+        return;
+    }
     const qsizetype processors = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
-    const qsizetype slices =
-        std::clamp<qsizetype>(count / std::max<qsizetype>(minSlice, 1), 1, processors);
+    const qsizetype slices = std::clamp<qsizetype>(wanted, 1, processors);
     const qsizetype size = (count + slices - 1) / slices;
     std::vector<std::thread> helpers;
     helpers.reserve(size_t(slices - 1));

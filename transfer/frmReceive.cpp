@@ -195,6 +195,13 @@ void frmReceive::fitStatus()
     // A long file name is shortened in its middle so the window keeps its
     // width and its buttons stay on the screen; the whole text is the tip.
     const auto &[before, name, after] = mStatus;
+    if (name.isEmpty()) {
+        // Nothing to shorten: no need to lay the window out and measure, at
+        // every item of a transfer.
+        lblTransferMsg->setText(before + after);
+        lblTransferMsg->setToolTip(QString());
+        return;
+    }
     // Measured in the label's laid-out width, also before the window shows.
     layout()->activate();
     const QFontMetrics metrics(lblTransferMsg->font());

@@ -164,9 +164,14 @@ std::optional<PimFolder> LocalPimStore::folderFromId(const QString &id)
 
 std::optional<PimFolder> LocalPimStore::defaultFolder(PimItemKind kind)
 {
-    ensureDefaultFolders();
-    std::optional<PimFolder> folder =
-        readFolder(QDir(mRoot).filePath(QLatin1String(infoOf(kind).defaultFolder)));
+    // Asked for at every item received: the other folders are looked at only
+    // when this one is missing.
+    const QString directory = QDir(mRoot).filePath(QLatin1String(infoOf(kind).defaultFolder));
+    std::optional<PimFolder> folder = readFolder(directory);
+    if (!folder || folder->kind != kind) {
+        ensureDefaultFolders();
+        folder = readFolder(directory);
+    }
     if (!folder || folder->kind != kind)
         return std::nullopt;
     return folder;
