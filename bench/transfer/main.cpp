@@ -15,6 +15,7 @@
 // under the temporary folder ($TMPDIR, else /tmp): point it at the disk the
 // users' files are on where /tmp is in memory.
 #include "bench/BenchLoad.h"
+#include "bench/BenchPlainTcp.h"
 #include "bench/BenchTransferCopy.h"
 #include "core/WindowRegistry.h"
 #include "transfer/frmReceive.h"
@@ -118,34 +119,6 @@ struct Result
     double memPeak = 0;
     bool ok = false;
 };
-
-sockaddr_in endpoint(const char *address, quint16 port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, address, &a.sin_addr);
-    return a;
-}
-
-bool sendAll(int fd, const QByteArray &bytes)
-{
-    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-}
-
-// The next three-letter code from the receiver.
-QByteArray readCode(int fd)
-{
-    char code[3];
-    size_t got = 0;
-    while (got < sizeof code) {
-        const ssize_t n = ::recv(fd, code + got, sizeof code - got, 0);
-        if (n <= 0)
-            return {};
-        got += size_t(n);
-    }
-    return QByteArray(code, 3);
-}
 
 // The plain sender: connects to `to`, speaks the sender's side of the
 // dialogue when asked to, and hands the whole file to the kernel with
