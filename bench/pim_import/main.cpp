@@ -1,6 +1,7 @@
-// Stores the 5,000 records of one "Contact" transfer in the local PIM store as
-// the import does (each record read, set on a new item, written as a card,
-// the lot made durable together) and measures it against its goal. In the
+// Stores the 5,000 records of one "Contact" transfer in the local PIM store
+// through the import (each record read, set on a new item, written as a card
+// on the store's threads, the lot made durable together) and measures it
+// against its goal. In the
 // same run a plain program does the same job: the same record bytes into
 // 5,000 plain files, then one sync of the file system. Prints both times and
 // their ratio. Then such an item is sent, as the add-in sends it, to the
@@ -384,16 +385,12 @@ int main(int argc, char **argv)
         cardBytes += VCard::Write(ContactCard::FromProperties(itemOf(record).properties)).size();
     const qint64 textMs = timer.elapsed();
 
+    // What the import does with a received item: the bytes decoded, the
+    // records read, made into cards and written on the store's threads, the
+    // lot made durable together.
+    OutlookImport import(*ctx);
     timer.restart();
-    // As the import does it, past the bound of one transfer: the bytes
-    // decoded, the records read one after the other into one batch.
-    const QStringList pieces = OutlookItemRecord::SplitContacts(Cp1252::toUnicode(wire));
-    qsizetype next = 0;
-    const bool stored = folder && store.saveAll([&]() -> std::optional<PimItem> {
-        if (next == pieces.size())
-            return std::nullopt;
-        return itemOf(pieces[next++]);
-    });
+    const bool stored = folder && import.ImportContacts(Cp1252::toUnicode(wire));
     const qint64 storeMs = timer.elapsed();
 
     // The plain program: every record's bytes in a file of its own, then one
@@ -426,8 +423,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(storeMs), static_cast<long long>(cards),
                 stored ? "all stored" : "NOT all stored", static_cast<long long>(goalMs),
                 stored && cards == count && storeMs < goalMs ? "met" : "NOT met");
-    std::printf("  of which about %lld ms reading the records, %lld ms more writing the "
-                "cards' text (%lld bytes)\n",
+    std::printf("  the work itself on one thread: %lld ms reading the records, %lld ms more "
+                "making the cards' text (%lld bytes)\n",
                 static_cast<long long>(readMs), static_cast<long long>(textMs - readMs),
                 static_cast<long long>(cardBytes));
     std::printf("plain files + one sync: %lld ms (%d files)\n", static_cast<long long>(plainMs),
