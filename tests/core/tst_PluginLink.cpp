@@ -360,8 +360,10 @@ void tst_PluginLink::aClientThatComesBackAtOnceCannotKeepTheAddinOut()
         QTRY_VERIFY_WITH_TIMEOUT(!ctx.PluginConnected, 5000);
     }
     QCOMPARE(listed, kTries);
-    // The squatter held the place again after each add-in had gone.
-    QTRY_VERIFY_WITH_TIMEOUT(squatter.greeted > kTries, 5000);
+    // The squatter held the place again after each add-in had gone. It comes
+    // back in a tight loop of refusals beside the test's own event loop: on a
+    // loaded machine the last greeting has taken over five seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(squatter.greeted > kTries, 20000);
 }
 
 VELMORA_TEST(tst_PluginLink)
