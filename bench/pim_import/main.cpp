@@ -1,13 +1,12 @@
 // Stores the 5,000 records of one "Contact" transfer in the local PIM store
 // through the import (each record read, set on a new item, written as a card
 // on the store's threads, the lot made durable together) and measures it
-// against its goal. In the
-// same run a plain program does the same job: the same record bytes into
-// 5,000 plain files, then one sync of the file system. Prints both times and
-// their ratio. Then such an item is sent, as the add-in sends it, to the
-// receive window of a running copy, with 5,000 and with 100 records, and the
-// longest time the program's event loop waited meanwhile is measured against
-// its goal. Last, what a user waits for an item: one "Contact" item of 20,
+// against its goal. In the same run a plain program does the same job: the
+// same record bytes into 5,000 plain files, then one sync of the file system.
+// Prints both times and their ratio. Then such an item is sent, as the
+// add-in sends it, to the receive window of a running copy, with 5,000 and
+// with 100 records, and the longest time the program's event loop waited
+// meanwhile is measured against its goal. Last, what a user waits for an item: one "Contact" item of 20,
 // 200 and 2,000 records from a known peer, from the connection to "CSE",
 // beside the same records as that many files in one tar stream unpacked and
 // synced; and 100 small items on one connection beside a plain receiver that
