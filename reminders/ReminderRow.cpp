@@ -9,7 +9,9 @@ const char *const kCaptions[kReminderKinds] = {
     "Log off computer", "Shut down computer", "Reboot computer"};
 const char *const kPictures[kReminderKinds] = {"REMINDME", "REMINDUSER", "RUNEXE", "WEB",
                                                "LOGOFF",   "SHUTDOWN",   "REBOOT"};
-const QString kKeyFormat = QStringLiteral("MM/dd/yyyy hh:mm:ss AP");
+const QString kKeyDateFormat = QStringLiteral("MM/dd/yyyy");
+const QString kKeyTimeFormat = QStringLiteral("hh:mm:ss AP");
+const QString kKeyFormat = kKeyDateFormat + QLatin1Char(' ') + kKeyTimeFormat;
 
 bool inRange(int kind)
 {
@@ -88,6 +90,12 @@ QString Key(const QDateTime &t)
     return QLocale::c().toString(t, kKeyFormat);
 }
 
+QString Key(const QDate &date, const QTime &time)
+{
+    return QLocale::c().toString(date, kKeyDateFormat) + QLatin1Char(' ') +
+           QLocale::c().toString(time, kKeyTimeFormat);
+}
+
 QString Display(const QDateTime &t)
 {
     // In the region's language, as the pane's and the editor's date boxes show it.
@@ -99,14 +107,34 @@ QString Sort(const QDate &d)
     return QLocale::c().toString(d, QStringLiteral("yyyyMMdd"));
 }
 
+LocalTime::Reading Read(const QString &text)
+{
+    // Day and time apart: read together, Qt refuses a time the clock skips.
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return {};
+    const QDate date = QLocale::c().toDate(text.left(blank), kKeyDateFormat);
+    const QTime time = QLocale::c().toTime(text.mid(blank + 1), kKeyTimeFormat);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return {date, time};
+}
+
 QDateTime Parse(const QString &text)
 {
-    return QLocale::c().toDateTime(text, kKeyFormat);
+    const LocalTime::Reading r = Read(text);
+    return r.isValid() ? LocalTime::at(r) : QDateTime();
 }
 
 QDateTime Minute(const QDateTime &t)
 {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    return LocalTime::minuteOf(t);
+}
+
+QDateTime DueOn(const ReminderRow &row, const QDate &day)
+{
+    const LocalTime::Reading r = Read(row.Date);
+    return r.isValid() ? LocalTime::at(day, r.time) : QDateTime();
 }
 
 } // namespace ReminderDates

@@ -347,7 +347,7 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
         << QStringList{"DTEND:20260302"};
     QTest::newRow("all-day appointment")
         << int(PimItemKind::Appointment) << "Calendar"
-        << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05T00:00:00"}, {32, "Fair"}}, 33)
+        << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05"}, {32, "Fair"}}, 33)
         << QStringList{"DTSTART;VALUE=DATE:20250403", "DTEND;VALUE=DATE:20250405"}
         << QStringList{"DTSTART:", "DTEND:", "CATEGORIES"};
     QTest::newRow("completed task") << int(PimItemKind::Task) << "Task"
@@ -535,7 +535,7 @@ const char kCards[] =
     "ADR;TYPE=POSTAL:v68;;v70;v65;v69;v67;v66\r\n"
     "LABEL;TYPE=POSTAL:v64\r\n"
     "X-VELMORA-Account:v1\r\n"
-    "X-VELMORA-Anniversary:2001-02-03T00:00:00\r\n"
+    "X-VELMORA-Anniversary:2001-02-03\r\n"
     "X-VELMORA-AssistantName:v3\r\n"
     "X-VELMORA-BillingInformation:v5\r\n"
     "X-VELMORA-BusinessHomePage:v17\r\n"
