@@ -683,6 +683,23 @@ void tst_PimItems::timesTheClocksSkipReachTheFiles_data()
         << havana << int(PimItemKind::Task) << "Task"
         << record({{10, "2025-03-09"}, {28, "Report"}}, 30)
         << QStringList{"DUE;VALUE=DATE:20250309"} << QStringList{"DueDate", "T01", "T00"};
+    // Samoa went from 29 to 31 December 2011: the 30th has no moment, and
+    // still is the day of a birthday, a task and an all-day appointment.
+    const QByteArray apia("Pacific/Apia");
+    QTest::newRow("birthday on a day with no moment")
+        << apia << int(PimItemKind::Contact) << "Contact"
+        << record({{6, "2011-12-30"}, {41, "Ann Lee"}}, 114) << QStringList{"BDAY:2011-12-30"}
+        << QStringList{"2011-12-31"};
+    QTest::newRow("task's days on a day with no moment")
+        << apia << int(PimItemKind::Task) << "Task"
+        << record({{10, "2011-12-30"}, {25, "12/30/2011"}, {28, "Report"}}, 30)
+        << QStringList{"DUE;VALUE=DATE:20111230", "DTSTART;VALUE=DATE:20111230"}
+        << QStringList{"DueDate", "StartDate", "20111231"};
+    QTest::newRow("all-day appointment on a day with no moment")
+        << apia << int(PimItemKind::Appointment) << "Calendar"
+        << record({{1, "True"}, {9, "2011-12-30"}, {31, "2011-12-31"}, {32, "Feast"}}, 33)
+        << QStringList{"DTSTART;VALUE=DATE:20111230", "DTEND;VALUE=DATE:20111231"}
+        << QStringList{"DTSTART:", "DTEND:", "20120101"};
 }
 
 void tst_PimItems::timesTheClocksSkipReachTheFiles()
