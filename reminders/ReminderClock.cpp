@@ -8,6 +8,7 @@
 #include "reminders/frmRmdDisplay.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -30,7 +31,8 @@ struct Due
 QList<QDate> DaysAround(const ReminderRow &row, const LocalTime::Reading &due, const QDate &day)
 {
     if (!row.repeats())
-        return {due.date};
+        return due.date == day || due.date == day.addDays(-1) ? QList<QDate>{due.date}
+                                                              : QList<QDate>();
     QList<QDate> days;
     for (const QDate &d : {day.addDays(-1), day}) {
         if (d >= due.date)
@@ -39,21 +41,25 @@ QList<QDate> DaysAround(const ReminderRow &row, const LocalTime::Reading &due, c
     return days;
 }
 
-// The first time after from at which row was due; none when it is not due
-// again, or is not due yet at all.
-std::optional<Due> NextDueAfter(const ReminderRow &row, const QDateTime &from)
+// The first time after from at which row was due, when it is not after
+// to's day; none when it is not due again, or is not due yet at all.
+std::optional<Due> NextDueAfter(const ReminderRow &row, const QDateTime &from, const QDateTime &to)
 {
     const LocalTime::Reading due = ReminderDates::Read(row.Date);
-    if (!due.isValid())
+    // A skip moves a time on by a day at the most: a day before from's
+    // day was due before from, one after to's day after to.
+    if (!due.isValid() || due.date > to.date())
         return std::nullopt;
     if (!row.repeats()) {
+        if (due.date < from.date().addDays(-1))
+            return std::nullopt;
         const QDateTime once = LocalTime::at(due);
         return once > from ? std::optional<Due>(Due{once, due.date}) : std::nullopt;
     }
     // Its time from the day before from's on (or its own day, when that is
     // later): the first that lies after from. Three days always hold one.
     QDate day = std::max(due.date, from.date().addDays(-1));
-    for (int look = 0; look < 3; ++look, day = day.addDays(1)) {
+    for (int look = 0; look < 3 && day <= to.date(); ++look, day = day.addDays(1)) {
         const QDateTime next = LocalTime::at(day, due.time);
         if (next > from)
             return Due{next, day};
@@ -71,6 +77,13 @@ std::optional<QDate> DueDay(const ReminderRow &row, const QDateTime &minute)
     if (!due.isValid())
         return std::nullopt;
     for (const QDate &day : DaysAround(row, due, minute.date())) {
+        // A time the clock shows is due at that reading; only one it skips
+        // (which Qt holds as invalid) can fall in another minute.
+        if (QDateTime(day, due.time).isValid()) {
+            if (day == minute.date() && due.time == minute.time())
+                return day;
+            continue;
+        }
         const QDateTime at = LocalTime::at(day, due.time);
         if (at.date() == minute.date() && at.time() == minute.time())
             return day;
@@ -140,11 +153,14 @@ void ReminderClock::tmrRmd_Timer()
 
 void ReminderClock::TellSkipped(const QDateTime &from, const QDateTime &to)
 {
+    // Nothing lies between one whole minute and the next.
+    if (from.secsTo(to) <= 60)
+        return;
     // In the order they fell due, which is not the list's order for
     // reminders that repeat.
     QList<std::pair<QDateTime, const ReminderRow *>> skipped;
     for (const ReminderRow &row : lsvRmd.rows()) {
-        const std::optional<Due> due = NextDueAfter(row, from);
+        const std::optional<Due> due = NextDueAfter(row, from, to);
         // One that ran on that day already, before the clock was set back,
         // was carried out.
         if (due && due->at < to && mLastRun.value(row.Date) != due->day)
@@ -179,7 +195,9 @@ void ReminderClock::TellSkipped(const QDateTime &from, const QDateTime &to)
 void ReminderClock::CheckDueReminders(const QDateTime &minute)
 {
     const QString key = ReminderDates::Key(minute);
+    // A copy: carrying a reminder out may let the user change the list.
     const QList<ReminderRow> rows = lsvRmd.rows();
+    QSet<QString> ran;
     for (const ReminderRow &row : rows) {
         const std::optional<QDate> day = DueDay(row, minute);
         // Once a day: not again in the second pass of an hour the clocks
@@ -188,12 +206,12 @@ void ReminderClock::CheckDueReminders(const QDateTime &minute)
             continue;
         mLastRun.insert(row.Date, *day);
         Carry(row, key);
-        const int i = lsvRmd.find(row.Date);
-        if (i >= 0 && lsvRmd.at(i).Clear != QLatin1String("1")) {
-            ReminderRow done = lsvRmd.at(i);
-            done.Clear = QStringLiteral("1");
-            lsvRmd.replace(i, done);
-        }
+        ran.insert(row.Date);
+    }
+    // Marked done in one walk, however many ran.
+    for (int i = 0; i < lsvRmd.rowCount() && !ran.isEmpty(); ++i) {
+        if (ran.contains(lsvRmd.at(i).Date))
+            lsvRmd.setClear(i, QStringLiteral("1"));
     }
 }
 

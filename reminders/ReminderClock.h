@@ -25,7 +25,10 @@ struct ReminderRow;
 // hour the clocks repeat is checked too, and a row whose time it shows twice
 // runs in the first (once a day); a time the clocks skip is due where the
 // skip puts it (LocalTime::at). The last days grow with the rows, one entry
-// each, and go with the copy.
+// each, and go with the copy. A minute costs a read of each row's Date and,
+// for a repeating row, one local date and time; LocalTime::at only for a
+// time the clock skips (10,000 rows: tens of milliseconds). A jump costs up
+// to three LocalTime::at for each row due about its days.
 class ReminderClock : public QObject
 {
     Q_OBJECT

@@ -109,12 +109,34 @@ QString Sort(const QDate &d)
 
 LocalTime::Reading Read(const QString &text)
 {
-    // Day and time apart: read together, Qt refuses a time the clock skips.
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank < 0)
+    // By hand: the clock reads every row each minute, and a locale's parser
+    // costs it tens of microseconds a row. Day and time apart, so that a time
+    // the clock skips is still a time.
+    const QStringView s(text);
+    qsizetype at = 0;
+    const auto number = [&](int maxDigits, QChar after) {
+        int value = 0;
+        const qsizetype from = at;
+        while (at < s.size() && at - from < maxDigits && s[at] >= u'0' && s[at] <= u'9')
+            value = value * 10 + (s[at++].unicode() - '0');
+        if (at == from || (!after.isNull() && (at == s.size() || s[at++] != after)))
+            return -1;
+        return value;
+    };
+    const int month = number(2, u'/');
+    const int day = number(2, u'/');
+    const int year = at + 4 < s.size() && s[at + 4] == u' ' ? number(4, u' ') : -1;
+    const int hour = number(2, u':');
+    const int minute = number(2, u':');
+    const int second = number(2, u' ');
+    const QStringView half = s.sliced(qMin(at, s.size()));
+    const bool am = half.compare(u"AM", Qt::CaseInsensitive) == 0;
+    const bool pm = half.compare(u"PM", Qt::CaseInsensitive) == 0;
+    if (month < 0 || day < 0 || year < 0 || hour < 1 || hour > 12 || minute < 0 || second < 0 ||
+        !(am || pm))
         return {};
-    const QDate date = QLocale::c().toDate(text.left(blank), kKeyDateFormat);
-    const QTime time = QLocale::c().toTime(text.mid(blank + 1), kKeyTimeFormat);
+    const QDate date(year, month, day);
+    const QTime time(hour % 12 + (pm ? 12 : 0), minute, second);
     if (!date.isValid() || !time.isValid())
         return {};
     return {date, time};

@@ -15,6 +15,7 @@
 #include "reminders/ReminderActions.h"
 #include "reminders/frmRmdDisplay.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,8 @@ private slots:
     void theNoticeNamesOnlyWhatFellDueInTheJump();
     void timesTheClocksSkipRunWhereTheSkipPutsThem();
     void theHourTheClocksRepeatIsCheckedTwiceAndRunsOnce();
+    void aMinuteAmongManyRowsRunsItsOwn_data();
+    void aMinuteAmongManyRowsRunsItsOwn();
     void kindsReachTheLauncher_data();
     void kindsReachTheLauncher();
     void remindUserSendsOneDatagramPerAddress();
@@ -298,6 +301,57 @@ void tst_ReminderClock::theHourTheClocksRepeatIsCheckedTwiceAndRunsOnce()
     }
     QCOMPARE(ran, (QStringList{"05:00Z at one", "05:30Z daily", "06:20Z set late"}));
     QCOMPARE(f.copy.prompt().texts(), QStringList());
+}
+
+void tst_ReminderClock::aMinuteAmongManyRowsRunsItsOwn_data()
+{
+    QTest::addColumn<int>("rows");
+    for (int n : {1, 100, 10000})
+        QTest::addRow("%d", n) << n;
+}
+
+// Rows at 09:01 on each day back from today, every other one daily: the
+// minute runs today's and the daily ones, and no other, however many the
+// list holds.
+void tst_ReminderClock::aMinuteAmongManyRowsRunsItsOwn()
+{
+    QFETCH(int, rows);
+    ReminderFixture f(at(9, 0, 30));
+    const QDateTime due = at(9, 1);
+    QString file;
+    for (int i = 0; i < rows; ++i)
+        file += QStringList{ReminderDates::Key(due.addDays(-i)),
+                            "",
+                            "",
+                            "",
+                            "",
+                            "1",
+                            "",
+                            i % 2 == 1 ? "1" : "0"}
+                    .join(QChar(0x81)) +
+                "\r\n";
+    f.writeFile(file);
+    f.reminders->LoadReminderFile();
+    QCOMPARE(f.list().rowCount(), rows);
+    f.reminders->StartReminderClock();
+    QElapsedTimer timer;
+    timer.start();
+    tick(f, due);
+    const qint64 ms = timer.elapsed();
+    qsizetype ran = 0;
+    for (const ReminderRow &row : f.list().rows())
+        ran += row.Clear == QLatin1String("1");
+    QCOMPARE(ran, 1 + rows / 2);
+    // Set forward over the next day's 09:01: the daily ones are named.
+    timer.restart();
+    f.clock().set(at(9, 30, 0, 3));
+    emit f.reminders->clock().clockSet.stepped();
+    const qint64 jumpMs = timer.elapsed();
+    const QStringList told = f.copy.prompt().texts();
+    QCOMPARE(told.size(), rows > 1 ? 1 : 0);
+    if (rows > 1)
+        QVERIFY(told.first().endsWith(QStringLiteral("and %1 more").arg(rows / 2 - 20)));
+    qInfo("%d rows: the minute's check took %lld ms, a jump's %lld ms", rows, ms, jumpMs);
 }
 
 void tst_ReminderClock::kindsReachTheLauncher_data()
