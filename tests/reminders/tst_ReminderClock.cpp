@@ -216,27 +216,36 @@ void tst_ReminderClock::repeatingReminderRunsDailyFromItsOwnDate()
 }
 
 // A daily reminder that ran before the jump, one that ran and came round
-// again after the clock was set back, and one whose first day is still to
-// come were not missed: the notice names none of them.
+// again after the clock was set back, and one whose first day comes after
+// the jump were not missed: the notice names none of them.
 void tst_ReminderClock::theNoticeNamesOnlyWhatFellDueInTheJump()
 {
     ReminderFixture f(at(10, 0, 10));
-    f.list().add(ReminderFixture::row("03/01/2026 09:30:00 AM", 0, "ran at 9:30", true));
-    f.list().add(ReminderFixture::row("03/01/2026 10:20:00 AM", 0, "ran at 10:20", true));
-    f.list().add(ReminderFixture::row("03/03/2026 10:25:00 AM", 0, "from tomorrow", true));
+    f.list().add(ReminderFixture::row("03/01/2026 09:30:00 AM", 0, "daily 9:30", true));
+    f.list().add(ReminderFixture::row("03/01/2026 10:20:00 AM", 0, "daily 10:20", true));
+    f.list().add(ReminderFixture::row("03/03/2026 10:50:00 AM", 0, "from tomorrow", true));
     f.list().add(ReminderFixture::row("03/02/2026 10:30:00 AM", 0, "missed"));
     f.reminders->StartReminderClock();
     tick(f, at(10, 20));
-    QCOMPARE(shownTitles(f), QStringList{"ran at 10:20"});
-    f.clock().set(at(10, 5, 40)); // set back
-    emit f.reminders->clock().clockSet.stepped();
-    f.clock().set(at(10, 40, 20)); // and forward
-    emit f.reminders->clock().clockSet.stepped();
+    QCOMPARE(shownTitles(f), QStringList{"daily 10:20"});
+    const auto jump = [&f](const QDateTime &to) {
+        f.clock().set(to);
+        emit f.reminders->clock().clockSet.stepped();
+    };
+    jump(at(10, 5, 40));  // set back
+    jump(at(10, 40, 20)); // and forward
+    // Asleep to the next morning.
+    jump(at(10, 45, 0, 3));
     QCOMPARE(f.copy.prompt().texts(),
-             QStringList{"The computer's clock went from 10:05 AM to 10:40 AM (it was set "
-                         "forward, or the computer slept). These reminders fell due in between "
-                         "and were not carried out:\n"
-                         "03/02/2026 10:30 AM  Remind Me: missed"});
+             (QStringList{"The computer's clock went from 10:05 AM to 10:40 AM (it was set "
+                          "forward, or the computer slept). These reminders fell due in between "
+                          "and were not carried out:\n"
+                          "03/02/2026 10:30 AM  Remind Me: missed",
+                          "The computer's clock went from 10:40 AM to 10:45 AM (it was set "
+                          "forward, or the computer slept). These reminders fell due in between "
+                          "and were not carried out:\n"
+                          "03/03/2026 09:30 AM  Remind Me: daily 9:30\n"
+                          "03/03/2026 10:20 AM  Remind Me: daily 10:20"}));
     QCOMPARE(f.copy.sound().played.size(), 1);
 }
 
