@@ -153,10 +153,4 @@ QDateTime Minute(const QDateTime &t)
     return LocalTime::minuteOf(t);
 }
 
-QDateTime DueOn(const ReminderRow &row, const QDate &day)
-{
-    const LocalTime::Reading r = Read(row.Date);
-    return r.isValid() ? LocalTime::at(day, r.time) : QDateTime();
-}
-
 } // namespace ReminderDates

@@ -74,6 +74,4 @@ LocalTime::Reading Read(const QString &text);
 QDateTime Parse(const QString &text);
 // The whole minute of a moment.
 QDateTime Minute(const QDateTime &t);
-// The moment a row falls due on a day: its time of day, on that day's clock.
-QDateTime DueOn(const ReminderRow &row, const QDate &day);
 } // namespace ReminderDates
