@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QList>
 #include <QRegularExpression>
 
 namespace {
@@ -30,19 +31,89 @@ QString dateText(const QDate &date, const QLocale &locale)
     return locale.toString(date, format.trimmed());
 }
 
+// The pieces of a format: a run of one pattern letter, a quoted text (with
+// its quotes), or one other character.
+struct Piece
+{
+    QString text;
+    QChar letter; // the pattern letter of a run; null for a literal
+};
+
+QList<Piece> pieces(const QString &format)
+{
+    QList<Piece> out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\'')) {
+            // To the closing quote; two quotes in a row are one quote.
+            while (end < format.size()) {
+                if (format[end++] != QLatin1Char('\''))
+                    continue;
+                if (end < format.size() && format[end] == QLatin1Char('\''))
+                    ++end;
+                else
+                    break;
+            }
+            out.append({format.sliced(i, end - i), QChar()});
+        } else if (c.isLetter() && c.unicode() < 128) {
+            while (end < format.size() && format[end] == c)
+                ++end;
+            out.append({format.sliced(i, end - i), c});
+        } else {
+            out.append({QString(c), QChar()});
+        }
+        i = end;
+    }
+    return out;
+}
+
+// What only frames or leads to the time zone: it goes with the zone.
+bool framesZone(const Piece &p)
+{
+    constexpr QStringView framing = u" ,()[]\u00a0\u202f\uff08\uff09";
+    return p.letter.isNull() && p.text.size() == 1 && framing.contains(p.text.front());
+}
+
+// The locale's long time form without its time zone and what framed it
+// ("H:mm:ss (t)", "Bh:mm:ss [t]", "h:mm:ss AP, t"), with its day period
+// ("B", which Qt does not know) as AM/PM. Its seconds may be one digit
+// ("AP h시 m분 s초"); a form without seconds falls back to the short one.
+QString timeOfDayFormat(const QLocale &locale)
+{
+    QList<Piece> all = pieces(locale.timeFormat(QLocale::LongFormat));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i].letter == QLatin1Char('B') || all[i].letter == QLatin1Char('b'))
+            all[i] = {QStringLiteral("AP"), QLatin1Char('A')};
+        if (all[i].letter != QLatin1Char('t'))
+            continue;
+        qsizetype from = i;
+        qsizetype to = i + 1;
+        while (from > 0 && framesZone(all[from - 1]))
+            --from;
+        while (to < all.size() && framesZone(all[to]))
+            ++to;
+        all.remove(from, to - from);
+        i = from - 1;
+    }
+    QString format;
+    bool seconds = false;
+    for (const Piece &p : all) {
+        format += p.text;
+        seconds = seconds || p.letter == QLatin1Char('s');
+    }
+    if (!seconds)
+        return locale.timeFormat(QLocale::ShortFormat);
+    return format.trimmed();
+}
+
 } // namespace
 
 namespace ReceiptTime {
 
 QString TimeOfDay(const QTime &time, const QLocale &locale)
 {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    // The long format names the time zone; a chat line has no use for it.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    format.remove(zone);
-    if (!format.contains(QLatin1String("ss")))
-        format = locale.timeFormat(QLocale::ShortFormat);
-    return locale.toString(time, format.trimmed());
+    return locale.toString(time, timeOfDayFormat(locale));
 }
 
 QString Time(const QTime &time, const QLocale &locale, const CodePage &page)

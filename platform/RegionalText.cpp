@@ -10,36 +10,42 @@
 
 namespace RegionalText {
 
-std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale)
+std::optional<QVariant> toDateValue(const QString &text, const QLocale &locale)
 {
     const QString s = text.trimmed();
     if (s.isEmpty() || s.size() > 64)
         return std::nullopt;
     // The receiver's own order of day, month and year comes first: a date
     // typed for him means what he reads it as.
-    if (const std::optional<QDateTime> numeric = RegionalDate::parse(s, locale))
-        return numeric;
+    if (const std::optional<LocalTime::Reading> numeric = RegionalDate::parse(s, locale))
+        return LocalTime::valueOf(*numeric);
     // Then the locale's own forms, which may name the month; a numeric text
     // never gets here with a two-digit year these would put in the 1900s.
     for (QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        // A time the clock skips is read as one past the skip.
-        const QDateTime dt = LocalTime::kept(locale.toDateTime(s, format));
-        if (dt.isValid())
-            return dt;
+        // Qt holds a time the clock skips as invalid, but keeps what it read.
+        const QDateTime dt = locale.toDateTime(s, format);
+        if (dt.date().isValid() && dt.time().isValid())
+            return LocalTime::valueOf({dt.date(), dt.time()});
         const QDate date = locale.toDate(s, format);
         if (date.isValid())
-            return date.startOfDay();
+            return QVariant(date);
     }
     // Last the fixed forms our writers use, and the ones a locale without a
     // numeric date form (the C locale) relies on.
-    if (const std::optional<QDateTime> fixed = RecordDate::parse(s))
-        return fixed;
-    const QDateTime dt = LocalTime::kept(QDateTime::fromString(s, Qt::ISODate));
-    if (dt.isValid())
-        return dt;
+    if (const std::optional<LocalTime::Reading> fixed = RecordDate::parse(s))
+        return LocalTime::valueOf(*fixed);
+    // ISO 8601 with what the fixed forms leave out: fractions of a second, an
+    // offset (a moment, not a reading of the local clock).
+    const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    if (dt.timeSpec() != Qt::LocalTime && dt.isValid())
+        return QVariant(dt);
+    if (dt.date().isValid() && dt.time().isValid())
+        return LocalTime::valueOf({dt.date(), dt.time()});
+    // Qt reads the first ten characters as a date whatever follows: only a
+    // date alone is a day.
     const QDate date = QDate::fromString(s, Qt::ISODate);
-    if (date.isValid())
-        return date.startOfDay();
+    if (s.size() == 10 && date.isValid())
+        return QVariant(date);
     return std::nullopt;
 }
 

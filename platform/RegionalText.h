@@ -13,11 +13,14 @@
 // (RecordDate), which also cover the ISO 8601 ones every writer of ours uses.
 namespace RegionalText {
 
-std::optional<QDateTime> toDateTime(const QString &text, const QLocale &locale = QLocale::system());
+// A day alone as a QDate (a day stays a day, also one the clock never shows),
+// a date and time as its moment (LocalTime::at); nothing when the text is no
+// date, or is a date followed by something that is no time.
+std::optional<QVariant> toDateValue(const QString &text, const QLocale &locale = QLocale::system());
 std::optional<bool> toBoolean(const QString &text);
 std::optional<double> toNumber(const QString &text);
 
-// The forms our writers use, which toDateTime and toBoolean read back.
+// The forms our writers use, which toDateValue and toBoolean read back.
 QString fromDateTime(const QDateTime &value);
 QString fromBoolean(bool value);
 QString fromNumber(double value);

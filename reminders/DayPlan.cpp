@@ -1,5 +1,6 @@
 #include "reminders/DayPlan.h"
 
+#include "platform/LocalTime.h"
 #include "reminders/ReminderRow.h"
 
 #include <QLocale>
@@ -59,7 +60,8 @@ MenuState MenuRule(bool cellFilled, bool passed)
 
 QString RowKey(const QDate &date, int minuteOfDay)
 {
-    return ReminderDates::Key(QDateTime(date, QTime(minuteOfDay / 60, minuteOfDay % 60)));
+    // A row stands for its time of day also on the night the clocks skip it.
+    return ReminderDates::Key(date, QTime(minuteOfDay / 60, minuteOfDay % 60));
 }
 
 QString CurrentDateText(const QDateTime &now)
@@ -85,7 +87,7 @@ QDateTime ReadDateText(const QString &text)
     int hour = m.captured(2).toInt();
     if (m.captured(4) == QLatin1String("PM") && hour < 12)
         hour += 12;
-    return QDateTime(day, QTime(hour, m.captured(3).toInt()));
+    return LocalTime::at(day, QTime(hour, m.captured(3).toInt()));
 }
 
 } // namespace DayPlan

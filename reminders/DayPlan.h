@@ -37,7 +37,8 @@ QString RowKey(const QDate &date, int minuteOfDay);
 // name, the hour on the 12-hour clock (midnight 0) and the minute without
 // leading zeros, " AM" or " PM".
 QString CurrentDateText(const QDateTime &now);
-// Reads a Date, or a text of CurrentDateText; invalid otherwise.
+// Reads a Date, or a text of CurrentDateText, as the moment it stands for
+// (LocalTime::at); invalid otherwise.
 QDateTime ReadDateText(const QString &text);
 
 } // namespace DayPlan

@@ -21,6 +21,14 @@ struct ReminderRow;
 // reminder last ran: after a sleep or a jump forward only the minute that has
 // come is checked (what fell due in between is never carried out, and the
 // user is told which those were), and after a jump back nothing runs twice.
+// A minute is one of the moment, not of its reading: the second pass of the
+// hour the clocks repeat is checked too, and a row whose time it shows twice
+// runs in the first (once a day); a time the clocks skip is due where the
+// skip puts it (LocalTime::at). The last days grow with the rows, one entry
+// each, and go with the copy. A minute costs a read of each row's Date and,
+// for a repeating row, one local date and time; LocalTime::at only for a
+// time the clock skips (10,000 rows: tens of milliseconds). A jump costs up
+// to three LocalTime::at for each row due about its days.
 class ReminderClock : public QObject
 {
     Q_OBJECT

@@ -44,8 +44,9 @@ QString fileField(QString text)
 
 bool validRow(const ReminderRow &r, const QSet<QString> &dates)
 {
-    const QDateTime due = ReminderDates::Parse(r.Date);
-    if (!due.isValid() || due.time().second() != 0 || dates.contains(r.Date))
+    // Read as written: a time the clock skips on its day is still a time.
+    const LocalTime::Reading due = ReminderDates::Read(r.Date);
+    if (!due.isValid() || due.time.second() != 0 || dates.contains(r.Date))
         return false;
     if (r.kind() < 0 || r.kind() >= kReminderKinds)
         return false;
@@ -78,9 +79,9 @@ Parsed Parse(const QString &text, const QDateTime &now)
             parsed.badLines.append(n + 1);
             continue;
         }
-        const QDateTime due = ReminderDates::Parse(r.Date);
-        r.Clear = nowTime > due.time() ? QStringLiteral("1") : QStringLiteral("0");
-        r.Sort = ReminderDates::Sort(due.date());
+        const LocalTime::Reading due = ReminderDates::Read(r.Date);
+        r.Clear = nowTime > due.time ? QStringLiteral("1") : QStringLiteral("0");
+        r.Sort = ReminderDates::Sort(due.date);
         dates.insert(r.Date);
         parsed.rows.append(r);
     }
@@ -91,8 +92,8 @@ QString Serialize(const QList<ReminderRow> &rows, const QDate &today)
 {
     QString text;
     for (const ReminderRow &r : rows) {
-        const QDateTime due = ReminderDates::Parse(r.Date);
-        if (!r.repeats() && (!due.isValid() || due.date() < today))
+        const LocalTime::Reading due = ReminderDates::Read(r.Date);
+        if (!r.repeats() && (!due.isValid() || due.date < today))
             continue;
         const QStringList fields = {r.Date,        r.Title, r.Details, r.Users,
                                     r.Application, r.Type,  r.HostIP,  r.Repeat};

@@ -85,6 +85,14 @@ void ReminderList::replace(int i, const ReminderRow &row)
     emit changed();
 }
 
+void ReminderList::setClear(int i, const QString &clear)
+{
+    if (i < 0 || i >= mRows.size() || mRows.at(i).Clear == clear)
+        return;
+    mRows[i].Clear = clear;
+    emit dataChanged(index(i, 0), index(i, kColumns - 1));
+}
+
 void ReminderList::remove(int i)
 {
     if (i < 0 || i >= mRows.size())

@@ -28,13 +28,15 @@ public:
     const ReminderRow &at(int i) const { return mRows.at(i); }
     // Changes row i in place; a new Sort moves it to its place.
     void replace(int i, const ReminderRow &row);
+    // Sets row i's Clear. The file does not keep it: no changed().
+    void setClear(int i, const QString &clear);
     void remove(int i);
     // Removes the row of that Date; false when there is none.
     bool remove(const QString &date);
     const QList<ReminderRow> &rows() const { return mRows; }
 
 signals:
-    // Anything was added, changed or removed.
+    // Anything the file keeps was added, changed or removed.
     void changed();
 
 private:

@@ -9,7 +9,9 @@ const char *const kCaptions[kReminderKinds] = {
     "Log off computer", "Shut down computer", "Reboot computer"};
 const char *const kPictures[kReminderKinds] = {"REMINDME", "REMINDUSER", "RUNEXE", "WEB",
                                                "LOGOFF",   "SHUTDOWN",   "REBOOT"};
-const QString kKeyFormat = QStringLiteral("MM/dd/yyyy hh:mm:ss AP");
+const QString kKeyDateFormat = QStringLiteral("MM/dd/yyyy");
+const QString kKeyTimeFormat = QStringLiteral("hh:mm:ss AP");
+const QString kKeyFormat = kKeyDateFormat + QLatin1Char(' ') + kKeyTimeFormat;
 
 bool inRange(int kind)
 {
@@ -88,6 +90,12 @@ QString Key(const QDateTime &t)
     return QLocale::c().toString(t, kKeyFormat);
 }
 
+QString Key(const QDate &date, const QTime &time)
+{
+    return QLocale::c().toString(date, kKeyDateFormat) + QLatin1Char(' ') +
+           QLocale::c().toString(time, kKeyTimeFormat);
+}
+
 QString Display(const QDateTime &t)
 {
     // In the region's language, as the pane's and the editor's date boxes show it.
@@ -99,14 +107,50 @@ QString Sort(const QDate &d)
     return QLocale::c().toString(d, QStringLiteral("yyyyMMdd"));
 }
 
+LocalTime::Reading Read(const QString &text)
+{
+    // By hand: the clock reads every row each minute, and a locale's parser
+    // costs it tens of microseconds a row. Day and time apart, so that a time
+    // the clock skips is still a time.
+    const QStringView s(text);
+    qsizetype at = 0;
+    const auto number = [&](int maxDigits, QChar after) {
+        int value = 0;
+        const qsizetype from = at;
+        while (at < s.size() && at - from < maxDigits && s[at] >= u'0' && s[at] <= u'9')
+            value = value * 10 + (s[at++].unicode() - '0');
+        if (at == from || (!after.isNull() && (at == s.size() || s[at++] != after)))
+            return -1;
+        return value;
+    };
+    const int month = number(2, u'/');
+    const int day = number(2, u'/');
+    const int year = at + 4 < s.size() && s[at + 4] == u' ' ? number(4, u' ') : -1;
+    const int hour = number(2, u':');
+    const int minute = number(2, u':');
+    const int second = number(2, u' ');
+    const QStringView half = s.sliced(qMin(at, s.size()));
+    const bool am = half.compare(u"AM", Qt::CaseInsensitive) == 0;
+    const bool pm = half.compare(u"PM", Qt::CaseInsensitive) == 0;
+    if (month < 0 || day < 0 || year < 0 || hour < 1 || hour > 12 || minute < 0 || second < 0 ||
+        !(am || pm))
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour % 12 + (pm ? 12 : 0), minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return {date, time};
+}
+
 QDateTime Parse(const QString &text)
 {
-    return QLocale::c().toDateTime(text, kKeyFormat);
+    const LocalTime::Reading r = Read(text);
+    return r.isValid() ? LocalTime::at(r) : QDateTime();
 }
 
 QDateTime Minute(const QDateTime &t)
 {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    return LocalTime::minuteOf(t);
 }
 
 } // namespace ReminderDates

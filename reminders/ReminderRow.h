@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LocalTime.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -50,16 +52,25 @@ QString OneLine(const QString &text);
 } // namespace ReminderKinds
 
 // The date and time texts the reminders exchange, always in the C locale so
-// that they read back the same whatever the desktop's regional settings.
+// that they read back the same whatever the desktop's regional settings. A
+// text is a reading of the local clock; the moment it stands for is
+// LocalTime::at's, like every other date and time the program reads.
 namespace ReminderDates {
-// "MM/dd/yyyy hh:mm:ss AM/PM": a reminder's Date and the clock's due key.
+// "MM/dd/yyyy hh:mm:ss AM/PM": a reminder's Date and the clock's due key, as
+// the clock shows the moment t.
 QString Key(const QDateTime &t);
+// The same of a day and a time of day, also one the clock never shows.
+QString Key(const QDate &date, const QTime &time);
 // "MMM dd,yyyy hh:mm:ss AM/PM": the time the reminder window shows, the
 // month and AM/PM in the region's language (not read back).
 QString Display(const QDateTime &t);
 // "yyyyMMdd".
 QString Sort(const QDate &d);
-// A Date read back; invalid when the text is not one.
+// A Date as written: its day and its time on the local clock; invalid when
+// the text is not one.
+LocalTime::Reading Read(const QString &text);
+// The moment a Date stands for: 02:30 on the night the clocks skip that hour
+// is 03:30; invalid when the text is not one.
 QDateTime Parse(const QString &text);
 // The whole minute of a moment.
 QDateTime Minute(const QDateTime &t);

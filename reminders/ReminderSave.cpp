@@ -21,7 +21,7 @@ ReminderRow rowOf(const Request &q, const QString &clear)
     ReminderRow r = q.values;
     r.Date = q.key;
     r.Clear = clear;
-    r.Sort = ReminderDates::Sort(ReminderDates::Parse(q.key).date());
+    r.Sort = ReminderDates::Sort(ReminderDates::Read(q.key).date);
     return r;
 }
 
@@ -30,12 +30,6 @@ void rewrite(ReminderList &list, int i, const Request &q)
 {
     if (i >= 0)
         list.replace(i, rowOf(q, list.at(i).Clear));
-}
-
-QDateTime toSecond(const QDateTime &t)
-{
-    const QTime time = t.time();
-    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second()));
 }
 
 Outcome conflict()
@@ -62,7 +56,7 @@ Outcome add(ReminderList &list, const Request &q)
         rewrite(list, same, q);
         return stored();
     }
-    const QString other = FindReminderAtSameTime(q.planKeys, ReminderDates::Parse(q.key));
+    const QString other = FindReminderAtSameTime(q.planKeys, ReminderDates::Read(q.key));
     if (!other.isEmpty() && repeatsAt(list, other))
         return conflict();
     list.add(rowOf(q, kZero));
@@ -82,12 +76,12 @@ Outcome updateMovable(ReminderList &list, const Request &q)
         list.remove(q.mDate);
         list.remove(q.key);
     } else {
-        const QString other = FindReminderAtSameTime(q.planKeys, when);
+        const QString other = FindReminderAtSameTime(q.planKeys, ReminderDates::Read(q.key));
         if (!other.isEmpty() && repeatsAt(list, other))
             return conflict();
         list.remove(q.mDate);
     }
-    list.add(rowOf(q, toSecond(q.now) >= when ? kOne : kZero));
+    list.add(rowOf(q, LocalTime::secondOf(q.now) >= when ? kOne : kZero));
     return stored();
 }
 
@@ -96,11 +90,11 @@ Outcome updateFixed(ReminderList &list, const Request &q)
     const int i = list.find(q.key);
     const bool wasRepeating = i >= 0 && list.at(i).repeats();
     if (wasRepeating && !q.values.repeats()) {
-        if (toSecond(q.now) > ReminderDates::Parse(q.key)) {
+        if (LocalTime::secondOf(q.now) > ReminderDates::Parse(q.key)) {
             list.remove(i);
             return stored();
         }
-        const bool otherDay = q.shownDay != DayPlan::ReadDateText(q.mSourceDate).date();
+        const bool otherDay = q.shownDay != ReminderDates::Read(q.mSourceDate).date;
         rewrite(list, i, q);
         return stored(otherDay);
     }
@@ -110,13 +104,13 @@ Outcome updateFixed(ReminderList &list, const Request &q)
 
 } // namespace
 
-QString FindReminderAtSameTime(const QStringList &planKeys, const QDateTime &when)
+QString FindReminderAtSameTime(const QStringList &planKeys, const LocalTime::Reading &when)
 {
     for (const QString &key : planKeys) {
-        const QDateTime t = ReminderDates::Parse(key);
-        if (key.isEmpty() || !t.isValid() || t.date() == when.date())
+        const LocalTime::Reading t = ReminderDates::Read(key);
+        if (key.isEmpty() || !t.isValid() || t.date == when.date)
             continue;
-        if (t.time() == when.time())
+        if (t.time == when.time)
             return key;
     }
     return QString();

@@ -35,7 +35,7 @@ struct Outcome
 Outcome Store(ReminderList &list, const Request &request);
 
 // A key of the day plan, on another date than when, at the same time of day
-// (to the second); "" when there is none.
-QString FindReminderAtSameTime(const QStringList &planKeys, const QDateTime &when);
+// (to the second) as written; "" when there is none.
+QString FindReminderAtSameTime(const QStringList &planKeys, const LocalTime::Reading &when);
 
 } // namespace ReminderSave

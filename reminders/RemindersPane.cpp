@@ -410,35 +410,37 @@ QList<int> tagsOf(const RemindersPane &pane)
     return tags;
 }
 
-int minuteOfDay(const QDateTime &t)
+int minuteOfDay(const QTime &t)
 {
-    return t.time().hour() * 60 + t.time().minute();
+    return t.hour() * 60 + t.minute();
 }
 
 } // namespace
 
 void RemindersPane::PlaceReminderInGrid(const ReminderRow &row)
 {
-    const QDateTime due = ReminderDates::Parse(row.Date);
+    // In the row of its time as written, which is its key also on the
+    // night the clocks skip that time.
+    const LocalTime::Reading due = ReminderDates::Read(row.Date);
     if (!due.isValid())
         return;
-    const DayPlan::Placement p = DayPlan::Place(tagsOf(*this), minuteOfDay(due));
+    const DayPlan::Placement p = DayPlan::Place(tagsOf(*this), minuteOfDay(due.time));
     if (p.row < 0)
         return;
     if (p.inserted)
-        InsertMinuteRow(p.row, minuteOfDay(due));
+        InsertMinuteRow(p.row, minuteOfDay(due.time));
     DisplayIconAndText(p.row, row.kind(), ReminderKinds::CellText(row), row.Date, false);
 }
 
 void RemindersPane::PlaceSaved(const QString &date, int type, const QString &text)
 {
-    const QDateTime due = ReminderDates::Parse(date);
+    const LocalTime::Reading due = ReminderDates::Read(date);
     if (!due.isValid())
         return;
-    const DayPlan::Placement p = DayPlan::Place(tagsOf(*this), minuteOfDay(due));
+    const DayPlan::Placement p = DayPlan::Place(tagsOf(*this), minuteOfDay(due.time));
     if (p.row >= 0) {
         if (p.inserted)
-            InsertMinuteRow(p.row, minuteOfDay(due));
+            InsertMinuteRow(p.row, minuteOfDay(due.time));
         DisplayIconAndText(p.row, type, text, date, p.inserted);
     }
     fgRemainders->setCurrentCell(qMax(0, fgRemainders->currentRow()), 2);
@@ -460,8 +462,7 @@ void RemindersPane::LoadSpcReminders(const QDate &pDate)
     const QDateTime now = mCtx.clock().now();
     const bool today = pDate == now.date();
     for (const ReminderRow &row : lsvRmd.rows()) {
-        const QDateTime due = ReminderDates::Parse(row.Date);
-        if (due.date() == pDate)
+        if (ReminderDates::Read(row.Date).date == pDate)
             PlaceReminderInGrid(row);
         else if (row.repeats() && (!today || row.Clear == QLatin1String("0")))
             PlaceReminderInGrid(row);
@@ -469,7 +470,7 @@ void RemindersPane::LoadSpcReminders(const QDate &pDate)
     const bool shownToday = dtpDate->date() == now.date();
     int current = 0;
     if (shownToday) {
-        const int nowMinute = minuteOfDay(now);
+        const int nowMinute = minuteOfDay(now.time());
         int i = 0;
         for (; i < fgRemainders->rowCount() - 1 && rowTag(i) < nowMinute; ++i)
             SetGrey(i, true);
@@ -498,7 +499,7 @@ void RemindersPane::MarkCurrentTimeRow(bool keep)
         return;
     fgRemainders->setUpdatesEnabled(false);
     const int kept = fgRemainders->currentRow();
-    const int nowMinute = minuteOfDay(mCtx.clock().now());
+    const int nowMinute = minuteOfDay(mCtx.clock().now().time());
     int i = 0;
     for (; i < fgRemainders->rowCount() && rowTag(i) < nowMinute; ++i)
         SetGrey(i, true);

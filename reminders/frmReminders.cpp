@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "platform/CodePageHint.h"
+#include "platform/LocalTime.h"
 #include "reminders/DayPlan.h"
 #include "reminders/ReminderArt.h"
 #include "reminders/ReminderList.h"
@@ -34,14 +35,9 @@ bool blank(const QString &s)
     return s.trimmed().isEmpty();
 }
 
-QDateTime toSecond(const QDateTime &t)
-{
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
-}
-
 QDateTime wholeMinute(const QDateTime &t)
 {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+    return LocalTime::minuteOf(t);
 }
 
 } // namespace
@@ -378,7 +374,7 @@ bool frmReminders::Refuse(const QString &text, const QString &title, QWidget *fo
 bool frmReminders::ValidateReminder()
 {
     const int kind = cboType->currentIndex();
-    if (!dtpDate->isHidden() && toSecond(dtpDate->dateTime()) < toSecond(mCtx.clock().now()))
+    if (!dtpDate->isHidden() && Picked() < LocalTime::secondOf(mCtx.clock().now()))
         return Refuse(QStringLiteral("You can't add a reminder to the past"), kTitle, dtpDate);
     if (kind == 0 && blank(txtTitle->text()))
         return Refuse(QStringLiteral("Please fill title of the reminder!"),
@@ -403,9 +399,16 @@ bool frmReminders::ValidateReminder()
     return kind >= 0 && kind < kReminderKinds;
 }
 
+QDateTime frmReminders::Picked() const
+{
+    const QTime t = dtpDate->time();
+    return LocalTime::at(dtpDate->date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
 QString frmReminders::GetReminderDateText() const
 {
-    return ReminderDates::Key(wholeMinute(dtpDate->dateTime()));
+    // The day and time as picked, which is the moment the picker shows.
+    return ReminderDates::Key(wholeMinute(Picked()));
 }
 
 QString frmReminders::GetReminderDisplayText() const
@@ -476,8 +479,8 @@ void frmReminders::cmdOK_Click()
         return;
     }
     // Only the cell that shows this very reminder is emptied before it is drawn again.
-    const QDateTime due = ReminderDates::Parse(q.key);
-    mPane.ClearReminder(due.time().hour() * 60 + due.time().minute(), {q.key});
+    const QTime due = ReminderDates::Read(q.key).time;
+    mPane.ClearReminder(due.hour() * 60 + due.minute(), {q.key});
     if (!outcome.clearCellOnly)
         UpdateDayGrid();
     close();
@@ -495,7 +498,7 @@ void frmReminders::UpdateDayGrid()
     }
     if (mRmdRowData != -1)
         mPane.ClearReminder(mRmdRowData, {mDate, mSourceDate, QString()});
-    if (ReminderDates::Parse(key).date() != DayPlan::ReadDateText(mDate).date())
+    if (ReminderDates::Read(key).date != DayPlan::ReadDateText(mDate).date())
         return;
     mPane.PlaceSaved(key, kind, GetReminderDisplayText());
 }

@@ -44,6 +44,8 @@ public:
     void ShowOptions(int pIndex);
     bool ValidateReminder();
     QString GetReminderDateText() const;
+    // The picker's date and time to the second, as the moment it stands for.
+    QDateTime Picked() const;
     QString GetReminderDisplayText() const;
 
     QWidget *widget() override { return this; }

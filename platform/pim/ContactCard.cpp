@@ -1,6 +1,5 @@
 #include "platform/pim/ContactCard.h"
 
-#include "platform/LocalTime.h"
 #include "platform/pim/PimItem.h"
 
 #include <QDateTime>
@@ -182,10 +181,10 @@ const Names &names()
 
 QString birthdayText(const QVariant &value)
 {
-    const QDateTime when = value.toDateTime();
-    // A day alone, also where its midnight is skipped and it starts later.
-    if (LocalTime::isStartOfDay(when))
-        return when.date().toString(Qt::ISODate);
+    // A day alone, also where its midnight is skipped and it starts later,
+    // or the clock skips the whole of it.
+    if (PimItem::isDay(value))
+        return PimItem::dayOf(value).toString(Qt::ISODate);
     return PimItem::textOf(value);
 }
 

@@ -95,13 +95,12 @@ icaltimetype dateOf(const QDate &day)
     return t;
 }
 
-QDateTime fromIcal(const icaltimetype &t)
+// A DATE value is a day alone; a floating date and time is read on the
+// local clock.
+QVariant fromIcal(const icaltimetype &t)
 {
     const QDate day(t.year, t.month, t.day);
-    // A day is its first moment, which is not midnight where midnight is skipped.
-    if (t.is_date)
-        return day.startOfDay();
-    return LocalTime::at(day, QTime(t.hour, t.minute, t.second));
+    return LocalTime::valueOf({day, t.is_date ? QTime() : QTime(t.hour, t.minute, t.second)});
 }
 
 icalproperty *textProperty(icalproperty_kind kind, const QByteArray &value)
@@ -181,11 +180,12 @@ void addAttendees(icalcomponent *c, const QString &names, icalparameter_role rol
 
 // An all-day appointment spans whole days: DATE values, the end the day after
 // its last one, as every calendar program reads them.
-void addAllDay(icalcomponent *c, const QDateTime &start, const QDateTime &end)
+void addAllDay(icalcomponent *c, const QVariant &start, const QVariant &end)
 {
-    const QDate first = start.date();
-    QDate after = end.isValid() ? end.date() : first;
-    if (end.isValid() && !LocalTime::isStartOfDay(end))
+    const QDate first = PimItem::dayOf(start);
+    const QDate last = PimItem::dayOf(end);
+    QDate after = last.isValid() ? last : first;
+    if (last.isValid() && !PimItem::isDay(end))
         after = after.addDays(1);
     if (after <= first)
         after = first.addDays(1);
@@ -213,7 +213,7 @@ void addProgress(icalcomponent *c, const QVariantMap &properties)
     if (!complete)
         return;
     icalcomponent_add_property(c, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-    const QDateTime when = properties.value(QStringLiteral("DateCompleted")).toDateTime();
+    const QDateTime when = PimItem::momentOf(properties.value(QStringLiteral("DateCompleted")));
     if (when.isValid()) {
         icaltimetype t = floating(when.toUTC());
         t.zone = icaltimezone_get_utc_timezone();
@@ -234,7 +234,7 @@ void addAlarm(icalcomponent *c, PimItemKind kind, const QVariantMap &properties)
         const qint64 lead = std::clamp<qint64>(-seconds, -INT_MAX, INT_MAX);
         trigger.duration = icaldurationtype_from_int(int(lead));
     } else {
-        const QDateTime when = properties.value(QStringLiteral("ReminderTime")).toDateTime();
+        const QDateTime when = PimItem::momentOf(properties.value(QStringLiteral("ReminderTime")));
         if (!when.isValid())
             return;
         trigger.time = floating(when.toUTC());
@@ -289,10 +289,10 @@ void velmora_calendar_write(PimItemKind kind, const QVariantMap &properties, con
         icalcomponent_add_property(c, extension(kKindProperty, QStringLiteral("NOTE")));
     const bool allDay = kind == PimItemKind::Appointment &&
                         properties.value(QStringLiteral("AllDayEvent")).toBool() &&
-                        properties.value(QStringLiteral("Start")).toDateTime().isValid();
+                        PimItem::dayOf(properties.value(QStringLiteral("Start"))).isValid();
     if (allDay)
-        addAllDay(c, properties.value(QStringLiteral("Start")).toDateTime(),
-                  properties.value(QStringLiteral("End")).toDateTime());
+        addAllDay(c, properties.value(QStringLiteral("Start")),
+                  properties.value(QStringLiteral("End")));
     // An empty value is left out: readers take an empty property for an
     // error, and an empty value reads back the same as none.
     QSet<QString> done;
@@ -302,20 +302,24 @@ void velmora_calendar_write(PimItemKind kind, const QVariantMap &properties, con
             continue;
         const QVariant value = properties.value(name);
         if (isTimeProperty(m.ical)) {
-            const QDateTime when = value.toDateTime();
-            if (!when.isValid())
+            const QDateTime when = PimItem::momentOf(value);
+            const QDate day = PimItem::dayOf(value);
+            if (!day.isValid())
                 continue; // kept whole as our own below
             // A task's day stands as a date; a time of day it has is kept
-            // for our reader as our own below.
-            if (kind != PimItemKind::Task || LocalTime::isStartOfDay(when))
+            // for our reader as our own below. A day the clock never shows
+            // has no moment: it is kept as a day.
+            if ((kind != PimItemKind::Task && when.isValid()) || PimItem::isDay(value))
                 done.insert(name);
             if (allDay)
                 continue; // written as days above
+            if (kind != PimItemKind::Task && !when.isValid())
+                continue;
             icalproperty *p = icalproperty_new(m.ical);
             // A task is due on a day and starts on one, as other programs
             // show it; a date-time would make it due at midnight.
             icalproperty_set_value(p, kind == PimItemKind::Task
-                                          ? icalvalue_new_date(dateOf(when.date()))
+                                          ? icalvalue_new_date(dateOf(day))
                                           : icalvalue_new_datetime(floating(when)));
             icalcomponent_add_property(c, p);
             continue;

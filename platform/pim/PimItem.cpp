@@ -113,6 +113,19 @@ bool timed(PimItemKind kind)
     return kind == K::Appointment || kind == K::Journal;
 }
 
+constexpr double kMinutesPerDay = 24 * 60;
+
+// The end of what starts at start and lasts minutes: a day alone that lasts
+// whole days ends on a day alone, counted in days, whatever the clock does
+// in between.
+QVariant endAfter(const QVariant &start, double minutes)
+{
+    if (start.typeId() == QMetaType::QDate && minutes >= 0 && minutes <= PimMinutes::kMaxMinutes &&
+        std::fmod(minutes, kMinutesPerDay) == 0)
+        return QVariant(start.toDate().addDays(qint64(minutes / kMinutesPerDay)));
+    return QVariant(PimItem::momentOf(start).addSecs(PimMinutes::ToSeconds(minutes)));
+}
+
 } // namespace
 
 PimItem::Type PimItem::typeOf(PimItemKind kind, const QString &property)
@@ -159,12 +172,12 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
                 return QVariant(when);
             return std::nullopt;
         }
+        // A day stays a day: a day with no midnight, or none of its own
+        // at all, has no moment that could stand for it.
         if (id == QMetaType::QDate && value.toDate().isValid())
-            return QVariant(value.toDate().startOfDay());
-        if (isText) {
-            if (const std::optional<QDateTime> d = RegionalText::toDateTime(value.toString()))
-                return QVariant(*d);
-        }
+            return value;
+        if (isText)
+            return RegionalText::toDateValue(value.toString());
         return std::nullopt;
     }
     return std::nullopt;
@@ -173,6 +186,28 @@ std::optional<QVariant> PimItem::convert(PimItemKind kind, const QString &proper
 QString PimItem::textOf(const QVariant &value)
 {
     return RegionalText::fromValue(value);
+}
+
+QDateTime PimItem::momentOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return LocalTime::at({value.toDate(), QTime()});
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return QDateTime();
+}
+
+QDate PimItem::dayOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    return momentOf(value).date();
+}
+
+bool PimItem::isDay(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QDate ||
+           (value.typeId() == QMetaType::QDateTime && LocalTime::isStartOfDay(value.toDateTime()));
 }
 
 QStringList PimItem::categories(const QString &text)
@@ -203,8 +238,8 @@ bool PimItem::set(const QString &property, const QVariant &value)
     // An item never ends before it starts: such an end or length is refused
     // like a value that does not convert.
     if (timed(kind)) {
-        const QDateTime startTime = properties.value(start).toDateTime();
-        if (property == end && startTime.isValid() && converted->toDateTime() < startTime)
+        const QDateTime startTime = momentOf(properties.value(start));
+        if (property == end && startTime.isValid() && momentOf(*converted) < startTime)
             return false;
         if (property == duration && converted->toDouble() < 0)
             return false;
@@ -214,14 +249,14 @@ bool PimItem::set(const QString &property, const QVariant &value)
     properties.insert(properties.cend(), property, *converted);
     if (!timed(kind))
         return true;
-    const QDateTime startTime = properties.value(start).toDateTime();
+    const QVariant startValue = properties.value(start);
+    const QDateTime startTime = momentOf(startValue);
     if (property == start) {
-        const double minutes = properties.value(duration, 0.0).toDouble();
-        properties.insert(end, startTime.addSecs(PimMinutes::ToSeconds(minutes)));
+        properties.insert(end, endAfter(startValue, properties.value(duration, 0.0).toDouble()));
     } else if (property == end && startTime.isValid()) {
-        properties.insert(duration, double(startTime.secsTo(converted->toDateTime())) / 60.0);
+        properties.insert(duration, double(startTime.secsTo(momentOf(*converted))) / 60.0);
     } else if (property == duration && startTime.isValid()) {
-        properties.insert(end, startTime.addSecs(PimMinutes::ToSeconds(converted->toDouble())));
+        properties.insert(end, endAfter(startValue, converted->toDouble()));
     }
     return true;
 }

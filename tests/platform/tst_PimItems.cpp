@@ -347,7 +347,7 @@ void tst_PimItems::otherProgramsReadTheStoredItems_data()
         << QStringList{"DTEND:20260302"};
     QTest::newRow("all-day appointment")
         << int(PimItemKind::Appointment) << "Calendar"
-        << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05T00:00:00"}, {32, "Fair"}}, 33)
+        << record({{1, "True"}, {9, "2025-04-03"}, {31, "2025-04-05"}, {32, "Fair"}}, 33)
         << QStringList{"DTSTART;VALUE=DATE:20250403", "DTEND;VALUE=DATE:20250405"}
         << QStringList{"DTSTART:", "DTEND:", "CATEGORIES"};
     QTest::newRow("completed task") << int(PimItemKind::Task) << "Task"
@@ -535,7 +535,7 @@ const char kCards[] =
     "ADR;TYPE=POSTAL:v68;;v70;v65;v69;v67;v66\r\n"
     "LABEL;TYPE=POSTAL:v64\r\n"
     "X-VELMORA-Account:v1\r\n"
-    "X-VELMORA-Anniversary:2001-02-03T00:00:00\r\n"
+    "X-VELMORA-Anniversary:2001-02-03\r\n"
     "X-VELMORA-AssistantName:v3\r\n"
     "X-VELMORA-BillingInformation:v5\r\n"
     "X-VELMORA-BusinessHomePage:v17\r\n"
@@ -683,6 +683,23 @@ void tst_PimItems::timesTheClocksSkipReachTheFiles_data()
         << havana << int(PimItemKind::Task) << "Task"
         << record({{10, "2025-03-09"}, {28, "Report"}}, 30)
         << QStringList{"DUE;VALUE=DATE:20250309"} << QStringList{"DueDate", "T01", "T00"};
+    // Samoa went from 29 to 31 December 2011: the 30th has no moment, and
+    // still is the day of a birthday, a task and an all-day appointment.
+    const QByteArray apia("Pacific/Apia");
+    QTest::newRow("birthday on a day with no moment")
+        << apia << int(PimItemKind::Contact) << "Contact"
+        << record({{6, "2011-12-30"}, {41, "Ann Lee"}}, 114) << QStringList{"BDAY:2011-12-30"}
+        << QStringList{"2011-12-31"};
+    QTest::newRow("task's days on a day with no moment")
+        << apia << int(PimItemKind::Task) << "Task"
+        << record({{10, "2011-12-30"}, {25, "12/30/2011"}, {28, "Report"}}, 30)
+        << QStringList{"DUE;VALUE=DATE:20111230", "DTSTART;VALUE=DATE:20111230"}
+        << QStringList{"DueDate", "StartDate", "20111231"};
+    QTest::newRow("all-day appointment on a day with no moment")
+        << apia << int(PimItemKind::Appointment) << "Calendar"
+        << record({{1, "True"}, {9, "2011-12-30"}, {31, "2011-12-31"}, {32, "Feast"}}, 33)
+        << QStringList{"DTSTART;VALUE=DATE:20111230", "DTEND;VALUE=DATE:20111231"}
+        << QStringList{"DTSTART:", "DTEND:", "20120101"};
 }
 
 void tst_PimItems::timesTheClocksSkipReachTheFiles()

@@ -41,6 +41,9 @@ private slots:
 
     void receiptTimesCannotBeMisread_data();
     void receiptTimesCannotBeMisread();
+    void timesOfDayReadRightInEveryRegion_data();
+    void timesOfDayReadRightInEveryRegion();
+    void timesOfDayOfEveryRegionAreClean();
     void twipsGoToTheNearestPixel_data();
     void twipsGoToTheNearestPixel();
     void conversationWindowsOpenAtTheirDesignSizes();
@@ -313,6 +316,77 @@ void tst_Platform::receiptTimesCannotBeMisread()
     const CodePage &page = *CodePage::find(codePage);
     QCOMPARE(ReceiptTime::Time(when.time(), QLocale(region), page), time);
     QCOMPARE(ReceiptTime::DateTime(when, QLocale(region), page), dateTime);
+}
+
+void tst_Platform::timesOfDayReadRightInEveryRegion_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("expected");
+    // The time zone and what framed it go; an unknown day period is AM/PM;
+    // seconds of one digit are still seconds.
+    QTest::newRow("zh_TW") << "zh_TW" << QStringLiteral("\u4e0b\u53482:16:09");
+    QTest::newRow("zh_HK") << "zh_HK" << QStringLiteral("\u4e0b\u53482:16:09");
+    QTest::newRow("es_ES") << "es_ES"
+                           << "14:16:09";
+    QTest::newRow("nds_DE") << "nds_DE"
+                            << "Klock 14.16:09";
+    QTest::newRow("be_BY") << "be_BY"
+                           << "14:16:09";
+    QTest::newRow("sq_AL") << "sq_AL"
+                           << "2:16:09 E PASDITES";
+    QTest::newRow("ko_KR") << "ko_KR" << QStringLiteral("\uc624\ud6c4 2\uc2dc 16\ubd84 9\ucd08");
+    QTest::newRow("bg_BG") << "bg_BG" << QStringLiteral("14:16:09 \u0447.");
+    QTest::newRow("en_US") << "en_US"
+                           << "2:16:09 PM";
+}
+
+void tst_Platform::timesOfDayReadRightInEveryRegion()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, expected);
+    QCOMPARE(ReceiptTime::TimeOfDay(QTime(14, 16, 9), QLocale(region)), expected);
+}
+
+namespace {
+
+// The texts a time format writes as they stand: what is quoted in it.
+QStringList quotedTexts(const QString &format)
+{
+    QStringList out;
+    const QStringList parts = format.split(QLatin1Char('\''));
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        out << parts[i];
+    return out;
+}
+
+} // namespace
+
+// Over every region Qt knows: the seconds show, no bracket or stray comma is
+// left of the time zone, and no Latin letter stands that is not the
+// region's AM/PM or a word its own time form writes.
+void tst_Platform::timesOfDayOfEveryRegionAreClean()
+{
+    QStringList wrong;
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(all.size() > 500);
+    const QRegularExpression stray(QStringLiteral("[A-Za-z()\\[\\]\uff08\uff09]"));
+    for (const QLocale &locale : all) {
+        const QString text = ReceiptTime::TimeOfDay(QTime(14, 16, 9), locale);
+        QString rest = text;
+        QStringList words = quotedTexts(locale.timeFormat(QLocale::LongFormat)) +
+                            QStringList{locale.amText(), locale.pmText()};
+        // The longest first: "a" is a word of its own and a letter of "kaj".
+        std::sort(words.begin(), words.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        for (const QString &word : words)
+            rest.remove(word, Qt::CaseInsensitive);
+        const bool secondsShow = text != ReceiptTime::TimeOfDay(QTime(14, 16, 8), locale);
+        if (!secondsShow || rest.contains(stray) || text != text.trimmed() ||
+            text.endsWith(QLatin1Char(',')))
+            wrong << locale.name() + QStringLiteral(": \"") + text + QLatin1Char('"');
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
 namespace {

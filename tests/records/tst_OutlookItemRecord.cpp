@@ -259,9 +259,12 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QDateTime>("expected"); // invalid: no date
+    QTest::addColumn<QVariant>("expected"); // a day, a date and time, or invalid: no date
     auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-        return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+        return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+    };
+    auto day = [](int y, int mo, int d) {
+        return QVariant(QDate(y, mo, d));
     };
     // Day first.
     QTest::newRow("en_GB ambiguous") << "en_GB"
@@ -269,9 +272,9 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
     QTest::newRow("en_GB unambiguous") << "en_GB"
                                        << "25/12/2025 18:00:15" << at(2025, 12, 25, 18, 0, 15);
     QTest::newRow("en_GB two-digit year") << "en_GB"
-                                          << "03/04/25" << at(2025, 4, 3);
+                                          << "03/04/25" << day(2025, 4, 3);
     QTest::newRow("en_GB no such day") << "en_GB"
-                                       << "31/02/2025" << QDateTime();
+                                       << "31/02/2025" << QVariant();
     QTest::newRow("de_DE ambiguous, slashes and AM")
         << "de_DE"
         << "1/5/2026 9:07:00 AM" << at(2026, 5, 1, 9, 7);
@@ -283,11 +286,11 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
     QTest::newRow("en_US ambiguous") << "en_US"
                                      << "03/04/2025 9:30 PM" << at(2025, 3, 4, 21, 30);
     QTest::newRow("en_US unambiguous") << "en_US"
-                                       << "12/25/2025" << at(2025, 12, 25);
+                                       << "12/25/2025" << day(2025, 12, 25);
     QTest::newRow("en_US two-digit year") << "en_US"
                                           << "3/4/25 9:30 AM" << at(2025, 3, 4, 9, 30);
     QTest::newRow("en_US day that cannot be a month") << "en_US"
-                                                      << "25/12/2025" << at(2025, 12, 25);
+                                                      << "25/12/2025" << day(2025, 12, 25);
     QTest::newRow("en_US half past twelve AM is after midnight")
         << "en_US"
         << "12/20/2026 12:30 AM" << at(2026, 12, 20, 0, 30);
@@ -295,7 +298,7 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
         << "en_US"
         << "12/20/2026 12:30 PM" << at(2026, 12, 20, 12, 30);
     QTest::newRow("en_US hour 13 with PM") << "en_US"
-                                           << "12/20/2026 13:00 PM" << QDateTime();
+                                           << "12/20/2026 13:00 PM" << QVariant();
     // Year first.
     QTest::newRow("ja_JP ambiguous") << "ja_JP"
                                      << "2025/03/04 9:30" << at(2025, 3, 4, 9, 30);
@@ -330,17 +333,17 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
     QTest::newRow("en_US dotted") << "en_US"
                                   << "4/3/2025 2:05 p.m." << at(2025, 4, 3, 14, 5);
     QTest::newRow("el_GR a word that is no marker") << "el_GR"
-                                                    << "3/4/2025 2:05 \u03bc\u03c0" << QDateTime();
+                                                    << "3/4/2025 2:05 \u03bc\u03c0" << QVariant();
     // The forms our writers use read alike everywhere.
     QTest::newRow("ISO in en_GB") << "en_GB"
                                   << "2025-04-03T09:30:00" << at(2025, 4, 3, 9, 30);
     QTest::newRow("ISO in en_US") << "en_US"
-                                  << "2025-04-03" << at(2025, 4, 3);
+                                  << "2025-04-03" << day(2025, 4, 3);
     // No numeric date form of its own: the fixed forms.
     QTest::newRow("C ambiguous, month first") << "C"
                                               << "03/04/2025 09:30" << at(2025, 3, 4, 9, 30);
     QTest::newRow("C unambiguous, day first") << "C"
-                                              << "20/12/2026" << at(2026, 12, 20);
+                                              << "20/12/2026" << day(2026, 12, 20);
     QTest::newRow("C twelve AM is midnight") << "C"
                                              << "12/20/2026 12:00:00 AM" << at(2026, 12, 20);
     QTest::newRow("C twelve PM is noon") << "C"
@@ -348,18 +351,43 @@ void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings_data()
     QTest::newRow("C dotted") << "C"
                               << "20.12.2026 22:05:30" << at(2026, 12, 20, 22, 5, 30);
     QTest::newRow("C hour 13 with PM") << "C"
-                                       << "12/20/2026 13:00 PM" << QDateTime();
+                                       << "12/20/2026 13:00 PM" << QVariant();
     QTest::newRow("C no date at all") << "C"
-                                      << "someday" << QDateTime();
+                                      << "someday" << QVariant();
+    // Times written with an hour word, after "kl." or with the Korean
+    // afternoon word read in any region; a time that does not read leaves
+    // no date, never the day at midnight.
+    for (const char *locale : {"C", "en_US", "de_DE"}) {
+        for (const auto &[text, expected] :
+             {std::pair{"2026-04-03 14h05", at(2026, 4, 3, 14, 5)},
+              {"2026-04-03 14 h 05 min 09 s", at(2026, 4, 3, 14, 5, 9)},
+              {"2026-04-03 kl. 14.05", at(2026, 4, 3, 14, 5)},
+              {"2026-04-03 klo 9.30", at(2026, 4, 3, 9, 30)},
+              {"2026. 4. 3. \uc624\ud6c4 2:05", at(2026, 4, 3, 14, 5)},
+              {"2026-04-03 \uc624\ud6c4 2\uc2dc 5\ubd84", at(2026, 4, 3, 14, 5)},
+              {"2026-04-03 \uc624\uc804 12:05", at(2026, 4, 3, 0, 5)},
+              {"2026/04/03 \u5348\u5f8c2\u66425\u5206", at(2026, 4, 3, 14, 5)},
+              {"2026-04-03 14h05x", QVariant()},
+              {"2026-04-03 noon", QVariant()},
+              {"2026-04-03 14:5", QVariant()}})
+            QTest::addRow("%s %s", locale, text) << locale << QString::fromUtf8(text) << expected;
+    }
+    QTest::newRow("nb_NO own order, kl.") << "nb_NO"
+                                          << "03.04.2026 kl. 14.05" << at(2026, 4, 3, 14, 5);
+    QTest::newRow("fr_FR own order, h") << "fr_FR"
+                                        << "03/04/2026 14h05" << at(2026, 4, 3, 14, 5);
+    QTest::newRow("ko_KR own form")
+        << "ko_KR"
+        << "26. 4. 3. \uc624\ud6c4 2\uc2dc 5\ubd84 9\ucd08" << at(2026, 4, 3, 14, 5, 9);
 }
 
 void tst_OutlookItemRecord::datesFollowTheReceiversRegionalSettings()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
-    QFETCH(QDateTime, expected);
-    const std::optional<QDateTime> got = RegionalText::toDateTime(text, QLocale(locale));
-    QCOMPARE(got.value_or(QDateTime()), expected);
+    QFETCH(QVariant, expected);
+    const std::optional<QVariant> got = RegionalText::toDateValue(text, QLocale(locale));
+    QCOMPARE(got.value_or(QVariant()), expected);
 }
 
 void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip_data()
@@ -368,7 +396,7 @@ void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("date");
-    QTest::addColumn<QTime>("time"); // on the local clock
+    QTest::addColumn<QTime>("time"); // on the local clock; invalid: the day alone
     // In Berlin the clocks went from 02:00 to 03:00 on 30 March 2025.
     const QDate spring(2025, 3, 30);
     const QTime half3(3, 30);
@@ -393,15 +421,22 @@ void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip_data()
     QTest::newRow("Berlin, the hour after the skip is as it was")
         << QByteArray("Europe/Berlin") << "C"
         << "2025-03-30T03:00:00" << spring << QTime(3, 0);
-    // In Havana the clocks went from midnight to 01:00 on 9 March 2025: the
-    // day begins at 01:00.
+    // In Havana the clocks went from midnight to 01:00 on 9 March 2025: its
+    // midnight is 01:00, and the day stays a day.
     const QDate havana(2025, 3, 9);
     QTest::newRow("Havana, a date") << QByteArray("America/Havana") << "C"
-                                    << "2025-03-09" << havana << QTime(1, 0);
+                                    << "2025-03-09" << havana << QTime();
     QTest::newRow("Havana, its midnight") << QByteArray("America/Havana") << "C"
                                           << "2025-03-09T00:00:00" << havana << QTime(1, 0);
     QTest::newRow("Havana, a regional date") << QByteArray("America/Havana") << "en_US"
-                                             << "3/9/2025" << havana << QTime(1, 0);
+                                             << "3/9/2025" << havana << QTime();
+    // Samoa went from 29 to 31 December 2011: the 30th has no moment at all.
+    const QDate apia(2011, 12, 30);
+    for (const auto &[locale, text] :
+         {std::pair{"C", "2011-12-30"}, {"en_US", "12/30/2011"}, {"de_DE", "30.12.2011"}})
+        QTest::addRow("Apia, %s %s", locale, text)
+            << QByteArray("Pacific/Apia") << QString::fromLatin1(locale)
+            << QString::fromLatin1(text) << apia << QTime();
     QTest::newRow("Havana, half past twelve") << QByteArray("America/Havana") << "es_ES"
                                               << "9/3/2025 0:30" << havana << QTime(1, 30);
 }
@@ -414,13 +449,18 @@ void tst_OutlookItemRecord::timesTheClocksSkipMoveOnBySkip()
     QFETCH(QDate, date);
     QFETCH(QTime, time);
     const TimeZoneForTest inZone(zone);
-    const std::optional<QDateTime> got = RegionalText::toDateTime(text, QLocale(locale));
+    const std::optional<QVariant> got = RegionalText::toDateValue(text, QLocale(locale));
     QVERIFY(got);
-    QVERIFY(got->isValid());
-    QCOMPARE(got->date(), date);
-    QCOMPARE(got->time(), time);
-    // What is kept of it reads back as the same moment.
-    QCOMPARE(RegionalText::toDateTime(RegionalText::fromDateTime(*got)), got);
+    if (time.isValid()) {
+        QCOMPARE(got->typeId(), QMetaType::QDateTime);
+        QVERIFY(got->toDateTime().isValid());
+        QCOMPARE(got->toDateTime().date(), date);
+        QCOMPARE(got->toDateTime().time(), time);
+    } else {
+        QCOMPARE(*got, QVariant(date));
+    }
+    // What is kept of it reads back as the same day or moment.
+    QCOMPARE(RegionalText::toDateValue(RegionalText::fromValue(*got)), got);
 }
 
 void tst_OutlookItemRecord::writtenRecordsReadBackTheSame_data()

@@ -1,10 +1,12 @@
 #include "support/TestRegistry.h"
+#include "support/TimeZoneForTest.h"
 
 #include "ReminderFixture.h"
 
 #include "mainwindow/FrameLayout.h"
 #include "platform/DesignFont.h"
 #include "reminders/DayPlan.h"
+#include "reminders/frmReminders.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -28,6 +30,8 @@ private slots:
     void menuRule();
     void rowKeyAndCurrentText_data();
     void rowKeyAndCurrentText();
+    void slotsTheClocksSkipOpenWhereTheSkipPutsThem_data();
+    void slotsTheClocksSkipOpenWhereTheSkipPutsThem();
     void minuteRowsStayInOrder();
     void whatEachDayShows();
     void todayGreysThePassedRows();
@@ -146,6 +150,47 @@ void tst_DayPlan::rowKeyAndCurrentText()
     QCOMPARE(DayPlan::CurrentDateText(now), current);
     QCOMPARE(DayPlan::ReadDateText(current), now);
     QCOMPARE(DayPlan::ReadDateText(key), now);
+}
+
+void tst_DayPlan::slotsTheClocksSkipOpenWhereTheSkipPutsThem_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("row"); // of the plan's half hours
+    QTest::addColumn<QTime>("opens");
+    // New York went from 02:00 to 03:00 on 8 March 2026.
+    const QByteArray newYork("America/New_York");
+    const QDateTime nyNight(QDate(2026, 3, 8), QTime(1, 0));
+    QTest::newRow("New York 2:00") << newYork << nyNight << nyNight.date() << 4 << QTime(3, 0);
+    QTest::newRow("New York 2:30") << newYork << nyNight << nyNight.date() << 5 << QTime(3, 30);
+    QTest::newRow("New York 1:30") << newYork << nyNight << nyNight.date() << 3 << QTime(1, 30);
+    // Santiago's 7 September 2025 began at 01:00.
+    QTest::newRow("Santiago midnight")
+        << QByteArray("America/Santiago") << QDateTime(QDate(2025, 9, 6), QTime(23, 0))
+        << QDate(2025, 9, 7) << 0 << QTime(1, 0);
+}
+
+// A slot of a time the clock never shows opens the editor at the moment it
+// stands for on that day, never at the current minute.
+void tst_DayPlan::slotsTheClocksSkipOpenWhereTheSkipPutsThem()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, now);
+    QFETCH(QDate, day);
+    QFETCH(int, row);
+    QFETCH(QTime, opens);
+    const TimeZoneForTest inZone(zone);
+    // Made again in the zone: the table's value was made before it.
+    ReminderFixture f(QDateTime(now.date(), now.time()));
+    f.pane().setShownDate(day);
+    f.pane().grid()->setCurrentCell(row, 2);
+    f.pane().EditReminder();
+    QVERIFY(f.pane().editor());
+    QCOMPARE(f.pane().editor()->windowTitle(), QStringLiteral("New Reminder - Velmora"));
+    QCOMPARE(f.pane().editor()->dtpDate->date(), day);
+    QCOMPARE(f.pane().editor()->dtpDate->time(), opens);
+    f.pane().editor()->close();
 }
 
 void tst_DayPlan::minuteRowsStayInOrder()

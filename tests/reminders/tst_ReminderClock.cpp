@@ -7,6 +7,7 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestNetwork.h"
+#include "support/TimeZoneForTest.h"
 
 #include "core/ProgramStart.h"
 #include "core/UserDirectory.h"
@@ -14,6 +15,7 @@
 #include "reminders/ReminderActions.h"
 #include "reminders/frmRmdDisplay.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +34,11 @@ private slots:
     void jumpsForwardAndBackRunNothingTwice();
     void clockSetForwardIsFollowedAtOnceAndTheSkippedAreTold();
     void repeatingReminderRunsDailyFromItsOwnDate();
+    void theNoticeNamesOnlyWhatFellDueInTheJump();
+    void timesTheClocksSkipRunWhereTheSkipPutsThem();
+    void theHourTheClocksRepeatIsCheckedTwiceAndRunsOnce();
+    void aMinuteAmongManyRowsRunsItsOwn_data();
+    void aMinuteAmongManyRowsRunsItsOwn();
     void kindsReachTheLauncher_data();
     void kindsReachTheLauncher();
     void remindUserSendsOneDatagramPerAddress();
@@ -206,6 +213,154 @@ void tst_ReminderClock::repeatingReminderRunsDailyFromItsOwnDate()
         QCOMPARE(f.copy.sound().played.size(), ++runs);
     }
     QCOMPARE(shownTitles(f), QStringList{"daily"});
+}
+
+// A daily reminder that ran before the jump, one that ran and came round
+// again after the clock was set back, and one whose first day comes after
+// the jump were not missed: the notice names none of them.
+void tst_ReminderClock::theNoticeNamesOnlyWhatFellDueInTheJump()
+{
+    ReminderFixture f(at(10, 0, 10));
+    f.list().add(ReminderFixture::row("03/01/2026 09:30:00 AM", 0, "daily 9:30", true));
+    f.list().add(ReminderFixture::row("03/01/2026 10:20:00 AM", 0, "daily 10:20", true));
+    f.list().add(ReminderFixture::row("03/03/2026 10:50:00 AM", 0, "from tomorrow", true));
+    f.list().add(ReminderFixture::row("03/02/2026 10:30:00 AM", 0, "missed"));
+    f.reminders->StartReminderClock();
+    tick(f, at(10, 20));
+    QCOMPARE(shownTitles(f), QStringList{"daily 10:20"});
+    const auto jump = [&f](const QDateTime &to) {
+        f.clock().set(to);
+        emit f.reminders->clock().clockSet.stepped();
+    };
+    jump(at(10, 5, 40));  // set back
+    jump(at(10, 40, 20)); // and forward
+    // Asleep to the next morning.
+    jump(at(10, 45, 0, 3));
+    QCOMPARE(f.copy.prompt().texts(),
+             (QStringList{"The computer's clock went from 10:05 AM to 10:40 AM (it was set "
+                          "forward, or the computer slept). These reminders fell due in between "
+                          "and were not carried out:\n"
+                          "03/02/2026 10:30 AM  Remind Me: missed",
+                          "The computer's clock went from 10:40 AM to 10:45 AM (it was set "
+                          "forward, or the computer slept). These reminders fell due in between "
+                          "and were not carried out:\n"
+                          "03/03/2026 09:30 AM  Remind Me: daily 9:30\n"
+                          "03/03/2026 10:20 AM  Remind Me: daily 10:20"}));
+    QCOMPARE(f.copy.sound().played.size(), 1);
+}
+
+namespace {
+
+// The local clock's moment of a time given in UTC, where the local reading
+// alone would not say which of two it is.
+QDateTime fromUtc(const QDate &date, int h, int m, int s = 0)
+{
+    return QDateTime(date, QTime(h, m, s), Qt::UTC).toLocalTime();
+}
+
+} // namespace
+
+// New York's clocks went from 02:00 to 03:00 on 8 March 2026: what was set
+// for 02:00 runs at 03:00, 02:30 at 03:30, and the step is no jump to tell.
+void tst_ReminderClock::timesTheClocksSkipRunWhereTheSkipPutsThem()
+{
+    const TimeZoneForTest inZone("America/New_York");
+    const QDate night(2026, 3, 8);
+    ReminderFixture f(fromUtc(night, 6, 57, 10)); // 01:57:10 EST
+    f.list().add(ReminderFixture::row("03/01/2026 02:00:00 AM", 0, "daily at two", true));
+    f.list().add(ReminderFixture::row("03/08/2026 02:30:00 AM", 0, "half past two"));
+    f.reminders->StartReminderClock();
+    QStringList ran;
+    // Every minute the clock shows, 01:58 EST to 03:40 EDT.
+    for (QDateTime t = fromUtc(night, 6, 58); t <= fromUtc(night, 7, 40); t = t.addSecs(60)) {
+        const qsizetype before = f.copy.sound().played.size();
+        tick(f, t);
+        if (f.copy.sound().played.size() > before)
+            ran << t.time().toString(QStringLiteral("HH:mm")) + " " + shownTitles(f).join(',');
+    }
+    QCOMPARE(ran, (QStringList{"03:00 daily at two", "03:30 half past two"}));
+    QCOMPARE(f.copy.prompt().texts(), QStringList());
+    // The next day the daily one is at two again.
+    tick(f, QDateTime(night.addDays(1), QTime(1, 59)));
+    tick(f, QDateTime(night.addDays(1), QTime(2, 0)));
+    QCOMPARE(f.copy.sound().played.size(), 3);
+}
+
+// New York's clocks went from 02:00 back to 01:00 on 1 November 2026: both
+// passes of the hour are checked, and a reminder runs in the first pass that
+// comes after it was set, once.
+void tst_ReminderClock::theHourTheClocksRepeatIsCheckedTwiceAndRunsOnce()
+{
+    const TimeZoneForTest inZone("America/New_York");
+    const QDate night(2026, 11, 1);
+    ReminderFixture f(fromUtc(night, 4, 58, 10)); // 00:58:10 EDT
+    f.list().add(ReminderFixture::row("11/01/2026 01:00:00 AM", 0, "at one"));
+    f.list().add(ReminderFixture::row("10/31/2026 01:30:00 AM", 0, "daily", true));
+    f.reminders->StartReminderClock();
+    QStringList ran;
+    // 00:59 EDT to 01:59 EST, 121 minutes of the clock.
+    for (QDateTime t = fromUtc(night, 4, 59); t <= fromUtc(night, 6, 59); t = t.addSecs(60)) {
+        if (t == fromUtc(night, 5, 40)) // 01:40 EDT: the first 01:20 is gone
+            f.list().add(ReminderFixture::row("11/01/2026 01:20:00 AM", 0, "set late"));
+        const qsizetype before = f.copy.sound().played.size();
+        tick(f, t);
+        if (f.copy.sound().played.size() > before)
+            ran << t.toUTC().time().toString(QStringLiteral("HH:mm")) + "Z " +
+                       shownTitles(f).join(',');
+    }
+    QCOMPARE(ran, (QStringList{"05:00Z at one", "05:30Z daily", "06:20Z set late"}));
+    QCOMPARE(f.copy.prompt().texts(), QStringList());
+}
+
+void tst_ReminderClock::aMinuteAmongManyRowsRunsItsOwn_data()
+{
+    QTest::addColumn<int>("rows");
+    for (int n : {1, 100, 10000})
+        QTest::addRow("%d", n) << n;
+}
+
+// Rows at 09:01 on each day back from today, every other one daily: the
+// minute runs today's and the daily ones, and no other, however many the
+// list holds.
+void tst_ReminderClock::aMinuteAmongManyRowsRunsItsOwn()
+{
+    QFETCH(int, rows);
+    ReminderFixture f(at(9, 0, 30));
+    const QDateTime due = at(9, 1);
+    QString file;
+    for (int i = 0; i < rows; ++i)
+        file += QStringList{ReminderDates::Key(due.addDays(-i)),
+                            "",
+                            "",
+                            "",
+                            "",
+                            "1",
+                            "",
+                            i % 2 == 1 ? "1" : "0"}
+                    .join(QChar(0x81)) +
+                "\r\n";
+    f.writeFile(file);
+    f.reminders->LoadReminderFile();
+    QCOMPARE(f.list().rowCount(), rows);
+    f.reminders->StartReminderClock();
+    QElapsedTimer timer;
+    timer.start();
+    tick(f, due);
+    const qint64 ms = timer.elapsed();
+    qsizetype ran = 0;
+    for (const ReminderRow &row : f.list().rows())
+        ran += row.Clear == QLatin1String("1");
+    QCOMPARE(ran, 1 + rows / 2);
+    // Set forward over the next day's 09:01: the daily ones are named.
+    timer.restart();
+    f.clock().set(at(9, 30, 0, 3));
+    emit f.reminders->clock().clockSet.stepped();
+    const qint64 jumpMs = timer.elapsed();
+    const QStringList told = f.copy.prompt().texts();
+    QCOMPARE(told.size(), rows > 1 ? 1 : 0);
+    if (rows > 1)
+        QVERIFY(told.first().endsWith(QStringLiteral("and %1 more").arg(rows / 2 - 20)));
+    qInfo("%d rows: the minute's check took %lld ms, a jump's %lld ms", rows, ms, jumpMs);
 }
 
 void tst_ReminderClock::kindsReachTheLauncher_data()

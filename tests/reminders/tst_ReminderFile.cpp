@@ -3,6 +3,7 @@
 #include "ReminderFixture.h"
 #include "support/CategoryWarnings.h"
 #include "support/LockHolder.h"
+#include "support/TimeZoneForTest.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,6 +18,8 @@ private slots:
     void roundTripIsByteForByte_data();
     void roundTripIsByteForByte();
     void clearComesFromTheTimeOfDayAlone();
+    void timesTheClocksSkipOrRepeatAreKept_data();
+    void timesTheClocksSkipOrRepeatAreKept();
     void keepRuleDropsOnlyPastOneTimeRows();
     void lineBreaksAndSeparatorsInsideFields();
     void badLinesAreSkippedNamedAndKept();
@@ -77,6 +80,59 @@ void tst_ReminderFile::clearComesFromTheTimeOfDayAlone()
     for (const ReminderRow &r : f.list().rows())
         got << r.Title + r.Clear + r.Sort;
     QCOMPARE(got, (QStringList{"c020260301", "b020260302", "a120260305"}));
+}
+
+void tst_ReminderFile::timesTheClocksSkipOrRepeatAreKept_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<int>("minute"); // the plan's row it is shown in
+    const QByteArray newYork("America/New_York");
+    // The clocks went from 02:00 to 03:00 on 8 March 2026 in New York, on
+    // 29 March 2026 in Berlin; from midnight to 01:00 on 7 September 2025
+    // in Santiago; from 02:00 back to 01:00 on 1 November 2026 in New York.
+    QTest::newRow("New York, spring night")
+        << newYork << QDate(2026, 3, 8) << "03/08/2026 02:30:00 AM" << false << 150;
+    QTest::newRow("New York, daily from the spring night")
+        << newYork << QDate(2026, 3, 8) << "03/08/2026 02:00:00 AM" << true << 120;
+    QTest::newRow("Berlin, spring night") << QByteArray("Europe/Berlin") << QDate(2026, 3, 29)
+                                          << "03/29/2026 02:30:00 AM" << false << 150;
+    QTest::newRow("Santiago, skipped midnight")
+        << QByteArray("America/Santiago") << QDate(2025, 9, 7) << "09/07/2025 12:00:00 AM" << false
+        << 0;
+    QTest::newRow("New York, the hour that comes twice")
+        << newYork << QDate(2026, 11, 1) << "11/01/2026 01:30:00 AM" << false << 90;
+}
+
+// A reminder set in an hour the clocks skip or repeat is read like any other:
+// not set aside, shown in its row, and written back as it was.
+void tst_ReminderFile::timesTheClocksSkipOrRepeatAreKept()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, today);
+    QFETCH(QString, date);
+    QFETCH(bool, repeat);
+    QFETCH(int, minute);
+    const TimeZoneForTest inZone(zone);
+    ReminderFixture f(QDateTime(today.addDays(-1), QTime(20, 0)));
+    const QString text = line({date, "kept", "", "", "", "0", "", repeat ? "1" : "0"});
+    f.writeFile(text);
+    f.reminders->LoadReminderFile();
+    QCOMPARE(f.list().rowCount(), 1);
+    QCOMPARE(f.list().at(0).Sort, today.toString(QStringLiteral("yyyyMMdd")));
+    QCOMPARE(f.copy.prompt().shown().size(), 0);
+    QVERIFY(!QFileInfo::exists(f.path() + QStringLiteral(".bad")));
+    f.pane().setShownDate(today);
+    const int row = f.pane().GetRowByTag(minute);
+    QVERIFY(row >= 0);
+    QCOMPARE(f.pane().cellText(row).trimmed(), QStringLiteral("kept"));
+    QCOMPARE(f.pane().cellKey(row), date);
+    // At the exit that day it goes back to the file as it was written.
+    f.clock().set(QDateTime(today, QTime(23, 0)));
+    f.reminders->SaveReminderFile();
+    QCOMPARE(f.fileBytes(), Cp1252::fromUnicode(text));
 }
 
 void tst_ReminderFile::keepRuleDropsOnlyPastOneTimeRows()

@@ -221,6 +221,14 @@ void tst_OutlookImport::appointmentTimesStayWhole_data()
         << "not a date"
         << "not one either" << now << now.addSecs(45 * 60)
         << "\n\nStart as sent: not a date\nEnd as sent: not one either";
+    // A day whose time does not read is no day at midnight: kept as sent.
+    QTest::newRow("a time that does not read")
+        << "2026-06-01 noon"
+        << "2026-06-01 14h45x" << now << now.addSecs(45 * 60)
+        << "\n\nStart as sent: 2026-06-01 noon\nEnd as sent: 2026-06-01 14h45x";
+    QTest::newRow("times after an hour word and kl.")
+        << "2026-06-01 14h00"
+        << "2026-06-01 kl. 14.45" << later << later.addSecs(45 * 60) << "";
     // An empty end is "now", months before the start: the length stays.
     QTest::newRow("empty end") << "2026-06-01T14:00:00"
                                << "" << later << later.addSecs(45 * 60) << "";

@@ -330,7 +330,7 @@ QList<Value> Read(const QString &kind, const QString &record, const QDateTime &n
             values.append({property, NumericPrefix(text.toString())});
             break;
         case F::DateIfNotEmpty:
-            if (const std::optional<QDateTime> date = RegionalText::toDateTime(text.toString()))
+            if (const std::optional<QVariant> date = RegionalText::toDateValue(text.toString()))
                 values.append({property, *date});
             break;
         case F::BoolIfNotEmpty:
