@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class AppContext;
@@ -19,6 +20,10 @@ QString HostIpByHost(const AppContext &ctx, QString &hostOrIp);
 QString HostNameByHost(const AppContext &ctx, const QString &hostOrIp);
 // Upper-cases both of the caller's texts first.
 bool IsUserActive(const AppContext &ctx, QString &user, QString &host);
+// The USER@HOST keys (upper case, the host by its name and by its address)
+// of every active user: what IsUserActive finds, for a caller that asks it
+// of many keys at once, in one walk of the users instead of one per key.
+QSet<QString> ActiveUserKeys(const AppContext &ctx);
 QString HostIpByNickName(const AppContext &ctx, const QString &nick);
 // The per-recipient folder of the data folder when it exists, else "".
 QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp);

@@ -53,10 +53,11 @@ inline void addSizeRows(const char *column)
 }
 
 // The cost at a size is flat when it is within the factor of the cost at
-// 100 entries, or too small to tell.
-inline bool flat(double atSize, double at100)
+// 100 entries, or too small to tell (below floorNs, for events whose cost
+// is a difference of two larger figures).
+inline bool flat(double atSize, double at100, double floorNs = kFloorNs)
 {
-    return atSize <= kFlatFactor * at100 + kFloorNs;
+    return atSize <= kFlatFactor * at100 + floorNs;
 }
 
 // What a test says when the cost was not flat.
