@@ -1,4 +1,5 @@
 #include "core/NoticeLimiter.h"
+#include "core/OwnAnnouncements.h"
 #include "core/PeerWindowBudget.h"
 #include "core/RepeatedWarnings.h"
 
@@ -23,6 +24,8 @@ private slots:
     void noticesStayBoundedWhateverTheSenders();
     void windowsStayBoundedWhateverThePeers_data();
     void windowsStayBoundedWhateverThePeers();
+    void nameAnswerIsTakenOnceWhateverTheReach_data();
+    void nameAnswerIsTakenOnceWhateverTheReach();
 };
 
 namespace {
@@ -142,6 +145,45 @@ void tst_PeerCausedBounds::windowsStayBoundedWhateverThePeers()
         open(budget, windows, told);
         QCOMPARE(told, senders > bound ? 2 : 0);
     }
+}
+
+void tst_PeerCausedBounds::nameAnswerIsTakenOnceWhateverTheReach_data()
+{
+    ScaleCost::addSizeRows("users");
+}
+
+// A name change goes to every user one by one: one announcement, which any
+// of them may answer "taken" once, and whose addresses are let go then.
+void tst_PeerCausedBounds::nameAnswerIsTakenOnceWhateverTheReach()
+{
+    QFETCH(int, users);
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
+    const auto announce = [&](OwnAnnouncements &own, int n) {
+        for (int i = 0; i < n; ++i)
+            own.announcedTo(noticeSender(i), now);
+    };
+    OwnAnnouncements own;
+    announce(own, users);
+    int taken = 0;
+    for (int i = users - 1; i >= 0; --i)
+        taken += own.takeNameAnswer(noticeSender(i), now.addSecs(1)) ? 1 : 0;
+    QCOMPARE(taken, 1);
+    QVERIFY(!own.takeNameAnswer(noticeSender(0), now.addSecs(1)));
+    // A stranger the announcement did not go to is no answer.
+    announce(own, users);
+    QVERIFY(!own.takeNameAnswer(noticeSender(users), now.addSecs(1)));
+
+    OwnAnnouncements atSize;
+    OwnAnnouncements at100;
+    const auto answer = [&](OwnAnnouncements &a, int n, int i) {
+        a.announcedTo(noticeSender(n + i), now);
+        a.takeNameAnswer(noticeSender(n + i + 1), now);
+    };
+    const double costAtSize = ScaleCost::nsPerEvent(
+        1000, [&](int i) { answer(atSize, users, i); }, [&] { announce(atSize, users); });
+    const double costAt100 = ScaleCost::nsPerEvent(
+        1000, [&](int i) { answer(at100, 100, i); }, [&] { announce(at100, 100); });
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100), ScaleCost::told(costAtSize, costAt100, users));
 }
 
 VELMORA_TEST(tst_PeerCausedBounds)
