@@ -7,6 +7,11 @@ class AppContext;
 
 // Finding users by address, host name or display name. Every walk follows the
 // order in which users were added and stops at the first match.
+//
+// By address a user is found with a look-up, which is what every record
+// asks. By host name, display name or user@host it is a walk of the users
+// on line, which only the user's own actions ask, one at a time; whoever
+// asks it for many keys at once asks ActiveUserKeys once instead.
 namespace UserDirectory {
 
 // True when a user is known under this address (and, with bolFilter, is not filtered).
