@@ -389,17 +389,16 @@ void tst_frmOutbox::aRowCostsTheSameAtAnyLength()
                       "0|note");
         frmOutbox &form = o.open();
         Timed t;
-        QElapsedTimer timer;
-        timer.start();
+        qint64 start = ScaleCost::threadNs();
         o.show("Notes");
-        t.shown = double(timer.nsecsElapsed()) / n;
+        t.shown = double(ScaleCost::threadNs() - start) / n;
         if (form.lvwItems->topLevelItemCount() != n)
             return Timed{-1, -1};
         form.SelectAll();
         o.prompt.script(PromptService::Answer::Yes);
-        timer.restart();
+        start = ScaleCost::threadNs();
         form.DeleteSelectedItems();
-        t.deleted = double(timer.nsecsElapsed()) / n;
+        t.deleted = double(ScaleCost::threadNs() - start) / n;
         if (form.lvwItems->topLevelItemCount() != 0 || o.node("Notes")->text(0) != "Notes")
             return Timed{-1, -1};
         return t;

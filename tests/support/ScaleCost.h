@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -13,17 +13,27 @@
 // mechanism with 1, 100 and 10,000 entries (users, senders, exits) and hold
 // what an event costs at the largest near what it costs at 100.
 //
-// A busy machine takes the core away now and then; the least time of a few
-// rounds is what the work itself costs, so the figure holds beside a machine
-// loaded several times over. A cost that follows the entries (a scan of
-// them) is a hundred times as large at 10,000 as at 100, far past the
-// generous factor such a test allows for caches and allocations.
+// What is measured is the processor time the test's thread spends, not the
+// time on the clock: on a machine loaded several times over the thread waits
+// for a core far longer than it works, and a wait is no cost of the
+// mechanism. The least of a few rounds leaves out what caches and the heap
+// add now and then. A cost that follows the entries (a scan of them) is a
+// hundred times as large at 10,000 as at 100, far past the generous factor
+// such a test allows.
 namespace ScaleCost {
 
 // How much more an event may cost at 10,000 entries than at 100.
 inline constexpr double kFlatFactor = 5.0;
 // Below this an event is too quick to compare at all (nanoseconds).
 inline constexpr double kFloorNs = 2000.0;
+
+// Processor time this thread has used, in nanoseconds.
+inline qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Nanoseconds per event: event(i) runs for i in [0, events) in each round,
 // between setups; the least of the rounds.
@@ -34,11 +44,10 @@ inline double nsPerEvent(int events, const std::function<void(int)> &event,
     for (int round = 0; round < rounds; ++round) {
         if (setup)
             setup();
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadNs();
         for (int i = 0; i < events; ++i)
             event(i);
-        least = std::min(least, double(timer.nsecsElapsed()) / std::max(events, 1));
+        least = std::min(least, double(threadNs() - start) / std::max(events, 1));
     }
     return least;
 }
