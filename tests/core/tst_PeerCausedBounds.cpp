@@ -133,9 +133,8 @@ void tst_PeerCausedBounds::windowsStayBoundedWhateverThePeers()
         ScaleCost::nsPerEvent(senders, [&](int) { open(full, fullWindows, fullTold); });
     const double costAt100 =
         ScaleCost::nsPerEvent(100, [&](int) { open(full, fullWindows, fullTold); });
-    QVERIFY2(
-        ScaleCost::flat(costAtSize, costAt100),
-        qPrintable(QStringLiteral("%1 ns, %2 ns past it by 100").arg(costAtSize).arg(costAt100)));
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
+             ScaleCost::told(costAtSize, costAt100, senders));
 
     // A window closed makes room for one more, and a new overflow is told again.
     if (!windows.empty()) {
