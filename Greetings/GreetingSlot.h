@@ -9,6 +9,10 @@
 // Each running card holds a lock file for its place, so a second card that
 // starts while the first is still up goes above it instead of on it. A lock
 // left by a card that died is taken over.
+//
+// There are kPlaces places, each a lock file of the folder, and no more:
+// a card that finds them all taken shows in place 0, over the lowest. A
+// start tries the places from the lowest up, a lock each.
 class GreetingSlot
 {
 public:

@@ -21,6 +21,12 @@ class SplitterGrip;
 // The Outbox window: the tree of queued kinds with their counts, the list of
 // one kind's files from the recipients' folders, and a preview of the chosen
 // one. Deleting a row's file is the only change it makes to the data folder.
+//
+// The list holds a row for each file of the kind shown, as many as wait in
+// the folders, with no bound but the disk's: what waits there is the
+// user's and is shown whole. Showing a kind costs each file a look at its
+// name and times and a row; deleting costs each row its file's removal; the
+// counts in the tree are read once per showing, not per row.
 class frmOutbox : public QWidget
 {
     Q_OBJECT

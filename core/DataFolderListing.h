@@ -15,6 +15,11 @@
 // change made within the same tick of the file system's clock as the reading
 // would leave that time as it was, so names read less than a second after the
 // last change are not trusted and are read again next time.
+//
+// It keeps the names of the data folder's folders, as many as there are (one
+// per recipient something waits for, and the few of the program). A log-in
+// costs a look at the folder's time and a look-up; only a change to the
+// folder costs a new reading of it.
 class DataFolderListing
 {
 public:

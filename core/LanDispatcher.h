@@ -117,6 +117,8 @@ private:
     RememberedNames mRemembered;
     OwnAnnouncements mOwn;
     QTimer mSummaryTimer;
-    // Senders whose message under way was dropped for its size.
+    // Senders whose message under way was dropped for its size: a stream at
+    // most for each window a message goes to (a chat and an offline viewer a
+    // sender), let go with the message's last piece or the next one's first.
     QSet<QString> mOversized;
 };

@@ -30,6 +30,12 @@ class AppContext;
 // its place only once it has been heard from on more days than the noted one
 // was, with no day between on which the noted address or a third one claimed
 // him too; or when the user agrees to deliver there (Trust).
+//
+// The list grows with the users met, up to kMaxAutomatic remembered by
+// themselves besides the ones the user saved; what passes it is dropped
+// from the list (the weakest first) and its file with the next write. A
+// newcomer past the bound costs a look at the weakest (Ranking: a logarithm
+// of the list), not a pass over it.
 namespace LastUsersBound {
 
 inline constexpr int kMaxAutomatic = 500;

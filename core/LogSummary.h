@@ -10,6 +10,9 @@
 // waiting when the flood ends is due at the end of its period (dueIn()), so
 // the owner writes it then: nothing counted goes unsaid.
 //
+// It keeps two counts, however long the flood and whoever floods; counting
+// one more costs an addition.
+//
 // Not locked: its owner keeps it on one thread or under a lock of its own.
 class LogSummary
 {

@@ -14,6 +14,11 @@
 // short look; in a storm the work waits for its end (a whole building logging
 // in at once is over in under half a second), but never longer than
 // kLongestHoldMilliseconds.
+//
+// What it holds grows with the work asked for during one hold (the pop-ups
+// GreetingBound lets start, one at a time); all of it runs at the hold's
+// end. Asking costs an append, and the network is looked at every
+// kQuietMilliseconds however much waits.
 class NetworkLull : public QObject
 {
 public:

@@ -23,6 +23,13 @@ class Clock;
 //
 // Time is steady time, so a step of the clock neither frees nor freezes the
 // bound, and counting costs no look at the time zone.
+//
+// What it keeps grows with the senders heard from in the last window, not
+// with all there ever were: the notices allowed lately (a few dozen at most,
+// the old ones swept when the tables pass four times the window's total)
+// and the senders held back (kMaxHeldSenders lines, the rest counted
+// together, each let go after six quiet windows). A notice asked for costs
+// a few look-ups, whoever and however many ask.
 class RepeatedWarnings;
 
 class NoticeLimiter

@@ -15,6 +15,10 @@
 // log-in or a name change of ours; at any other time, or from an address the
 // announcement did not go to, it is a stranger's way to open the profile
 // dialog over and over.
+//
+// It keeps the addresses of the last announcement only (a name change goes
+// to every user on line, so at most as many as are on line), and lets them
+// go with its first answer or the next announcement. Each costs a look-up.
 class OwnAnnouncements
 {
 public:

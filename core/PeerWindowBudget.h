@@ -7,6 +7,10 @@
 // The conversation windows that other copies open here, counted together, so
 // that no number of peers can bury the desktop (and the memory) in windows.
 // A window the user opened himself does not count; a closed one frees its place.
+//
+// It keeps the windows peers opened, kMaxWindows at most; a message that
+// would open one more is dropped, counted, and the user told once until
+// there is room again. Asking costs a look at those few windows.
 class PeerWindowBudget
 {
 public:

@@ -17,6 +17,12 @@ class Clock;
 // a kind is written at once; what comes after it within the minute is
 // written, counted, when the minute is up.
 //
+// It keeps a count for each kind, and the kinds are fixed texts of the
+// program (a dozen or so), not the addresses: a flood from ten thousand
+// addresses is the same two lines a minute as one from a single address. A
+// warning costs a look-up among the kinds and a look at when the next line
+// is due.
+//
 // Lives on the user-interface thread.
 class RepeatedWarnings
 {

@@ -77,11 +77,27 @@ bool IsUserActive(const AppContext &ctx, QString &user, QString &host)
     host = host.toUpper();
     for (const auto &entry : ctx.Users) {
         const clsUser &u = *entry.value;
-        if (u.Username().toUpper() == user &&
-            (u.Hostname().toUpper() == host || u.HostIp.toUpper() == host) && u.Active)
+        if (u.Active && u.Username().toUpper() == user &&
+            (u.Hostname().toUpper() == host || u.HostIp.toUpper() == host))
             return true;
     }
     return false;
+}
+
+QSet<QString> ActiveUserKeys(const AppContext &ctx)
+{
+    // The keys IsUserActive answers true for.
+    QSet<QString> keys;
+    keys.reserve(2 * ctx.Users.count());
+    for (const auto &entry : ctx.Users) {
+        const clsUser &u = *entry.value;
+        if (!u.Active)
+            continue;
+        const QString user = u.Username().toUpper() + QLatin1Char('@');
+        keys.insert(user + u.Hostname().toUpper());
+        keys.insert(user + u.HostIp.toUpper());
+    }
+    return keys;
 }
 
 QString HostIpByNickName(const AppContext &ctx, const QString &nick)

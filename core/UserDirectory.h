@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class AppContext;
 
 // Finding users by address, host name or display name. Every walk follows the
 // order in which users were added and stops at the first match.
+//
+// By address a user is found with a look-up, which is what every record
+// asks. By host name, display name or user@host it is a walk of the users
+// on line, which only the user's own actions ask, one at a time; whoever
+// asks it for many keys at once asks ActiveUserKeys once instead.
 namespace UserDirectory {
 
 // True when a user is known under this address (and, with bolFilter, is not filtered).
@@ -19,6 +25,10 @@ QString HostIpByHost(const AppContext &ctx, QString &hostOrIp);
 QString HostNameByHost(const AppContext &ctx, const QString &hostOrIp);
 // Upper-cases both of the caller's texts first.
 bool IsUserActive(const AppContext &ctx, QString &user, QString &host);
+// The USER@HOST keys (upper case, the host by its name and by its address)
+// of every active user: what IsUserActive finds, for a caller that asks it
+// of many keys at once, in one walk of the users instead of one per key.
+QSet<QString> ActiveUserKeys(const AppContext &ctx);
 QString HostIpByNickName(const AppContext &ctx, const QString &nick);
 // The per-recipient folder of the data folder when it exists, else "".
 QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp);

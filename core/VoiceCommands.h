@@ -45,9 +45,13 @@ private:
 
     AppContext &mCtx;
     LanDispatcher &mDispatcher;
-    // Peers whose invitation waits for the user's answer: one question each.
+    // Peers whose invitation waits for the user's answer: one question each,
+    // so at most one for each chat window (peers open PeerWindowBudget's
+    // few); a repeated invitation costs a look-up.
     QSet<QString> mAsking;
-    // Windows whose invitation was accepted, by windowId: their peer connects next.
+    // Windows whose invitation was accepted, by windowId: their peer connects
+    // next. The engine serves one window, so one waits; a closed window's
+    // entry goes at the next connection.
     QHash<quint64, Awaiting> mAwaiting;
     // Answers that arrive after this copy has gone are dropped.
     QObject mAlive;

@@ -15,6 +15,11 @@ class InstantMessageWindow;
 
 // Finding, creating and registering the conversation windows. A registered
 // window leaves its registry when it is destroyed.
+//
+// The registries grow with the windows open: those peers open are bounded
+// by the dispatcher's PeerWindowBudget (and the group invitations' own
+// bound), those the user opens are his. Finding, adding and removing one
+// costs a look-up (KeyedCollection).
 namespace WindowRegistry {
 
 using Registry = KeyedCollection<QPointer<QWidget>>;

@@ -11,6 +11,10 @@ class AppContext;
 // The chat hot keys of the local user, one record per letter in the order they
 // were given, and their file in the data folder: one line per record,
 // "USERNAME|HOSTNAME|LETTER", CR LF, Windows-1252.
+//
+// A record per letter, so at most as many as the letters the properties
+// offer; a key press finds its letter with a look-up, and a user's record is
+// found by a walk of those few.
 class ChatShortcuts
 {
 public:

@@ -311,11 +311,11 @@ void UserTree::FillOfflineUsers()
     group->setData(0, kTagRole, kOfflineGroup);
     makeBold(group);
     const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
+    // Who is on line is gathered once: asked of each remembered user in turn,
+    // a rebuild cost a walk of everyone on line for each of them.
+    const QSet<QString> online = UserDirectory::ActiveUserKeys(mCtx);
     for (const auto &entry : mCtx.lvwLastUsers) {
-        const qsizetype at = entry.key.indexOf(QLatin1Char('@'));
-        QString user = at < 0 ? entry.key : entry.key.left(at);
-        QString host = at < 0 ? QString() : entry.key.mid(at + 1);
-        if (UserDirectory::IsUserActive(mCtx, user, host))
+        if (online.contains(entry.key.toUpper()))
             continue;
         if (options && options->IsFilterUser(entry.key, entry.value.group))
             continue;

@@ -28,6 +28,13 @@ class SkinPictures;
 // turn, costs more than answering the log-ins. Any other change, and anyone
 // who reads the tree through this class, puts the waiting users in first, so
 // the tree reads exactly as if each had been put in at once.
+//
+// It keeps a node (and its index entry) for each user shown, on line or
+// remembered, and the users who came on line in the last kWaitMilliseconds;
+// the bounds are those of the lists it shows. A log-in or log-out costs a
+// look-up and a node put in at its sorted place (a halving search of its
+// department); a rebuild costs each user on line and each remembered user
+// one such node, and who is on line is gathered once for all of them.
 class UserTree : public QObject
 {
     Q_OBJECT

@@ -6,12 +6,22 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace {
+
+// Playing, or loading with a play asked for: either way it will be heard.
+bool busy(const QSoundEffect &sound)
+{
+    return sound.isPlaying() || sound.status() == QSoundEffect::Loading;
+}
+
+} // namespace
+
 DeviceSoundService::DeviceSoundService()
 {
     // The first look at the outputs starts the sound system, which takes a few
     // milliseconds: done once the program runs, it is not paid by the first
     // log-in sound of a storm of them.
-    QTimer::singleShot(0, &mPlaying, [] { QMediaDevices::audioOutputs(); });
+    QTimer::singleShot(0, &mOwner, [] { QMediaDevices::audioOutputs(); });
 }
 
 bool DeviceSoundService::hasOutputDevice()
@@ -20,20 +30,43 @@ bool DeviceSoundService::hasOutputDevice()
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
+int DeviceSoundService::playing() const
+{
+    int count = 0;
+    for (const QSoundEffect *sound : mPlayers)
+        count += busy(*sound) ? 1 : 0;
+    return count;
+}
+
+QSoundEffect *DeviceSoundService::newPlayer(const QString &file)
+{
+    if (mPlayers.size() >= kMaxPlayers) {
+        mPlayers.removeIf([](const auto &entry) {
+            if (busy(*entry.value()))
+                return false;
+            entry.value()->deleteLater();
+            return true;
+        });
+        // Every kept sound still plays: this one is not heard over them.
+        if (mPlayers.size() >= kMaxPlayers)
+            return nullptr;
+    }
+    auto *sound = new QSoundEffect(&mOwner);
+    sound->setSource(QUrl::fromLocalFile(file));
+    mPlayers.insert(file, sound);
+    return sound;
+}
+
 void DeviceSoundService::play(const QString &file)
 {
     if (!hasOutputDevice())
         return;
-    auto *sound = new QSoundEffect(&mPlaying);
-    // Each sound goes when it has played out or could not be loaded.
-    QObject::connect(sound, &QSoundEffect::playingChanged, sound, [sound] {
-        if (!sound->isPlaying())
-            sound->deleteLater();
-    });
-    QObject::connect(sound, &QSoundEffect::statusChanged, sound, [sound] {
-        if (sound->status() == QSoundEffect::Error)
-            sound->deleteLater();
-    });
-    sound->setSource(QUrl::fromLocalFile(file));
-    sound->play();
+    if (QSoundEffect *kept = mPlayers.value(file)) {
+        if (!busy(*kept))
+            kept->play();
+        return;
+    }
+    // A new player loads its file first and plays once it has it.
+    if (QSoundEffect *sound = newPlayer(file))
+        sound->play();
 }

@@ -16,6 +16,8 @@
 // The entries sit in a linked list and the index points straight at them, so
 // adding, finding and removing cost the same with ten entries or fifty
 // thousand: a whole office logging out at once must not rebuild anything.
+// It has no bound of its own: what it holds is bounded by its owner (the
+// users on line, the windows open, the remembered users' bound).
 template<typename T> class KeyedCollection
 {
 public:

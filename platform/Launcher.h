@@ -38,6 +38,8 @@ public:
     bool openUrl(const QUrl &url) override;
 
 private:
+    // The watched programs still running (the pop-ups on screen, which
+    // GreetingBound keeps to one); ended ones go at the next start.
     std::vector<std::unique_ptr<ProcessEndWatch>> mWatches;
     // Watched programs are pop-ups that peers cause in bursts: they start off
     // the window's thread.

@@ -23,6 +23,12 @@ class SettingsStore;
 // A notice that cannot be kept in the room (a home turned read-only, whose
 // settings will not take it either) is said at once, in a box that closes
 // itself: each stays up kExitBox at most, and all of one exit kExitBoxes.
+//
+// What is kept does not grow with the notices or the exits: the room's
+// fixed size (ExitNoticeFile::kRoom), then a few settings keys; past both a
+// notice is only written to the error output (and the journal). The next
+// start takes all of it and blanks the room. A notice costs one synced write
+// into the room while it has space, a settings write past it, a line after.
 class NoticeKeeper : public PromptService
 {
 public:

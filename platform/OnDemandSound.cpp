@@ -105,6 +105,8 @@ void OnDemandSoundService::play(const QString &file)
             mDevice->play(file);
         return;
     }
-    mWaiting.append(file);
+    // A sound asked for again before the library is in is heard once.
+    if (!mWaiting.contains(file))
+        mWaiting.append(file);
     loadInBackground();
 }

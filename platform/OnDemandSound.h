@@ -47,6 +47,7 @@ private:
     std::unique_ptr<SoundService> mDevice;
     bool mTried = false;
     bool mLoading = false;
-    // Sounds asked for while the library was loading, in order.
+    // Sounds asked for while the library was loading, in order, each once:
+    // a log-in storm in the first second waits as a file or two.
     QStringList mWaiting;
 };

@@ -11,6 +11,8 @@ class QThread;
 // Starts programs from a thread of its own, so that the window's thread never
 // waits for a start. The start itself shares the memory of this process until
 // the new program runs (no page copying), however large this process is.
+// The starts asked for wait in the thread's event queue, in order; their
+// number is its callers' (a pop-up at a time, GreetingBound's bound).
 class ProgramSpawner : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,11 @@
 // On disk the list is one line per entry, the name, "|" and the flag, in
 // Windows-1252. Lines are written ended by CR LF; a file saved by any editor
 // reads alike, whether its lines end in CR LF, LF or CR.
+//
+// It grows with the names the user lists, with no bound but his: every
+// record a peer sends asks it, and that costs a look-up however long it is.
+// Adding costs a look-up too; removing, which only the user does, renumbers
+// the entries after it.
 class FilterList
 {
 public:

@@ -12,6 +12,10 @@
 //
 // On disk one line per row, message "|" shortcut "|" instant, in
 // Windows-1252, each line ended by CR LF, in the order of the list.
+//
+// A row per shortcut, so as many as the shortcut keys the dialog offers
+// (ShortcutKeys, 51): a look-up walks them, which a key press or a row typed
+// in can afford. A file made by hand with more rows reads them all.
 class PresetList
 {
 public:

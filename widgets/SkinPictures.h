@@ -15,6 +15,8 @@ class QPainter;
 // pictures. Every picture is drawn once, the first time it is asked for, and
 // never changes: a copy sitting in the notification area draws only the few it
 // shows, and its start is not held up by the chat windows' tool pictures.
+// What it keeps is that fixed set of names, drawn or not; a picture asked
+// for costs a look-up.
 class SkinPictures
 {
 public:

@@ -14,6 +14,12 @@
 // message in the same few formats, and making a format in the table again for
 // every message cost as much as inserting its text. The table is let go only
 // when it has grown past MaxKeptFormats.
+//
+// So what a box keeps from one message to the next is bounded whatever its
+// messages: the table by MaxKeptFormats, the pictures' pixels by their
+// budget, the formats read by RtfFormatMemory's bound. A clear costs a pass
+// over the table it keeps (for the pictures to empty), which that bound
+// keeps small.
 class RichTextDocument : public QTextDocument
 {
     Q_OBJECT

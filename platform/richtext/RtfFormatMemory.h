@@ -14,6 +14,10 @@
 //
 // The formats are kept per font, so that a read finds the formats of each of its
 // fonts once by name and then each format by a few numbers.
+//
+// It grows with the formats and fonts the box's messages used, up to
+// MaxFormats and MaxFonts, past which it starts again. A format costs a
+// look-up, and a font a look-up by its name.
 class RtfFormatMemory
 {
 public:

@@ -12,6 +12,11 @@
 // A reset gives the whole budget back but remembers a few small pictures it held:
 // the next message mostly shows the same emoticons, and a picture remembered
 // need not be decoded again. It is charged as before when it shows again.
+//
+// What it keeps grows with the pictures read since the last reset, bounded by
+// the budget (each costs at least a small fixed charge), and with those
+// remembered, MaxRememberedPixels in all. A picture costs a look-up by its
+// bytes; a reset a pass over the pictures it held.
 class RtfPictureBudget
 {
 public:

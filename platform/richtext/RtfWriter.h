@@ -47,7 +47,8 @@ public:
     // messages it writes one after the other find their formats there.
     struct Memory
     {
-        // Past this many the oldest go; a picture is a few kilobytes as a rule.
+        // Past this many they all go, and the writes after it encode their
+        // pictures afresh; a picture is a few kilobytes as a rule.
         static constexpr qsizetype MaxPictures = 64;
         // Formats past this index are read afresh at every write.
         static constexpr int MaxFormats = 4096;

@@ -1,5 +1,6 @@
 #include "core/DataFolderListing.h"
 
+#include "support/ScaleCost.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ private slots:
     void findsAsTheFolderIsNow();
     void folderMadeRightAfterALookUpIsFound();
     void changeToALongUnchangedFolderIsSeen();
+    void aLogInCostsTheSameAtAnyNumberOfFolders_data();
+    void aLogInCostsTheSameAtAnyNumberOfFolders();
 };
 
 namespace {
@@ -86,6 +89,50 @@ void tst_DataFolderListing::changeToALongUnchangedFolderIsSeen()
     QCOMPARE(listing.find(root.path(), QStringLiteral("BOB@PC2")), QStringLiteral("bob@pc2"));
     QVERIFY(data.rmdir(QStringLiteral("ANN@PC1")));
     QCOMPARE(listing.find(root.path(), QStringLiteral("ANN@PC1")), QString());
+}
+
+void tst_DataFolderListing::aLogInCostsTheSameAtAnyNumberOfFolders_data()
+{
+    ScaleCost::addSizeRows("folders");
+}
+
+// Each user who comes on line asks for his folder: once the names are read,
+// that is a look at the folder's time and a look-up, however many there are.
+void tst_DataFolderListing::aLogInCostsTheSameAtAnyNumberOfFolders()
+{
+    QFETCH(int, folders);
+    const auto made = [](QTemporaryDir &root, int n) {
+        QDir data(root.path());
+        for (int i = 0; i < n; ++i)
+            data.mkdir(QStringLiteral("USER%1@PC%1").arg(i));
+        ageFolder(root.path());
+    };
+    QTemporaryDir atSizeRoot;
+    QTemporaryDir at100Root;
+    made(atSizeRoot, folders);
+    made(at100Root, 100);
+    DataFolderListing atSize;
+    DataFolderListing at100;
+    QCOMPARE(atSize.find(atSizeRoot.path(), QStringLiteral("user%1@pc%1").arg(folders - 1)),
+             QStringLiteral("USER%1@PC%1").arg(folders - 1));
+    QCOMPARE(at100.find(at100Root.path(), QStringLiteral("USER0@PC0")),
+             QStringLiteral("USER0@PC0"));
+    int missed = 0;
+    const auto logIn = [&missed](DataFolderListing &listing, const QString &folder, int count,
+                                 int i) {
+        const int n = i % 100;
+        const QString expected = n < count ? QStringLiteral("USER%1@PC%1").arg(n) : QString();
+        if (listing.find(folder, QStringLiteral("user%1@pc%1").arg(n)) != expected ||
+            !listing.find(folder, QStringLiteral("GUEST%1@PC").arg(i)).isEmpty())
+            ++missed;
+    };
+    const double costAtSize =
+        ScaleCost::nsPerEvent(1000, [&](int i) { logIn(atSize, atSizeRoot.path(), folders, i); });
+    const double costAt100 =
+        ScaleCost::nsPerEvent(1000, [&](int i) { logIn(at100, at100Root.path(), 100, i); });
+    QCOMPARE(missed, 0);
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
+             ScaleCost::told(costAtSize, costAt100, folders));
 }
 
 VELMORA_TEST(tst_DataFolderListing)

@@ -1,3 +1,4 @@
+#include "core/CoreLog.h"
 #include "core/DatagramQueue.h"
 #include "core/LanDispatcher.h"
 #include "core/MessageRecord.h"
@@ -7,6 +8,7 @@
 #include "core/frmStart.h"
 
 #include "support/FakeClock.h"
+#include "support/ScaleCost.h"
 #include "support/TestCopy.h"
 #include "support/TestRegistry.h"
 
@@ -22,6 +24,8 @@ private slots:
     void droppedDatagramsAreALineAMinute();
     void droppedRecordsAreALineAMinuteWhateverTheAddresses_data();
     void droppedRecordsAreALineAMinuteWhateverTheAddresses();
+    void aWarningCostsTheSameFromAnyNumberOfAddresses_data();
+    void aWarningCostsTheSameFromAnyNumberOfAddresses();
 };
 
 namespace {
@@ -158,6 +162,55 @@ void tst_FloodLog::droppedRecordsAreALineAMinuteWhateverTheAddresses()
         // A line for each sender the summary box names; those past them
         // share its last line.
         QCOMPARE(counts.captured(2).toInt(), NoticeLimiter::kMaxHeldSenders);
+}
+
+void tst_FloodLog::aWarningCostsTheSameFromAnyNumberOfAddresses_data()
+{
+    ScaleCost::addSizeRows("addresses");
+}
+
+// The warnings of the window's thread keep one count per kind, not per
+// address: two lines a minute whoever floods, each warning a look-up.
+void tst_FloodLog::aWarningCostsTheSameFromAnyNumberOfAddresses()
+{
+    QFETCH(int, addresses);
+    const QString kind = QStringLiteral("record dropped: a test's flood");
+    const auto flood = [&](RepeatedWarnings &warnings, int n, int first) {
+        for (int i = 0; i < n; ++i)
+            warnings.warn(
+                lcCore, "record dropped: a test's flood",
+                QStringLiteral("from 10.%1.%2").arg((first + i) / 256).arg((first + i) % 256));
+    };
+    FakeClock clock;
+    RepeatedWarnings warnings(clock);
+    {
+        LogLines log;
+        flood(warnings, addresses, 0);
+        clock.advanceSeconds(61);
+        warnings.writeDue();
+        const QStringList lines = log.starting(kind);
+        QCOMPARE(lines.size(), addresses > 1 ? 2 : 1);
+        QCOMPARE(lines.first(), kind + QStringLiteral(" (from 10.0.0)"));
+        if (addresses > 1)
+            QVERIFY2(lines.last().startsWith(
+                         kind + QStringLiteral(": %1 times since the last line, %2 in all")
+                                    .arg(addresses - 1)
+                                    .arg(addresses)),
+                     qPrintable(lines.last()));
+    }
+
+    LogLines quiet;
+    FakeClock atSizeClock;
+    RepeatedWarnings atSize(atSizeClock);
+    flood(atSize, addresses, 0);
+    FakeClock at100Clock;
+    RepeatedWarnings at100(at100Clock);
+    flood(at100, 100, 0);
+    const double costAtSize =
+        ScaleCost::nsPerEvent(1000, [&](int i) { flood(atSize, 1, addresses + i); });
+    const double costAt100 = ScaleCost::nsPerEvent(1000, [&](int i) { flood(at100, 1, 100 + i); });
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
+             ScaleCost::told(costAtSize, costAt100, addresses));
 }
 
 VELMORA_TEST(tst_FloodLog)

@@ -1,6 +1,7 @@
 #include "core/AppContext.h"
 #include "core/LastUsersBound.h"
 
+#include "support/ScaleCost.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -18,6 +19,8 @@ class tst_LastUsersBound : public QObject
     Q_OBJECT
 private slots:
     void keptRankingDropsWhatAFreshOneDrops();
+    void boundHoldsAndANewcomerCostsTheSame_data();
+    void boundHoldsAndANewcomerCostsTheSame();
     void namesMetOnceNeverPushOutUsersMetOnSeveralDays();
     void namesLongUnheardMakeWayForANewcomer_data();
     void namesLongUnheardMakeWayForANewcomer();
@@ -95,6 +98,54 @@ void tst_LastUsersBound::keptRankingDropsWhatAFreshOneDrops()
             trimBoth();
         }
     }
+}
+
+void tst_LastUsersBound::boundHoldsAndANewcomerCostsTheSame_data()
+{
+    ScaleCost::addSizeRows("met");
+}
+
+// Users met one after the other, each trimmed for as a log-in does: the list
+// keeps the bound, and a newcomer past it costs what he costs just past it.
+void tst_LastUsersBound::boundHoldsAndANewcomerCostsTheSame()
+{
+    QFETCH(int, met);
+    QTemporaryDir root;
+    struct Met
+    {
+        std::unique_ptr<AppContext> ctx;
+        LastUsersBound::Ranking ranking;
+        int serial = 0;
+        void meet()
+        {
+            ctx->lvwLastUsers.add(QStringLiteral("USER%1@PC").arg(serial++),
+                                  LastUserEntry{QStringLiteral("MALE"), {}, {}, false});
+            LastUsersBound::Trim(*ctx, ranking);
+        }
+    };
+    const auto meetAll = [&](Met &m, int n) {
+        m.ctx = boundCopy(root.path());
+        m.ctx->lvwLastUsers.add(QStringLiteral("SAVED@PC"),
+                                LastUserEntry{QStringLiteral("MALE"), {}, {}, true});
+        for (int i = 0; i < n; ++i)
+            m.meet();
+    };
+    Met atSize;
+    meetAll(atSize, met);
+    const int bound = LastUsersBound::kMaxAutomatic;
+    QCOMPARE(atSize.ctx->lvwLastUsers.count(), std::min(met, bound) + 1);
+    QVERIFY(atSize.ctx->lvwLastUsers.contains(QStringLiteral("SAVED@PC")));
+    // Equals all round: the newest stay.
+    QVERIFY(atSize.ctx->lvwLastUsers.contains(QStringLiteral("USER%1@PC").arg(met - 1)));
+
+    Met pastBy100;
+    const double costAtSize = ScaleCost::nsPerEvent(
+        200, [&](int) { atSize.meet(); }, [&] { meetAll(atSize, met); });
+    const double costPastBy100 = ScaleCost::nsPerEvent(
+        200, [&](int) { pastBy100.meet(); }, [&] { meetAll(pastBy100, bound + 100); });
+    QCOMPARE(atSize.ctx->lvwLastUsers.count(), std::min(met + 200, bound) + 1);
+    QVERIFY2(ScaleCost::flat(costAtSize, costPastBy100),
+             ScaleCost::told(costAtSize, costPastBy100, met, bound + 100));
 }
 
 void tst_LastUsersBound::namesMetOnceNeverPushOutUsersMetOnSeveralDays()

@@ -1,5 +1,6 @@
 #include "core/NetworkLull.h"
 
+#include "support/ScaleCost.h"
 #include "support/TestRegistry.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@ private slots:
     void quietNetworkRunsTheWorkAtTheFirstLook();
     void stormHoldsTheWorkUntilItEnds();
     void endlessStormHoldsNoLongerThanTheBound();
+    void workAskedForInAStormRunsOnceAtItsEnd_data();
+    void workAskedForInAStormRunsOnceAtItsEnd();
 };
 
 void tst_NetworkLull::quietNetworkRunsTheWorkAtTheFirstLook()
@@ -65,6 +68,37 @@ void tst_NetworkLull::endlessStormHoldsNoLongerThanTheBound()
     lull.whenQuiet([&] { ranAfter = held.elapsed(); });
     QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
     QVERIFY(ranAfter >= NetworkLull::kLongestHoldMilliseconds);
+}
+
+void tst_NetworkLull::workAskedForInAStormRunsOnceAtItsEnd_data()
+{
+    ScaleCost::addSizeRows("asked");
+}
+
+// However many pop-ups a storm asks for, each runs once when it ends, and
+// the network is looked at as often as for one: holding more costs nothing
+// but its place in the list.
+void tst_NetworkLull::workAskedForInAStormRunsOnceAtItsEnd()
+{
+    QFETCH(int, asked);
+    const int stormLooks = 4;
+    int looks = 0;
+    NetworkLull lull([&]() -> quint64 {
+        ++looks;
+        return quint64(std::min(looks, stormLooks));
+    });
+    std::vector<int> runs(asked, 0);
+    int looksWhenRun = -1;
+    for (int i = 0; i < asked; ++i)
+        lull.whenQuiet([&, i] {
+            ++runs[i];
+            looksWhenRun = looks;
+        });
+    QCOMPARE(looks, 1);
+    QTRY_VERIFY(!lull.holding());
+    QCOMPARE(looksWhenRun, stormLooks + 1);
+    QCOMPARE(looks, stormLooks + 1);
+    QVERIFY(std::all_of(runs.cbegin(), runs.cend(), [](int n) { return n == 1; }));
 }
 
 VELMORA_TEST(tst_NetworkLull)

@@ -4,6 +4,7 @@
 #include "core/ModOffline.h"
 #include "settings/frmUserOpt.h"
 
+#include "support/ScaleCost.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
@@ -27,6 +28,10 @@ private slots:
     void statusTextKeepsTheGroupSorted();
     void selectedNodesKeepTheirPictures();
     void burstOfLogInsReadsAsOneByOne();
+    void aRebuildCostsTheSamePerNodeAtAnySize_data();
+    void aRebuildCostsTheSamePerNodeAtAnySize();
+    void aLogInCostsTheTreeTheSameAtAnySize_data();
+    void aLogInCostsTheTreeTheSameAtAnySize();
 
 private:
     void step(const QString &line);
@@ -35,6 +40,9 @@ private:
     // Gives the record its sender's names, as the copy knows the user at host.
     void sign(MessageRecord &r, int userField, int hostField, int host);
     QString dump();
+
+    // User i of a crowd, in one of forty departments.
+    static UserPtr crowdUser(int i);
 
     std::unique_ptr<MainWindowCopy> mCopy;
 };
@@ -416,6 +424,96 @@ void tst_UserTree::burstOfLogInsReadsAsOneByOne()
         mCopy->tree().PutInWaitingUsers();
     }
     QCOMPARE(burst, dump());
+}
+
+void tst_UserTree::aRebuildCostsTheSamePerNodeAtAnySize_data()
+{
+    ScaleCost::addSizeRows("users");
+}
+
+// A rebuild (any department change on the network asks for one) puts in the
+// users on line and the remembered ones: with n of each it costs per node
+// what it costs with a hundred. A remembered user is not looked for among
+// those on line one by one.
+void tst_UserTree::aRebuildCostsTheSamePerNodeAtAnySize()
+{
+    QFETCH(int, users);
+    AppContext &ctx = mCopy->ctx();
+    // n on line, and n remembered of whom every tenth is on line.
+    const auto perNode = [&](int n) {
+        for (int i = int(ctx.Users.count()) - 1; i < n; ++i)
+            ctx.Users.add(crowdUser(i)->HostIp, crowdUser(i));
+        ctx.lvwLastUsers.clear();
+        for (int i = 0; i < n; ++i) {
+            const int who = i % 10 ? 1000000 + i : i;
+            ctx.lvwLastUsers.add(QStringLiteral("USER%1@PC%1").arg(who),
+                                 LastUserEntry{QStringLiteral("MALE"), {}, {}});
+        }
+        return ScaleCost::nsPerEvent(
+                   1, [&](int) { mCopy->tree().FillUserlist(); }, {}, 3) /
+               (2 * n);
+    };
+    const bool fewer = users < 100;
+    const double first = perNode(fewer ? users : 100);
+    const double second = perNode(fewer ? 100 : users);
+    const double atSize = fewer ? first : second;
+    const double at100 = fewer ? second : first;
+    const int n = std::max(users, 100);
+    const int away = n - (n + 9) / 10;
+    const QString tree = mCopy->dump();
+    QCOMPARE(tree.count(QStringLiteral("\n  U ")), n + 1);
+    QCOMPARE(tree.count(QStringLiteral("\n  O ")), away);
+    QVERIFY(tree.contains(QStringLiteral("OF MEOFFLINE \"[Offline users] (%1)\"").arg(away)));
+    // Below a hundred the rebuild's own cost, not its nodes', is what shows.
+    if (users >= 100)
+        QVERIFY2(ScaleCost::flat(atSize, at100), ScaleCost::told(atSize, at100, users));
+}
+
+UserPtr tst_UserTree::crowdUser(int i)
+{
+    auto user = std::make_shared<clsUser>();
+    user->setUsername(QStringLiteral("user%1").arg(i));
+    user->setHostname(QStringLiteral("pc%1").arg(i));
+    user->HostIp = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256);
+    user->GroupName = QStringLiteral("DEPARTMENT %1").arg(i % 40);
+    user->UserGender = QStringLiteral("MALE");
+    user->Active = true;
+    return user;
+}
+
+void tst_UserTree::aLogInCostsTheTreeTheSameAtAnySize_data()
+{
+    ScaleCost::addSizeRows("online");
+}
+
+// Among n users on line, one who comes and goes costs the tree a node put in
+// at its sorted place and taken out again: what it costs among a hundred.
+void tst_UserTree::aLogInCostsTheTreeTheSameAtAnySize()
+{
+    QFETCH(int, online);
+    AppContext &ctx = mCopy->ctx();
+    const auto logInAndOut = [&](const UserPtr &user) {
+        ctx.Users.add(user->HostIp, user);
+        ctx.gEvent->RaiseUsermodify(user, clsEvent::UserAdded);
+        mCopy->tree().PutInWaitingUsers();
+        ctx.Users.remove(user->HostIp);
+        ctx.gEvent->RaiseUsermodify(user, clsEvent::UserRemoved);
+    };
+    const auto costAmong = [&](int n) {
+        for (int i = int(ctx.Users.count()) - 1; i < n; ++i)
+            ctx.Users.add(crowdUser(i)->HostIp, crowdUser(i));
+        mCopy->tree().FillUserlist();
+        return ScaleCost::nsPerEvent(200, [&](int i) { logInAndOut(crowdUser(1000000 + i)); });
+    };
+    const bool fewer = online < 100;
+    const double first = costAmong(fewer ? online : 100);
+    const double second = costAmong(fewer ? 100 : online);
+    const double atSize = fewer ? first : second;
+    const double at100 = fewer ? second : first;
+    // Those who came and went left nothing behind.
+    QCOMPARE(mCopy->dump().count(QStringLiteral("\n  U ")), std::max(online, 100) + 1);
+    QVERIFY(!mCopy->tree().IsNodeExist(crowdUser(1000000)->HostIp));
+    QVERIFY2(ScaleCost::flat(atSize, at100), ScaleCost::told(atSize, at100, online));
 }
 
 VELMORA_TEST(tst_UserTree)

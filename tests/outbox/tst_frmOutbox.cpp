@@ -9,6 +9,7 @@
 
 #include "support/CategoryWarnings.h"
 #include "support/RecordingLauncher.h"
+#include "support/ScaleCost.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
@@ -35,6 +36,8 @@ private slots:
     void deletions_data();
     void deletions();
     void deleteKeepsWhatItCannotRemove();
+    void aRowCostsTheSameAtAnyLength_data();
+    void aRowCostsTheSameAtAnyLength();
     void openOnlyQueuedCopiesInsideTheirFolder();
     void refreshKeepsTheKind();
     void settingsAtClose();
@@ -361,6 +364,55 @@ void tst_frmOutbox::deleteKeepsWhatItCannotRemove()
     QCOMPARE(o.prompt.texts().size(), 2);
     QVERIFY(o.prompt.texts().last().contains("ANNA@PC1\\File@D@b.txt"));
     QCOMPARE(o.node("Files")->text(0), QStringLiteral("Files (1)"));
+}
+
+void tst_frmOutbox::aRowCostsTheSameAtAnyLength_data()
+{
+    ScaleCost::addSizeRows("items");
+}
+
+// The list of a kind with n items, each in its recipient's folder: showing
+// it and deleting every row cost per row what they cost with a hundred, and
+// nothing is left behind.
+void tst_frmOutbox::aRowCostsTheSameAtAnyLength()
+{
+    QFETCH(int, items);
+    struct Timed
+    {
+        double shown = 0;
+        double deleted = 0;
+    };
+    const auto perRow = [](int n) {
+        Outbox o;
+        for (int i = 0; i < n; ++i)
+            o.f.write(QStringLiteral("USER%1@PC").arg(i % 100), QStringLiteral("%1.Note").arg(i),
+                      "0|note");
+        frmOutbox &form = o.open();
+        Timed t;
+        qint64 start = ScaleCost::threadNs();
+        o.show("Notes");
+        t.shown = double(ScaleCost::threadNs() - start) / n;
+        if (form.lvwItems->topLevelItemCount() != n)
+            return Timed{-1, -1};
+        form.SelectAll();
+        o.prompt.script(PromptService::Answer::Yes);
+        start = ScaleCost::threadNs();
+        form.DeleteSelectedItems();
+        t.deleted = double(ScaleCost::threadNs() - start) / n;
+        if (form.lvwItems->topLevelItemCount() != 0 || o.node("Notes")->text(0) != "Notes")
+            return Timed{-1, -1};
+        return t;
+    };
+    const Timed atSize = perRow(items);
+    const Timed at100 = perRow(100);
+    QVERIFY(atSize.shown >= 0 && at100.shown >= 0);
+    // Below a hundred the window's own work (the first preview), not its rows', is what shows.
+    if (items < 100)
+        return;
+    QVERIFY2(ScaleCost::flat(atSize.shown, at100.shown),
+             ScaleCost::told(atSize.shown, at100.shown, items));
+    QVERIFY2(ScaleCost::flat(atSize.deleted, at100.deleted),
+             ScaleCost::told(atSize.deleted, at100.deleted, items));
 }
 
 void tst_frmOutbox::openOnlyQueuedCopiesInsideTheirFolder()

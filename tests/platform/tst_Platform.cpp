@@ -12,6 +12,7 @@
 #include "platform/modStartApi.h"
 
 #include "chat/ChatTestCopy.h"
+#include "support/ScaleCost.h"
 #include "support/TestRegistry.h"
 
 #include <QPushButton>
@@ -31,6 +32,8 @@ private slots:
     void keyedCollectionKeepsOrderAndIgnoresCase();
     void keyedCollectionCanCompareExactly();
     void keyedCollectionFindsWhatIsLeftAfterRemovals();
+    void keyedCollectionCostsTheSameAtAnySize_data();
+    void keyedCollectionCostsTheSameAtAnySize();
 
     void settingsTellMissingFromEmpty();
     void settingsKeepValuesWithCommas();
@@ -155,6 +158,40 @@ void tst_Platform::keyedCollectionFindsWhatIsLeftAfterRemovals()
     QVERIFY(c.remove(QStringLiteral("k5")));
     QCOMPARE(copy.value(QStringLiteral("k5")), 5);
     QCOMPARE(c.keys(), QStringList({"k1", "k4", "k0"}));
+}
+
+void tst_Platform::keyedCollectionCostsTheSameAtAnySize_data()
+{
+    ScaleCost::addSizeRows("entries");
+}
+
+// A log-in and a log-out among n users on line: one add, finds, one removal.
+void tst_Platform::keyedCollectionCostsTheSameAtAnySize()
+{
+    QFETCH(int, entries);
+    const auto filled = [](int n) {
+        KeyedCollection<int> users;
+        for (int i = 0; i < n; ++i)
+            users.add(QStringLiteral("User%1@PC%1").arg(i), i);
+        return users;
+    };
+    int missed = 0;
+    const auto comeAndGo = [&missed](KeyedCollection<int> &users, int i) {
+        const QString key = QStringLiteral("Guest%1@PC").arg(i);
+        users.add(key, -1);
+        if (!users.find(key.toLower()) || !users.contains(QStringLiteral("USER0@PC0")))
+            ++missed;
+        users.remove(key.toUpper());
+    };
+    KeyedCollection<int> users = filled(entries);
+    KeyedCollection<int> hundred = filled(100);
+    const double atSize = ScaleCost::nsPerEvent(1000, [&](int i) { comeAndGo(users, i); });
+    const double at100 = ScaleCost::nsPerEvent(1000, [&](int i) { comeAndGo(hundred, i); });
+    QCOMPARE(missed, 0);
+    QCOMPARE(users.count(), entries);
+    QCOMPARE(users.keys().constFirst(), QStringLiteral("User0@PC0"));
+    QCOMPARE(users.value(QStringLiteral("user%1@pc%1").arg(entries - 1), -1), entries - 1);
+    QVERIFY2(ScaleCost::flat(atSize, at100), ScaleCost::told(atSize, at100, entries));
 }
 
 void tst_Platform::settingsTellMissingFromEmpty()

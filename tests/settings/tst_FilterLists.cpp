@@ -1,6 +1,7 @@
 #include "settings/frmUserOpt.h"
 
 #include "support/CategoryWarnings.h"
+#include "support/ScaleCost.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
 #include "support/TestRegistry.h"
@@ -29,6 +30,8 @@ private slots:
     void failedWriteStaysMarkedAndIsReported();
     void namesTheFileCannotHoldAreRefused_data();
     void namesTheFileCannotHoldAreRefused();
+    void aQueryCostsTheSameAtAnyLength_data();
+    void aQueryCostsTheSameAtAnyLength();
 
 private:
     QString file(const QString &name) const;
@@ -345,6 +348,49 @@ void tst_FilterLists::namesTheFileCannotHoldAreRefused()
     reloaded.Form_Load();
     QCOMPARE(entries(reloaded.lsvFilterUsers), QStringList{"EVE@PC9|True"});
     QVERIFY(!reloaded.AllowIncomingMsg(QStringLiteral("EVE@PC9"), QString()));
+}
+
+void tst_FilterLists::aQueryCostsTheSameAtAnyLength_data()
+{
+    ScaleCost::addSizeRows("entries");
+}
+
+// Every record a peer sends asks the lists: with ten thousand names listed
+// that costs what it costs with a hundred, and the file reads whole.
+void tst_FilterLists::aQueryCostsTheSameAtAnyLength()
+{
+    QFETCH(int, entries);
+    const auto listed = [this](int n) {
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            bytes += QStringLiteral("USER%1@PC%1|%2\r\n")
+                         .arg(i)
+                         .arg(i % 2 ? "True" : "False")
+                         .toLatin1();
+        const QString name = QStringLiteral("VL%1.dat").arg(n);
+        writeFile(name, bytes);
+        FilterList list(QStringLiteral("Users"));
+        list.Load(file(name));
+        return list;
+    };
+    const FilterList list = listed(entries);
+    QCOMPARE(list.count(), entries);
+    QCOMPARE(list.IsRefused(QStringLiteral("user%1@pc%1").arg(entries - 1)),
+             (entries - 1) % 2 == 1);
+    QVERIFY(list.IsListed(QStringLiteral("User0@Pc0")));
+    QVERIFY(!list.IsListed(QStringLiteral("STRANGER@PC")));
+
+    const FilterList hundred = listed(100);
+    int refused = 0;
+    const auto ask = [&refused](const FilterList &l, int i) {
+        refused += l.IsRefused(QStringLiteral("User%1@Pc%1").arg(i % 100)) ? 1 : 0;
+        refused += l.IsListed(QStringLiteral("STRANGER%1@PC").arg(i)) ? 1 : 0;
+    };
+    const double costAtSize = ScaleCost::nsPerEvent(1000, [&](int i) { ask(list, i); });
+    const double costAt100 = ScaleCost::nsPerEvent(1000, [&](int i) { ask(hundred, i); });
+    QVERIFY(refused > 0);
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
+             ScaleCost::told(costAtSize, costAt100, entries));
 }
 
 VELMORA_TEST(tst_FilterLists)

@@ -1,4 +1,6 @@
 #include "DocumentDump.h"
+#include "support/PictureCensus.h"
+#include "support/ScaleCost.h"
 #include "support/TestRegistry.h"
 
 #include "platform/richtext/RichTextBox.h"
@@ -37,6 +39,8 @@ private slots:
     void aClearedBoxIsAsANewOne();
     void clearingLetsGoOfAFormatTableGrownPastItsBound();
     void clearingEmptiesPicturesOfATableQtMadeAnew();
+    void aBoxTakingMessageAfterMessageStaysBounded_data();
+    void aBoxTakingMessageAfterMessageStaysBounded();
 };
 
 void RichTextBoxTest::positionsCountALineBreakAsTwo()
@@ -251,6 +255,59 @@ void RichTextBoxTest::clearingEmptiesPicturesOfATableQtMadeAnew()
     QVERIFY(!RichTextPicture::image(*box.document(), picture).isNull());
     box.clear();
     QVERIFY(RichTextPicture::image(*box.document(), picture).isNull());
+}
+
+void RichTextBoxTest::aBoxTakingMessageAfterMessageStaysBounded_data()
+{
+    ScaleCost::addSizeRows("messages");
+}
+
+// A box that is given one message after the other, each in a colour of its
+// own and with an emoticon, as a conversation window's scratch box is, and
+// written out as the compose box is: what it keeps from one message to the
+// next (its table of formats, the formats read and written, the pictures)
+// stays within its bounds, and a message costs what it cost after a hundred.
+void RichTextBoxTest::aBoxTakingMessageAfterMessageStaysBounded()
+{
+    QFETCH(int, messages);
+    QList<QByteArray> emoticons;
+    for (int i = 0; i < 24; ++i)
+        emoticons << PictureCensus::pict(PictureCensus::square(19, i));
+    const auto message = [&emoticons](int i) {
+        return QStringLiteral("{\\rtf1{\\colortbl;\\red%1\\green%2\\blue9;}\\cf1\\b%3 "
+                              "message %4 ")
+                   .arg(i % 256)
+                   .arg(i / 256 % 256)
+                   .arg(i % 2 ? "" : "0")
+                   .arg(i) +
+               QString::fromLatin1(emoticons.at(i % emoticons.size())) + QStringLiteral("}");
+    };
+    int written = 0;
+    const auto take = [&](Box &box, int i) {
+        box.setTextRTF(message(i));
+        written += box.TextRTF().contains(QStringLiteral("message %1 ").arg(i)) ? 1 : 0;
+    };
+    Box box;
+    for (int i = 0; i < messages; ++i)
+        take(box, i);
+    QCOMPARE(written, messages);
+    const QTextDocument &doc = *box.document();
+    QCOMPARE(PictureCensus(doc).real, 1);
+    QVERIFY2(doc.allFormats().size() <= RichTextDocument::MaxKeptFormats + 16,
+             qPrintable(QString::number(doc.allFormats().size())));
+    auto &pictures = static_cast<RichTextDocument &>(*box.document()).pictureBudget();
+    QVERIFY(pictures.used() <= pictures.max());
+
+    Box hundred;
+    for (int i = 0; i < 100; ++i)
+        take(hundred, i);
+    int next = messages;
+    int nextAt100 = 100;
+    const double costAtSize = ScaleCost::nsPerEvent(100, [&](int) { take(box, next++); });
+    const double costAt100 = ScaleCost::nsPerEvent(100, [&](int) { take(hundred, nextAt100++); });
+    QCOMPARE(written, next + nextAt100);
+    QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
+             ScaleCost::told(costAtSize, costAt100, messages));
 }
 
 VELMORA_TEST(RichTextBoxTest)
