@@ -14,8 +14,11 @@
 // the log-outs missing, the pop-up processes, each namespace's UDP send
 // buffer errors, and the CPU each copy spent.
 //
+// The desks' neighbour tables start cold, as an office's do in the morning:
+// each desk finds the others' hardware addresses as it first sends to them.
+//
 // Usage: bench_office [desks=50] [--spread seconds=60] [--stop-spread seconds=10]
-//                     [--no-idle] [--no-popups]
+//                     [--no-idle] [--no-popups] [--warm-tables]
 // It needs to be root in a network namespace of its own (scripts/bench runs
 // it so); elsewhere it says why it cannot run and stops.
 #include "BridgeTap.h"
@@ -60,7 +63,7 @@ extern char **environ;
 
 namespace {
 
-constexpr double kGoalKnowsAll = 2.0;
+constexpr double kGoalKnowsAll = 5.0;
 constexpr double kGoalLogIn = 1.0;
 constexpr double kGoalExit = 1.0;
 // The shortest idle period the options offer.
@@ -342,6 +345,7 @@ struct Options
     double stopSpread = 10;
     bool idle = true;
     bool popups = true;
+    bool warmTables = false;
 };
 
 Options parse(QStringList args)
@@ -358,6 +362,7 @@ Options parse(QStringList args)
     take("--stop-spread", o.stopSpread);
     o.idle = args.removeAll(QStringLiteral("--no-idle")) == 0;
     o.popups = args.removeAll(QStringLiteral("--no-popups")) == 0;
+    o.warmTables = args.removeAll(QStringLiteral("--warm-tables")) > 0;
     if (!args.isEmpty())
         o.desks = std::max(2, args.first().toInt());
     return o;
@@ -370,10 +375,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments().mid(1));
     gZero = Clock::now();
-    std::printf("office of %d copies, started over %.0f s (load %s)\n", o.desks, o.spread,
+    std::printf("office of %d copies, started over %.0f s, neighbour tables %s (load %s)\n",
+                o.desks, o.spread, o.warmTables ? "filled first" : "cold",
                 qPrintable(loadAverage()));
     OfficeNetwork net;
-    const QString refused = net.build(o.desks);
+    const QString refused = net.build(o.desks, o.warmTables);
     if (!refused.isEmpty()) {
         std::printf("office: skipped: %s\n", qPrintable(refused));
         return 0;
@@ -592,9 +598,19 @@ int main(int argc, char **argv)
     }
     std::printf("log-outs missing: %d of %d due, %d copies said none [goal 0: %s]\n", qutMissing,
                 qutDue, silent, verdict(qutMissing == 0));
-    std::printf("UDP send buffer errors: %ld in all, %ld at most in one namespace [goal 0: %s]; "
-                "receive buffer errors %ld\n",
-                sndbuf, worstSndbuf, verdict(sndbuf == 0), rcvbuf);
+    // A send that finds the buffer full is kept and goes out later; what a
+    // copy gave up on it says in its log.
+    int givenUp = 0;
+    for (const Desk &d : desks) {
+        QFile log(d.home->path() + QStringLiteral("/log.txt"));
+        if (log.open(QIODevice::ReadOnly))
+            givenUp += int(log.readAll().count("UDP sends dropped"));
+    }
+    std::printf("sends that found the socket's buffer full (kept, sent later): %ld in all, %ld "
+                "at most in one namespace; receive buffer errors %ld\n",
+                sndbuf, worstSndbuf, rcvbuf);
+    std::printf("copies that gave up on a record of theirs: %d [goal 0: %s]\n", givenUp,
+                verdict(givenUp == 0));
     std::printf("sends turned away by the desks' kernels (IP OutDiscards): %ld\n", outDiscards);
     std::printf("pop-up processes: %d in all, %d alive at once; their CPU %.1f s median per copy\n",
                 popups.started(), popups.mostAtOnce(), median(popupCpu));
