@@ -213,7 +213,7 @@ void UdpTransport::sendToEach(const QByteArray &datagram, const QList<QHostAddre
         if (destination.protocol() == QAbstractSocket::IPv4Protocol)
             to.push_back(toSockaddr(destination, port));
     }
-    mOutbound.sendToEach(datagram, to);
+    mOutbound.sendToEach(datagram, std::move(to));
 }
 
 quint64 UdpTransport::sendDropped() const

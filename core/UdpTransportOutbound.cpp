@@ -3,6 +3,7 @@
 #include "core/CoreLog.h"
 
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ UdpOutbound::~UdpOutbound()
 
 void UdpOutbound::attach(int fd)
 {
+    joinMany();
     if (!mKept.empty())
         qCWarning(lcCore, "UDP sends dropped: %zu datagrams the network did not take in time",
                   mKept.size());
@@ -121,8 +123,9 @@ bool UdpOutbound::send(const QByteArray &datagram, const sockaddr_in &to)
 {
     if (mFd < 0)
         return false;
-    // Behind what is kept, so that everything goes out in the order said.
-    if (!mKept.empty())
+    // Behind what is kept or still going out, so that everything goes out in
+    // the order said.
+    if (!mKept.empty() || mMany.joinable())
         return keep(datagram, to);
     const Result result = trySend(datagram, to);
     if (result == Result::Sent)
@@ -137,53 +140,106 @@ bool UdpOutbound::send(const QByteArray &datagram, const sockaddr_in &to)
     return true;
 }
 
-void UdpOutbound::sendToEach(const QByteArray &datagram, const std::vector<sockaddr_in> &to)
+UdpOutbound::ManySent UdpOutbound::sendMany(int fd, const QByteArray &datagram,
+                                            const std::vector<sockaddr_in> &to)
+{
+    ManySent result;
+    std::vector<mmsghdr> messages(std::min(kBatch, to.size()));
+    iovec iov{const_cast<char *>(datagram.constData()), size_t(datagram.size())};
+    size_t retried = size_t(-1);
+    while (result.next < to.size()) {
+        const size_t count = std::min(kBatch, to.size() - result.next);
+        for (size_t i = 0; i < count; ++i) {
+            msghdr &h = messages[i].msg_hdr;
+            h = msghdr{};
+            h.msg_name = const_cast<sockaddr_in *>(&to[result.next + i]);
+            h.msg_namelen = sizeof(sockaddr_in);
+            h.msg_iov = &iov;
+            h.msg_iovlen = 1;
+        }
+        const int sent = sendmmsg(fd, messages.data(), unsigned(count), MSG_DONTWAIT);
+        if (sent > 0) {
+            result.next += size_t(sent);
+            continue;
+        }
+        const int error = errno;
+        if (error == EINTR || (unreachableReport(error) && retried != result.next)) {
+            retried = result.next;
+            continue;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) {
+            result.stopped = error == ENOBUFS ? Result::DeviceFull : Result::Full;
+            return result;
+        }
+        ++result.refused;
+        ++result.next;
+    }
+    return result;
+}
+
+void UdpOutbound::sendToEach(const QByteArray &datagram, std::vector<sockaddr_in> to)
 {
     if (mFd < 0)
         return;
-    size_t next = 0;
-    if (mKept.empty()) {
-        std::vector<mmsghdr> messages(std::min(kBatch, to.size()));
-        iovec iov{const_cast<char *>(datagram.constData()), size_t(datagram.size())};
-        size_t retried = size_t(-1);
-        Result stopped = Result::Sent;
-        while (next < to.size()) {
-            const size_t count = std::min(kBatch, to.size() - next);
-            for (size_t i = 0; i < count; ++i) {
-                msghdr &h = messages[i].msg_hdr;
-                h = msghdr{};
-                h.msg_name = const_cast<sockaddr_in *>(&to[next + i]);
-                h.msg_namelen = sizeof(sockaddr_in);
-                h.msg_iov = &iov;
-                h.msg_iovlen = 1;
-            }
-            const int sent = sendmmsg(mFd, messages.data(), unsigned(count), MSG_DONTWAIT);
-            if (sent > 0) {
-                next += size_t(sent);
-                continue;
-            }
-            const int error = errno;
-            if (error == EINTR || (unreachableReport(error) && retried != next)) {
-                retried = next;
-                continue;
-            }
-            if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) {
-                stopped = error == ENOBUFS ? Result::DeviceFull : Result::Full;
-                break;
-            }
-            droppedOne("the system refused a datagram");
-            ++next;
-        }
-        if (next == to.size())
-            return;
-        waitFor(stopped);
+    if (!mKept.empty() || mMany.joinable()) {
+        for (const sockaddr_in &one : to)
+            keep(datagram, one);
+        return;
     }
-    for (; next < to.size(); ++next)
+    if (to.size() > kBatch) {
+        // The window's thread goes on with its exit meanwhile; the kernel's
+        // part of each send is the larger one.
+        mManyDatagram = datagram;
+        mManyTo = std::move(to);
+        mMany = std::thread([this, fd = mFd] {
+            mManySent = sendMany(fd, mManyDatagram, mManyTo);
+            QMetaObject::invokeMethod(this, &UdpOutbound::joinMany, Qt::QueuedConnection);
+        });
+        return;
+    }
+    const ManySent sent = sendMany(mFd, datagram, to);
+    for (quint64 i = 0; i < sent.refused; ++i)
+        droppedOne("the system refused a datagram");
+    if (sent.next == to.size())
+        return;
+    waitFor(sent.stopped);
+    for (size_t next = sent.next; next < to.size(); ++next)
         keep(datagram, to[next]);
+}
+
+void UdpOutbound::joinMany()
+{
+    if (!mMany.joinable())
+        return;
+    mMany.join();
+    for (quint64 i = 0; i < mManySent.refused; ++i)
+        droppedOne("the system refused a datagram");
+    // What the thread could not send goes ahead of what was kept meanwhile.
+    std::deque<Kept> later;
+    later.swap(mKept);
+    mKeptBytes = 0;
+    for (size_t next = mManySent.next; next < mManyTo.size(); ++next)
+        keep(mManyDatagram, mManyTo[next]);
+    for (Kept &kept : later)
+        keep(kept.datagram, kept.to);
+    mManyTo = {};
+    mManyDatagram = {};
+    mManySent = {};
+    flush();
+}
+
+qsizetype UdpOutbound::waiting() const
+{
+    // The thread's own count is its own until it ends: all of its datagrams
+    // are on their way until then.
+    return qsizetype(mKept.size()) + (mMany.joinable() ? qsizetype(mManyTo.size()) : 0);
 }
 
 void UdpOutbound::flush()
 {
+    // After what the thread of sends to many still has (joinMany() goes on).
+    if (mMany.joinable())
+        return;
     while (!mKept.empty()) {
         const Kept &first = mKept.front();
         const Result result = trySend(first.datagram, first.to);
@@ -207,6 +263,7 @@ void UdpOutbound::flush()
 bool UdpOutbound::flushWithin(int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
+    joinMany();
     while (!mKept.empty() && mFd >= 0) {
         flush();
         if (mKept.empty())

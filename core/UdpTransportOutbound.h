@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <netinet/in.h>
+#include <thread>
 #include <vector>
 
 class QSocketNotifier;
@@ -17,6 +18,10 @@ class QSocketNotifier;
 // behind it, and they go out in order as the buffer makes room: the socket
 // says when (a write notifier), and a full device queue is tried again a
 // moment later.
+//
+// The same datagram to many (the exit's log-out to every known user) goes out
+// on a thread of its own, a few hundred with each system call, while the
+// window's thread goes on; what is said meanwhile is kept behind it.
 //
 // Grows with what the network has not taken yet; bound: kBytes (each datagram
 // counted with kOverhead). Past it a datagram is dropped, counted and logged
@@ -36,14 +41,16 @@ public:
     void attach(int fd);
     // False only when the datagram was neither sent nor kept.
     bool send(const QByteArray &datagram, const sockaddr_in &to);
-    // The same datagram to each, as few system calls as the socket takes.
-    void sendToEach(const QByteArray &datagram, const std::vector<sockaddr_in> &to);
+    // The same datagram to each, as few system calls as the socket takes;
+    // to many, on a thread of its own (see the class).
+    void sendToEach(const QByteArray &datagram, std::vector<sockaddr_in> to);
     // Waits up to milliseconds for what is kept to go out; true when all went.
     // For the exit only: the window's thread waits here.
     bool flushWithin(int milliseconds);
 
     quint64 dropped() const { return mDropped; }
-    qsizetype waiting() const { return qsizetype(mKept.size()); }
+    // Kept, and still on their way from a thread of their own.
+    qsizetype waiting() const;
     qsizetype waitingBytes() const { return mKeptBytes; }
 
 signals:
@@ -58,7 +65,21 @@ private:
         sockaddr_in to;
     };
 
+    // What one run of sends to many got through: next is the first not sent,
+    // stopped why it stopped.
+    struct ManySent
+    {
+        size_t next = 0;
+        Result stopped = Result::Sent;
+        quint64 refused = 0;
+    };
+
     Result trySend(const QByteArray &datagram, const sockaddr_in &to);
+    static ManySent sendMany(int fd, const QByteArray &datagram,
+                             const std::vector<sockaddr_in> &to);
+    // Takes back what the thread of sends to many left: the rest of its
+    // datagrams go ahead of what was kept meanwhile.
+    void joinMany();
     bool keep(const QByteArray &datagram, const sockaddr_in &to);
     void droppedOne(const char *why);
     // Sends what is kept while the socket takes it, then waits for room again.
@@ -73,4 +94,9 @@ private:
     QTimer mRetry;
     quint64 mDropped = 0;
     bool mInSpell = false;
+    // The sends to many under way on a thread of their own.
+    std::thread mMany;
+    QByteArray mManyDatagram;
+    std::vector<sockaddr_in> mManyTo;
+    ManySent mManySent;
 };

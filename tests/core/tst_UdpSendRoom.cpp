@@ -125,7 +125,8 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
             const ssize_t got = poll(&in, 1, 50) > 0 ? recv(receiver, buffer, sizeof buffer, 0) : 0;
             if (got <= 0)
                 continue;
-            if (QByteArray(buffer, int(got)).split('.').first().toInt() != arrived)
+            const QByteArray datagram(buffer, int(got));
+            if (!datagram.startsWith("QUT") && datagram.split('.').first().toInt() != arrived)
                 ++outOfOrder;
             ++arrived;
         }
@@ -149,8 +150,6 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
     // and goes out as room comes.
     const qsizetype keptAtOnce = transport.sendsWaiting();
     QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), kDatagrams - failed, 20000);
-    stop = true;
-    reader.join();
 
     QVERIFY2(refused > 0, "the burst never filled the socket's buffer; the test shows nothing");
     QVERIFY(keptAtOnce > 0);
@@ -159,6 +158,18 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
     QCOMPARE(arrived.load(), kDatagrams);
     QCOMPARE(outOfOrder.load(), 0);
     QCOMPARE(transport.sendsWaiting(), 0);
+
+    // The same datagram to many (the exit's log-outs), more than the buffer
+    // holds: what the socket had no room for goes out later all the same.
+    QByteArray logOut("QUT");
+    logOut.resize(1200, '.');
+    transport.sendToEach(
+        logOut, QList<QHostAddress>(kDatagrams, QHostAddress(QStringLiteral("10.78.0.2"))));
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), 2 * kDatagrams, 20000);
+    QCOMPARE(transport.sendDropped(), quint64(0));
+    QCOMPARE(transport.sendsWaiting(), 0);
+    stop = true;
+    reader.join();
 
     // What is kept is bounded: past the bound a datagram is dropped and
     // counted, the window told once for the spell, and the rest still

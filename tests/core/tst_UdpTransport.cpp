@@ -42,6 +42,8 @@ private slots:
     void datagramsOfEverySizeArriveWholeAndInOrder();
     void exitHandlesTheBacklogThatCameBeforeIt();
     void exitTakesWhatTheReaderLeftOnTheSocket();
+    void exitSaysItsLogOutToEveryKnownUser_data();
+    void exitSaysItsLogOutToEveryKnownUser();
     void sendersTakeTurnsAndTheHeaviestMakesRoom();
     void eachSenderGetsBackWhatATakeFreed_data();
     void eachSenderGetsBackWhatATakeFreed();
@@ -385,6 +387,58 @@ void tst_UdpTransport::exitTakesWhatTheReaderLeftOnTheSocket()
     QCOMPARE(arrived.size(), total);
     for (int i = 0; i < total; ++i)
         QCOMPARE(arrived.at(i).at(0).toByteArray(), line(i));
+}
+
+void tst_UdpTransport::exitSaysItsLogOutToEveryKnownUser_data()
+{
+    QTest::addColumn<int>("users");
+    QTest::newRow("one user") << 1;
+    QTest::newRow("100 users") << 100;
+    QTest::newRow("10,000 users") << 10000;
+}
+
+// Each known user, each at an address of his own, hears the exit's log-out
+// once, however many they are.
+void tst_UdpTransport::exitSaysItsLogOutToEveryKnownUser()
+{
+    QFETCH(int, users);
+    AppContext &ctx = mCopy->ctx();
+    const QString net = TestNetwork::address(0).section(QLatin1Char('.'), 0, 1);
+    std::vector<int> sockets;
+    for (int i = 0; i < users; ++i) {
+        const QString address =
+            QStringLiteral("%1.%2.%3").arg(net).arg(1 + i / 250).arg(i % 250 + 1);
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(UdpTransport::kPort);
+        at.sin_addr.s_addr = htonl(QHostAddress(address).toIPv4Address());
+        QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&at), sizeof at), 0);
+        sockets.push_back(fd);
+        auto user = std::make_shared<clsUser>();
+        user->HostIp = address;
+        user->setUsername(QStringLiteral("U%1").arg(i));
+        user->setHostname(QStringLiteral("PC%1").arg(i));
+        user->Active = true;
+        ctx.Users.add(address, user);
+    }
+    ctx.startForm->Form_Unload();
+    std::vector<int> heard(size_t(users), 0);
+    auto count = [&] {
+        char buffer[2048];
+        int total = 0;
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            for (ssize_t n; (n = recv(sockets[i], buffer, sizeof buffer, 0)) >= 0;)
+                heard[i] += n >= 4 && QByteArray(buffer, 4) == "QUT\x81" ? 1 : 0;
+            total += heard[i];
+        }
+        return total;
+    };
+    QTRY_COMPARE(count(), users);
+    QCOMPARE(std::count(heard.begin(), heard.end(), 1), qsizetype(users));
+    QCOMPARE(transport().sendDropped(), 0u);
+    for (int fd : sockets)
+        ::close(fd);
 }
 
 void tst_UdpTransport::sendersTakeTurnsAndTheHeaviestMakesRoom()
