@@ -141,18 +141,15 @@ void SendQuitMsgToEach(AppContext &ctx, const QStringList &hosts)
     quit.f3 = u.Username();
     quit.f4 = u.NickName();
     const QString text = BuildMessage(quit);
-    QList<QHostAddress> destinations;
-    destinations.reserve(hosts.size());
+    const QString mode = text.left(3);
     for (const QString &host : hosts) {
         if (UserPtr *user = ctx.Users.find(host))
-            (*user)->LastSendMode = text.left(3);
-        ctx.LastSendHost = host;
-        const QHostAddress destination(host);
-        if (!destination.isNull())
-            destinations << destination;
+            (*user)->LastSendMode = mode;
     }
+    if (!hosts.isEmpty())
+        ctx.LastSendHost = hosts.last();
     if (UdpTransport *socket = ctx.startForm ? ctx.startForm->wnsTransfer() : nullptr)
-        socket->sendToEach(ctx.wireCodePage().fromUnicode(text), destinations);
+        socket->sendToEach(ctx.wireCodePage().fromUnicode(text), hosts);
 }
 
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host)

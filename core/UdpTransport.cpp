@@ -34,6 +34,22 @@ const char kFieldSeparator = char(0x81);
 // The room for known users the reader keeps however many of them leave.
 constexpr qsizetype kKnownRoomKept = 1024;
 
+// A dotted IPv4 address, as inet_pton reads it.
+bool dottedAddress(QStringView text, in_addr &address)
+{
+    char latin[INET_ADDRSTRLEN];
+    if (text.size() >= qsizetype(sizeof latin))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return false;
+        latin[i] = char(c);
+    }
+    latin[text.size()] = 0;
+    return inet_pton(AF_INET, latin, &address) == 1;
+}
+
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 {
     sockaddr_in a{};
@@ -202,16 +218,21 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
     return mOutbound.send(datagram, toSockaddr(destination, port));
 }
 
-void UdpTransport::sendToEach(const QByteArray &datagram, const QList<QHostAddress> &destinations,
+void UdpTransport::sendToEach(const QByteArray &datagram, const QStringList &destinations,
                               quint16 port)
 {
     if (mFd < 0)
         return;
     std::vector<sockaddr_in> to;
     to.reserve(size_t(destinations.size()));
-    for (const QHostAddress &destination : destinations) {
-        if (destination.protocol() == QAbstractSocket::IPv4Protocol)
-            to.push_back(toSockaddr(destination, port));
+    for (const QString &destination : destinations) {
+        // Read here: the exit tells every known user, and a parse through
+        // QHostAddress costs more than the send.
+        sockaddr_in one{};
+        one.sin_family = AF_INET;
+        one.sin_port = htons(port);
+        if (dottedAddress(destination, one.sin_addr))
+            to.push_back(one);
     }
     mOutbound.sendToEach(datagram, std::move(to));
 }

@@ -105,7 +105,8 @@ public:
     bool send(const QByteArray &datagram, const QHostAddress &destination, quint16 port = kPort);
     // The same datagram to each destination, as few calls as the system
     // takes; what the buffer has no room for is kept, as by send().
-    void sendToEach(const QByteArray &datagram, const QList<QHostAddress> &destinations,
+    // Destinations are dotted IPv4 addresses; any other is skipped.
+    void sendToEach(const QByteArray &datagram, const QStringList &destinations,
                     quint16 port = kPort);
     // Datagrams of ours given up: refused by the system, past what is kept,
     // or still kept when close() stopped waiting for room.

@@ -163,8 +163,7 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
     // holds: what the socket had no room for goes out later all the same.
     QByteArray logOut("QUT");
     logOut.resize(1200, '.');
-    transport.sendToEach(
-        logOut, QList<QHostAddress>(kDatagrams, QHostAddress(QStringLiteral("10.78.0.2"))));
+    transport.sendToEach(logOut, QStringList(kDatagrams, QStringLiteral("10.78.0.2")));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), 2 * kDatagrams, 20000);
     QCOMPARE(transport.sendDropped(), quint64(0));
     QCOMPARE(transport.sendsWaiting(), 0);
