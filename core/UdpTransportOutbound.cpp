@@ -15,8 +15,11 @@ namespace {
 
 // Datagrams handed to the system with one call, at most.
 constexpr size_t kBatch = 256;
-// A full device queue says nothing when it has room again: tried again then.
+// A full device queue says nothing when it has room again: tried again after
+// a moment, a longer one each time it is still full, so that a machine whose
+// network is overloaded is not loaded further by the tries.
 constexpr int kDeviceRetryMilliseconds = 2;
+constexpr int kDeviceRetryMostMilliseconds = 64;
 
 bool unreachableReport(int error)
 {
@@ -42,8 +45,10 @@ void UdpOutbound::attach(int fd)
 {
     joinMany();
     if (!mKept.empty())
-        qCWarning(lcCore, "UDP sends dropped: %zu datagrams the network did not take in time",
-                  mKept.size());
+        qCWarning(lcCore, "UDP sends dropped: %zu datagrams the network did not take in time (%s)",
+                  mKept.size(),
+                  mRetry.isActive() ? "its device queue stayed full"
+                                    : "the socket's buffer stayed full");
     mDropped += mKept.size();
     mKept.clear();
     mKeptBytes = 0;
@@ -113,7 +118,8 @@ void UdpOutbound::waitFor(Result result)
     if (result == Result::DeviceFull) {
         if (mWritable)
             mWritable->setEnabled(false);
-        mRetry.start(kDeviceRetryMilliseconds);
+        mRetry.start(mDeviceRetry);
+        mDeviceRetry = std::min(2 * mDeviceRetry, kDeviceRetryMostMilliseconds);
     } else if (mWritable) {
         mWritable->setEnabled(true);
     }
@@ -249,6 +255,7 @@ void UdpOutbound::flush()
         }
         if (result == Result::Refused)
             droppedOne("the system refused a datagram");
+        mDeviceRetry = kDeviceRetryMilliseconds;
         mKeptBytes -= first.datagram.size() + kOverhead;
         mKept.pop_front();
     }
@@ -273,7 +280,7 @@ bool UdpOutbound::flushWithin(int milliseconds)
             return false;
         pollfd out{mFd, POLLOUT, 0};
         if (mRetry.isActive())
-            poll(nullptr, 0, int(std::min<qint64>(left, kDeviceRetryMilliseconds)));
+            poll(nullptr, 0, int(std::min<qint64>(left, mRetry.remainingTime())));
         else
             poll(&out, 1, int(left));
     }

@@ -92,6 +92,7 @@ private:
     qsizetype mKeptBytes = 0;
     QSocketNotifier *mWritable = nullptr;
     QTimer mRetry;
+    int mDeviceRetry = 2;
     quint64 mDropped = 0;
     bool mInSpell = false;
     // The sends to many under way on a thread of their own.

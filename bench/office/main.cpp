@@ -338,6 +338,24 @@ long snmpCounter(const QString &snmp, const QString &group, const QString &name)
     return at < 0 ? -1 : values.value(at).toLong();
 }
 
+// The times the kernel's neighbour table was full (every CPU's line of
+// /proc/net/stat/arp_cache added up). The table is the machine's, shared by
+// every network namespace: an office of desks in namespaces of one machine
+// needs an entry for each desk and colleague, far more than one machine of a
+// real office ever holds.
+long neighbourTableFulls()
+{
+    QFile stat(QStringLiteral("/proc/net/stat/arp_cache"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = stat.readAll().split('\n');
+    const qsizetype at = lines.value(0).simplified().split(' ').indexOf("table_fulls");
+    long fulls = 0;
+    for (qsizetype i = 1; at >= 0 && i < lines.size(); ++i)
+        fulls += lines.at(i).simplified().split(' ').value(at).toLong(nullptr, 16);
+    return at < 0 ? -1 : fulls;
+}
+
 struct Options
 {
     int desks = 50;
@@ -384,6 +402,7 @@ int main(int argc, char **argv)
         std::printf("office: skipped: %s\n", qPrintable(refused));
         return 0;
     }
+    const long tableFullsBefore = neighbourTableFulls();
     BridgeTap tap;
     if (!tap.start(OfficeNetwork::kBridge, gZero)) {
         std::printf("office: skipped: the bridge cannot be tapped\n");
@@ -560,6 +579,20 @@ int main(int argc, char **argv)
 
     std::printf("records seen on the bridge: %zu (%u lost by the tap)\n", records.size(),
                 tap.dropped());
+    if (const long fulls = neighbourTableFulls() - tableFullsBefore; fulls > 0)
+        std::printf("the machine's neighbour table, shared by every namespace, was full %ld "
+                    "times: the desks' sends to colleagues not in it were refused (raise "
+                    "net.ipv4.neigh.default.gc_thresh2 and gc_thresh3 above %d for a cold office "
+                    "of %d on one machine)\n",
+                    fulls, o.desks * (o.desks - 1), o.desks);
+    std::vector<double> knew;
+    for (const Desk &d : desks) {
+        if (d.knowsAllAt >= 0)
+            knew.push_back(d.knowsAllAt - lastStart);
+    }
+    std::printf("copies that listed all others: %zu, median %.0f ms after the last start, the "
+                "last %.0f ms after it\n",
+                knew.size(), median(knew) * 1000, worst(knew) * 1000);
     if (unknowing > 0)
         std::printf("everyone knows everyone: %d of %d copies never listed all others within "
                     "60 s of the last start [goal < %.0f ms: NOT met]\n",
@@ -601,11 +634,21 @@ int main(int argc, char **argv)
     // A send that finds the buffer full is kept and goes out later; what a
     // copy gave up on it says in its log.
     int givenUp = 0;
+    QByteArray firstGivenUp;
     for (const Desk &d : desks) {
         QFile log(d.home->path() + QStringLiteral("/log.txt"));
-        if (log.open(QIODevice::ReadOnly))
-            givenUp += int(log.readAll().count("UDP sends dropped"));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            if (!line.contains("UDP sends dropped"))
+                continue;
+            ++givenUp;
+            if (firstGivenUp.isEmpty())
+                firstGivenUp = line.trimmed();
+        }
     }
+    if (!firstGivenUp.isEmpty())
+        std::printf("the first record given up, as its copy said: %s\n", firstGivenUp.constData());
     std::printf("sends that found the socket's buffer full (kept, sent later): %ld in all, %ld "
                 "at most in one namespace; receive buffer errors %ld\n",
                 sndbuf, worstSndbuf, rcvbuf);
