@@ -152,8 +152,9 @@ signals:
 private:
     // Datagrams the reader takes off a socket with one call, at most.
     static constexpr int kBatch = 32;
-    // Each datagram's room in the buffer that is handed over: far above a
-    // log-in or a ping; a longer one is joined up behind the slots.
+    // Each datagram's room in the reader's buffer: far above a log-in or a
+    // ping; a longer one goes on in a buffer of its own (each is copied out
+    // at its own size before it is handed over).
     static constexpr qsizetype kSlot = 512;
     static constexpr qsizetype kMaxDatagram = 65536;
     // Batches the reader holds while the hand-over is busy, at most; past it
