@@ -769,7 +769,8 @@ void tst_UdpTransport::readerGoesBackToItsPriority()
     auto flood = std::make_unique<Flood>();
     for (int i = 0; i < 2; ++i) {
         flood->threads.emplace_back([&datagram, &to, &stop = flood->stop] {
-            setpriority(PRIO_PROCESS, id_t(gettid()), -20);
+            if (setpriority(PRIO_PROCESS, id_t(gettid()), -20) != 0)
+                ReaderPriority().raise();
             const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_in target{};
             target.sin_family = AF_INET;
