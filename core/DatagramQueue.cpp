@@ -3,103 +3,134 @@
 #include "core/CoreLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
-DatagramQueue::DatagramQueue(Limits limits, Limits known, Limits perKnownUser,
-                             LogSummary::Clock clock)
-    : mLimits{limits, known}
-    , mPerKnownUser(perKnownUser)
+namespace {
+
+// Known users remembered as named in one spell of losses, at most; past it
+// their losses are still counted and logged.
+constexpr qsizetype kMostNamed = 4096;
+// Taken datagrams a sender's list keeps before it is moved down.
+constexpr size_t kTakenKept = 32;
+
+} // namespace
+
+DatagramQueue::DatagramQueue(Limits limits, Limits perSender, LogSummary::Clock clock)
+    : mLimits(limits)
+    , mPerSender(perSender)
     , mDropLog{LogSummary(clock), LogSummary(clock)}
 {}
 
-bool DatagramQueue::fits(Room room, quint32 source, qsizetype itemCost) const
+int DatagramQueue::classOf(qsizetype bytes)
 {
-    const Used &used = mUsed[room];
-    if (used.records >= mLimits[room].records || used.bytes + itemCost > mLimits[room].bytes)
-        return false;
-    if (room == kOthers)
-        return true;
-    const Used mine = mUsedByKnown.value(source);
-    return mine.records < mPerKnownUser.records && mine.bytes + itemCost <= mPerKnownUser.bytes;
+    return std::min(kClasses - 1, int(std::bit_width(quint64(bytes))));
 }
 
-void DatagramQueue::counted(Room room, quint32 source, qsizetype itemCost)
+void DatagramQueue::unlink(Sender &sender)
 {
-    ++mUsed[room].records;
-    mUsed[room].bytes += itemCost;
-    if (room == kKnown) {
-        Used &mine = mUsedByKnown[source];
-        ++mine.records;
-        mine.bytes += itemCost;
-    }
-    mPeakRecords = std::max(mPeakRecords, mUsed[kOthers].records + mUsed[kKnown].records);
-    mPeakBytes = std::max(mPeakBytes, mUsed[kOthers].bytes + mUsed[kKnown].bytes);
-}
-
-void DatagramQueue::uncounted(Room room, quint32 source, qsizetype itemCost)
-{
-    --mUsed[room].records;
-    mUsed[room].bytes -= itemCost;
-    if (room != kKnown)
+    if (sender.heldClass < 0)
         return;
-    const auto mine = mUsedByKnown.find(source);
-    if (mine == mUsedByKnown.end())
-        return;
-    if (--mine->records == 0)
-        mUsedByKnown.erase(mine);
+    if (sender.previous)
+        sender.previous->next = sender.next;
     else
-        mine->bytes -= itemCost;
+        mClasses[size_t(sender.heldClass)] = sender.next;
+    if (sender.next)
+        sender.next->previous = sender.previous;
+    sender.previous = sender.next = nullptr;
+    sender.heldClass = -1;
 }
 
-void DatagramQueue::droppedOne(Room room)
+void DatagramQueue::reclass(Sender &sender)
 {
-    ++mDropped[room];
-    mDropLog[room].add();
-}
-
-DatagramQueue::Reports DatagramQueue::dueReports(bool all, Reports &totals)
-{
-    Reports reports{};
-    for (Room room : {kOthers, kKnown}) {
-        if (mDropLog[room].waiting() > 0 && (all || mDropLog[room].due()))
-            reports[room] = mDropLog[room].take();
-        totals[room] = mDropped[room];
-    }
-    return reports;
-}
-
-void DatagramQueue::write(const Reports &reports, const Reports &totals)
-{
-    // One line a minute for each room at most, whatever a flood's rate.
-    if (reports[kOthers] > 0)
-        qCWarning(lcCore,
-                  "datagrams dropped: the queue to the window is full (%llu since the last "
-                  "line, %llu in all)",
-                  reports[kOthers], totals[kOthers]);
-    if (reports[kKnown] > 0)
-        qCWarning(lcCore,
-                  "datagrams of known users dropped: their room in the queue to the window is "
-                  "full (%llu since the last line, %llu in all)",
-                  reports[kKnown], totals[kKnown]);
-}
-
-bool DatagramQueue::toKnownLine(const Batch::Entry &entry) const
-{
-    // Behind what of his still waits among the others, so that his
-    // datagrams keep their order.
-    return entry.known && !mWaitingInBatches.contains(entry.source);
-}
-
-void DatagramQueue::keptFrom(QHash<quint32, int> &waiting, quint32 source, int change)
-{
-    auto it = waiting.find(source);
-    if (it == waiting.end()) {
-        waiting.insert(source, change);
+    const int wanted = sender.bytes > 0 ? classOf(sender.bytes) : -1;
+    if (wanted == sender.heldClass)
         return;
+    unlink(sender);
+    if (wanted < 0)
+        return;
+    Sender *&head = mClasses[size_t(wanted)];
+    sender.next = head;
+    if (head)
+        head->previous = &sender;
+    head = &sender;
+    sender.heldClass = wanted;
+}
+
+void DatagramQueue::forget(Sender &sender)
+{
+    unlink(sender);
+    mSenders.erase(sender.address);
+}
+
+void DatagramQueue::droppedOne(quint32 source, bool known)
+{
+    const Kind kind = known ? kKnown : kStrangers;
+    ++mDropped[kind];
+    mDropLog[kind].add();
+    if (known && mLostNamed.size() < kMostNamed && !mLostNamed.contains(source)) {
+        mLostNamed.insert(source);
+        mLostToName.append(source);
     }
-    *it += change;
-    if (*it == 0)
-        waiting.erase(it);
+}
+
+bool DatagramQueue::dropFromHeaviest(const Sender *holder, qsizetype holderBytes)
+{
+    // Only one who holds more than the holder would with what he brings.
+    const int above = classOf(holderBytes);
+    for (int c = kClasses - 1; c > above; --c) {
+        Sender *victim = mClasses[size_t(c)];
+        if (!victim || victim == holder)
+            continue;
+        const Waiting newest = std::move(victim->items.back());
+        victim->items.pop_back();
+        const qsizetype freed = cost(newest.datagram);
+        victim->bytes -= freed;
+        --mUsed.records;
+        mUsed.bytes -= freed;
+        // One left with nothing keeps his place in the turns, which drops
+        // him when it comes.
+        reclass(*victim);
+        droppedOne(victim->address, newest.known);
+        return true;
+    }
+    return false;
+}
+
+bool DatagramQueue::add(quint32 source, Waiting waiting)
+{
+    const qsizetype itemCost = cost(waiting.datagram);
+    auto found = mSenders.find(source);
+    const Sender *holder = found == mSenders.end() ? nullptr : &found->second;
+    const qsizetype held = holder ? holder->bytes : 0;
+    const qsizetype heldRecords = holder ? holder->waiting() : 0;
+    if (heldRecords >= mPerSender.records || held + itemCost > mPerSender.bytes) {
+        droppedOne(source, waiting.known);
+        return false;
+    }
+    while (mUsed.records >= mLimits.records || mUsed.bytes + itemCost > mLimits.bytes) {
+        if (!dropFromHeaviest(holder, held + itemCost)) {
+            droppedOne(source, waiting.known);
+            return false;
+        }
+    }
+    if (found == mSenders.end()) {
+        found = mSenders.try_emplace(source).first;
+        found->second.address = source;
+    }
+    Sender &sender = found->second;
+    if (!sender.inTurns) {
+        mTurns.push_back(source);
+        sender.inTurns = true;
+    }
+    sender.items.push_back(std::move(waiting));
+    sender.bytes += itemCost;
+    reclass(sender);
+    ++mUsed.records;
+    mUsed.bytes += itemCost;
+    mPeakRecords = std::max(mPeakRecords, mUsed.records);
+    mPeakBytes = std::max(mPeakBytes, mUsed.bytes);
+    return true;
 }
 
 DatagramQueue::Pushed DatagramQueue::queued()
@@ -112,31 +143,10 @@ DatagramQueue::Pushed DatagramQueue::queued()
 
 DatagramQueue::Pushed DatagramQueue::push(Item item, bool known)
 {
-    const qsizetype size = item.datagram.size();
     Batch batch;
-    batch.entries.push_back({0, size, size, item.source.toIPv4Address(), item.answered, known});
-    if (!item.unreachable) {
-        batch.bytes = std::move(item.datagram);
-        return push(std::move(batch));
-    }
-    Reports reports{};
-    Reports totals{};
-    Pushed pushed = Pushed::Dropped;
-    {
-        std::lock_guard lock(mMutex);
-        const Batch::Entry &entry = batch.entries.front();
-        if (!fits(kOthers, entry.source, cost(entry))) {
-            droppedOne(kOthers);
-        } else {
-            counted(kOthers, entry.source, cost(entry));
-            keptFrom(mWaitingInBatches, entry.source, 1);
-            mBatches.push_back({std::move(batch), 0, true});
-            pushed = queued();
-        }
-        reports = dueReports(false, totals);
-    }
-    write(reports, totals);
-    return pushed;
+    batch.entries.push_back({std::move(item.datagram), item.source.toIPv4Address(), item.answered,
+                             known, item.unreachable});
+    return push(std::move(batch));
 }
 
 DatagramQueue::Pushed DatagramQueue::push(Batch batch)
@@ -155,38 +165,13 @@ std::optional<DatagramQueue::Pushed> DatagramQueue::tryPush(Batch &batch, bool w
             lock.lock();
         else if (!lock.try_lock())
             return std::nullopt;
-        size_t kept = 0;
         bool any = false;
-        for (Batch::Entry entry : batch.entries) {
-            // In the known users' line it is a copy of its own bytes.
-            const bool ownLine = toKnownLine(entry);
-            const qsizetype itemCost = ownLine ? entry.size + kRecordOverhead : cost(entry);
-            // A known user past his share takes what room the others leave,
-            // so he never has less than they.
-            Room room = kOthers;
-            if (entry.known && fits(kKnown, entry.source, itemCost))
-                room = kKnown;
-            else if (!fits(kOthers, entry.source, itemCost)) {
-                droppedOne(entry.known ? kKnown : kOthers);
-                continue;
-            }
-            counted(room, entry.source, itemCost);
-            any = true;
-            // From here on known tells the room it is counted in.
-            entry.known = room == kKnown;
-            if (ownLine) {
-                mKnownLine.push_back({{batch.bytes.sliced(entry.offset, entry.size),
-                                       QHostAddress(entry.source), false, entry.answered},
-                                      room});
-                keptFrom(mWaitingInKnownLine, entry.source, 1);
-            } else {
-                keptFrom(mWaitingInBatches, entry.source, 1);
-                batch.entries[kept++] = entry;
-            }
+        for (Batch::Entry &entry : batch.entries) {
+            any = add(entry.source, {std::move(entry.datagram), entry.answered, entry.unreachable,
+                                     entry.known}) ||
+                  any;
         }
-        batch.entries.resize(kept);
-        if (kept > 0)
-            mBatches.push_back({std::move(batch), 0, false});
+        batch.entries.clear();
         if (any)
             pushed = queued();
         reports = dueReports(false, totals);
@@ -195,85 +180,129 @@ std::optional<DatagramQueue::Pushed> DatagramQueue::tryPush(Batch &batch, bool w
     return pushed;
 }
 
-bool DatagramQueue::othersNext() const
-{
-    if (mBatches.empty())
-        return false;
-    if (mKnownLine.empty())
-        return true;
-    // Their turn, unless the next of them is from a sender whose earlier
-    // datagrams still wait in the known users' line.
-    const Held &held = mBatches.front();
-    return mKnownInARow >= kKnownInARow &&
-           !mWaitingInKnownLine.contains(held.batch.entries[held.next].source);
-}
-
 std::optional<DatagramQueue::Item> DatagramQueue::take()
 {
     std::lock_guard lock(mMutex);
-    if (!mKnownLine.empty() && !othersNext()) {
-        Item item = std::move(mKnownLine.front().item);
-        const Room room = mKnownLine.front().room;
-        mKnownLine.pop_front();
-        ++mKnownInARow;
-        const quint32 source = item.source.toIPv4Address();
-        uncounted(room, source, item.datagram.size() + kRecordOverhead);
-        keptFrom(mWaitingInKnownLine, source, -1);
+    while (!mTurns.empty()) {
+        const quint32 source = mTurns.front();
+        mTurns.pop_front();
+        const auto found = mSenders.find(source);
+        if (found == mSenders.end())
+            continue;
+        Sender &sender = found->second;
+        if (sender.waiting() == 0) {
+            forget(sender);
+            continue;
+        }
+        Waiting &first = sender.items[sender.first++];
+        Item item{std::move(first.datagram), QHostAddress(source), first.unreachable,
+                  first.answered};
+        const qsizetype itemCost = cost(item.datagram);
+        sender.bytes -= itemCost;
+        --mUsed.records;
+        mUsed.bytes -= itemCost;
+        if (sender.waiting() == 0) {
+            forget(sender);
+            return item;
+        }
+        reclass(sender);
+        if (sender.first >= kTakenKept && sender.first * 2 >= sender.items.size()) {
+            sender.items.erase(sender.items.begin(),
+                               sender.items.begin() + std::ptrdiff_t(sender.first));
+            sender.first = 0;
+        }
+        // His next turn comes after everybody else's.
+        mTurns.push_back(source);
         return item;
     }
-    mKnownInARow = 0;
-    if (mBatches.empty()) {
-        mIdle = true;
-        return std::nullopt;
-    }
-    Held &held = mBatches.front();
-    const Batch::Entry &entry = held.batch.entries[held.next++];
-    uncounted(entry.known ? kKnown : kOthers, entry.source, cost(entry));
-    keptFrom(mWaitingInBatches, entry.source, -1);
-    Item item{QByteArray(), QHostAddress(entry.source), held.unreachable, entry.answered};
-    if (held.next == held.batch.entries.size() && entry.offset == 0 &&
-        entry.size == held.batch.bytes.size()) {
-        // The whole buffer is this one datagram: it goes as it is.
-        item.datagram = std::move(held.batch.bytes);
-    } else {
-        item.datagram = held.batch.bytes.sliced(entry.offset, entry.size);
-    }
-    if (held.next == held.batch.entries.size())
-        mBatches.pop_front();
-    return item;
+    mIdle = true;
+    // The spell of losses is over: the next loss of anyone is told again.
+    mLostNamed.clear();
+    return std::nullopt;
 }
 
 void DatagramQueue::clear()
 {
     std::lock_guard lock(mMutex);
-    mBatches.clear();
-    mKnownLine.clear();
-    mWaitingInBatches.clear();
-    mWaitingInKnownLine.clear();
-    mUsedByKnown.clear();
-    mUsed[kOthers] = {};
-    mUsed[kKnown] = {};
+    mSenders.clear();
+    mTurns.clear();
+    mClasses.fill(nullptr);
+    mUsed = {};
     mIdle = true;
+    mLostNamed.clear();
+    mLostToName.clear();
 }
 
 void DatagramQueue::squeeze()
 {
     std::lock_guard lock(mMutex);
-    mWaitingInBatches.squeeze();
-    mWaitingInKnownLine.squeeze();
-    mUsedByKnown.squeeze();
+    if (mSenders.empty())
+        std::unordered_map<quint32, Sender>().swap(mSenders);
+    else
+        mSenders.rehash(0);
+    mTurns.shrink_to_fit();
+    mLostNamed.squeeze();
+    mLostToName.squeeze();
+}
+
+QList<QHostAddress> DatagramQueue::takeLostKnown()
+{
+    QList<quint32> lost;
+    {
+        std::lock_guard lock(mMutex);
+        if (mLostToName.isEmpty())
+            return {};
+        lost.swap(mLostToName);
+    }
+    QList<QHostAddress> addresses;
+    addresses.reserve(lost.size());
+    for (quint32 address : lost)
+        addresses.append(QHostAddress(address));
+    return addresses;
+}
+
+DatagramQueue::Reports DatagramQueue::dueReports(bool all, Reports &totals)
+{
+    Reports reports{};
+    for (Kind kind : {kStrangers, kKnown}) {
+        if (mDropLog[kind].waiting() > 0 && (all || mDropLog[kind].due()))
+            reports[kind] = mDropLog[kind].take();
+        totals[kind] = mDropped[kind];
+    }
+    return reports;
+}
+
+void DatagramQueue::write(const Reports &reports, const Reports &totals)
+{
+    // One line a minute for each kind at most, whatever a flood's rate.
+    if (reports[kStrangers] > 0)
+        qCWarning(lcCore,
+                  "datagrams dropped: the queue to the window is full (%llu since the last "
+                  "line, %llu in all)",
+                  reports[kStrangers], totals[kStrangers]);
+    if (reports[kKnown] > 0)
+        qCWarning(lcCore,
+                  "datagrams of known users dropped: the queue to the window is full (%llu "
+                  "since the last line, %llu in all)",
+                  reports[kKnown], totals[kKnown]);
 }
 
 qsizetype DatagramQueue::size() const
 {
     std::lock_guard lock(mMutex);
-    return mUsed[kOthers].records + mUsed[kKnown].records;
+    return mUsed.records;
+}
+
+qsizetype DatagramQueue::senders() const
+{
+    std::lock_guard lock(mMutex);
+    return qsizetype(mSenders.size());
 }
 
 quint64 DatagramQueue::dropped() const
 {
     std::lock_guard lock(mMutex);
-    return mDropped[kOthers];
+    return mDropped[kStrangers];
 }
 
 quint64 DatagramQueue::droppedKnown() const
@@ -294,22 +323,30 @@ qsizetype DatagramQueue::peakBytes() const
     return mPeakBytes;
 }
 
-qint64 DatagramQueue::reportDueIn() const
+std::optional<qint64> DatagramQueue::reportDueIn(bool wait) const
 {
-    std::lock_guard lock(mMutex);
-    const qint64 a = mDropLog[kOthers].dueIn();
+    std::unique_lock lock(mMutex, std::defer_lock);
+    if (wait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return std::nullopt;
+    const qint64 a = mDropLog[kStrangers].dueIn();
     const qint64 b = mDropLog[kKnown].dueIn();
     if (a < 0 || b < 0)
         return std::max(a, b);
     return std::min(a, b);
 }
 
-void DatagramQueue::writeDueReports(bool all)
+void DatagramQueue::writeDueReports(bool all, bool wait)
 {
     Reports reports{};
     Reports totals{};
     {
-        std::lock_guard lock(mMutex);
+        std::unique_lock lock(mMutex, std::defer_lock);
+        if (wait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return;
         reports = dueReports(all, totals);
     }
     write(reports, totals);

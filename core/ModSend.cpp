@@ -128,8 +128,28 @@ void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost
 
 void SendQuitMsg(AppContext &ctx, const QString &host)
 {
+    SendQuitMsgToEach(ctx, {host});
+}
+
+void SendQuitMsgToEach(AppContext &ctx, const QStringList &hosts)
+{
     const clsUser &u = me(ctx);
-    send(ctx, {"QUT", u.Hostname(), u.HostIp, u.Username(), u.NickName()}, host);
+    MessageRecord quit;
+    quit.f0 = QStringLiteral("QUT");
+    quit.f1 = u.Hostname();
+    quit.f2 = u.HostIp;
+    quit.f3 = u.Username();
+    quit.f4 = u.NickName();
+    const QString text = BuildMessage(quit);
+    const QString mode = text.left(3);
+    for (const QString &host : hosts) {
+        if (UserPtr *user = ctx.Users.find(host))
+            (*user)->LastSendMode = mode;
+    }
+    if (!hosts.isEmpty())
+        ctx.LastSendHost = hosts.last();
+    if (UdpTransport *socket = ctx.startForm ? ctx.startForm->wnsTransfer() : nullptr)
+        socket->sendToEach(ctx.wireCodePage().fromUnicode(text), hosts);
 }
 
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host)

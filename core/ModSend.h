@@ -23,6 +23,9 @@ QStringList CutPieces(const QString &text, qsizetype length = kPieceLength);
 void SendUserStatusMsg(AppContext &ctx, const QString &lMsg, const QString &lhost);
 void SendMessageOpen(AppContext &ctx, const QString &ltime, const QString &lhost);
 void SendQuitMsg(AppContext &ctx, const QString &host);
+// The same log-out to each host, the record made once and handed to the
+// socket in as few calls as it takes (the exit tells every known user).
+void SendQuitMsgToEach(AppContext &ctx, const QStringList &hosts);
 void SendVoiceStatusMsg(AppContext &ctx, const QString &status, const QString &host);
 void SendVoiceInvite(AppContext &ctx, const QString &host);
 void SendVoiceClose(AppContext &ctx, const QString &status, const QString &host);

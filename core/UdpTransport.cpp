@@ -18,6 +18,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +33,22 @@ constexpr int kSendBuffer = 1024 * 1024;
 const char kFieldSeparator = char(0x81);
 // The room for known users the reader keeps however many of them leave.
 constexpr qsizetype kKnownRoomKept = 1024;
+
+// A dotted IPv4 address, as inet_pton reads it.
+bool dottedAddress(QStringView text, in_addr &address)
+{
+    char latin[INET_ADDRSTRLEN];
+    if (text.size() >= qsizetype(sizeof latin))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return false;
+        latin[i] = char(c);
+    }
+    latin[text.size()] = 0;
+    return inet_pton(AF_INET, latin, &address) == 1;
+}
 
 sockaddr_in toSockaddr(const QHostAddress &address, quint16 port)
 {
@@ -50,7 +67,9 @@ struct UdpTransport::Reader
     mmsghdr messages[kBatch]{};
     iovec iov[2 * kBatch]{};
     sockaddr_in from[kBatch]{};
-    // What does not fit a slot, one slot's worth of room after another.
+    // Where one read puts the datagrams, a slot each; what does not fit a
+    // slot goes on in overflow, one slot's worth of room after another.
+    std::unique_ptr<char[]> slotBytes;
     std::unique_ptr<char[]> overflow;
     // The answers of one batch, all of them this copy's own record.
     mmsghdr answers[kBatch]{};
@@ -70,9 +89,11 @@ struct UdpTransport::Reader
 };
 
 UdpTransport::Reader::Reader()
-    : overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
+    : slotBytes(new char[size_t(kBatch) * kSlot])
+    , overflow(new char[size_t(kBatch) * (kMaxDatagram - kSlot)])
 {
     for (int i = 0; i < kBatch; ++i) {
+        iov[2 * i] = {slotBytes.get() + size_t(i) * kSlot, size_t(kSlot)};
         iov[2 * i + 1] = {overflow.get() + size_t(i) * (kMaxDatagram - kSlot),
                           size_t(kMaxDatagram - kSlot)};
         messages[i].msg_hdr.msg_iov = &iov[2 * i];
@@ -82,7 +103,10 @@ UdpTransport::Reader::Reader()
 
 UdpTransport::UdpTransport(QObject *parent)
     : QObject(parent)
-{}
+    , mOutbound(kOutgoingBytes)
+{
+    connect(&mOutbound, &UdpOutbound::droppedSpell, this, &UdpTransport::sendsDropped);
+}
 
 UdpTransport::~UdpTransport()
 {
@@ -117,6 +141,7 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 
     mFd = fd;
+    mOutbound.attach(fd);
     mBroadcasts.open(address, port);
     mWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     mStopping = false;
@@ -125,6 +150,8 @@ bool UdpTransport::bind(const QHostAddress &address, quint16 port)
     if (!mReaderState)
         mReaderState = std::make_unique<Reader>();
     mReader = std::thread([this] { receive(); });
+    // Named, so the system's tools (and the tests) tell it from the others.
+    pthread_setname_np(mReader.native_handle(), "velmora-udp");
     return true;
 }
 
@@ -172,6 +199,9 @@ void UdpTransport::close()
         return;
     stopReader();
     mReaderState->waiting.clear();
+    // What this copy said last (the exit's log-outs) goes before the socket.
+    mOutbound.flushWithin(kCloseSendMilliseconds);
+    mOutbound.attach(-1);
     ::close(mWake);
     ::close(mFd);
     mBroadcasts.close();
@@ -185,49 +215,36 @@ bool UdpTransport::send(const QByteArray &datagram, const QHostAddress &destinat
 {
     if (mFd < 0 || destination.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
-    const sockaddr_in to = toSockaddr(destination, port);
-    // During the exit's last hand-over nothing waits for the network.
-    QDeadlineTimer deadline(mSendStuck || mFinishing ? 0 : kSendWaitMilliseconds);
-    bool reportTaken = false;
-    for (;;) {
-        const ssize_t sent =
-            sendto(mFd, datagram.constData(), size_t(datagram.size()), MSG_DONTWAIT,
-                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        if (sent == datagram.size()) {
-            mSendStuck = false;
-            return true;
-        }
-        const int error = sent < 0 ? errno : EMSGSIZE;
-        if (error == EINTR)
-            continue;
-        // An unreachable report still pending on the socket fails the next send
-        // whatever its destination. The failed send has taken the report (the
-        // reader passes on the queued details), so the second try goes out.
-        if (!reportTaken &&
-            (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH)) {
-            reportTaken = true;
-            continue;
-        }
-        if (error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
-            return false;
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0) {
-            ++mSendDropped;
-            // Once per spell: the sends after it drop without waiting.
-            if (!mSendStuck)
-                qCWarning(lcCore, "UDP sends dropped: the socket's buffer stayed full for %d ms",
-                          kSendWaitMilliseconds);
-            mSendStuck = true;
-            return false;
-        }
-        // A full socket buffer says when it has room again; a full device
-        // queue (ENOBUFS) does not, so that is tried again shortly.
-        pollfd out{mFd, POLLOUT, 0};
-        if (error == ENOBUFS)
-            poll(nullptr, 0, int(std::min<qint64>(left, 2)));
-        else
-            poll(&out, 1, int(left));
+    return mOutbound.send(datagram, toSockaddr(destination, port));
+}
+
+void UdpTransport::sendToEach(const QByteArray &datagram, const QStringList &destinations,
+                              quint16 port)
+{
+    if (mFd < 0)
+        return;
+    std::vector<sockaddr_in> to;
+    to.reserve(size_t(destinations.size()));
+    for (const QString &destination : destinations) {
+        // Read here: the exit tells every known user, and a parse through
+        // QHostAddress costs more than the send.
+        sockaddr_in one{};
+        one.sin_family = AF_INET;
+        one.sin_port = htons(port);
+        if (dottedAddress(destination, one.sin_addr))
+            to.push_back(one);
     }
+    mOutbound.sendToEach(datagram, std::move(to));
+}
+
+quint64 UdpTransport::sendDropped() const
+{
+    return mOutbound.dropped();
+}
+
+qsizetype UdpTransport::sendsWaiting() const
+{
+    return mOutbound.waiting();
 }
 
 void UdpTransport::setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress)
@@ -283,6 +300,12 @@ void UdpTransport::finish(int milliseconds)
     mQueue.clear();
 }
 
+void UdpTransport::stopReading()
+{
+    if (mFd >= 0)
+        stopReader();
+}
+
 void UdpTransport::receive()
 {
     ReaderPriority priority;
@@ -297,9 +320,12 @@ void UdpTransport::receive()
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
     while (!mStopping) {
-        // The sockets are empty: waiting for the window's thread costs nothing now.
-        handOver(reader, true);
-        takeShared(reader, true);
+        // Never waits for the window's thread here: one that lost its core
+        // while it held a lock would keep the reader from the sockets, whose
+        // buffer a burst fills in a few milliseconds. What could not be
+        // handed over or taken is tried again shortly.
+        const bool handed = handOver(reader, false);
+        const bool taken = takeShared(reader, false);
         // A burst gets the reader's raised priority; a flood that keeps it
         // busy past one leaves the core to the window's thread.
         if (busy.elapsed() < kBurstMilliseconds)
@@ -307,8 +333,12 @@ void UdpTransport::receive()
         else
             priority.restore();
         // ... or for a count of dropped datagrams whose line is due.
-        const qint64 report = mQueue.reportDueIn();
-        const int timeout = report < 0 ? -1 : int(std::min<qint64>(report + 1, 60 * 1000));
+        const std::optional<qint64> report = mQueue.reportDueIn(false);
+        int timeout = !report       ? kRetryMilliseconds
+                      : *report < 0 ? -1
+                                    : int(std::min<qint64>(*report + 1, 60 * 1000));
+        if (!handed || !taken)
+            timeout = timeout < 0 ? kRetryMilliseconds : std::min(timeout, kRetryMilliseconds);
         QElapsedTimer waited;
         waited.start();
         const int ready = poll(fds.data(), nfds_t(fds.size()), timeout);
@@ -316,8 +346,8 @@ void UdpTransport::receive()
             return;
         if (waited.elapsed() >= kIdleMilliseconds)
             busy.restart();
-        if (ready == 0)
-            mQueue.writeDueReports();
+        if (ready == 0 && report && *report >= 0)
+            mQueue.writeDueReports(false, false);
         if (fds[1].revents & POLLIN)
             takeWake(reader);
         if (fds[0].revents & POLLERR)
@@ -333,13 +363,7 @@ void UdpTransport::receive()
 void UdpTransport::readSocket(int fd, bool broadcast, Reader &reader, const QDeadlineTimer *until)
 {
     while (until ? !until->hasExpired() : !mStopping) {
-        // The datagrams go straight into the buffer that is handed over, each
-        // in a slot of its own; the rare one longer than a slot goes on in a
-        // buffer of the reader's and is joined up behind the slots.
-        DatagramQueue::Batch batch;
-        batch.bytes.resize(qsizetype(kBatch) * kSlot);
         for (int i = 0; i < kBatch; ++i) {
-            reader.iov[2 * i] = {batch.bytes.data() + qsizetype(i) * kSlot, size_t(kSlot)};
             msghdr &h = reader.messages[i].msg_hdr;
             h.msg_name = &reader.from[i];
             h.msg_namelen = sizeof reader.from[i];
@@ -359,41 +383,32 @@ void UdpTransport::readSocket(int fd, bool broadcast, Reader &reader, const QDea
                 return;
             continue;
         }
-        arrived(batch, reader, got, broadcast);
+        arrived(reader, got, broadcast);
         if (got < kBatch)
             return;
     }
 }
 
-void UdpTransport::arrived(DatagramQueue::Batch &batch, Reader &reader, int count, bool broadcast)
+void UdpTransport::arrived(Reader &reader, int count, bool broadcast)
 {
-    qsizetype longer = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype size = qsizetype(reader.messages[i].msg_len);
-        if (size > kSlot)
-            longer += size;
-    }
-    batch.bytes.resize(qsizetype(count) * kSlot + longer);
-    qsizetype joined = qsizetype(count) * kSlot;
+    // Each datagram gets a buffer of its own, of its own size: the queue
+    // keeps each sender's apart and hands them over in turns, so one read's
+    // datagrams leave it at different times.
+    DatagramQueue::Batch batch;
     batch.entries.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         const qsizetype size = qsizetype(reader.messages[i].msg_len);
         const quint32 sender = ntohl(reader.from[i].sin_addr.s_addr);
         if (size == 0 || (broadcast && !mBroadcasts.fromOurNetwork(QHostAddress(sender))))
             continue;
-        DatagramQueue::Batch::Entry entry{qsizetype(i) * kSlot, size, kSlot, sender, false};
-        if (size > kSlot) {
-            char *at = batch.bytes.data() + joined;
-            std::memcpy(at, batch.bytes.constData() + entry.offset, size_t(kSlot));
-            std::memcpy(at + kSlot, reader.iov[2 * i + 1].iov_base, size_t(size - kSlot));
-            entry.offset = joined;
-            entry.held += size;
-            joined += size;
-        }
-        batch.entries.push_back(entry);
+        QByteArray datagram(size, Qt::Uninitialized);
+        const qsizetype inSlot = std::min(size, kSlot);
+        std::memcpy(datagram.data(), reader.iov[2 * i].iov_base, size_t(inSlot));
+        if (size > kSlot)
+            std::memcpy(datagram.data() + kSlot, reader.iov[2 * i + 1].iov_base,
+                        size_t(size - kSlot));
+        batch.entries.push_back({std::move(datagram), sender, false, false, false});
     }
-    if (count < kBatch)
-        batch.bytes.squeeze();
     mArrivals.fetch_add(batch.entries.size(), std::memory_order_relaxed);
     answerQuickly(batch, reader);
     if (batch.entries.empty())
@@ -412,52 +427,49 @@ void UdpTransport::answerQuickly(DatagramQueue::Batch &batch, Reader &reader)
     // A change the window's thread is making this moment is taken with the
     // next batch.
     takeShared(reader, false);
-    {
-        for (size_t e = 0; e < batch.entries.size(); ++e) {
-            DatagramQueue::Batch::Entry &entry = batch.entries[e];
-            entry.known = reader.known.contains(entry.source);
-            const QByteArrayView view(batch.bytes.constData() + entry.offset, entry.size);
-            const qsizetype first = view.indexOf(kFieldSeparator);
-            if (first != 3)
-                continue;
-            const QByteArrayView command = view.first(3);
-            const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
-            const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;
-            if (!logIn && !ping)
-                continue;
-            const qsizetype second = view.indexOf(kFieldSeparator, first + 1);
-            const qsizetype third = second < 0 ? -1 : view.indexOf(kFieldSeparator, second + 1);
-            if (third < 0)
-                continue;
-            const QByteArrayView address = view.sliced(second + 1, third - second - 1);
-            char dotted[INET_ADDRSTRLEN];
-            const in_addr from{htonl(entry.source)};
-            inet_ntop(AF_INET, &from, dotted, sizeof dotted);
-            // A record answers only for its own address; our own broadcast is
-            // not answered at all.
-            if (reader.ownRecord.isEmpty() || address != QByteArrayView(dotted) ||
-                address == QByteArrayView(reader.ownAddress))
-                continue;
-            const QByteArray &answer = logIn ? reader.logInAnswer : reader.pingAnswer;
-            sockaddr_in &to = reader.answerTo[answers];
-            to = sockaddr_in{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(kPort);
-            to.sin_addr.s_addr = htonl(entry.source);
-            reader.answerIov[answers] = {const_cast<char *>(answer.constData()),
-                                         size_t(answer.size())};
-            msghdr &h = reader.answers[answers].msg_hdr;
-            h = msghdr{};
-            h.msg_name = &reader.answerTo[answers];
-            h.msg_namelen = sizeof reader.answerTo[answers];
-            h.msg_iov = &reader.answerIov[answers];
-            h.msg_iovlen = 1;
-            asked.push_back(e);
-            ++answers;
-        }
+    for (size_t e = 0; e < batch.entries.size(); ++e) {
+        DatagramQueue::Batch::Entry &entry = batch.entries[e];
+        entry.known = reader.known.contains(entry.source);
+        const QByteArrayView view(entry.datagram);
+        const qsizetype first = view.indexOf(kFieldSeparator);
+        if (first != 3)
+            continue;
+        const QByteArrayView command = view.first(3);
+        const bool logIn = command.compare("LGN", Qt::CaseInsensitive) == 0;
+        const bool ping = command.compare("PNG", Qt::CaseInsensitive) == 0;
+        if (!logIn && !ping)
+            continue;
+        const qsizetype second = view.indexOf(kFieldSeparator, first + 1);
+        const qsizetype third = second < 0 ? -1 : view.indexOf(kFieldSeparator, second + 1);
+        if (third < 0)
+            continue;
+        const QByteArrayView address = view.sliced(second + 1, third - second - 1);
+        char dotted[INET_ADDRSTRLEN];
+        const in_addr from{htonl(entry.source)};
+        inet_ntop(AF_INET, &from, dotted, sizeof dotted);
+        // A record answers only for its own address; our own broadcast is
+        // not answered at all.
+        if (reader.ownRecord.isEmpty() || address != QByteArrayView(dotted) ||
+            address == QByteArrayView(reader.ownAddress))
+            continue;
+        const QByteArray &answer = logIn ? reader.logInAnswer : reader.pingAnswer;
+        sockaddr_in &to = reader.answerTo[answers];
+        to = sockaddr_in{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(kPort);
+        to.sin_addr.s_addr = htonl(entry.source);
+        reader.answerIov[answers] = {const_cast<char *>(answer.constData()), size_t(answer.size())};
+        msghdr &h = reader.answers[answers].msg_hdr;
+        h = msghdr{};
+        h.msg_name = &reader.answerTo[answers];
+        h.msg_namelen = sizeof reader.answerTo[answers];
+        h.msg_iov = &reader.answerIov[answers];
+        h.msg_iovlen = 1;
+        asked.push_back(e);
+        ++answers;
     }
     // The reader never waits: what the buffer has no room for, the window's
-    // thread answers, and it may wait.
+    // thread answers, and it keeps what it cannot send yet.
     int sent = 0;
     while (sent < answers) {
         const int n = sendmmsg(mFd, reader.answers + sent, unsigned(answers - sent), MSG_DONTWAIT);
@@ -506,7 +518,7 @@ bool UdpTransport::takeShared(Reader &reader, bool wait)
     return true;
 }
 
-void UdpTransport::handOver(Reader &reader, bool wait)
+bool UdpTransport::handOver(Reader &reader, bool wait)
 {
     // In order: nothing read later goes ahead of what still waits. Past a
     // bound the reader waits for the lock rather than holding more.
@@ -515,11 +527,12 @@ void UdpTransport::handOver(Reader &reader, bool wait)
         const std::optional<DatagramQueue::Pushed> pushed =
             mQueue.tryPush(reader.waiting.front(), wait);
         if (!pushed)
-            return;
+            return false;
         reader.waiting.pop_front();
         if (*pushed == DatagramQueue::Pushed::QueuedAndIdle)
             postDrain();
     }
+    return true;
 }
 
 void UdpTransport::takeErrorQueue()
@@ -576,6 +589,11 @@ void UdpTransport::drain()
     QElapsedTimer slice;
     slice.start();
     const QPointer<UdpTransport> alive(this);
+    if (const QList<QHostAddress> lost = mQueue.takeLostKnown(); !lost.isEmpty()) {
+        emit knownDatagramsLost(lost);
+        if (!alive || mFd < 0 || mFinishing)
+            return;
+    }
     while (slice.elapsed() < kSliceMilliseconds) {
         std::optional<DatagramQueue::Item> in = mQueue.take();
         if (!in)

@@ -2,6 +2,7 @@
 
 #include "core/BroadcastReceivers.h"
 #include "core/DatagramQueue.h"
+#include "core/UdpTransportOutbound.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -23,11 +24,17 @@
 // answering a log-in at once overflows the kernel's receive buffer long
 // before an event loop gets round to reading it.
 //
-// The hand-over is bounded (see DatagramQueue) and the user-interface thread
+// The hand-over is bounded and fair (see DatagramQueue: each sender's
+// datagrams wait apart and are handed over in turn, so a colleague's line
+// comes through however many addresses flood) and the user-interface thread
 // takes it in slices of a few milliseconds, each slice posting the next, so a
 // flood never keeps timers, other sockets, the exit or SIGTERM waiting. The
 // exit then takes what came before it in one last hand-over of at most a
 // second (finish()).
+//
+// Nothing here waits for the network on the user-interface thread: what the
+// socket's buffer has no room for is kept and goes out in order as room
+// comes (see UdpOutbound).
 //
 // Bound to one address of a network, it also hears that network's broadcasts
 // (see BroadcastReceivers).
@@ -41,27 +48,26 @@ class UdpTransport : public QObject
 public:
     static constexpr quint16 kPort = 7000;
     // Bounded by bytes: far above a whole office logging in or answering one
-    // log-in at once (twenty thousand log-ins are under 5 MB with what each
+    // log-in at once (twenty thousand log-ins are under 8 MB with what each
     // costs to hold), far below what a flood could make us hold. The count
     // only follows from the bytes.
     static constexpr DatagramQueue::Limits kQueueLimits{
         16 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 16 * 1024 * 1024};
-    // The room kept for users this copy knows, whatever strangers send: far
-    // above what a whole office says in the time the window's thread may be
-    // busy, and a bound all the same on what known users' floods can make us
-    // hold. Anyone can make himself known with a log-in, so one known address
-    // holds at most an eighth of it: a flood from one takes nothing from the
-    // others.
-    static constexpr DatagramQueue::Limits kKnownQueueLimits{
-        8 * 1024 * 1024 / DatagramQueue::kRecordOverhead, 8 * 1024 * 1024};
-    static constexpr DatagramQueue::Limits kKnownUserLimits{kKnownQueueLimits.records / 8,
-                                                            kKnownQueueLimits.bytes / 8};
+    // What one sender may hold of it: far above what a colleague says at once
+    // (a queue of offline messages delivered as he comes on line), and a
+    // flood from one address still leaves room to the others when nobody
+    // else floods (when all do, each holds what the turns give him).
+    static constexpr DatagramQueue::Limits kSenderLimits{kQueueLimits.records / 4,
+                                                         kQueueLimits.bytes / 4};
     // How long the exit spends at most on what arrived before it.
     static constexpr int kFinishMilliseconds = 1000;
-    // How long one send may wait for room in the socket's buffer. What a copy
-    // says is said: a burst waits for the buffer to drain rather than being
-    // lost; only past this is the datagram dropped, and counted.
-    static constexpr int kSendWaitMilliseconds = 200;
+    // What this copy has said and the socket's buffer had no room for yet:
+    // kept in order and sent as room comes, never waited for. Far above the
+    // log-outs of an office of twenty thousand.
+    static constexpr qsizetype kOutgoingBytes = 16 * 1024 * 1024;
+    // How long close() waits at most for what is still to go out (the exit's
+    // log-outs on a slow network).
+    static constexpr int kCloseSendMilliseconds = 1000;
     // How long one slice of the hand-over may keep the user-interface thread.
     // Every slice ends in a turn of the event loop, in which the windows lay
     // out and paint whatever the records changed; with a whole office logging
@@ -81,17 +87,32 @@ public:
     void close();
     // The exit's last hand-over: stops reading, takes what already waits on
     // the sockets without waiting, and hands over everything that arrived
-    // before, for at most the given time; sends made meanwhile do not wait
-    // for room. What is left then is dropped, and logged with its count.
+    // before, for at most the given time. What is left then is dropped, and
+    // logged with its count.
     void finish(int milliseconds = kFinishMilliseconds);
+    // Stops taking datagrams off the sockets: what arrives from now on waits
+    // there for finish(), as it does when the reader has not had its turn on
+    // a busy machine.
+    void stopReading();
     bool isBound() const { return mFd >= 0; }
     bool addressInUse() const { return mAddressInUse; }
     QString errorString() const { return mError; }
 
-    // Waits for room in the socket's buffer (see kSendWaitMilliseconds).
+    // Sends at once, or, when the socket's buffer has no room, keeps the
+    // datagram behind the others kept and sends them in order as room comes
+    // (see UdpOutbound); never waits. False only when it was not sent and
+    // is not kept.
     bool send(const QByteArray &datagram, const QHostAddress &destination, quint16 port = kPort);
-    // Datagrams of ours dropped because the socket's buffer stayed full.
-    quint64 sendDropped() const { return mSendDropped; }
+    // The same datagram to each destination, as few calls as the system
+    // takes; what the buffer has no room for is kept, as by send().
+    // Destinations are dotted IPv4 addresses; any other is skipped.
+    void sendToEach(const QByteArray &datagram, const QStringList &destinations,
+                    quint16 port = kPort);
+    // Datagrams of ours given up: refused by the system, past what is kept,
+    // or still kept when close() stopped waiting for room.
+    quint64 sendDropped() const;
+    // Datagrams of ours kept for want of room, waiting to go out.
+    qsizetype sendsWaiting() const;
 
     // The answer to a log-in or a ping is this copy's own record, the same for
     // every peer. The reader sends it the moment the request arrives (the
@@ -100,8 +121,8 @@ public:
     // dispatcher, marked as answered. ownRecord is the wire form of the
     // answer from its first separator on; empty switches the cheap path off.
     void setQuickAnswer(const QByteArray &ownRecord, const QString &ownAddress);
-    // Users known at an address: what they send has room of its own in the
-    // hand-over and goes ahead of the rest (see DatagramQueue).
+    // Users known at an address: a loss of what they send is told
+    // (knownDatagramsLost()).
     void setKnownSource(const QHostAddress &address, bool known);
 
     // Gives back what a burst left behind, once it is over: the hand-over's
@@ -121,18 +142,28 @@ signals:
     // answered: the reader has already sent the answer to this log-in or ping.
     void datagramArrived(const QByteArray &datagram, const QHostAddress &source, bool answered);
     void destinationUnreachable(const QHostAddress &destination);
+    // Known users whose datagrams were dropped, each named once in a spell
+    // of losses (until the hand-over has been empty again).
+    void knownDatagramsLost(const QList<QHostAddress> &users);
+    // A datagram of ours was given up (see sendDropped()), the first since
+    // all that was kept last went out.
+    void sendsDropped();
 
 private:
     // Datagrams the reader takes off a socket with one call, at most.
     static constexpr int kBatch = 32;
-    // Each datagram's room in the buffer that is handed over: far above a
-    // log-in or a ping; a longer one is joined up behind the slots.
+    // Each datagram's room in the reader's buffer: far above a log-in or a
+    // ping; a longer one goes on in a buffer of its own (each is copied out
+    // at its own size before it is handed over).
     static constexpr qsizetype kSlot = 512;
     static constexpr qsizetype kMaxDatagram = 65536;
     // Batches the reader holds while the hand-over is busy, at most; past it
     // the reader waits (a few thousand datagrams, far more than arrive while
     // the window's thread takes one).
     static constexpr size_t kWaitingBatches = 256;
+    // How soon the reader tries again to hand over what it holds, or to take
+    // what the window's thread changed, when their lock was held.
+    static constexpr int kRetryMilliseconds = 1;
     // How long the reader keeps its raised priority while datagrams keep
     // coming: a whole office's log-ins arrive within a fraction of it.
     static constexpr int kBurstMilliseconds = 500;
@@ -153,12 +184,12 @@ private:
     // holds the lock. False: not taken this time.
     bool takeShared(Reader &reader, bool wait);
     // Hands the batches the reader holds over, in order; without wait only
-    // while nobody holds the hand-over.
-    void handOver(Reader &reader, bool wait);
+    // while nobody holds the hand-over. False: some are still held.
+    bool handOver(Reader &reader, bool wait);
     void enqueue(DatagramQueue::Item item);
     // The count datagrams the reader has just taken into batch: answers what
     // it can on the cheap path and queues them.
-    void arrived(DatagramQueue::Batch &batch, Reader &reader, int count, bool broadcast);
+    void arrived(Reader &reader, int count, bool broadcast);
     void answerQuickly(DatagramQueue::Batch &batch, Reader &reader);
     void postDrain();
     void drain();
@@ -177,11 +208,8 @@ private:
     std::atomic<quint64> mArrivals{0};
     bool mAddressInUse = false;
     QString mError;
-    DatagramQueue mQueue{kQueueLimits, kKnownQueueLimits, kKnownUserLimits};
-    quint64 mSendDropped = 0;
-    // Set after a send gave up waiting: the next ones do not wait until one
-    // goes out again, so a dead interface costs one wait, not one per record.
-    bool mSendStuck = false;
+    DatagramQueue mQueue{kQueueLimits, kSenderLimits};
+    UdpOutbound mOutbound;
     // In the exit's last hand-over (see finish()).
     bool mFinishing = false;
 

@@ -18,6 +18,7 @@
 #include "core/RepeatedWarnings.h"
 #include "core/StatusMenu.h"
 #include "core/UdpTransport.h"
+#include "core/UdpTransportNotices.h"
 #include "core/UserDirectory.h"
 #include "core/UserOptions.h"
 #include "core/VoiceEngine.h"
@@ -55,7 +56,7 @@ frmStart::frmStart(AppContext &ctx)
             &frmStart::wnsTransfer_Unreachable);
     connect(mFtp, &QTcpServer::newConnection, this, &frmStart::wnsFtp_ConnectionRequest);
     connect(mVoice, &QTcpServer::newConnection, this, &frmStart::wnsVoice_ConnectionRequest);
-    // What known users send keeps room of its own in a flood from others.
+    // A loss of what known users send is told.
     if (ctx.gEvent) {
         connect(ctx.gEvent.get(), &clsEvent::Usermodify, this,
                 [this](const UserPtr &user, int mode) {
@@ -65,6 +66,8 @@ frmStart::frmStart(AppContext &ctx)
                         mTransfer->setKnownSource(QHostAddress(user->HostIp), false);
                 });
     }
+    // What the socket lost that the user must know of is said on screen.
+    new UdpTransportNotices(ctx, *mTransfer, this);
     // The socket's reader took a crowd's datagrams in on a heap of its own.
     mPresence.departures().alsoShrink([this] { mTransfer->giveBackMemory(); });
     GroupCommands::Register(ctx);
@@ -206,10 +209,12 @@ void frmStart::Form_Unload()
     unloadAll(mCtx.PopWindows.values());
 
     const QString ownIp = mCtx.CurrentUser ? mCtx.CurrentUser->HostIp : QString();
+    QStringList others;
     for (const UserPtr &user : mCtx.Users.values()) {
         if (user->HostIp.compare(ownIp, Qt::CaseInsensitive) != 0)
-            ModSend::SendQuitMsg(mCtx, user->HostIp);
+            others << user->HostIp;
     }
+    ModSend::SendQuitMsgToEach(mCtx, others);
 
     for (const QPointer<QWidget> &w : mCtx.ChatWindows.values()) {
         if (auto *chat = dynamic_cast<ChatWindow *>(w.data()))

@@ -81,7 +81,7 @@ bool runIpBatch(const QByteArray &lines, int nsFd)
     return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-QString OfficeNetwork::build(int desks)
+QString OfficeNetwork::build(int desks, bool warmTables)
 {
     if (!runIpBatch(QByteArray("link add name ") + kBridge + " type bridge\n"))
         return QStringLiteral("the machine refuses a bridge here (not root in a network "
@@ -119,13 +119,10 @@ QString OfficeNetwork::build(int desks)
         const QByteArray n = QByteArray::number(i);
         QByteArray desk = "addr add " + address(i).toLatin1() + "/16 broadcast " + kBroadcast +
                           " dev desk" + n + "\nlink set desk" + n + " up\nlink set lo up\n";
-        // Every desk knows every other's hardware address from the start. On
-        // a real network each machine asks for them itself; here all desks
-        // share one kernel, whose input queue would take every desk's
-        // address requests at once, each copied to every port (fifty desks
-        // answering a newcomer make 2,401 frames), and drop what it cannot
-        // hold as if the sender's own interface had refused it.
-        for (int j = 0; j < desks; ++j) {
+        // With warm tables every desk knows every other's hardware address
+        // from the start. Cold, as an office starts in the morning, each
+        // asks for them itself as it first sends to a colleague.
+        for (int j = 0; j < desks && warmTables; ++j) {
             if (j != i)
                 desk += "neigh replace " + address(j).toLatin1() + " lladdr " + hardwareAddress(j) +
                         " dev desk" + n + " nud permanent\n";

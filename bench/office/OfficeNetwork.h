@@ -19,7 +19,9 @@ public:
     ~OfficeNetwork();
 
     // Empty when the network stands; otherwise why the machine refused it.
-    QString build(int desks);
+    // warmTables: each desk's neighbour table holds every other desk from
+    // the start; otherwise the desks find each other as they first send.
+    QString build(int desks, bool warmTables);
     void tearDown();
 
     int desks() const { return int(mHolders.size()); }

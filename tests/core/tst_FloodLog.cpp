@@ -75,7 +75,7 @@ DatagramQueue::Item from(quint32 source)
 void tst_FloodLog::droppedDatagramsAreALineAMinute()
 {
     qint64 now = 1'000'000'000;
-    DatagramQueue queue({1, 1 << 20}, {1, 1 << 20}, {1, 1 << 20}, [&now] { return now; });
+    DatagramQueue queue({1, 1 << 20}, {1, 1 << 20}, [&now] { return now; });
     LogLines log;
     const QString full = QStringLiteral("datagrams dropped: the queue to the window is full");
     // 5,000 addresses, each drop a spell of its own (the window's thread takes
@@ -92,24 +92,22 @@ void tst_FloodLog::droppedDatagramsAreALineAMinute()
     queue.writeDueReports();
     QCOMPARE(log.starting(full).size(), 1);
     now += 10 * 1000;
-    QVERIFY(queue.reportDueIn() <= 0);
+    QVERIFY(*queue.reportDueIn() <= 0);
     queue.writeDueReports();
     now += 10 * 60 * 1000;
     queue.writeDueReports();
     QCOMPARE(log.starting(full),
              (QStringList{full + QStringLiteral(" (1 since the last line, 1 in all)"),
                           full + QStringLiteral(" (4999 since the last line, 5000 in all)")}));
-    QCOMPARE(queue.reportDueIn(), -1);
+    QCOMPARE(*queue.reportDueIn(), -1);
 
-    // A known user's room is a kind of its own; past it he takes what room
-    // the others leave, here none.
+    // A known user's losses are a kind of their own.
     queue.push(from(9));
     queue.push(from(3), true);
     queue.push(from(3), true);
     QCOMPARE(log.starting(QStringLiteral("datagrams of known users dropped")),
-             QStringList{QStringLiteral("datagrams of known users dropped: their room in the "
-                                        "queue to the window is full (1 since the last line, 1 "
-                                        "in all)")});
+             QStringList{QStringLiteral("datagrams of known users dropped: the queue to the "
+                                        "window is full (1 since the last line, 1 in all)")});
 }
 
 void tst_FloodLog::droppedRecordsAreALineAMinuteWhateverTheAddresses_data()

@@ -1,9 +1,11 @@
 #include "core/UdpTransport.h"
+#include "core/UdpTransportOutbound.h"
 
 #include "support/HeldNamespace.h"
 #include "support/TestRegistry.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -19,7 +21,9 @@
 // A burst of our own datagrams larger than the socket's send buffer, on a
 // real interface whose queue drains slowly: the datagrams wait in the
 // interface's queue, so the socket's buffer is full long before they are on
-// the wire. Loopback never holds a datagram, so it cannot show this.
+// the wire. Loopback never holds a datagram, so it cannot show this. Nothing
+// waits for the network: what finds no room is kept and goes out later, in
+// order.
 class tst_UdpSendRoom : public QObject
 {
     Q_OBJECT
@@ -112,13 +116,19 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
     const int receiver = bindIn(far, "10.78.0.2", UdpTransport::kPort);
     QVERIFY(receiver >= 0);
     std::atomic<int> arrived{0};
+    std::atomic<int> outOfOrder{0};
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         char buffer[2048];
         while (!stop) {
             pollfd in{receiver, POLLIN, 0};
-            if (poll(&in, 1, 50) > 0 && recv(receiver, buffer, sizeof buffer, 0) > 0)
-                ++arrived;
+            const ssize_t got = poll(&in, 1, 50) > 0 ? recv(receiver, buffer, sizeof buffer, 0) : 0;
+            if (got <= 0)
+                continue;
+            const QByteArray datagram(buffer, int(got));
+            if (!datagram.startsWith("QUT") && datagram.split('.').first().toInt() != arrived)
+                ++outOfOrder;
+            ++arrived;
         }
     });
 
@@ -136,15 +146,70 @@ void tst_UdpSendRoom::burstLargerThanTheBufferArrivesWhole()
             ++failed;
     }
     const long refused = sendBufferErrors() - refusedBefore;
+    // The sends did not wait for the network: what found no room is kept
+    // and goes out as room comes.
+    const qsizetype keptAtOnce = transport.sendsWaiting();
     QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), kDatagrams - failed, 20000);
-    stop = true;
-    reader.join();
-    close(receiver);
 
     QVERIFY2(refused > 0, "the burst never filled the socket's buffer; the test shows nothing");
+    QVERIFY(keptAtOnce > 0);
     QCOMPARE(failed, 0);
     QCOMPARE(transport.sendDropped(), quint64(0));
     QCOMPARE(arrived.load(), kDatagrams);
+    QCOMPARE(outOfOrder.load(), 0);
+    QCOMPARE(transport.sendsWaiting(), 0);
+
+    // The same datagram to many (the exit's log-outs), more than the buffer
+    // holds: what the socket had no room for goes out later all the same.
+    QByteArray logOut("QUT");
+    logOut.resize(1200, '.');
+    transport.sendToEach(logOut, QStringList(kDatagrams, QStringLiteral("10.78.0.2")));
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.load(), 2 * kDatagrams, 20000);
+    QCOMPARE(transport.sendDropped(), quint64(0));
+    QCOMPARE(transport.sendsWaiting(), 0);
+    stop = true;
+    reader.join();
+
+    // What is kept is bounded: past the bound a datagram is dropped and
+    // counted, the window told once for the spell, and the rest still
+    // arrive in order.
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    UdpOutbound small(32 * 1024);
+    QSignalSpy told(&small, &UdpOutbound::droppedSpell);
+    small.attach(sender);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(UdpTransport::kPort);
+    inet_pton(AF_INET, "10.78.0.2", &to.sin_addr);
+    arrived = 0;
+    stop = false;
+    std::thread again([&] {
+        char buffer[2048];
+        while (!stop) {
+            pollfd in{receiver, POLLIN, 0};
+            const ssize_t got = poll(&in, 1, 50) > 0 ? recv(receiver, buffer, sizeof buffer, 0) : 0;
+            if (got > 0 && QByteArray(buffer, int(got)).split('.').first().toInt() < arrived)
+                ++outOfOrder;
+            if (got > 0)
+                arrived = QByteArray(buffer, int(got)).split('.').first().toInt() + 1;
+        }
+    });
+    int refusedSmall = 0;
+    for (int i = 0; i < kDatagrams; ++i) {
+        QByteArray datagram = QByteArray::number(i);
+        datagram.resize(1200, '.');
+        refusedSmall += small.send(datagram, to) ? 0 : 1;
+    }
+    QVERIFY(refusedSmall > 0);
+    QCOMPARE(small.dropped(), quint64(refusedSmall));
+    QCOMPARE(told.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(small.waiting(), 0, 20000);
+    stop = true;
+    again.join();
+    QCOMPARE(outOfOrder.load(), 0);
+    small.attach(-1);
+    close(sender);
+    close(receiver);
 }
 
 VELMORA_TEST(tst_UdpSendRoom)
