@@ -101,6 +101,14 @@ void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
     index.noteEntry(list, "VLAD@PC6");
     QCOMPARE(mismatches(), QString());
 
+    // One listed before the holder takes the name: the list's order decides,
+    // not the order the index met them in.
+    index.sync(list);
+    list.find("EVE@PC5")->displayName = "GUS";
+    index.noteEntry(list, "EVE@PC5");
+    QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf("Gus")), QStringLiteral("EVE@PC5"));
+    QCOMPARE(mismatches(), QString());
+
     // Compacted after a crowd left: it answers as before and goes on following.
     index.compact(list);
     QCOMPARE(mismatches(), QString());
