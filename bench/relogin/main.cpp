@@ -300,7 +300,7 @@ int main(int argc, char **argv)
             if (!runSpell(sizes[s], seconds, rate, spell))
                 return 1;
             std::printf("round %d: %5d on line, %d re-log-ins in %d s: %.0f ms of CPU (%.0f ms at "
-                        "rest); the window answered in %.1f ms (median), %.1f ms (95th "
+                        "rest); the window answered in %.2f ms (median), %.2f ms (95th "
                         "percentile), %d times not within 5 s; load %.1f-%.1f\n",
                         round + 1, sizes[s], spell.reLogIns, seconds, spell.cpuMs, spell.quietCpuMs,
                         spell.answerMedianMs, spell.answer95Ms, spell.answersMissing,
@@ -314,7 +314,7 @@ int main(int argc, char **argv)
     }
     for (size_t s = 0; s < sizes.size(); ++s)
         std::printf("%5d on line, %d re-log-ins a second (median of %d): %.0f ms of CPU in %d s "
-                    "(%.0f ms at rest); window answered in %.1f ms, 95th percentile %.1f ms\n",
+                    "(%.0f ms at rest); window answered in %.2f ms, 95th percentile %.2f ms\n",
                     sizes[s], rate, rounds, median(cpu[s]), seconds, median(quiet[s]),
                     median(answer[s]), median(answer95[s]));
     for (size_t s = 1; s < sizes.size(); ++s) {
