@@ -62,6 +62,14 @@ qsizetype GreetingBound::cardNaming(const QString &who) const
     return -1;
 }
 
+void GreetingBound::renamed(const QString &who, const QString &name)
+{
+    if (const qsizetype at = cardNaming(who); at >= 0) {
+        Held &held = mHeld[at];
+        held.names[held.told.value(who)] = name;
+    }
+}
+
 void GreetingBound::takeOff(qsizetype at, const QString &who)
 {
     Held &held = mHeld[at];

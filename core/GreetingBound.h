@@ -62,6 +62,8 @@ public:
     // card names him.
     void notify(int mode, const QString &who, const QString &name, const QString &data,
                 const QString &sound);
+    // The user now goes by another name: a waiting card that names him says it.
+    void renamed(const QString &who, const QString &name);
     // The card on screen has gone.
     void ended();
     // Starts the next held card when its time has come; the timer's slot.

@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/ChatMessageCap.h"
 #include "core/ChatWindow.h"
+#include "core/GreetingBound.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
@@ -318,7 +319,8 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
     addUser(r, claim);
     const UserPtr now = mCtx.Users.value(newcomer);
     // Another user who was on line at that address has gone from the tree.
-    if (before && before != now && before->Active && option(GenOpt::LogInPopups))
+    if (before && before != now && before->Active && before->userKey() != claim.key &&
+        option(GenOpt::LogInPopups))
         ModNotices::ShowGreetings(mCtx, beforeName, QStringLiteral("logged out."), 1,
                                   greetingSound(1), before->userKey());
     // The card names him as the tree does: not by a name he was refused.
@@ -562,8 +564,11 @@ void LanDispatcher::onNameChange(MessageRecord &r)
     if (!isOwnBroadcast(r))
         claim = dropNameHeldByAnother(r.f3, userName, hostName, r.f2);
     mPresence.ChangeNickName(r.f2, r.f3);
-    if (user)
+    if (user) {
         mNickNames.renamed(user);
+        // A card still waiting names him as the tree now does.
+        mCtx.Greetings->renamed(user->userKey(), treeName(r.f2));
+    }
     if (!(claim.refused && claim.remembered)) {
         mRemembered.sync(mCtx.lvwLastUsers);
         mPresence.RefreshUserEntry(r.f2, 2, r.f3);

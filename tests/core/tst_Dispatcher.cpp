@@ -105,7 +105,7 @@ private:
     void allowGreetings();
     // The record of user n at 127.99.x.y, as its copy announces or leaves.
     static MessageRecord announcement(const QString &command, int n);
-    // Plays a script of log-ins and log-outs ("4200 LGN Carol": Carol logs in
+    // Plays a script of log-ins, log-outs and renames ("4200 LGN Carol": Carol logs in
     // 4.2 s on; "0 QUT #500": users 0 to 499 log out; "0 LGN carol@evil:Carol":
     // user CAROL of host EVIL logs in as "Carol"; "...:Eve>Carol": at the
     // address Carol logged in from) on the copy's clock, with
@@ -808,6 +808,12 @@ QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, 
             // "#300" names users 0 to 299, "#100+600" users 600 to 699.
             const int count = who.startsWith('#') ? who.mid(1).section('+', 0, 0).toInt() : 1;
             const int first = who.section('+', 1).toInt();
+            if (command == "NCH") { // "NCH Kim Kimberly": Kim takes the name Kimberly
+                const MessageRecord known = record("QUT", who.section(' ', 0, 0), 0);
+                const MessageRecord r{"NCH", "", known.f2, who.section(' ', 1), known.f3, known.f1};
+                dispatch(r, r.f2);
+                continue;
+            }
             for (int n = first; n < first + count; ++n) {
                 const MessageRecord r = record(command, who, n);
                 dispatch(r, r.f2);
@@ -941,6 +947,8 @@ void tst_Dispatcher::lastCardOfEachUserMatchesTheTree_data()
                        "10700 QUT Bob", "10800 LGN eve@pce:Bob", "10900 QUT mal@pcm:Bob"};
     QTest::newRow("another user logs in at Carol's address")
         << QStringList{"0 LGN Carol", "10500 LGN Kim", "10600 LGN eve@pce:Eve>Carol"};
+    QTest::newRow("a user renamed while his card waits")
+        << QStringList{"0 LGN Kim", "10500 LGN Ann", "10600 LGN Dan", "10700 NCH Dan Daniel"};
 }
 
 void tst_Dispatcher::lastCardOfEachUserMatchesTheTree()

@@ -27,17 +27,22 @@ void tst_GreetingBound::usersSharingANameKeepCardsOfTheirOwn()
     bound.notify(1, "SAM@PC-SAM", "Sam", out, {});
     bound.notify(1, "SAM@EVIL", "Sam", in, {});
     bound.notify(1, "KIM@PC-KIM", "Kim", out, {});
-    // Then Kim comes back under a new name, and leaves again, while the
-    // others wait: the last card naming him says so, by that name.
-    bound.notify(1, "KIM@PC-KIM", "Kimberly", in, {});
+    // Then Kim comes back, takes a new name, and leaves again while the
+    // others wait: the last card naming him says so, by that name; and a
+    // user renamed while his card waits is named as he is now.
+    bound.notify(1, "KIM@PC-KIM", "Kim", in, {});
+    bound.renamed("KIM@PC-KIM", "Kimberly");
     bound.notify(1, "KIM@PC-KIM", "Kimberly", out, {});
-    for (int i = 0; i < 4; ++i) {
+    bound.notify(1, "ANN@PC-ANN", "Ann", in, {});
+    bound.renamed("ANN@PC-ANN", "Annie");
+    bound.renamed("NOBODY@PC-X", "Nobody");
+    for (int i = 0; i < 5; ++i) {
         bound.ended();
         clock.advanceMSecs(GreetingBound::kGapMs);
         bound.showHeld();
     }
     QCOMPARE(cards, (QStringList{"Kim logged in.", "Sam logged out.", "Sam logged in.",
-                                 "Kimberly logged out."}));
+                                 "Kimberly logged out.", "Annie logged in."}));
 }
 
 VELMORA_TEST(tst_GreetingBound)
