@@ -32,7 +32,9 @@ class SkinPictures;
 // an office of 5,000 as in one of 100. Any other change, and anyone who
 // reads the tree through this class, puts the waiting changes in first, in
 // the order they came, so the tree reads exactly as if each had been made at
-// once.
+// once. What waits grows with the comings and goings of one wait, and one
+// costs a node put in or taken out (a look-up and a sorted insertion) when
+// the wait ends.
 class UserTree : public QObject
 {
     Q_OBJECT
