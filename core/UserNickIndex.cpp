@@ -137,6 +137,7 @@ void UserNickIndex::catchUp(const KeyedCollection<UserPtr> &users)
 
 void UserNickIndex::add(const UserPtr &user)
 {
+    ++mUsersTakenIn;
     const quint64 order = mNextOrder++;
     const QString key = nameKey(user->NickName());
     mUsers.insert(user.get(), Indexed{user, user->NickName(), key, order});

@@ -51,8 +51,10 @@ public:
     // Lets go of the users the list no longer holds, and of the room they took.
     void compact(const KeyedCollection<UserPtr> &users);
 
-    // Comparison keys worked out so far: what the index costs.
+    // Comparison keys worked out, and users taken in, so far: what the index
+    // costs.
     quint64 keysWorkedOut() const { return mKeysWorkedOut; }
+    quint64 usersTakenIn() const { return mUsersTakenIn; }
     // Users kept, those who left and were not yet let go of included.
     qsizetype kept() const { return mUsers.size(); }
 
@@ -80,6 +82,7 @@ private:
     QHash<QString, QList<Holder>> mHolders;
     quint64 mNextOrder = 0;
     quint64 mKeysWorkedOut = 0;
+    quint64 mUsersTakenIn = 0;
     // Keys of the names asked for lately: up to kRecentKeys, and as many
     // before them.
     static constexpr qsizetype kRecentKeys = 64;

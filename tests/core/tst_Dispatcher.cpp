@@ -1091,6 +1091,7 @@ void tst_Dispatcher::reLogInsCostTheSameInAnyOffice()
     }
     // Users leave and come back, one after the other, and a crowd leaves.
     const quint64 before = dispatcher.nickNames().keysWorkedOut();
+    const quint64 takenBefore = dispatcher.nickNames().usersTakenIn();
     constexpr int kRounds = 60;
     for (int round = 0; round < kRounds; ++round) {
         const MessageRecord out = announcement("QUT", round % online);
@@ -1100,9 +1101,11 @@ void tst_Dispatcher::reLogInsCostTheSameInAnyOffice()
         QVERIFY(mA->ctx().Users.contains(in.f2));
     }
     // The look-alike index works out the key of each name asked for, and
-    // nobody else's.
+    // takes in the newcomers, nobody else.
     QVERIFY2(dispatcher.nickNames().keysWorkedOut() - before <= quint64(kRounds),
              qPrintable(QString::number(dispatcher.nickNames().keysWorkedOut() - before)));
+    QVERIFY2(dispatcher.nickNames().usersTakenIn() - takenBefore <= quint64(kRounds),
+             qPrintable(QString::number(dispatcher.nickNames().usersTakenIn() - takenBefore)));
     // The trim after the crowd forgets those who left, and no more.
     mA->clock().advanceMSecs(DepartureTrim::kQuietMilliseconds);
     mA->ctx().startForm->presence().departures().checkQuiet();

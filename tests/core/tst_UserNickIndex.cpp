@@ -190,6 +190,7 @@ void tst_UserNickIndex::reLogInCostsTheSameHoweverManyAreOnLine()
     // Users log out and in again, and strangers log in from new addresses
     // and leave again, over and over; each log-in asks for his name first.
     const quint64 before = index.keysWorkedOut();
+    const quint64 takenBefore = index.usersTakenIn();
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
         if (round % 2 == 0) {
@@ -205,9 +206,12 @@ void tst_UserNickIndex::reLogInCostsTheSameHoweverManyAreOnLine()
             users.add(ip(stranger), user(ip(stranger), nick(stranger)));
         }
     }
-    // A key for each name asked for at most, whatever the office's size.
+    // A key for each name asked for at most, and nobody taken in but the
+    // newcomers, whatever the office's size.
     QVERIFY2(index.keysWorkedOut() - before <= quint64(kRounds),
              qPrintable(QString::number(index.keysWorkedOut() - before)));
+    QVERIFY2(index.usersTakenIn() - takenBefore <= quint64(kRounds),
+             qPrintable(QString::number(index.usersTakenIn() - takenBefore)));
     compareAll(index, users, {nick(0), nick(online - 1), nick(online + kRounds - 1), "nobody"});
     // Those who left are let go of in the end.
     QVERIFY2(index.kept() <= 2 * users.count() + 64, qPrintable(QString::number(index.kept())));
