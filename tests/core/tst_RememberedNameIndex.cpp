@@ -135,8 +135,12 @@ void tst_RememberedNameIndex::newcomersPushingOthersOutKeepItBounded_data()
 void tst_RememberedNameIndex::newcomersPushingOthersOutKeepItBounded()
 {
     QFETCH(int, listed);
-    const auto key = [](int i) { return QStringLiteral("USER%1@PC%1").arg(i); };
-    const auto name = [](int i) { return QStringLiteral("USER %1").arg(i); };
+    const auto key = [](int i) {
+        return QStringLiteral("USER%1@PC%1").arg(i);
+    };
+    const auto name = [](int i) {
+        return QStringLiteral("USER %1").arg(i);
+    };
     List list;
     RememberedNames index;
     for (int i = 0; i < listed; ++i)
