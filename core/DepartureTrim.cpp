@@ -1,22 +1,39 @@
 #include "core/DepartureTrim.h"
 
+#include "platform/Clock.h"
 #include "platform/HeapTuning.h"
 
-DepartureTrim::DepartureTrim(std::function<void()> shrink, int quietMilliseconds)
+DepartureTrim::DepartureTrim(const Clock &clock, std::function<void()> shrink,
+                             int quietMilliseconds)
+    : mClock(clock)
+    , mQuietMs(quietMilliseconds)
 {
     alsoShrink(std::move(shrink));
     mQuiet.setSingleShot(true);
-    mQuiet.setInterval(quietMilliseconds);
-    QObject::connect(&mQuiet, &QTimer::timeout, [this] { trim(); });
+    QObject::connect(&mQuiet, &QTimer::timeout, [this] { checkQuiet(); });
 }
 
 void DepartureTrim::left()
 {
     ++mLeft;
+    mLastLeftMs = mClock.steadyMs();
     // Once the crowd is large enough, every further log-out puts the trim off:
     // it runs once, after the last of them.
-    if (mLeft >= kCrowd)
-        mQuiet.start();
+    if (mLeft >= kCrowd && !mQuiet.isActive())
+        mQuiet.start(mQuietMs);
+}
+
+void DepartureTrim::checkQuiet()
+{
+    if (mLeft < kCrowd)
+        return;
+    const qint64 quietFor = mClock.steadyMs() - mLastLeftMs;
+    if (quietFor < mQuietMs) {
+        mQuiet.start(int(mQuietMs - quietFor));
+        return;
+    }
+    mQuiet.stop();
+    trim();
 }
 
 void DepartureTrim::alsoShrink(std::function<void()> shrink)

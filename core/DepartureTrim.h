@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+class Clock;
+
 // Gives memory back once a crowd has left. A whole office logging in takes a
 // few dozen megabytes (records, tree items, answers on their way); when they
 // leave, the allocator keeps the pages the freed blocks lay on, scattered
@@ -12,6 +14,11 @@
 // the rest of the day. A few seconds after the last of many log-outs the
 // collections that grew are shrunk to fit and the free pages go back to the
 // system; a user or two leaving costs nothing.
+//
+// It keeps a count and the time of the last log-out, whatever the crowd's
+// size: a log-out costs a look at the clock, and only the first of a crowd
+// starts the timer. When the timer ends before the quiet has passed since
+// the last one, it waits for the rest of it.
 class DepartureTrim
 {
 public:
@@ -21,9 +28,10 @@ public:
     // pop-up cards let go of the names they showed some seconds after.
     static constexpr int kQuietMilliseconds = 15000;
 
-    // shrink: makes the collections that held the users fit what is left.
-    explicit DepartureTrim(std::function<void()> shrink,
-                           int quietMilliseconds = kQuietMilliseconds);
+    // shrink: makes the collections that held the users fit what is left;
+    // clock: whose steady time measures the quiet.
+    DepartureTrim(const Clock &clock, std::function<void()> shrink,
+                  int quietMilliseconds = kQuietMilliseconds);
 
     // A user has left.
     void left();
@@ -31,6 +39,9 @@ public:
     // that remember the users they met beside the list of those on line, and
     // for threads that took the crowd in on heaps of their own.
     void alsoShrink(std::function<void()> shrink);
+    // Trims when the quiet has passed since the last log-out of a crowd, else
+    // waits for the rest of it; the timer's slot.
+    void checkQuiet();
     // Trims done so far.
     int trims() const { return mTrims; }
     // A trim waits for the quiet.
@@ -39,8 +50,11 @@ public:
 private:
     void trim();
 
+    const Clock &mClock;
+    const int mQuietMs;
     std::vector<std::function<void()>> mShrink;
     QTimer mQuiet;
     int mLeft = 0;
+    qint64 mLastLeftMs = 0;
     int mTrims = 0;
 };

@@ -23,18 +23,19 @@ template<typename Card> bool sameCardKind(const Card &a, const Card &b)
 
 } // namespace
 
-void GreetingBound::notify(int mode, const QString &name, const QString &data, const QString &sound)
+void GreetingBound::notify(int mode, const QString &who, const QString &name, const QString &data,
+                           const QString &sound)
 {
     // In a storm every notice lands here with a card on screen or just shown:
     // it joins the last held card, which costs a comparison or two.
     const Held kind{mode, data, QString(), {}, {}, 0};
     Held *into = nullptr;
     // Only user notices name who did it; an item's card tells just what came.
-    if (const qsizetype at = mode == 1 ? cardNaming(name) : -1; at >= 0) {
+    if (const qsizetype at = mode == 1 ? cardNaming(who) : -1; at >= 0) {
         if (sameCardKind(mHeld.at(at), kind))
             into = &mHeld[at];
         else
-            takeOff(at, name);
+            takeOff(at, who);
     }
     if (!into && !mHeld.isEmpty() && sameCardKind(mHeld.last(), kind))
         into = &mHeld.last();
@@ -48,23 +49,31 @@ void GreetingBound::notify(int mode, const QString &name, const QString &data, c
         mHeld.append(kind);
         into = &mHeld.last();
     }
-    join(*into, name, sound);
+    join(*into, who, name, sound);
     showHeld();
 }
 
-qsizetype GreetingBound::cardNaming(const QString &name) const
+qsizetype GreetingBound::cardNaming(const QString &who) const
 {
     for (qsizetype i = 0; i < mHeld.size(); ++i) {
-        if (mHeld.at(i).mode == 1 && mHeld.at(i).told.contains(name))
+        if (mHeld.at(i).mode == 1 && mHeld.at(i).told.contains(who))
             return i;
     }
     return -1;
 }
 
-void GreetingBound::takeOff(qsizetype at, const QString &name)
+void GreetingBound::renamed(const QString &who, const QString &name)
+{
+    if (const qsizetype at = cardNaming(who); at >= 0) {
+        Held &held = mHeld[at];
+        held.names[held.told.value(who)] = name;
+    }
+}
+
+void GreetingBound::takeOff(qsizetype at, const QString &who)
 {
     Held &held = mHeld[at];
-    held.names.erase(held.told.take(name));
+    held.names.erase(held.told.take(who));
     if (--held.count > 0)
         return;
     mHeld.removeAt(at);
@@ -74,25 +83,27 @@ void GreetingBound::takeOff(qsizetype at, const QString &name)
         return;
     const Held later = mHeld.takeAt(at);
     Held &earlier = mHeld[at - 1];
-    for (const auto &[order, joined] : later.names) {
-        earlier.names.emplace(order, joined);
-        earlier.told.insert(joined, order);
+    for (auto it = later.told.cbegin(); it != later.told.cend(); ++it) {
+        earlier.names.emplace(it.value(), later.names.at(it.value()));
+        earlier.told.insert(it.key(), it.value());
     }
     earlier.count += later.count;
     if (earlier.sound.isEmpty())
         earlier.sound = later.sound;
 }
 
-void GreetingBound::join(Held &held, const QString &name, const QString &sound)
+void GreetingBound::join(Held &held, const QString &who, const QString &name, const QString &sound)
 {
     if (held.sound.isEmpty())
         held.sound = sound;
-    // The same name twice on one card is one notice.
-    if (held.told.contains(name))
+    // The same user twice on one card is one notice, by the name he has now.
+    if (const auto told = held.told.constFind(who); told != held.told.cend()) {
+        held.names[*told] = name;
         return;
+    }
     if (held.told.size() < kNamesKept) {
         const quint64 order = mJoined++;
-        held.told.insert(name, order);
+        held.told.insert(who, order);
         held.names.emplace(order, name);
     }
     ++held.count;

@@ -29,7 +29,9 @@ class Clock;
 // Joining an earlier card must not make a user's last card tell an older
 // story than the user tree: a user's newer notice takes him off the card that
 // waits with his older one. So a user is named on one waiting card at most,
-// and that card says what he did last.
+// and that card says what he did last, by the name he has now. A user is
+// told apart by who he is (his user and host), not by the name shown, which
+// a stranger can show too.
 class GreetingBound
 {
 public:
@@ -56,7 +58,12 @@ public:
     GreetingBound(const Clock &clock, Defer defer, Show show);
 
     // A notice for the screen: shown at once when a card may start, else held.
-    void notify(int mode, const QString &name, const QString &data, const QString &sound);
+    // who: the user it tells of (USER@HOST), for user notices; name: how the
+    // card names him.
+    void notify(int mode, const QString &who, const QString &name, const QString &data,
+                const QString &sound);
+    // The user now goes by another name: a waiting card that names him says it.
+    void renamed(const QString &who, const QString &name);
     // The card on screen has gone.
     void ended();
     // Starts the next held card when its time has come; the timer's slot.
@@ -76,17 +83,18 @@ private:
         int mode;
         QString data;
         QString sound;
-        // Every name told apart on the card, by the order it joined in.
+        // The name of every user told apart on the card, by the order he
+        // joined in; and when each user joined.
         std::map<quint64, QString> names;
         QHash<QString, quint64> told;
-        int count = 0; // the names told apart and the notices past them
+        int count = 0; // the users told apart and the notices past them
     };
     // The waiting user notice that names him, if any; it is the only one.
-    qsizetype cardNaming(const QString &name) const;
-    // Takes the name off the waiting card at; a card left empty goes, and the
+    qsizetype cardNaming(const QString &who) const;
+    // Takes the user off the waiting card at; a card left empty goes, and the
     // cards of one kind it stood between become one.
-    void takeOff(qsizetype at, const QString &name);
-    void join(Held &held, const QString &name, const QString &sound);
+    void takeOff(qsizetype at, const QString &who);
+    void join(Held &held, const QString &who, const QString &name, const QString &sound);
     Card takeCard();
 
     const Clock &mClock;

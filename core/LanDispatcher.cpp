@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "core/ChatMessageCap.h"
 #include "core/ChatWindow.h"
+#include "core/GreetingBound.h"
 #include "core/IdleDetector.h"
 #include "core/MainWindowLink.h"
 #include "core/MessageRecord.h"
@@ -21,6 +22,7 @@
 #include "core/WindowFactory.h"
 #include "core/WindowRegistry.h"
 #include "platform/ReceiptTime.h"
+#include "platform/SafeName.h"
 
 #include <QStringList>
 
@@ -45,6 +47,15 @@ bool is(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+// The field in which a record announces its sender's display name, or -1.
+int announcedNameField(const QString &command)
+{
+    if (command == QLatin1String("LGN") || command == QLatin1String("USR") ||
+        command == QLatin1String("POG"))
+        return 4;
+    return command == QLatin1String("NCH") ? 3 : -1;
+}
+
 } // namespace
 
 LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
@@ -59,7 +70,7 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     // The name indexes hold the users who left (the one of those on line
     // their very records) until the next log-in asks them.
     presence.departures().alsoShrink([this] {
-        mNickNames.invalidate();
+        mNickNames.compact(mCtx.Users);
         mRemembered.compact(mCtx.lvwLastUsers);
     });
 }
@@ -88,6 +99,11 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     // ... and, where it names its sender, only for the user known at that address.
     if (!RecordCheck::namesTheUserAtSource(r, mCtx.Users.value(source).get()))
         return logDropped(source, "record dropped: it names another user than the one known there");
+
+    // A display name reads as what it shows: what draws nothing goes before
+    // the name is judged, kept or shown.
+    if (const int nameField = announcedNameField(command); nameField >= 0)
+        r.field(nameField) = SafeName::withoutInvisible(r.field(nameField));
 
     if (command == QLatin1String("LGN"))
         onLogIn(r, answered);
@@ -246,6 +262,11 @@ ChatWindow *LanDispatcher::peerChatWindow(const QString &user, const QString &ho
     return chat;
 }
 
+QString LanDispatcher::treeName(const QString &ip) const
+{
+    return ProperCase(UserDirectory::GetUserDisplayName(mCtx, ip));
+}
+
 QString LanDispatcher::noticeName(const QString &nick, const QString &user, const QString &host,
                                   const QString &ip)
 {
@@ -288,14 +309,26 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
     const QString announced = r.f4;
     const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
     // A user on line who announces himself again under the same names is no
-    // news. The card names him as the tree will: not by a name he was refused.
-    if (option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused))
-        ModNotices::ShowGreetings(mCtx, noticeName(r.f4, r.f3, r.f1, r.f2),
-                                  QStringLiteral("logged in."), 1, greetingSound(0));
+    // news.
+    const bool news = option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused);
     if (claim.refused && claim.holder == mCtx.CurrentUser->HostIp)
         ModSend::SendNameExistsMsg(mCtx, r.f2);
     const QString newcomer = r.f2;
+    const UserPtr before = mCtx.Users.value(newcomer);
+    const QString beforeName = treeName(newcomer);
     addUser(r, claim);
+    const UserPtr now = mCtx.Users.value(newcomer);
+    // Another user who was on line at that address has gone from the tree.
+    if (before && before != now && before->Active && before->userKey() != claim.key &&
+        option(GenOpt::LogInPopups))
+        ModNotices::ShowGreetings(mCtx, beforeName, QStringLiteral("logged out."), 1,
+                                  greetingSound(1), before->userKey());
+    // The card names him as the tree does: not by a name he was refused.
+    if (news)
+        ModNotices::ShowGreetings(mCtx,
+                                  now ? treeName(newcomer) : noticeName(r.f4, r.f3, r.f1, r.f2),
+                                  QStringLiteral("logged in."), 1, greetingSound(0),
+                                  (r.f3 + QLatin1Char('@') + r.f1).toUpper());
     if (!answered)
         ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
@@ -308,8 +341,9 @@ LanDispatcher::NameClaim LanDispatcher::dropNameHeldByAnother(QString &name, con
     claim.key = (user + QLatin1Char('@') + host).toUpper();
     if (name.isEmpty())
         return claim;
-    claim.holder = mNickNames.HostIpByNickName(mCtx.Users, name);
-    const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, UserNickIndex::keyOf(name));
+    const QString nameKey = mNickNames.nameKey(name);
+    claim.holder = mNickNames.holderOf(mCtx.Users, nameKey);
+    const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, nameKey);
     claim.remembered = !owner.isEmpty() && owner.compare(claim.key, Qt::CaseInsensitive) == 0;
     if (!claim.holder.isEmpty())
         // Whoever shows the name on line keeps it; he does not compete with himself.
@@ -471,12 +505,12 @@ void LanDispatcher::onQuit(const MessageRecord &r)
 {
     // Nobody to say goodbye for: an address no user is known at shows nothing.
     const UserPtr user = mCtx.Users.value(r.f2);
-    const bool known = bool(user);
-    // By the name he is shown with here, not one his record claims.
-    const QString name = noticeName(user ? user->NickName() : r.f4, r.f3, r.f1, r.f2);
+    // By the name the tree showed him with, not one his record claims.
+    const QString name = treeName(r.f2);
     mPresence.RemoveFromUserList(r.f2, false);
-    if (known && option(GenOpt::LogInPopups))
-        ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1));
+    if (user && option(GenOpt::LogInPopups))
+        ModNotices::ShowGreetings(mCtx, name, QStringLiteral("logged out."), 1, greetingSound(1),
+                                  user->userKey());
 }
 
 void LanDispatcher::onStatus(MessageRecord &r)
@@ -530,7 +564,11 @@ void LanDispatcher::onNameChange(MessageRecord &r)
     if (!isOwnBroadcast(r))
         claim = dropNameHeldByAnother(r.f3, userName, hostName, r.f2);
     mPresence.ChangeNickName(r.f2, r.f3);
-    mNickNames.invalidate();
+    if (user) {
+        mNickNames.renamed(user);
+        // A card still waiting names him as the tree now does.
+        mCtx.Greetings->renamed(user->userKey(), treeName(r.f2));
+    }
     if (!(claim.refused && claim.remembered)) {
         mRemembered.sync(mCtx.lvwLastUsers);
         mPresence.RefreshUserEntry(r.f2, 2, r.f3);

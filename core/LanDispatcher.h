@@ -36,6 +36,8 @@ public:
     VoiceCommands &voice() { return mVoice; }
     // What this copy said about itself lately.
     OwnAnnouncements &own() { return mOwn; }
+    // Who holds which display name among the users on line.
+    const UserNickIndex &nickNames() const { return mNickNames; }
 
     // The chat window of user@host at ip, opened when needed; null when that
     // user's window is bound to another address or no window may be opened.
@@ -105,6 +107,8 @@ private:
     // send; the sender's notice says when it was cut.
     void showChat(ChatWindow &chat, const QString &source);
     void handOn(MessageRecord &r, const QString &text, const QString &source);
+    // The name the user tree shows the user at ip by; "" when none is there.
+    QString treeName(const QString &ip) const;
     static QString noticeName(const QString &nick, const QString &user, const QString &host,
                               const QString &ip);
 

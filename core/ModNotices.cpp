@@ -33,13 +33,13 @@ QString GreetingCommandLine(const QString &pUserName, const QString &pData, int 
 }
 
 void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode,
-                   const QString &sound)
+                   const QString &sound, const QString &who)
 {
     if (pMode != 1 && pMode != 2)
         return;
     // Nothing is looked at here: in a storm of log-ins every notice after the
     // first only joins the card that waits.
-    ctx.Greetings->notify(pMode, pUserName, pData, sound);
+    ctx.Greetings->notify(pMode, who.isEmpty() ? pUserName : who, pUserName, pData, sound);
 }
 
 void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,

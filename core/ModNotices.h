@@ -14,9 +14,10 @@ inline const QString kGreetingProgram = QStringLiteral("shimra");
 // pUserName has pData ("logged in.", "logged out."), mode 2 that an item of
 // kind pData arrived; sound, when given, plays as its card appears. Any other
 // mode shows nothing. While a card is on screen, or one was started lately,
-// the notice waits for the next card (GreetingBound).
+// the notice waits for the next card (GreetingBound), which tells users
+// apart by who (USER@HOST; empty: by pUserName).
 void ShowGreetings(AppContext &ctx, const QString &pUserName, const QString &pData, int pMode,
-                   const QString &sound = QString());
+                   const QString &sound = QString(), const QString &who = QString());
 // Puts a card on screen with its sound (when given); without the pop-up
 // program only the sound plays. The card's place is freed once it has gone.
 void ShowCard(AppContext &ctx, int pMode, const QString &pUserName, const QString &pData,

@@ -29,7 +29,7 @@ QString boolText(bool b)
 
 Presence::Presence(AppContext &ctx)
     : mCtx(ctx)
-    , mDepartures([&ctx] { ctx.Users.squeeze(); })
+    , mDepartures(ctx.clock(), [&ctx] { ctx.Users.squeeze(); })
 {}
 
 void Presence::GetUserList()

@@ -14,7 +14,7 @@ QString RememberedNames::ownerOf(const KeyedCollection<LastUserEntry> &list, con
     if (found == mOwners.end())
         return {};
     QStringList &owners = *found;
-    owners.removeIf([&](const QString &key) {
+    mIndexed -= owners.removeIf([&](const QString &key) {
         const LastUserEntry *entry = list.find(key);
         return !entry || keyOf(entry->displayName) != nameKey;
     });
@@ -42,6 +42,13 @@ void RememberedNames::noteEntry(const KeyedCollection<LastUserEntry> &list, cons
 {
     if (mSeenCount < 0)
         return; // never built: the first look-up reads the whole list
+    // Entries pushed out of the list are let go of once they are as many as
+    // those in it, so that the sweep costs no more than the log-ins that made
+    // it due.
+    if (mIndexed > 2 * list.count() + 1024) {
+        rebuild(list);
+        return;
+    }
     if (const LastUserEntry *entry = list.find(key))
         index(key, *entry);
     seen(list);
@@ -61,6 +68,7 @@ void RememberedNames::compact(const KeyedCollection<LastUserEntry> &list)
 {
     mKeys.clear();
     mOwners.clear();
+    mIndexed = 0;
     if (mSeenCount >= 0)
         rebuild(list);
 }
@@ -68,6 +76,7 @@ void RememberedNames::compact(const KeyedCollection<LastUserEntry> &list)
 void RememberedNames::rebuild(const KeyedCollection<LastUserEntry> &list)
 {
     mOwners.clear();
+    mIndexed = 0;
     for (const auto &entry : list)
         index(entry.key, entry.value);
     seen(list);
@@ -91,8 +100,10 @@ void RememberedNames::index(const QString &key, const LastUserEntry &entry)
     if (entry.displayName.isEmpty())
         return;
     QStringList &owners = mOwners[keyOf(entry.displayName)];
-    if (!owners.contains(key, Qt::CaseInsensitive))
-        owners.append(key);
+    if (owners.contains(key, Qt::CaseInsensitive))
+        return;
+    owners.append(key);
+    ++mIndexed;
 }
 
 const QString &RememberedNames::keyOf(const QString &displayName)

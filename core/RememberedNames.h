@@ -19,6 +19,15 @@
 // (sync) and tells it which entry changed just after (noteEntry). An entry is
 // checked against the list and its current name before it answers, so one
 // removed or renamed since never does.
+//
+// Grows with: the entries of the list, and those pushed out or renamed since
+// the last rebuild. Bound: twice the list and 1,024 more, past which the next
+// change builds it anew from the keys it kept (and those at most four times
+// the list and 1,024 more). One event: a look-up or a change costs a key
+// found among those kept (one worked out for a name not met before) and a
+// check of the name's owners; a rebuild a look-up per entry, once for as
+// many events.
+
 class RememberedNames
 {
 public:
@@ -38,6 +47,8 @@ public:
     // were pushed out of the list, and each one left would keep a page of
     // memory from going back to the system.
     void compact(const KeyedCollection<LastUserEntry> &list);
+    // Entries kept, those no longer in the list or under that name included.
+    qsizetype kept() const { return mIndexed; }
 
 private:
     bool follows(const KeyedCollection<LastUserEntry> &list) const;
@@ -46,8 +57,10 @@ private:
     void index(const QString &key, const LastUserEntry &entry);
     const QString &keyOf(const QString &displayName);
 
-    // Entry keys by the comparison key of their names.
+    // Entry keys by the comparison key of their names, mIndexed in all,
+    // those that left the list or took another name since included.
     QHash<QString, QStringList> mOwners;
+    qsizetype mIndexed = 0;
     // Comparison keys of the names seen: working one out costs far more than
     // finding it here.
     QHash<QString, QString> mKeys;

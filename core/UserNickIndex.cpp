@@ -2,24 +2,16 @@
 
 #include "core/ModCommon.h"
 #include "platform/ConfusableSkeleton.h"
+#include "platform/SafeName.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 namespace {
 
-// Characters that draw nothing of their own although they are not format
-// characters: fillers, joiners and variation selectors.
-bool drawsNothing(char32_t c)
-{
-    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E ||
-           c == 0x2800 || c == 0x3164 || c == 0xFFA0 || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-// The name without what a reader does not see: invisible and format
-// characters left out, compatibility forms (full-width letters, ligatures)
-// and every kind of space made plain, runs of spaces made one.
+// The name without what a reader does not see: what draws nothing left
+// out, compatibility forms (full-width letters, ligatures) and every kind of
+// space made plain, runs of spaces made one.
 QString visibleForm(const QString &nick)
 {
     // Every log-in of an office asks, and most names are plain letters.
@@ -32,8 +24,7 @@ QString visibleForm(const QString &nick)
     QString seen;
     seen.reserve(normal.size());
     for (const char32_t c : normal.toUcs4()) {
-        const QChar::Category category = QChar::category(c);
-        if (category == QChar::Other_Format || category == QChar::Other_Control || drawsNothing(c))
+        if (SafeName::drawsNothing(c) || QChar::category(c) == QChar::Other_Control)
             continue;
         if (QChar::isSpace(c))
             seen += QLatin1Char(' ');
@@ -53,59 +44,131 @@ QString UserNickIndex::keyOf(const QString &nick)
     return ConfusableSkeleton::of(ModCommon::ProperCase(visibleForm(nick)));
 }
 
-void UserNickIndex::rebuild(const KeyedCollection<UserPtr> &users)
+QString UserNickIndex::nameKey(const QString &nick)
 {
-    mHolders.clear();
-    mHolders.reserve(users.count());
-    for (const auto &entry : users)
-        mHolders[keyOf(entry.value->NickName())].append(entry.value);
-    mSeenCount = users.count();
-    mSeenLast = users.isEmpty() ? UserPtr() : users.last();
-}
-
-void UserNickIndex::catchUp(const KeyedCollection<UserPtr> &users)
-{
-    if (users.isEmpty() || !mSeenLast || users.count() < mSeenCount) {
-        rebuild(users);
-        return;
+    for (const QHash<QString, QString> *keys : {&mRecentKeys, &mOlderKeys}) {
+        if (const auto known = keys->constFind(nick); known != keys->cend())
+            return *known;
     }
-    // Without removals the last entry seen sits exactly this far from the end.
-    const qsizetype added = users.count() - mSeenCount;
-    auto it = users.rbegin();
-    std::advance(it, added);
-    if (it->value != mSeenLast) {
-        rebuild(users);
-        return;
-    }
-    for (auto fresh = users.rbegin(); fresh != it; ++fresh)
-        mHolders[keyOf(fresh->value->NickName())].append(fresh->value);
-    mSeenCount = users.count();
-    mSeenLast = users.last();
+    // The ones asked for just before stay at hand when the newest fill up.
+    if (mRecentKeys.size() >= kRecentKeys)
+        mOlderKeys = std::exchange(mRecentKeys, {});
+    ++mKeysWorkedOut;
+    return *mRecentKeys.insert(nick, keyOf(nick));
 }
 
 QString UserNickIndex::HostIpByNickName(const KeyedCollection<UserPtr> &users, const QString &nick)
 {
     if (nick.isEmpty())
         return {};
+    return holderOf(users, nameKey(nick));
+}
+
+QString UserNickIndex::holderOf(const KeyedCollection<UserPtr> &users, const QString &key)
+{
+    if (key.isEmpty())
+        return {};
     catchUp(users);
-    const QString key = keyOf(nick);
+    // The holders stand in the list's order: the first one still on line
+    // under a name of this look answers.
+    for (;;) {
+        const auto found = mHolders.constFind(key);
+        if (found == mHolders.cend())
+            return {};
+        const clsUser *user = found->front().user;
+        if (users.value(user->HostIp).get() != user) {
+            forget(user);
+            continue;
+        }
+        const Indexed &indexed = mUsers[user];
+        if (indexed.nick != user->NickName()) {
+            // Renamed without a word: put where his name now belongs.
+            renamed(indexed.user);
+            continue;
+        }
+        return user->HostIp;
+    }
+}
+
+void UserNickIndex::renamed(const UserPtr &user)
+{
+    const auto it = mUsers.find(user.get());
+    // One not met yet is taken in with his name as it is by the next look-up.
+    if (it == mUsers.end() || it->nick == user->NickName())
+        return;
+    const QString key = nameKey(user->NickName());
+    if (key != it->key) {
+        release(it->key, user.get());
+        if (!key.isEmpty())
+            hold(key, Holder{it->order, user.get()});
+        it->key = key;
+    }
+    it->nick = user->NickName();
+}
+
+void UserNickIndex::compact(const KeyedCollection<UserPtr> &users)
+{
+    for (auto it = mUsers.begin(); it != mUsers.end();) {
+        const clsUser *user = it.key();
+        if (users.value(user->HostIp).get() == user) {
+            ++it;
+            continue;
+        }
+        release(it->key, user);
+        it = mUsers.erase(it);
+    }
+    mUsers.squeeze();
+    mHolders.squeeze();
+}
+
+void UserNickIndex::catchUp(const KeyedCollection<UserPtr> &users)
+{
+    // Those who left are let go of once they are as many as those on line,
+    // so that a sweep costs no more than the events that made it due.
+    if (mUsers.size() > 2 * users.count() + 64)
+        compact(users);
+    // Newcomers stand after the newest user already met.
+    QList<UserPtr> fresh;
+    for (auto it = users.rbegin(); it != users.rend() && !mUsers.contains(it->value.get()); ++it)
+        fresh.append(it->value);
+    for (auto it = fresh.crbegin(); it != fresh.crend(); ++it)
+        add(*it);
+}
+
+void UserNickIndex::add(const UserPtr &user)
+{
+    ++mUsersTakenIn;
+    const quint64 order = mNextOrder++;
+    const QString key = nameKey(user->NickName());
+    mUsers.insert(user.get(), Indexed{user, user->NickName(), key, order});
+    if (!key.isEmpty())
+        hold(key, Holder{order, user.get()});
+}
+
+void UserNickIndex::hold(const QString &key, const Holder &holder)
+{
+    QList<Holder> &holders = mHolders[key];
+    const auto at =
+        std::upper_bound(holders.begin(), holders.end(), holder.order,
+                         [](quint64 order, const Holder &h) { return order < h.order; });
+    holders.insert(at, holder);
+}
+
+void UserNickIndex::release(const QString &key, const clsUser *user)
+{
     const auto found = mHolders.find(key);
     if (found == mHolders.end())
-        return {};
-    QList<UserPtr> &holders = *found;
-    holders.removeIf([&](const UserPtr &u) {
-        return keyOf(u->NickName()) != key || users.value(u->HostIp) != u;
-    });
-    if (holders.isEmpty()) {
+        return;
+    found->removeIf([user](const Holder &h) { return h.user == user; });
+    if (found->isEmpty())
         mHolders.erase(found);
-        return {};
-    }
-    if (holders.size() == 1)
-        return holders.front()->HostIp;
-    // A name held twice is rare: the list's own order decides who is first.
-    for (const auto &entry : users) {
-        if (holders.contains(entry.value))
-            return entry.value->HostIp;
-    }
-    return {};
+}
+
+void UserNickIndex::forget(const clsUser *user)
+{
+    const auto it = mUsers.find(user);
+    if (it == mUsers.end())
+        return;
+    release(it->key, user);
+    mUsers.erase(it);
 }

@@ -7,44 +7,85 @@
 #include <QList>
 #include <QString>
 
-// Finds who holds a display name without walking the whole user list: every
-// log-in asks whether its name is taken, and a walk per log-in makes an
-// office logging in at once cost the square of its size.
+// Finds who holds a display name without walking the list of users on line:
+// every log-in asks whether its name is taken, so what one log-in or log-out
+// costs must not grow with the office.
 //
-// New users are appended to the list, so the index catches up by looking
-// only at the entries after the last one it saw. When that entry is no
-// longer where it was (someone left), or a name changed, it is built anew
-// on the next look-up. A holder is checked against the list and his current
-// name before he is returned, so a stale entry never answers.
+// Each user's comparison key (keyOf, whose confusable skeleton is the dear
+// part) is worked out once, when the index first meets him or when he is
+// renamed (renamed), and kept with him. Users are added at the end of the
+// list, so a look-up takes in the users after the newest one it knows and
+// no others. One who left is not looked for: he is passed over, and let go,
+// when his name is next asked for, and the index sweeps out the rest once
+// it keeps as many again as there are users on line.
+//
+// Grows with: the users on line, and those who left since the last sweep.
+// Bound: twice the users on line and 64 more; a sweep (or compact, at the
+// trim after a crowd left) lets go of those who left.
+// One event: a look-up costs the key of the name asked for, one key for each
+// user added since the last look-up (none when he shows the name his log-in
+// asked about) and a check of each holder of the name; a log-out costs nothing; a rename one
+// key; a sweep a look-up per user kept, once for as many events.
 class UserNickIndex
 {
 public:
     // The form in which display names are compared: as they look, so two
-    // names a person cannot tell apart are one. Invisible and format
-    // characters (a soft hyphen, a zero-width space, a direction mark) are
-    // left out, compatibility forms (full-width letters, ligatures) and every
-    // kind of space become plain ones, runs of spaces one, letter case does
-    // not count, and letters of any script that look alike (a Cyrillic "о"
-    // and a Latin "o") are the same letter.
+    // names a person cannot tell apart are one. What draws nothing (a soft
+    // hyphen, a zero-width space, a variation selector) is left out,
+    // compatibility forms (full-width letters, ligatures) and every kind of
+    // space become plain ones, runs of spaces one, letter case does not
+    // count, and letters of any script that look alike (a Cyrillic "о" and a
+    // Latin "o") are the same letter.
     static QString keyOf(const QString &nick);
 
+    // keyOf, remembering the names asked for lately: a newcomer shows the
+    // name his log-in asked about, and his key is not worked out twice.
+    QString nameKey(const QString &nick);
     // The address of the first user, in the list's order, whose display
     // name matches nick; "" when nobody holds it or nick is empty.
     QString HostIpByNickName(const KeyedCollection<UserPtr> &users, const QString &nick);
+    // The same for a name's comparison key (keyOf); "" for an empty key.
+    QString holderOf(const KeyedCollection<UserPtr> &users, const QString &key);
+    // The user's display name changed.
+    void renamed(const UserPtr &user);
+    // Lets go of the users the list no longer holds, and of the room they took.
+    void compact(const KeyedCollection<UserPtr> &users);
 
-    // A display name changed somewhere in the list.
-    void invalidate()
-    {
-        mSeenLast.reset();
-        mSeenCount = 0;
-        mHolders.clear();
-    }
+    // Comparison keys worked out, and users taken in, so far: what the index
+    // costs.
+    quint64 keysWorkedOut() const { return mKeysWorkedOut; }
+    quint64 usersTakenIn() const { return mUsersTakenIn; }
+    // Users kept, those who left and were not yet let go of included.
+    qsizetype kept() const { return mUsers.size(); }
 
 private:
-    void catchUp(const KeyedCollection<UserPtr> &users);
-    void rebuild(const KeyedCollection<UserPtr> &users);
+    struct Indexed
+    {
+        UserPtr user; // kept alive, so that no newcomer takes its address
+        QString nick; // the name the key was worked out for
+        QString key;
+        quint64 order; // later in the list, higher
+    };
+    struct Holder
+    {
+        quint64 order;
+        const clsUser *user;
+    };
 
-    QHash<QString, QList<UserPtr>> mHolders;
-    UserPtr mSeenLast;
-    qsizetype mSeenCount = 0;
+    void catchUp(const KeyedCollection<UserPtr> &users);
+    void add(const UserPtr &user);
+    void hold(const QString &key, const Holder &holder);
+    void release(const QString &key, const clsUser *user);
+    void forget(const clsUser *user);
+    QHash<const clsUser *, Indexed> mUsers;
+    // By comparison key, in the list's order.
+    QHash<QString, QList<Holder>> mHolders;
+    quint64 mNextOrder = 0;
+    quint64 mKeysWorkedOut = 0;
+    quint64 mUsersTakenIn = 0;
+    // Keys of the names asked for lately: up to kRecentKeys, and as many
+    // before them.
+    static constexpr qsizetype kRecentKeys = 64;
+    QHash<QString, QString> mRecentKeys;
+    QHash<QString, QString> mOlderKeys;
 };

@@ -8,6 +8,7 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 using ModCommon::ProperCase;
@@ -60,9 +61,15 @@ void UserTree::PutInWaitingUsers()
 {
     mPutIn.stop();
     // Taken first: putting one in may end up asking for the rest.
-    const QList<UserPtr> waiting = std::exchange(mWaiting, {});
-    for (const UserPtr &user : waiting)
-        userCameOnLine(user);
+    const QList<Change> waiting = std::exchange(mWaiting, {});
+    for (const Change &change : waiting) {
+        if (change.mode == kOfflineDropped)
+            removeOfflineUserNode(change.key);
+        else if (change.mode == clsEvent::UserRemoved)
+            userLeft(change.user);
+        else
+            userCameOnLine(change.user);
+    }
 }
 
 QString UserTree::Tag(const QTreeWidgetItem *item)
@@ -247,7 +254,17 @@ void UserTree::SetUserNodeText(const QString &ip, const QString &text)
 
 void UserTree::RemoveOfflineUserNode(const QString &key)
 {
-    PutInWaitingUsers();
+    // Behind the comings and goings that wait, as the list's trim after a
+    // newcomer's log-in is.
+    if (!mWaiting.isEmpty()) {
+        mWaiting.append(Change{nullptr, kOfflineDropped, key});
+        return;
+    }
+    removeOfflineUserNode(key);
+}
+
+void UserTree::removeOfflineUserNode(const QString &key)
+{
     QTreeWidgetItem *item = nodeAt(key);
     if (!item || Tag(item) != kOfflineUser)
         return;
@@ -411,50 +428,15 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
 {
     if (!luser)
         return;
-    if (lmode == clsEvent::UserAdded || lmode == clsEvent::UserReactivated) {
-        mWaiting.append(luser);
+    if (lmode == clsEvent::UserAdded || lmode == clsEvent::UserReactivated ||
+        lmode == clsEvent::UserRemoved) {
+        mWaiting.append(Change{luser, lmode, QString()});
         if (!mPutIn.isActive())
-            mPutIn.start();
+            mPutIn.start(waitMilliseconds());
         return;
     }
     PutInWaitingUsers();
-    const QString groupKey = luser->GroupName.toUpper();
-    const QString offlineKey = (luser->Username() + QLatin1Char('@') + luser->Hostname()).toUpper();
     switch (lmode) {
-    case clsEvent::UserRemoved: {
-        removeNode(nodeAt(luser->HostIp));
-        const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
-        const bool filtered = options && options->IsFilterUser(offlineKey, groupKey);
-        if (IsOffUserExist(offlineKey) && !filtered) {
-            QTreeWidgetItem *offline = nodeAt(OfflineGroupKey());
-            const bool created = !offline;
-            if (!offline) {
-                offline = addNode(nullptr, OfflineGroupKey(), kOfflineGroup,
-                                  QStringLiteral("Offline User"), QStringLiteral("USERSOFFDOWN"));
-                if (offline)
-                    makeBold(offline);
-            }
-            QTreeWidgetItem *added =
-                offline ? addNode(offline, offlineKey, kOfflineUser,
-                                  GetOfflineUserTitle(luser->Username() + QLatin1Char('@') +
-                                                      luser->Hostname()),
-                                  offlineGender(luser->UserGender))
-                        : nullptr;
-            if (added) {
-                setText(offline, offlineGroupText(offline->childCount()));
-                if (created)
-                    offline->setExpanded(true);
-            }
-        }
-        if (QTreeWidgetItem *group = nodeAt(groupKey)) {
-            if (group->childCount() == 0)
-                removeNode(group);
-            else if (const int *count = mCtx.GroupCounts.find(groupKey))
-                setText(group, QLatin1Char(' ') + ProperCase(groupKey) +
-                                   QStringLiteral(" (%1)").arg(*count));
-        }
-        break;
-    }
     case clsEvent::NameChanged:
         if (QTreeWidgetItem *item = nodeAt(luser->HostIp))
             setText(item, GetUserTitle(*luser));
@@ -468,6 +450,52 @@ void UserTree::mEvent_Usermodify(const UserPtr &luser, int lmode)
         break;
     default:
         break;
+    }
+}
+
+int UserTree::waitMilliseconds() const
+{
+    // Each change lays out every node shown again: in a large office the
+    // changes wait longer, so that laying out costs the same share of the
+    // time however many are on line.
+    return int(std::clamp<qsizetype>(mNodes.size() / kNodesPerMillisecond, kWaitMilliseconds,
+                                     kLongestWaitMilliseconds));
+}
+
+void UserTree::userLeft(const UserPtr &luser)
+{
+    const QString groupKey = luser->GroupName.toUpper();
+    const QString offlineKey = (luser->Username() + QLatin1Char('@') + luser->Hostname()).toUpper();
+    removeNode(nodeAt(luser->HostIp));
+    const frmUserOpt *options = mCtx.UserOpt ? &UserOptForm(mCtx) : nullptr;
+    const bool filtered = options && options->IsFilterUser(offlineKey, groupKey);
+    if (IsOffUserExist(offlineKey) && !filtered) {
+        QTreeWidgetItem *offline = nodeAt(OfflineGroupKey());
+        const bool created = !offline;
+        if (!offline) {
+            offline = addNode(nullptr, OfflineGroupKey(), kOfflineGroup,
+                              QStringLiteral("Offline User"), QStringLiteral("USERSOFFDOWN"));
+            if (offline)
+                makeBold(offline);
+        }
+        QTreeWidgetItem *added =
+            offline ? addNode(offline, offlineKey, kOfflineUser,
+                              GetOfflineUserTitle(luser->Username() + QLatin1Char('@') +
+                                                  luser->Hostname()),
+                              offlineGender(luser->UserGender))
+                    : nullptr;
+        if (added) {
+            setText(offline, offlineGroupText(offline->childCount()));
+            if (created)
+                offline->setExpanded(true);
+        }
+    }
+    if (QTreeWidgetItem *group = nodeAt(groupKey)) {
+        if (group->childCount() == 0)
+            removeNode(group);
+        else if (const int *count = mCtx.GroupCounts.find(groupKey))
+            setText(group,
+                    QLatin1Char(' ') + ProperCase(groupKey) + QStringLiteral(" (%1)").arg(*count));
     }
 }
 

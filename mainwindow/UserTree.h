@@ -22,19 +22,23 @@ class SkinPictures;
 // line (key his address), "OF" the offline group (key own address and
 // "OFFLINE"), "O" offline user (key USERNAME@HOSTNAME).
 //
-// Users who come on line are put in together, a few times a second: the view
-// lays the whole tree out again after every turn of the event loop in which
-// it changed, and when a whole office logs in at once that layout, once per
-// turn, costs more than answering the log-ins. Any other change, and anyone
-// who reads the tree through this class, puts the waiting users in first, so
-// the tree reads exactly as if each had been put in at once.
+// Users who come on line or leave are put in or taken out together, a few
+// times a second: the view lays the whole tree out again after every turn of
+// the event loop in which it changed, and when a whole office logs in at once
+// that layout, once per turn, costs more than answering the log-ins. The
+// layout costs as much as the nodes shown, so in a large office the changes
+// wait longer (a tenth of a second for each thousand nodes, a second at
+// most), and colleagues coming and going cost the same share of the time in
+// an office of 5,000 as in one of 100. Any other change, and anyone who
+// reads the tree through this class, puts the waiting changes in first, in
+// the order they came, so the tree reads exactly as if each had been made at
+// once. What waits grows with the comings and goings of one wait, and one
+// costs a node put in or taken out (a look-up and a sorted insertion) when
+// the wait ends.
 //
-// It keeps a node (and its index entry) for each user shown, on line or
-// remembered, and the users who came on line in the last kWaitMilliseconds;
-// the bounds are those of the lists it shows. A log-in or log-out costs a
-// look-up and a node put in at its sorted place (a halving search of its
-// department); a rebuild costs each user on line and each remembered user
-// one such node, and who is on line is gathered once for all of them.
+// A rebuild costs each user on line and each remembered user one node put
+// in at its sorted place, and who is on line is gathered once for all of
+// them.
 class UserTree : public QObject
 {
     Q_OBJECT
@@ -76,10 +80,15 @@ public:
         PutInWaitingUsers();
         return mNodes.value(key);
     }
-    // Puts the users who came on line since the last time into the tree now.
+    // Puts the users who came on line or left since the last time into the
+    // tree now.
     void PutInWaitingUsers();
-    // How long a user who came on line may wait before he is put in.
+    // How long a user who came on line or left may wait before the tree
+    // shows it: at least kWaitMilliseconds, and a millisecond more for each
+    // kNodesPerMillisecond nodes, up to kLongestWaitMilliseconds.
     static constexpr int kWaitMilliseconds = 100;
+    static constexpr int kNodesPerMillisecond = 10;
+    static constexpr int kLongestWaitMilliseconds = 1000;
     static QString Tag(const QTreeWidgetItem *item);
     static QString Key(const QTreeWidgetItem *item);
     static QString Image(const QTreeWidgetItem *item);
@@ -95,6 +104,8 @@ public slots:
 
 private:
     void userCameOnLine(const UserPtr &luser);
+    void userLeft(const UserPtr &luser);
+    int waitMilliseconds() const;
     QTreeWidgetItem *nodeAt(const QString &key) const { return mNodes.value(key); }
     void FillOfflineUsers();
     void tvwUsers_Expand(QTreeWidgetItem *node);
@@ -120,6 +131,15 @@ private:
     QTreeWidget &mTree;
     const SkinPictures &mPictures;
     QHash<QString, QTreeWidgetItem *> mNodes;
-    QList<UserPtr> mWaiting;
+    void removeOfflineUserNode(const QString &key);
+    // A remembered user dropped from the offline-user list (key).
+    static constexpr int kOfflineDropped = -1;
+    struct Change
+    {
+        UserPtr user;
+        int mode; // clsEvent::UserAdded, UserReactivated, UserRemoved, or kOfflineDropped
+        QString key;
+    };
+    QList<Change> mWaiting;
     QTimer mPutIn;
 };

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <unicode/uchar.h>
+
 #include <string>
 
 namespace SafeName {
@@ -21,18 +23,13 @@ bool isSafe(const QString &name, int maxLength)
 
 namespace {
 
-// Letters that the fonts draw as nothing: the Hangul fillers.
-bool isBlankLetter(char32_t c)
-{
-    return c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0;
-}
-
 // Format characters that show a sign of their own: the Arabic and Syriac
-// number and year marks.
+// number and year marks, the Egyptian hieroglyphs' layout controls.
 bool isVisibleFormat(char32_t c)
 {
     return (c >= 0x0600 && c <= 0x0605) || c == 0x06dd || c == 0x070f || c == 0x0890 ||
-           c == 0x0891 || c == 0x08e2 || c == 0x110bd || c == 0x110cd;
+           c == 0x0891 || c == 0x08e2 || c == 0x110bd || c == 0x110cd ||
+           (c >= 0x13430 && c <= 0x1343f);
 }
 
 bool isJoiner(char32_t c)
@@ -47,8 +44,15 @@ bool isJoinable(char32_t c)
            QChar::category(c) == QChar::Symbol_Other;
 }
 
-bool isInvisible(char32_t c)
+} // namespace
+
+bool drawsNothing(char32_t c)
 {
+    // Unicode's own list of what a renderer shows nothing for, which takes in
+    // the fillers, the variation selectors and the tags; and the blank
+    // Braille pattern, a letter drawn blank.
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || c == 0x2800)
+        return true;
     switch (QChar::category(c)) {
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
@@ -56,11 +60,9 @@ bool isInvisible(char32_t c)
     case QChar::Other_Format:
         return !isVisibleFormat(c);
     default:
-        return isBlankLetter(c);
+        return false;
     }
 }
-
-} // namespace
 
 QString withoutInvisible(const QString &name)
 {
@@ -71,9 +73,9 @@ QString withoutInvisible(const QString &name)
         const char32_t c = all[i];
         // Between two letters a joiner joins or parts them; anywhere else it
         // only hides.
-        if (isJoiner(c)
-                ? !(i > 0 && i + 1 < all.size() && isJoinable(all[i - 1]) && isJoinable(all[i + 1]))
-                : isInvisible(c))
+        const bool joins = isJoiner(c) && i > 0 && i + 1 < all.size() && isJoinable(all[i - 1]) &&
+                           isJoinable(all[i + 1]);
+        if (!joins && drawsNothing(c))
             continue;
         kept.push_back(c);
     }

@@ -1,5 +1,6 @@
 #include "core/DepartureTrim.h"
 
+#include "support/FakeClock.h"
 #include "support/TestRegistry.h"
 
 #include <QtTest>
@@ -12,50 +13,78 @@ class tst_DepartureTrim : public QObject
 private slots:
     void crowdIsTrimmedOnceAfterTheLastLeft_data();
     void crowdIsTrimmedOnceAfterTheLastLeft();
+    void timerTrimsOnceTheQuietHasPassed();
 };
 
 void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft_data()
 {
     QTest::addColumn<int>("leaving");
+    QTest::addColumn<int>("apartMs");
     QTest::addColumn<bool>("trimmed");
-    QTest::newRow("a few") << 3 << false;
-    QTest::newRow("one short of a crowd") << DepartureTrim::kCrowd - 1 << false;
-    QTest::newRow("a crowd") << DepartureTrim::kCrowd << true;
-    QTest::newRow("an office") << 10000 << true;
+    QTest::newRow("one") << 1 << 0 << false;
+    QTest::newRow("one short of a crowd") << DepartureTrim::kCrowd - 1 << 100 << false;
+    QTest::newRow("a crowd at once") << DepartureTrim::kCrowd << 0 << true;
+    QTest::newRow("a hundred, one every 100 ms") << 100 << 100 << true;
+    QTest::newRow("an office at once") << 10000 << 0 << true;
+    // The last leaves a minute after the first, long past the quiet counted
+    // from the crowd's first fifty.
+    QTest::newRow("an office over a minute") << 10000 << 6 << true;
 }
 
 void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
 {
     QFETCH(int, leaving);
+    QFETCH(int, apartMs);
     QFETCH(bool, trimmed);
-    constexpr int quietMs = 200;
+    FakeClock clock;
     int shrunk = 0;
     int indexesShrunk = 0;
-    DepartureTrim departures([&] { ++shrunk; }, quietMs);
+    DepartureTrim departures(clock, [&] { ++shrunk; });
     departures.alsoShrink([&] { ++indexesShrunk; });
-    QElapsedTimer sinceLast;
     for (int i = 0; i < leaving; ++i) {
+        if (i > 0)
+            clock.advanceMSecs(apartMs);
         departures.left();
-        sinceLast.start();
     }
     // Nothing while the crowd may still be leaving; a trim only on its way.
+    QCOMPARE(departures.pending(), trimmed);
+    clock.advanceMSecs(DepartureTrim::kQuietMilliseconds - 1);
+    departures.checkQuiet();
     QCOMPARE(departures.trims(), 0);
     QCOMPARE(departures.pending(), trimmed);
-    if (trimmed) {
-        QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), 1, 5000);
-        QCOMPARE(shrunk, 1);
-        QCOMPARE(indexesShrunk, 1);
-        QVERIFY(sinceLast.elapsed() >= quietMs);
-        QVERIFY(!departures.pending());
-    }
-
-    // The count starts again after a trim: the next crowd is trimmed too.
-    for (int i = 0; i < DepartureTrim::kCrowd; ++i)
-        departures.left();
-    const int before = departures.trims();
-    QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), before + 1, 5000);
+    // The quiet has passed since the last of them: one trim, of everything.
+    clock.advanceMSecs(1);
+    departures.checkQuiet();
+    departures.checkQuiet();
+    QCOMPARE(departures.trims(), trimmed ? 1 : 0);
     QCOMPARE(shrunk, departures.trims());
     QCOMPARE(indexesShrunk, departures.trims());
+    QVERIFY(!departures.pending() || !trimmed);
+
+    // The count starts again after a trim: the next crowd is trimmed too,
+    // and only a crowd.
+    const int before = departures.trims();
+    for (int i = 0; i < DepartureTrim::kCrowd - 1 - (trimmed ? 0 : leaving); ++i)
+        departures.left();
+    QVERIFY(!departures.pending());
+    departures.left();
+    QVERIFY(departures.pending());
+    clock.advanceMSecs(DepartureTrim::kQuietMilliseconds);
+    departures.checkQuiet();
+    QCOMPARE(departures.trims(), before + 1);
+}
+
+void tst_DepartureTrim::timerTrimsOnceTheQuietHasPassed()
+{
+    // The timer is what runs the check in the program.
+    FakeClock clock;
+    constexpr int quietMs = 50;
+    DepartureTrim departures(clock, {}, quietMs);
+    for (int i = 0; i < DepartureTrim::kCrowd; ++i)
+        departures.left();
+    clock.advanceMSecs(quietMs);
+    QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), 1, 5000);
+    QVERIFY(!departures.pending());
 }
 
 VELMORA_TEST(tst_DepartureTrim)

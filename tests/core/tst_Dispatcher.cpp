@@ -1,5 +1,6 @@
 #include "core/ChatMessageCap.h"
 #include "core/GreetingBound.h"
+#include "core/ModCommon.h"
 #include "core/ModNotices.h"
 #include "core/ModSend.h"
 #include "core/NetworkLull.h"
@@ -79,6 +80,10 @@ private slots:
     void aCardStillUpHoldsTheNext_data();
     void aCardStillUpHoldsTheNext();
     void greetingsOnlyForNews();
+    void announcedNamesLoseWhatDrawsNothing_data();
+    void announcedNamesLoseWhatDrawsNothing();
+    void reLogInsCostTheSameInAnyOffice_data();
+    void reLogInsCostTheSameInAnyOffice();
 
 private:
     // A record as the user `user` on `pc` at host `host` sends it, with every
@@ -100,8 +105,10 @@ private:
     void allowGreetings();
     // The record of user n at 127.99.x.y, as its copy announces or leaves.
     static MessageRecord announcement(const QString &command, int n);
-    // Plays a script of log-ins and log-outs ("4200 LGN Carol": Carol logs in
-    // 4.2 s on; "0 QUT #500": users 0 to 499 log out) on the copy's clock, with
+    // Plays a script of log-ins, log-outs and renames ("4200 LGN Carol": Carol logs in
+    // 4.2 s on; "0 QUT #500": users 0 to 499 log out; "0 LGN carol@evil:Carol":
+    // user CAROL of host EVIL logs in as "Carol"; "...:Eve>Carol": at the
+    // address Carol logged in from) on the copy's clock, with
     // each pop-up on screen for onScreenMs, until endMs. The cards started,
     // as "seconds command-line", and the sounds played ("in", "out").
     QStringList playGreetings(const QStringList &script, int endMs, QStringList *sounds = nullptr,
@@ -777,17 +784,18 @@ QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, 
     constexpr int kStepMs = 50;
     QHash<QString, int> named;
     const auto record = [&](const QString &command, const QString &who, int n) {
-        if (!who.startsWith('#')) {
-            if (!named.contains(who))
-                named.insert(who, int(named.size()));
-            n = 20000 + named.value(who);
-        }
-        MessageRecord r = announcement(command, n);
-        if (!who.startsWith('#')) {
-            r.f1 = "PC-" + who.toUpper();
-            r.f3 = who.toUpper();
-            r.f4 = who;
-        }
+        if (who.startsWith('#'))
+            return announcement(command, n);
+        // Who he is, as whom he shows, and whose address he has.
+        const QString user = who.section(':', 0, 0);
+        const QString nick = who.contains(':') ? who.section(':', 1).section('>', 0, 0) : who;
+        const QString at = who.contains('>') ? who.section('>', 1) : user;
+        if (!named.contains(at))
+            named.insert(at, int(named.size()));
+        MessageRecord r = announcement(command, 20000 + named.value(at));
+        r.f1 = user.contains('@') ? user.section('@', 1).toUpper() : "PC-" + user.toUpper();
+        r.f3 = user.section('@', 0, 0).toUpper();
+        r.f4 = nick;
         return r;
     };
     QStringList cards;
@@ -800,6 +808,12 @@ QStringList tst_Dispatcher::playGreetings(const QStringList &script, int endMs, 
             // "#300" names users 0 to 299, "#100+600" users 600 to 699.
             const int count = who.startsWith('#') ? who.mid(1).section('+', 0, 0).toInt() : 1;
             const int first = who.section('+', 1).toInt();
+            if (command == "NCH") { // "NCH Kim Kimberly": Kim takes the name Kimberly
+                const MessageRecord known = record("QUT", who.section(' ', 0, 0), 0);
+                const MessageRecord r{"NCH", "", known.f2, who.section(' ', 1), known.f3, known.f1};
+                dispatch(r, r.f2);
+                continue;
+            }
             for (int n = first; n < first + count; ++n) {
                 const MessageRecord r = record(command, who, n);
                 dispatch(r, r.f2);
@@ -885,6 +899,14 @@ void tst_Dispatcher::greetingsWaitForTheNextCard_data()
                       lastIn ? "in" : "out")
             << carolBehindFourCards(lastIn, 4) << shownBefore + lastCards[lastIn ? 0 : 1] << sounds;
     }
+    // A stranger shows the name of one who left while a card is up: each is
+    // told of, and named as the tree names him.
+    QTest::newRow("a look-alike logs in as Carol leaves")
+        << QStringList{"0 LGN Carol", "10500 LGN Kim", "10600 QUT Carol",
+                       "10900 LGN carol@evil:Carol"}
+        << QStringList{"0.00 " + user + "Carol" + in, "10.50 " + user + "Kim" + in,
+                       "20.50 " + user + "Carol" + out, "30.50 " + user + "Carol@evil" + in}
+        << QStringList{"in", "in", "out", "in"};
     QTest::newRow("a notice on its own after a quiet spell shows at once")
         << QStringList{"0 LGN Ann", "15000 QUT Ann"}
         << QStringList{"0.00 " + user + "Ann" + in, "15.00 " + user + "Ann" + out}
@@ -910,6 +932,23 @@ void tst_Dispatcher::lastCardOfEachUserMatchesTheTree_data()
         QTest::addRow("last waiting card a log-out, Carol's %d notices", steps)
             << carolBehindFourCards(false, steps);
     }
+    // Cards wait behind Kim's while these come and go.
+    QTest::newRow("a look-alike logs in as Carol leaves") << QStringList{
+        "0 LGN Carol", "10500 LGN Kim", "10600 QUT Carol", "10900 LGN carol@evil:Carol"};
+    QTest::newRow("the look-alike leaves as Carol comes back")
+        << QStringList{"0 LGN Carol",
+                       "10500 LGN Kim",
+                       "10600 QUT Carol",
+                       "10700 LGN carol@evil:Carol",
+                       "10800 QUT carol@evil:Carol",
+                       "10900 LGN Carol"};
+    QTest::newRow("names refused to users while their holders are on line and away")
+        << QStringList{"0 LGN Bob",     "10500 LGN Kim",         "10600 LGN mal@pcm:Bob",
+                       "10700 QUT Bob", "10800 LGN eve@pce:Bob", "10900 QUT mal@pcm:Bob"};
+    QTest::newRow("another user logs in at Carol's address")
+        << QStringList{"0 LGN Carol", "10500 LGN Kim", "10600 LGN eve@pce:Eve>Carol"};
+    QTest::newRow("a user renamed while his card waits")
+        << QStringList{"0 LGN Kim", "10500 LGN Ann", "10600 LGN Dan", "10700 NCH Dan Daniel"};
 }
 
 void tst_Dispatcher::lastCardOfEachUserMatchesTheTree()
@@ -926,12 +965,18 @@ void tst_Dispatcher::lastCardOfEachUserMatchesTheTree()
         for (const QString &name : names)
             last.insert(name, fields.at(3));
     }
-    QVERIFY(last.contains("Carol"));
+    // The names the tree shows the users on line by.
     QStringList online;
-    for (const UserPtr &user : mA->ctx().Users.values())
-        online << user->Username();
+    for (const UserPtr &user : mA->ctx().Users.values()) {
+        if (user != mA->ctx().CurrentUser)
+            online << ModCommon::ProperCase(
+                UserDirectory::GetUserDisplayName(mA->ctx(), user->HostIp));
+    }
+    for (const QString &name : online)
+        QVERIFY2(last.contains(name),
+                 qPrintable(name + " is on line, and no card names him\n" + cards.join('\n')));
     for (auto it = last.cbegin(); it != last.cend(); ++it) {
-        const bool inTree = online.contains(it.key().toUpper());
+        const bool inTree = online.contains(it.key());
         QVERIFY2(it.value() == (inTree ? "logged in." : "logged out."),
                  qPrintable(it.key() + " is shown " + (inTree ? "on" : "off") +
                             " line, the last card naming him says " + it.value() + "\n" +
@@ -992,6 +1037,86 @@ void tst_Dispatcher::aCardStillUpHoldsTheNext()
     QCOMPARE(playGreetings({"0 LGN Bob", "4200 LGN Carol"}, 30000, nullptr, onScreenMs), cards);
 }
 
+void tst_Dispatcher::announcedNamesLoseWhatDrawsNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QString>("shown");
+    const QString family = QStringLiteral("\U0001F468\u200d\U0001F469\u200d\U0001F467");
+    for (const char *command : {"LGN", "NCH"}) {
+        QTest::addRow("%s, soft hyphen at the end", command)
+            << command << QStringLiteral("Bob\u00ad") << "Bob";
+        QTest::addRow("%s, soft hyphens only", command)
+            << command << QStringLiteral("\u00ad\u00ad\u00ad") << "User7@pc7";
+        QTest::addRow("%s, a variation selector inside", command)
+            << command << QStringLiteral("Bo\ufe0fb") << "Bob";
+        QTest::addRow("%s, accented", command)
+            << command << QStringLiteral("Zo\u00eb") << QStringLiteral("Zo\u00eb");
+        QTest::addRow("%s, emoji joined into one", command) << command << family << family;
+    }
+}
+
+void tst_Dispatcher::announcedNamesLoseWhatDrawsNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, announced);
+    QFETCH(QString, shown);
+    MessageRecord login = announcement("LGN", 7);
+    if (command == "LGN")
+        login.f4 = announced;
+    dispatch(login, login.f2);
+    if (command == "NCH") {
+        const MessageRecord rename{"NCH", "", login.f2, announced, login.f3, login.f1};
+        dispatch(rename, rename.f2);
+    }
+    // The tree, his chat and his cards all name him so.
+    QCOMPARE(ModCommon::ProperCase(UserDirectory::GetUserDisplayName(mA->ctx(), login.f2)), shown);
+}
+
+void tst_Dispatcher::reLogInsCostTheSameInAnyOffice_data()
+{
+    QTest::addColumn<int>("online");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+void tst_Dispatcher::reLogInsCostTheSameInAnyOffice()
+{
+    QFETCH(int, online);
+    LanDispatcher &dispatcher = mA->ctx().startForm->dispatcher();
+    for (int n = 0; n < online; ++n) {
+        const MessageRecord r = announcement("LGN", n);
+        dispatch(r, r.f2);
+    }
+    // Users leave and come back, one after the other, and a crowd leaves.
+    const quint64 before = dispatcher.nickNames().keysWorkedOut();
+    const quint64 takenBefore = dispatcher.nickNames().usersTakenIn();
+    constexpr int kRounds = 60;
+    for (int round = 0; round < kRounds; ++round) {
+        const MessageRecord out = announcement("QUT", round % online);
+        dispatch(out, out.f2);
+        const MessageRecord in = announcement("LGN", round % online);
+        dispatch(in, in.f2);
+        QVERIFY(mA->ctx().Users.contains(in.f2));
+    }
+    // The look-alike index works out the key of each name asked for, and
+    // takes in the newcomers, nobody else.
+    QVERIFY2(dispatcher.nickNames().keysWorkedOut() - before <= quint64(kRounds),
+             qPrintable(QString::number(dispatcher.nickNames().keysWorkedOut() - before)));
+    QVERIFY2(dispatcher.nickNames().usersTakenIn() - takenBefore <= quint64(kRounds),
+             qPrintable(QString::number(dispatcher.nickNames().usersTakenIn() - takenBefore)));
+    // The trim after the crowd forgets those who left, and no more.
+    mA->clock().advanceMSecs(DepartureTrim::kQuietMilliseconds);
+    mA->ctx().startForm->presence().departures().checkQuiet();
+    QCOMPARE(mA->ctx().startForm->presence().departures().trims(), 1);
+    QVERIFY(dispatcher.nickNames().kept() <= mA->ctx().Users.count());
+    MessageRecord claim = announcement("LGN", online + 1);
+    claim.f4 = QStringLiteral("USER%1").arg(online - 1);
+    dispatch(claim, claim.f2);
+    QCOMPARE(mA->ctx().Users.value(claim.f2)->NickName(), QString());
+}
+
 void tst_Dispatcher::greetingsOnlyForNews()
 {
     allowGreetings();
@@ -1020,10 +1145,10 @@ void tst_Dispatcher::greetingsOnlyForNews()
     again.f4 = again.f4.toUpper();
     dispatch(again, again.f2);
     QCOMPARE(shown(), QStringList());
-    // Another display name is.
+    // Another display name is, though he keeps the one the tree shows.
     again.f4 = QStringLiteral("Renamed");
     dispatch(again, again.f2);
-    QCOMPARE(shown(), QStringList{"Velmo<DE>User<DE>Renamed<DE>logged in."});
+    QCOMPARE(shown(), QStringList{"Velmo<DE>User<DE>User1<DE>logged in."});
 
     // A log-out from an address nobody is known at shows nothing; the
     // user's own does, once.

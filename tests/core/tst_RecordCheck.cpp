@@ -6,16 +6,17 @@
 #include <QtTest>
 
 // Names a peer sends are kept in the lists on disk and shown in the windows:
-// a record whose names hold a control character goes no further.
+// a record whose names are too long or hold a control character goes no
+// further; one whose names are just as long as they may be does.
 class tst_RecordCheck : public QObject
 {
     Q_OBJECT
 private slots:
-    void namesWithControlCharactersAreRefused_data();
-    void namesWithControlCharactersAreRefused();
+    void namesTooLongOrWithControlsAreRefused_data();
+    void namesTooLongOrWithControlsAreRefused();
 };
 
-void tst_RecordCheck::namesWithControlCharactersAreRefused_data()
+void tst_RecordCheck::namesTooLongOrWithControlsAreRefused_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("field");
@@ -32,9 +33,16 @@ void tst_RecordCheck::namesWithControlCharactersAreRefused_data()
         << "LGN" << 4 << QStringLiteral("Bob\u0085Smith") << false;
     QTest::newRow("bell in a new display name") << "NCH" << 3 << "Bob\a" << false;
     QTest::newRow("tab in a chat's sender") << "CHT" << 7 << "BO\tB" << false;
+    const int name = RecordCheck::kMaxNameLength, text = RecordCheck::kMaxTextLength;
+    QTest::newRow("user at the bound") << "LGN" << 3 << QString(name, 'B') << true;
+    QTest::newRow("user past the bound") << "LGN" << 3 << QString(name + 1, 'B') << false;
+    QTest::newRow("host at the bound") << "QUT" << 1 << QString(name, 'P') << true;
+    QTest::newRow("display name at the bound") << "LGN" << 4 << QString(text, 'b') << true;
+    QTest::newRow("display name past the bound") << "LGN" << 4 << QString(text + 1, 'b') << false;
+    QTest::newRow("new display name at the bound") << "NCH" << 3 << QString(text, 'b') << true;
 }
 
-void tst_RecordCheck::namesWithControlCharactersAreRefused()
+void tst_RecordCheck::namesTooLongOrWithControlsAreRefused()
 {
     QFETCH(QString, command);
     QFETCH(int, field);

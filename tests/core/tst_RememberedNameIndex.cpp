@@ -13,6 +13,8 @@ class tst_RememberedNameIndex : public QObject
     Q_OBJECT
 private slots:
     void answersAsAWalkWouldAfterEveryChange();
+    void newcomersPushingOthersOutKeepItBounded_data();
+    void newcomersPushingOthersOutKeepItBounded();
 };
 
 namespace {
@@ -101,6 +103,14 @@ void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
     index.noteEntry(list, "VLAD@PC6");
     QCOMPARE(mismatches(), QString());
 
+    // One listed before the holder takes the name: the list's order decides,
+    // not the order the index met them in.
+    index.sync(list);
+    list.find("EVE@PC5")->displayName = "GUS";
+    index.noteEntry(list, "EVE@PC5");
+    QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf("Gus")), QStringLiteral("EVE@PC5"));
+    QCOMPARE(mismatches(), QString());
+
     // Compacted after a crowd left: it answers as before and goes on following.
     index.compact(list);
     QCOMPARE(mismatches(), QString());
@@ -112,6 +122,43 @@ void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
 
     list.clear();
     QCOMPARE(mismatches(), QString());
+}
+
+void tst_RememberedNameIndex::newcomersPushingOthersOutKeepItBounded_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+void tst_RememberedNameIndex::newcomersPushingOthersOutKeepItBounded()
+{
+    QFETCH(int, listed);
+    const auto key = [](int i) {
+        return QStringLiteral("USER%1@PC%1").arg(i);
+    };
+    const auto name = [](int i) {
+        return QStringLiteral("USER %1").arg(i);
+    };
+    List list;
+    RememberedNames index;
+    for (int i = 0; i < listed; ++i)
+        list.add(key(i), named(name(i)));
+    QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf(name(0))), key(0));
+    // A stream of strangers, each asking for his name, taken into the list
+    // and pushing the one met first out of it.
+    const int strangers = 2 * listed + 3000;
+    for (int i = listed; i < listed + strangers; ++i) {
+        QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf(name(i))), QString());
+        list.add(key(i), named(name(i)));
+        list.remove(key(i - listed));
+        index.noteEntry(list, key(i));
+        QVERIFY2(index.kept() <= 2 * list.count() + 1025, qPrintable(QString::number(i)));
+    }
+    const int last = listed + strangers - 1;
+    for (const int i : {0, last - listed, last - listed + 1, last})
+        QCOMPARE(index.ownerOf(list, UserNickIndex::keyOf(name(i))), walk(list, name(i)));
 }
 
 VELMORA_TEST(tst_RememberedNameIndex)

@@ -7,6 +7,7 @@
 #include "core/frmStart.h"
 #include "platform/Cp1252.h"
 #include "platform/ReaderPriority.h"
+#include "support/FakeClock.h"
 
 #include "support/RecordSink.h"
 #include "support/TestCopy.h"
@@ -812,8 +813,9 @@ void tst_UdpTransport::readerGivesBackItsHeapOnceACrowdHasLeft()
     const UdpTransport &socket = *start.wnsTransfer();
     for (int i = 0; i < DepartureTrim::kCrowd; ++i)
         start.presence().departures().left();
-    QTRY_COMPARE_WITH_TIMEOUT(socket.readerGiveBacks(), 1,
-                              DepartureTrim::kQuietMilliseconds + 10000);
+    mCopy->clock().advanceMSecs(DepartureTrim::kQuietMilliseconds);
+    start.presence().departures().checkQuiet();
+    QTRY_COMPARE(socket.readerGiveBacks(), 1);
     QCOMPARE(start.presence().departures().trims(), 1);
 }
 

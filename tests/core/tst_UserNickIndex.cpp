@@ -1,4 +1,5 @@
 #include "core/UserNickIndex.h"
+#include "platform/SafeName.h"
 
 #include "support/TestRegistry.h"
 
@@ -12,6 +13,10 @@ class tst_UserNickIndex : public QObject
 private slots:
     void answersAsAWalkWouldAfterEveryChange();
     void sharedNameGoesToTheFirstInTheList();
+    void whatDrawsNothingIsJudgedAlikeInNamesAndFiles_data();
+    void whatDrawsNothingIsJudgedAlikeInNamesAndFiles();
+    void reLogInCostsTheSameHoweverManyAreOnLine_data();
+    void reLogInCostsTheSameHoweverManyAreOnLine();
 
 private:
     static UserPtr user(const QString &ip, const QString &nick);
@@ -79,9 +84,17 @@ void tst_UserNickIndex::answersAsAWalkWouldAfterEveryChange()
 
     // A name changes hands.
     (*users.find("10.0.0.1"))->setNickName("Zed");
-    index.invalidate();
+    index.renamed(*users.find("10.0.0.1"));
     (*users.find("10.0.0.3"))->setNickName("Ann");
+    index.renamed(*users.find("10.0.0.3"));
     compareAll(index, users, names + QStringList{"zed"});
+    // One listed before the holder takes his name: the list's order decides.
+    (*users.find("10.0.0.4"))->setNickName("carl");
+    index.renamed(*users.find("10.0.0.4"));
+    (*users.find("10.0.0.3"))->setNickName("Carl");
+    index.renamed(*users.find("10.0.0.3"));
+    compareAll(index, users, names);
+    QCOMPARE(index.HostIpByNickName(users, "carl"), QStringLiteral("10.0.0.3"));
 
     users.clear();
     compareAll(index, users, names);
@@ -100,6 +113,111 @@ void tst_UserNickIndex::sharedNameGoesToTheFirstInTheList()
     users.remove("10.0.0.1");
     users.add("10.0.0.1", user("10.0.0.1", "ann"));
     QCOMPARE(index.HostIpByNickName(users, "ann"), QStringLiteral("10.0.0.5"));
+}
+
+void tst_UserNickIndex::whatDrawsNothingIsJudgedAlikeInNamesAndFiles_data()
+{
+    QTest::addColumn<uint>("c");
+    QTest::addColumn<bool>("drawsNothing");
+    const QList<std::pair<const char *, uint>> invisible = {
+        {"soft hyphen", 0x00ad},
+        {"combining grapheme joiner", 0x034f},
+        {"Arabic letter mark", 0x061c},
+        {"Hangul filler", 0x3164},
+        {"Khmer inherent vowel", 0x17b4},
+        {"Mongolian variation selector", 0x180b},
+        {"Mongolian vowel separator", 0x180e},
+        {"zero-width space", 0x200b},
+        {"left-to-right mark", 0x200e},
+        {"right-to-left override", 0x202e},
+        {"line separator", 0x2028},
+        {"word joiner", 0x2060},
+        {"first-strong isolate", 0x2068},
+        {"blank Braille pattern", 0x2800},
+        {"variation selector 16", 0xfe0f},
+        {"byte-order mark", 0xfeff},
+        {"variation selector 17", 0xe0100},
+        {"tag letter", 0xe0041},
+    };
+    for (const auto &[tag, c] : invisible)
+        QTest::newRow(tag) << c << true;
+    const QList<std::pair<const char *, uint>> visible = {
+        {"Arabic number sign", 0x0600}, {"combining acute", 0x0301}, {"no-break space", 0x00a0},
+        {"ideographic space", 0x3000},  {"Braille dot", 0x2801},     {"hyphen", 0x2010},
+    };
+    for (const auto &[tag, c] : visible)
+        QTest::newRow(tag) << c << false;
+}
+
+void tst_UserNickIndex::whatDrawsNothingIsJudgedAlikeInNamesAndFiles()
+{
+    QFETCH(uint, c);
+    QFETCH(bool, drawsNothing);
+    const QString inside = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+    QCOMPARE(SafeName::drawsNothing(c), drawsNothing);
+    // A display name with it inside looks like the one without, a file name
+    // loses it, and a name of nothing else is no name.
+    QCOMPARE(UserNickIndex::keyOf("Bo" + inside + "b") == UserNickIndex::keyOf("Bob"),
+             drawsNothing);
+    QCOMPARE(SafeName::withoutInvisible("report" + inside + ".pdf") == "report.pdf", drawsNothing);
+    if (drawsNothing)
+        QCOMPARE(UserNickIndex::keyOf(inside + inside), QString());
+}
+
+void tst_UserNickIndex::reLogInCostsTheSameHoweverManyAreOnLine_data()
+{
+    QTest::addColumn<int>("online");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+void tst_UserNickIndex::reLogInCostsTheSameHoweverManyAreOnLine()
+{
+    QFETCH(int, online);
+    const auto ip = [](int i) {
+        return QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
+    };
+    const auto nick = [](int i) {
+        return QStringLiteral("User %1").arg(i);
+    };
+    KeyedCollection<UserPtr> users;
+    UserNickIndex index;
+    for (int i = 0; i < online; ++i)
+        users.add(ip(i), user(ip(i), nick(i)));
+    QCOMPARE(index.HostIpByNickName(users, nick(0)), ip(0));
+
+    // Users log out and in again, and strangers log in from new addresses
+    // and leave again, over and over; each log-in asks for his name first.
+    const quint64 before = index.keysWorkedOut();
+    const quint64 takenBefore = index.usersTakenIn();
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            const int back = (round / 2) % online;
+            users.remove(ip(back));
+            QCOMPARE(index.HostIpByNickName(users, nick(back)), QString());
+            users.add(ip(back), user(ip(back), nick(back)));
+        } else {
+            if (round > 1)
+                users.remove(ip(online + round - 2));
+            const int stranger = online + round;
+            QCOMPARE(index.HostIpByNickName(users, nick(stranger)), QString());
+            users.add(ip(stranger), user(ip(stranger), nick(stranger)));
+        }
+    }
+    // A key for each name asked for at most, and nobody taken in but the
+    // newcomers, whatever the office's size.
+    QVERIFY2(index.keysWorkedOut() - before <= quint64(kRounds),
+             qPrintable(QString::number(index.keysWorkedOut() - before)));
+    QVERIFY2(index.usersTakenIn() - takenBefore <= quint64(kRounds),
+             qPrintable(QString::number(index.usersTakenIn() - takenBefore)));
+    compareAll(index, users, {nick(0), nick(online - 1), nick(online + kRounds - 1), "nobody"});
+    // Those who left are let go of in the end.
+    QVERIFY2(index.kept() <= 2 * users.count() + 64, qPrintable(QString::number(index.kept())));
+    index.compact(users);
+    QCOMPARE(index.kept(), users.count());
+    compareAll(index, users, {nick(0), nick(online - 1)});
 }
 
 VELMORA_TEST(tst_UserNickIndex)

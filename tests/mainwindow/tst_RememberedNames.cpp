@@ -179,10 +179,11 @@ void tst_RememberedNames::strangerDoesNotTakeAwayColleaguesName()
     Peer bob(kBobHost, "BOB", "PC-B", "Bob", "SALES");
     QVERIFY(mallory.sink.isBound() && bob.sink.isBound());
 
-    // Bob is away; the stranger announces his name, and is greeted by his own.
+    // Bob is away; the stranger announces his name, and is greeted as the
+    // tree shows him.
     QVERIFY(mallory.logsIn(*office));
     QTRY_COMPARE_WITH_TIMEOUT(office->cards(),
-                              QStringList{"Velmo<DE>User<DE>Mallory<DE>logged in."}, 5000);
+                              QStringList{"Velmo<DE>User<DE>Mallory@evil<DE>logged in."}, 5000);
     QCOMPARE(office->users(), QStringLiteral("U ME \"Alice@pc2\"\n"
                                              "U MALLORY-IP \"Mallory@evil\"\n"
                                              "O BOB@PC-B \"Bob\""));
@@ -231,14 +232,14 @@ void tst_RememberedNames::strangerCannotRenameHimselfToIt()
                                              "U MALLORY-IP \"Mallory@evil\"\n"
                                              "O BOB@PC-B \"Bob\""),
                               5000);
-    // Her log-out still claims the name; the card does not.
+    // Her log-out still claims the name; the card names her as the tree did.
     mallory.nick = "Bob";
     mallory.logsOut(office);
     QTRY_VERIFY_WITH_TIMEOUT(!office.ctx().Users.contains(mallory.ip), 5000);
     office.nextCard();
     QTRY_COMPARE_WITH_TIMEOUT(office.cards(),
                               (QStringList{"Velmo<DE>User<DE>Mal<DE>logged in.",
-                                           "Velmo<DE>User<DE>Mallory<DE>logged out."}),
+                                           "Velmo<DE>User<DE>Mallory@evil<DE>logged out."}),
                               5000);
     QCOMPARE(office.exit(),
              QByteArray("BOB@PC-B\tMALE\tBOB\tSALES\r\nMALLORY@EVIL\tMALE\t\tOTHERS"));

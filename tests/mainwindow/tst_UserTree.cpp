@@ -8,6 +8,7 @@
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -32,6 +33,8 @@ private slots:
     void aRebuildCostsTheSamePerNodeAtAnySize();
     void aLogInCostsTheTreeTheSameAtAnySize_data();
     void aLogInCostsTheTreeTheSameAtAnySize();
+    void comingsAndGoingsAreLaidOutTogether_data();
+    void comingsAndGoingsAreLaidOutTogether();
 
 private:
     void step(const QString &line);
@@ -514,6 +517,52 @@ void tst_UserTree::aLogInCostsTheTreeTheSameAtAnySize()
     QCOMPARE(mCopy->dump().count(QStringLiteral("\n  U ")), std::max(online, 100) + 1);
     QVERIFY(!mCopy->tree().IsNodeExist(crowdUser(1000000)->HostIp));
     QVERIFY2(ScaleCost::flat(atSize, at100), ScaleCost::told(atSize, at100, online));
+}
+
+void tst_UserTree::comingsAndGoingsAreLaidOutTogether_data()
+{
+    QTest::addColumn<int>("online");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+void tst_UserTree::comingsAndGoingsAreLaidOutTogether()
+{
+    QFETCH(int, online);
+    // Records handed straight to the dispatcher: nothing is sent to these.
+    const auto at = [](int i) {
+        return QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
+    };
+    const auto record = [&](const char *command, int i) {
+        MessageRecord r;
+        r.f0 = QString::fromLatin1(command);
+        r.f1 = QStringLiteral("PC%1").arg(i);
+        r.f2 = at(i);
+        r.f3 = QStringLiteral("USER%1").arg(i);
+        // The copy's own department, which never empties.
+        r.f5 = QStringLiteral("OTHERS");
+        mCopy->ctx().startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
+    };
+    for (int i = 0; i < online; ++i)
+        record("USR", i);
+    mCopy->tree().PutInWaitingUsers();
+    const QAbstractItemModel *model = mCopy->window().TreeControl().model();
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+
+    // Colleagues log out and in again, one after the other: the view, which
+    // lays out every node again after each turn it changed in, changes once
+    // for all of them, a moment later.
+    constexpr int kComings = 20;
+    for (int k = 0; k < kComings; ++k) {
+        record("QUT", k % online);
+        record("USR", k % online);
+    }
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!removed.isEmpty() && !inserted.isEmpty(), 5000);
+    QCOMPARE(mCopy->dump().count(QStringLiteral("\n  U 10.9.")), online);
 }
 
 VELMORA_TEST(tst_UserTree)

@@ -53,6 +53,11 @@ void tst_ReceivedNames::windowShowsTheNameOnDisk_data()
     QTest::newRow("paragraph separator") << QStringLiteral("plan\u2029.doc") << "plan.doc";
     QTest::newRow("zero-width space in the extension")
         << QStringLiteral("photo.jp\u200bg") << "photo.jpg";
+    // A second "report.pdf" beside the first, by a character that draws nothing.
+    QTest::newRow("variation selector") << QStringLiteral("report\ufe0f.pdf") << "report.pdf";
+    QTest::newRow("combining grapheme joiner")
+        << QStringLiteral("re\u034fport.pdf") << "report.pdf";
+    QTest::newRow("blank Braille pattern") << QStringLiteral("report\u2800.pdf") << "report.pdf";
     QTest::newRow("lone zero-width space") << QStringLiteral("\u200b") << "Received file";
     QTest::newRow("Hangul filler alone") << QStringLiteral("\u3164") << "Received file";
     QTest::newRow("byte-order mark before a hidden name")
