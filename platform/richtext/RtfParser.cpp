@@ -36,10 +36,16 @@ RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
         limits.documentFormats->startRead();
 }
 
-void RtfParser::run(QByteArrayView input)
+void RtfParser::run(QByteArrayView input, const RtfReader::Progress &progress)
 {
     RtfTokenizer tokens(input);
+    qsizetype nextProgress = progress ? RtfReader::ProgressBytes : input.size() + 1;
     while (!mDone) {
+        if (tokens.position() >= nextProgress) {
+            nextProgress = tokens.position() + RtfReader::ProgressBytes;
+            if (!progress(tokens.position()))
+                break;
+        }
         const Token t = tokens.next();
         if (t.type == TokenType::End)
             break;

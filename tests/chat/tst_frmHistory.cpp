@@ -143,9 +143,9 @@ void tst_frmHistory::periodsShowTheirLogsUnderRedSeparators()
     QVERIFY(!w->txtNoHistory->isVisible());
     const QString text = w->rtfHistory->Text();
     const QString dashes(30, QLatin1Char('-'));
-    const QString today = HistoryLoader::SeparatorLine(kToday);
+    const QString today = HistoryReader::SeparatorLine(kToday);
     QVERIFY(today.startsWith(dashes + " Created Date #"));
-    QVERIFY(text.contains(HistoryLoader::SeparatorLine(QDate(2026, 3, 8)) + "\r\nolder words"));
+    QVERIFY(text.contains(HistoryReader::SeparatorLine(QDate(2026, 3, 8)) + "\r\nolder words"));
     QVERIFY(text.contains(today + "\r\ntoday "));
     QVERIFY(text.contains("undated words"));
     // The emoticon is a picture; the separator is bold and red.
