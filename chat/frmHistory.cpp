@@ -276,9 +276,11 @@ void frmHistory::FindLog(const QString &selectedText)
 
 void frmHistory::ClearHistory()
 {
+    // Enter keeps the logs: Yes deletes every one of them.
     if (mCtx.prompt().ask(QStringLiteral("Are you sure to clear History?"),
                           QStringLiteral("Clear History"), PromptService::Buttons::YesNo,
-                          PromptService::Icon::Question) != PromptService::Answer::Yes)
+                          PromptService::Icon::Question,
+                          PromptService::Answer::No) != PromptService::Answer::Yes)
         return;
     const QDir dir(logFolder());
     if (logFolder().isEmpty() || !dir.exists())
