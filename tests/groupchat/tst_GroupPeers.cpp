@@ -90,6 +90,7 @@ private slots:
     void hostileRecordsChangeNothing();
     void exitTellsTheMembersBeforeLoggingOut();
     void hiddenWindowGoesWhenItsConversationEnds();
+    void floodStaysBoundedAndEveryMessageReachesTheLog_data();
     void floodStaysBoundedAndEveryMessageReachesTheLog();
     void floodIsShownASliceAtATime();
     void waitingMessagesComeBeforeWhatFollows();
@@ -606,12 +607,28 @@ void tst_GroupPeers::hiddenWindowGoesWhenItsConversationEnds()
     QTRY_VERIFY_WITH_TIMEOUT(mA->window(ip(5) + "-3"), 10000);
 }
 
+void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog_data()
+{
+    // How the window goes: the user closes it, the program ends, or another
+    // member removes the user; with the members still there or gone first.
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("membersLeft");
+    QTest::newRow("closed") << "close" << false;
+    QTest::newRow("closed after the members left") << "close" << true;
+    QTest::newRow("at the exit") << "exit" << false;
+    QTest::newRow("at the exit after the members left") << "exit" << true;
+    QTest::newRow("removed by a member") << "removed" << false;
+}
+
 void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
 {
     // One member sends far more long messages than the box keeps, without a
     // pause: the box shows the newest of them in order and no more than its
-    // bound, and the day's log holds every message once, in order.
-    frmGroupChat *w = mA->open();
+    // bound, and the day's log holds every message once, in order, however
+    // the window goes.
+    QFETCH(QString, end);
+    QFETCH(bool, membersLeft);
+    QPointer<frmGroupChat> w = mA->open();
     QVERIFY(w);
     w->AddGroupUser(ip(6));
     constexpr int count = 300;
@@ -631,9 +648,25 @@ void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
     QVERIFY(count - first > 10);
     QCOMPARE(outOfOrder(shown, first, count), QString());
 
-    w->close();
+    if (membersLeft) {
+        MessageRecord grv = record("GRV", 6, w->mGroupkey);
+        grv.f1 = ip(6);
+        peer(6).sendRecord(grv, mA->copy->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->HasMemberNode(ip(6)), 10000);
+    }
+    if (end == "close") {
+        w->close();
+    } else if (end == "exit") {
+        mA->ctx().startForm->Form_Unload();
+    } else {
+        MessageRecord grv = record("GRV", 6, w->mGroupkey);
+        grv.f1 = mA->ip();
+        peer(6).sendRecord(grv, mA->copy->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 10000);
+    }
     const QString log = logText();
     QVERIFY(log.startsWith("Entry Time : #"));
+    QCOMPARE(log.count("Group Chat to : U6@PC6"), log.count("Entry Time : #"));
     QVERIFY(log.count("Group Chat to : U6@PC6") > 1);
     QCOMPARE(outOfOrder(log, 1, count), QString());
 }
