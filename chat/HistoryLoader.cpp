@@ -9,6 +9,8 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 
+#include <sys/resource.h>
+
 HistoryLoader::HistoryLoader(QObject *parent)
     : QObject(parent)
 {
@@ -47,6 +49,8 @@ void HistoryLoader::start(RichTextBox *box, const QList<HistoryReader::Log> &log
     connect(reader, &HistoryReader::piece, this, &HistoryLoader::take, Qt::QueuedConnection);
     connect(reader, &HistoryReader::done, this, &HistoryLoader::readerDone, Qt::QueuedConnection);
     mThread = QThread::create([reader] {
+        // Behind the window's thread: on a busy desk the window answers first.
+        setpriority(PRIO_PROCESS, 0, ReaderNiceness);
         reader->run();
         delete reader;
     });

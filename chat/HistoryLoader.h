@@ -33,6 +33,8 @@ class HistoryLoader : public QObject
 
 public:
     static constexpr int SliceMilliseconds = 10;
+    // The reader's thread's niceness.
+    static constexpr int ReaderNiceness = 10;
     // Closing waits this long at most for the reader to notice it is given up.
     static constexpr int ReaderStopMilliseconds = 1000;
 

@@ -43,8 +43,9 @@ void RtfParser::run(QByteArrayView input, const RtfReader::Progress &progress)
     while (!mDone) {
         if (tokens.position() >= nextProgress) {
             nextProgress = tokens.position() + RtfReader::ProgressBytes;
+            // Given up: what is cut off is not made whole.
             if (!progress(tokens.position()))
-                break;
+                return;
         }
         const Token t = tokens.next();
         if (t.type == TokenType::End)
