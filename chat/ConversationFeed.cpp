@@ -24,7 +24,7 @@ constexpr qsizetype kBacklogKeptCharacters = ConversationBacklog::kMaxCharacters
 // this long with its layout, so the window keeps answering (a key, a repaint,
 // the next record) while hundreds of messages are shown, also on a busy
 // machine that lets it run a part of the time only.
-constexpr qint64 kBacklogSliceMs = 10;
+constexpr qint64 kBacklogSliceMs = 5;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 // busy desk (stress-ng on every core), with the load printed.
 // Usage: bench_history [days] [messages a day] [MB of the large log] [rounds]
 #include "../BenchCopy.h"
+#include "../BenchFigures.h"
 #include "../BenchLoad.h"
 
 #include "chat/ChatSubsystem.h"
@@ -109,24 +110,6 @@ bool floodLog(const QString &folder, double megabytes, QString *path)
     }
 }
 
-// The longest the event loop went without running a timer due every 5 ms.
-struct PauseWatch
-{
-    QTimer timer;
-    QElapsedTimer since;
-    qint64 longestNs = 0;
-    PauseWatch()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longestNs = std::max(longestNs, since.nsecsElapsed());
-            since.restart();
-        });
-        since.start();
-        timer.start(5);
-    }
-    double longestMs() const { return std::max(longestNs, since.nsecsElapsed()) / 1e6; }
-};
-
 // Runs the event loop until done() or the time is up.
 void runUntil(const std::function<bool()> &done, int ms)
 {
@@ -170,6 +153,8 @@ struct Round
 {
     double firstScreenMs = 0;
     double pauseMs = 0;
+    // An idle thread's longest pause at the same time.
+    double idleMs = 0;
     double allInMs = 0;
     double findMs = 0;
     bool found = false;
@@ -180,6 +165,7 @@ Round viewerRound(AppContext &ctx, ChatSubsystem &chat)
 {
     Round round;
     QElapsedTimer clock;
+    IdlePauseWatch idle;
     PauseWatch pauses;
     clock.start();
     ctx.windows().ShowHistory();
@@ -190,6 +176,7 @@ Round viewerRound(AppContext &ctx, ChatSubsystem &chat)
     runUntil([&] { return loaded || !w->isLoading(); }, 600000);
     round.allInMs = clock.nsecsElapsed() / 1e6;
     round.pauseMs = pauses.longestMs();
+    round.idleMs = idle.longestMs();
     round.firstScreenMs = first.ms();
 
     w->FindLog(QString());
@@ -241,27 +228,17 @@ Round plainRound(const QString &path)
     return round;
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double maxOf(const std::vector<double> &v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
 void largeLogRounds(AppContext &ctx, ChatSubsystem &chat, const QString &path, double megabytes,
                     int rounds, const QString &condition)
 {
-    std::vector<double> first, pause, allIn, find, close, plainFirst, plainPause;
+    std::vector<double> first, pause, idle, allIn, find, close, plainFirst, plainPause;
     bool found = true;
     for (int r = 0; r < rounds; ++r) {
         const Round viewer = viewerRound(ctx, chat);
         const Round plain = plainRound(path);
         first.push_back(viewer.firstScreenMs);
         pause.push_back(viewer.pauseMs);
+        idle.push_back(viewer.idleMs);
         allIn.push_back(viewer.allInMs);
         find.push_back(viewer.findMs);
         close.push_back(viewer.closeMs);
@@ -283,11 +260,13 @@ void largeLogRounds(AppContext &ctx, ChatSubsystem &chat, const QString &path, d
                 megabytes, when.constData(), rounds, firstMs, medianOf(first), medianOf(plainFirst),
                 kGoalFirstScreenMs, firstMs < kGoalFirstScreenMs ? "met" : "NOT met");
     std::printf("history, a %.0f MB day log, %s: longest pause while it loads %.0f ms (median "
-                "%.0f; plain QTextEdit %.0f) [goal < %.0f ms: %s]; all of it in %.1f s, a word "
-                "at its end %s in %.1f ms, closed while loading in %.1f ms at most\n",
-                megabytes, when.constData(), pauseMs, medianOf(pause), medianOf(plainPause),
-                kGoalPauseMs, pauseMs < kGoalPauseMs ? "met" : "NOT met", medianOf(allIn) / 1000,
-                found ? "found" : "NOT found", medianOf(find), maxOf(close));
+                "%.0f; an idle thread's %.0f; plain QTextEdit %.0f) [goal < %.0f ms: %s]; all of "
+                "it in %.1f s, a word at its end %s in %.1f ms, closed while loading in %.1f ms at "
+                "most\n",
+                megabytes, when.constData(), pauseMs, medianOf(pause), maxOf(idle),
+                medianOf(plainPause), kGoalPauseMs, pauseMs < kGoalPauseMs ? "met" : "NOT met",
+                medianOf(allIn) / 1000, found ? "found" : "NOT found", medianOf(find),
+                maxOf(close));
     std::fflush(stdout);
 }
 
