@@ -22,12 +22,14 @@ HistoryLoader::HistoryLoader(QObject *parent)
 
 HistoryLoader::~HistoryLoader()
 {
-    const QPointer<QThread> thread = mThread;
     stopReader();
     // A reader given up ends at its next few bytes; one that does not (a
     // machine that gives it no time) goes on by itself and deletes itself.
-    if (thread)
-        thread->wait(QDeadlineTimer(ReaderStopMilliseconds));
+    const QDeadlineTimer deadline(ReaderStopMilliseconds);
+    for (const QPointer<QThread> &thread : std::as_const(mReaders)) {
+        if (thread)
+            thread->wait(deadline);
+    }
 }
 
 void HistoryLoader::start(RichTextBox *box, const QList<HistoryReader::Log> &logs)
@@ -48,15 +50,17 @@ void HistoryLoader::start(RichTextBox *box, const QList<HistoryReader::Log> &log
     auto *reader = new HistoryReader(mLoad, logs, mBounds, mControl);
     connect(reader, &HistoryReader::piece, this, &HistoryLoader::take, Qt::QueuedConnection);
     connect(reader, &HistoryReader::done, this, &HistoryLoader::readerDone, Qt::QueuedConnection);
-    mThread = QThread::create([reader] {
+    mReaders.removeAll(nullptr);
+    QThread *thread = QThread::create([reader] {
         // Behind the window's thread: on a busy desk the window answers first.
         setpriority(PRIO_PROCESS, 0, ReaderNiceness);
         reader->run();
         delete reader;
     });
-    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
-    reader->moveToThread(mThread);
-    mThread->start();
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    reader->moveToThread(thread);
+    mReaders.append(thread);
+    thread->start();
 }
 
 void HistoryLoader::cancel()
@@ -75,7 +79,6 @@ void HistoryLoader::stopReader()
         mControl->room.release(mBounds.piecesAhead + 1);
     }
     mControl.reset();
-    mThread = nullptr;
 }
 
 void HistoryLoader::take(const HistoryPiece &piece)
@@ -116,7 +119,6 @@ void HistoryLoader::showSome()
     mRunning = false;
     mWaiting.clear();
     mControl.reset();
-    mThread = nullptr;
     emit finished();
 }
 

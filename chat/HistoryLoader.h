@@ -35,7 +35,7 @@ public:
     static constexpr int SliceMilliseconds = 10;
     // The reader's thread's niceness.
     static constexpr int ReaderNiceness = 10;
-    // Closing waits this long at most for the reader to notice it is given up.
+    // Closing waits this long at most for the readers to notice they are given up.
     static constexpr int ReaderStopMilliseconds = 1000;
 
     explicit HistoryLoader(QObject *parent = nullptr);
@@ -70,7 +70,9 @@ private:
     QPointer<RichTextBox> mBox;
     quint64 mLoad = 0;
     std::shared_ptr<HistoryReader::Control> mControl;
-    QPointer<QThread> mThread;
+    // The readers' threads that may still run: each ends by itself, soon
+    // after it is given up, and the loader's end waits for them.
+    QList<QPointer<QThread>> mReaders;
     QList<HistoryPiece> mWaiting;
     bool mReaderDone = false;
     bool mRunning = false;
