@@ -156,6 +156,7 @@ struct Round
     // An idle thread's longest pause at the same time.
     double idleMs = 0;
     double allInMs = 0;
+    double residentMiB = 0;
     double findMs = 0;
     bool found = false;
     double closeMs = 0;
@@ -175,6 +176,7 @@ Round viewerRound(AppContext &ctx, ChatSubsystem &chat)
     QObject::connect(w, &frmHistory::historyLoaded, [&] { loaded = true; });
     runUntil([&] { return loaded || !w->isLoading(); }, 600000);
     round.allInMs = clock.nsecsElapsed() / 1e6;
+    round.residentMiB = residentMiB();
     round.pauseMs = pauses.longestMs();
     round.idleMs = idle.longestMs();
     round.firstScreenMs = first.ms();
@@ -231,7 +233,7 @@ Round plainRound(const QString &path)
 void largeLogRounds(AppContext &ctx, ChatSubsystem &chat, const QString &path, double megabytes,
                     int rounds, const QString &condition)
 {
-    std::vector<double> first, pause, idle, allIn, find, close, plainFirst, plainPause;
+    std::vector<double> first, pause, idle, allIn, find, close, resident, plainFirst, plainPause;
     bool found = true;
     for (int r = 0; r < rounds; ++r) {
         const Round viewer = viewerRound(ctx, chat);
@@ -242,6 +244,7 @@ void largeLogRounds(AppContext &ctx, ChatSubsystem &chat, const QString &path, d
         allIn.push_back(viewer.allInMs);
         find.push_back(viewer.findMs);
         close.push_back(viewer.closeMs);
+        resident.push_back(viewer.residentMiB);
         found = found && viewer.found;
         plainFirst.push_back(plain.firstScreenMs);
         plainPause.push_back(plain.pauseMs);
@@ -261,12 +264,12 @@ void largeLogRounds(AppContext &ctx, ChatSubsystem &chat, const QString &path, d
                 kGoalFirstScreenMs, firstMs < kGoalFirstScreenMs ? "met" : "NOT met");
     std::printf("history, a %.0f MB day log, %s: longest pause while it loads %.0f ms (median "
                 "%.0f; an idle thread's %.0f; plain QTextEdit %.0f) [goal < %.0f ms: %s]; all of "
-                "it in %.1f s, a word at its end %s in %.1f ms, closed while loading in %.1f ms at "
-                "most\n",
+                "it in %.1f s (%.0f MiB resident), a word at its end %s in %.1f ms, closed while "
+                "loading in %.1f ms at most\n",
                 megabytes, when.constData(), pauseMs, medianOf(pause), maxOf(idle),
                 medianOf(plainPause), kGoalPauseMs, pauseMs < kGoalPauseMs ? "met" : "NOT met",
-                medianOf(allIn) / 1000, found ? "found" : "NOT found", medianOf(find),
-                maxOf(close));
+                medianOf(allIn) / 1000, medianOf(resident), found ? "found" : "NOT found",
+                medianOf(find), maxOf(close));
     std::fflush(stdout);
 }
 
