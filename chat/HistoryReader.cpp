@@ -179,24 +179,31 @@ bool HistoryReader::readLog(const Log &log, qint64 before)
 
 std::shared_ptr<QTextDocument> HistoryReader::paragraphs(const QTextDocumentFragment &fragment)
 {
-    // A document of its own: one made here and handed over whole belongs to
-    // the window's thread from then on, as everything it holds does.
+    // A document of its own, which goes over whole: from then on it belongs
+    // to the window's thread, as everything it holds does.
     auto doc = std::make_shared<QTextDocument>();
     doc->setUndoRedoEnabled(false);
     QTextCursor(doc.get()).insertFragment(fragment);
-    doc->moveToThread(mWindowThread);
     return doc;
 }
 
-bool HistoryReader::handOut(HistoryPiece piece)
+bool HistoryReader::emitPiece(HistoryPiece piece)
 {
     mControl->room.acquire();
     if (mControl->cancelled)
         return false;
     piece.load = mLoad;
     piece.bytesTotal = mBytesTotal;
-    mCharacters += piece.text.size();
+    piece.paragraphs->moveToThread(mWindowThread);
     emit this->piece(piece);
+    return true;
+}
+
+bool HistoryReader::handOut(HistoryPiece piece)
+{
+    mCharacters += piece.text.size();
+    if (!emitPiece(std::move(piece)))
+        return false;
     if (mCharacters < mBounds.maxCharacters)
         return true;
     // Past the bound the period's other paragraphs are left out, and the
@@ -208,13 +215,10 @@ bool HistoryReader::handOut(HistoryPiece piece)
             .arg(mBounds.maxCharacters),
         separatorFormat());
     HistoryPiece last;
-    last.load = mLoad;
     last.newParagraph = true;
     last.paragraphs = paragraphs(QTextDocumentFragment(&note));
     last.text = RichTextPlainText::boxText(note, 0, note.characterCount());
-    last.bytesRead = last.bytesTotal = mBytesTotal;
-    mControl->room.acquire();
-    if (!mControl->cancelled)
-        emit this->piece(last);
+    last.bytesRead = mBytesTotal;
+    emitPiece(std::move(last));
     return false;
 }

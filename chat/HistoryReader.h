@@ -100,9 +100,12 @@ private:
     class Reading;
 
     bool readLog(const Log &log, qint64 before);
-    // Waits for room, then hands the piece to the window. False when the
-    // reading is to end.
+    // Counts the piece in and hands it to the window; false when the reading
+    // is to end, for the characters' bound too.
     bool handOut(HistoryPiece piece);
+    // Waits for room, then hands the piece to the window; false when the
+    // reading is given up.
+    bool emitPiece(HistoryPiece piece);
     std::shared_ptr<QTextDocument> paragraphs(const QTextDocumentFragment &fragment);
 
     // The window's thread, where the pieces go.
