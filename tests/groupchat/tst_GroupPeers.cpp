@@ -5,11 +5,13 @@
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
+#include "platform/UnwrittenFile.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "widgets/EditMenu.h"
 
 #include "support/CategoryWarnings.h"
+#include "support/LockHolder.h"
 #include "support/RecordSink.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -191,17 +193,30 @@ void tst_GroupPeers::receive(frmGroupChat *w, int n, const QString &rtf) const
 
 QString tst_GroupPeers::logText()
 {
-    // The day log is written by the copy's file writer.
+    // The day log is written by the copy's file writer; what the exit could
+    // not write in its time is kept beside the file, and the next start puts
+    // it in: the log is the two.
     mA->copy->settleWrites();
-    QFile file(mA->logFolder + QLatin1Char('/') +
-               ChatLogFile::FileName(mA->ctx().clock().now().date()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QTextDocument doc;
-    RtfLimits limits;
-    limits.maxInputBytes = file.size();
-    RtfReader::read(doc, file.readAll(), limits);
-    return doc.toPlainText();
+    const QString path =
+        mA->logFolder + QLatin1Char('/') + ChatLogFile::FileName(mA->ctx().clock().now().date());
+    const auto plain = [](const QByteArray &rtf) {
+        QTextDocument doc;
+        RtfLimits limits;
+        limits.maxInputBytes = rtf.size();
+        RtfReader::read(doc, rtf, limits);
+        return doc.toPlainText();
+    };
+    QStringList parts;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        parts << plain(file.readAll());
+    if (const auto kept = UnwrittenFile::Read(UnwrittenFile::PathFor(path))) {
+        if (kept->kind == UnwrittenFile::Kind::Replace)
+            parts.clear();
+        for (const QByteArray &part : kept->parts)
+            parts << plain(part);
+    }
+    return parts.join(QLatin1Char('\n'));
 }
 
 void tst_GroupPeers::init()
@@ -617,6 +632,9 @@ void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog_data()
     QTest::newRow("closed after the members left") << "close" << true;
     QTest::newRow("at the exit") << "exit" << false;
     QTest::newRow("at the exit after the members left") << "exit" << true;
+    // What the exit cannot write in its time waits beside the log for the
+    // next start.
+    QTest::newRow("at the exit, the log held by another program") << "held exit" << false;
     QTest::newRow("removed by a member") << "removed" << false;
 }
 
@@ -654,10 +672,18 @@ void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
         peer(6).sendRecord(grv, mA->copy->address());
         QTRY_VERIFY_WITH_TIMEOUT(!w->HasMemberNode(ip(6)), 10000);
     }
+    std::optional<LockHolder> holder;
+    if (end == "held exit") {
+        mA->copy->settleWrites();
+        holder.emplace(mA->logFolder + QLatin1Char('/') +
+                       ChatLogFile::FileName(mA->ctx().clock().now().date()));
+        QVERIFY(holder->held());
+    }
     if (end == "close") {
         w->close();
-    } else if (end == "exit") {
+    } else if (end.endsWith("exit")) {
         mA->ctx().startForm->Form_Unload();
+        holder.reset();
     } else {
         MessageRecord grv = record("GRV", 6, w->mGroupkey);
         grv.f1 = mA->ip();
