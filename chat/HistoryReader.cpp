@@ -89,14 +89,8 @@ private:
                     name, mDoc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>());
             }
         }
-        // The paragraph that follows becomes the first: it keeps its own
-        // formats, not those of the first it takes the place of.
-        const QTextBlock next = mDoc.findBlock(cut);
-        const QTextBlockFormat nextBlock = next.blockFormat();
-        const QTextCharFormat nextChars = next.charFormat();
+        // The paragraph that follows, with its own formats, becomes the first.
         taken.removeSelectedText();
-        taken.setBlockFormat(nextBlock);
-        taken.setBlockCharFormat(nextChars);
         return piece;
     }
 

@@ -262,8 +262,19 @@ void tst_frmHistory::largeLogShowsAtOnceAndTheWindowAnswers()
     QCOMPARE(text.count(QStringLiteral("Bob says\r\n")), messages);
     QVERIFY(!text.contains(QStringLiteral(":-)")));
     QCOMPARE(text.count(QChar::ObjectReplacementCharacter), messages);
-    QCOMPARE(w->rtfHistory->document()->findBlockByNumber(2).blockFormat().leftMargin(),
-             w->rtfHistory->document()->lastBlock().blockFormat().leftMargin());
+    // Every message indented under its header, wherever the log was cut up
+    // on its way in.
+    int indented = 0;
+    for (QTextBlock b = w->rtfHistory->document()->begin(); b.isValid(); b = b.next()) {
+        const qreal margin = b.blockFormat().leftMargin();
+        if (b.text().startsWith(QStringLiteral("message "))) {
+            QVERIFY2(margin > 0, qPrintable(b.text().left(20)));
+            ++indented;
+        } else if (!b.text().isEmpty()) {
+            QVERIFY2(margin == 0, qPrintable(b.text().left(20)));
+        }
+    }
+    QCOMPARE(indented, messages);
 
     // The search finds the last word of it.
     w->FindLog(QString());
