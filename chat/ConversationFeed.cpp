@@ -23,8 +23,11 @@ constexpr qsizetype kBacklogKeptCharacters = ConversationBacklog::kMaxCharacters
 // A flood's backlog goes into the box a slice at a time, each slice about
 // this long with its layout, so the window keeps answering (a key, a repaint,
 // the next record) while hundreds of messages are shown, also on a busy
-// machine that lets it run a part of the time only.
-constexpr qint64 kBacklogSliceMs = 10;
+// machine that lets it run a part of the time only. A slice of the records
+// (UdpTransport::kSliceMilliseconds) and one of these can fall in one turn:
+// short, the two stay under the twentieth of a second a user would notice
+// when the desk is busy.
+constexpr qint64 kBacklogSliceMs = 5;
 
 } // namespace
 

@@ -17,7 +17,7 @@ class RichTextBox;
 // conversation box, for the chat and the group window alike.
 //
 // While more records wait to be read, messages only collect in a backlog; a
-// backlog goes into the box a slice of about 20 ms at a time, each slice one
+// backlog goes into the box a slice of about 5 ms at a time, each slice one
 // edit, with a turn of the event loop between, so the window keeps answering
 // (a key, a repaint, the next record) while a flood is shown. The box keeps
 // at most ConversationBacklog::kMaxCharacters: what leaves it, and what the

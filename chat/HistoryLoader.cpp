@@ -1,108 +1,147 @@
 #include "chat/HistoryLoader.h"
 
-#include "chat/ReplaceRTFPictures.h"
 #include "platform/richtext/RichTextBox.h"
-#include "platform/richtext/RichTextDocument.h"
-#include "platform/richtext/RtfReader.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLocale>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QUrl>
 
-namespace {
-
-// Long enough to get work done, short enough that a click is answered at once.
-constexpr int kStepMilliseconds = 30;
-const QColor kSeparatorColour(255, 0, 0);
-
-} // namespace
+#include <sys/resource.h>
 
 HistoryLoader::HistoryLoader(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<HistoryPiece>();
     mTimer.setSingleShot(true);
     mTimer.setInterval(0);
-    connect(&mTimer, &QTimer::timeout, this, &HistoryLoader::step);
+    connect(&mTimer, &QTimer::timeout, this, &HistoryLoader::showSome);
 }
 
-QString HistoryLoader::SeparatorLine(const QDate &date)
+HistoryLoader::~HistoryLoader()
 {
-    const QString dashes(30, QLatin1Char('-'));
-    return dashes + QStringLiteral(" Created Date #") +
-           QLocale::system().toString(date, QLocale::ShortFormat) + QStringLiteral("# ") + dashes;
+    stopReader();
+    // A reader given up ends at its next few bytes; one that does not (a
+    // machine that gives it no time) goes on by itself and deletes itself.
+    const QDeadlineTimer deadline(ReaderStopMilliseconds);
+    for (const QPointer<QThread> &thread : std::as_const(mReaders)) {
+        if (thread)
+            thread->wait(deadline);
+    }
 }
 
-void HistoryLoader::start(RichTextBox *box, const QStringList &files, const QList<QDate> &dates)
+void HistoryLoader::start(RichTextBox *box, const QList<HistoryReader::Log> &logs)
 {
     cancel();
     mBox = box;
-    mFiles = files;
-    mDates = dates;
-    mNext = 0;
-    box->document()->setUndoRedoEnabled(false);
+    ++mLoad;
+    mReaderDone = false;
+    mShownAny = false;
+    mRunning = true;
+    mText.clear();
     box->clear();
     box->setSelBold(false);
-    emit progress(0, int(mFiles.size()));
-    mTimer.start();
+    emit progress(0, 1);
+
+    mControl = std::make_shared<HistoryReader::Control>();
+    mControl->room.release(mBounds.piecesAhead);
+    auto *reader = new HistoryReader(mLoad, logs, mBounds, mControl);
+    connect(reader, &HistoryReader::piece, this, &HistoryLoader::take, Qt::QueuedConnection);
+    connect(reader, &HistoryReader::done, this, &HistoryLoader::readerDone, Qt::QueuedConnection);
+    mReaders.removeAll(nullptr);
+    QThread *thread = QThread::create([reader] {
+        // Behind the window's thread: on a busy desk the window answers first.
+        setpriority(PRIO_PROCESS, 0, ReaderNiceness);
+        reader->run();
+        delete reader;
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    reader->moveToThread(thread);
+    mReaders.append(thread);
+    thread->start();
 }
 
 void HistoryLoader::cancel()
 {
+    stopReader();
     mTimer.stop();
-    mFiles.clear();
-    mDates.clear();
+    mWaiting.clear();
+    mRunning = false;
 }
 
-void HistoryLoader::step()
+void HistoryLoader::stopReader()
+{
+    if (mControl) {
+        mControl->cancelled = true;
+        // A reader waiting for room wakes up and sees it is given up.
+        mControl->room.release(mBounds.piecesAhead + 1);
+    }
+    mControl.reset();
+}
+
+void HistoryLoader::take(const HistoryPiece &piece)
+{
+    if (piece.load != mLoad || !mRunning)
+        return;
+    mWaiting.append(piece);
+    if (!mTimer.isActive())
+        mTimer.start();
+}
+
+void HistoryLoader::readerDone(quint64 load)
+{
+    if (load != mLoad || !mRunning)
+        return;
+    mReaderDone = true;
+    if (!mTimer.isActive())
+        mTimer.start();
+}
+
+void HistoryLoader::showSome()
 {
     QElapsedTimer spent;
     spent.start();
-    while (mBox && mNext < mFiles.size() && spent.elapsed() < kStepMilliseconds) {
-        if (!appendLogFile(mFiles.at(mNext), mDates.value(mNext))) {
-            mNext = int(mFiles.size());
-            break;
-        }
-        ++mNext;
+    while (!mWaiting.isEmpty() && mBox && spent.elapsed() < SliceMilliseconds) {
+        const HistoryPiece piece = mWaiting.takeFirst();
+        show(piece);
+        if (mControl)
+            mControl->room.release();
+        emit progress(int(piece.bytesRead / 1024), int(qMax(qint64(1), piece.bytesTotal / 1024)));
     }
-    emit progress(mNext, int(mFiles.size()));
-    if (mBox && mNext < mFiles.size()) {
+    if (!mWaiting.isEmpty() && mBox) {
         mTimer.start();
         return;
     }
-    mFiles.clear();
-    mDates.clear();
+    if (!mReaderDone && mBox)
+        return;
+    mRunning = false;
+    mWaiting.clear();
+    mControl.reset();
     emit finished();
 }
 
-bool HistoryLoader::appendLogFile(const QString &path, const QDate &date)
+void HistoryLoader::show(const HistoryPiece &piece)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = file.read(MaxLogBytes);
-    if (file.error() != QFileDevice::NoError)
-        return false;
-
     QTextDocument &doc = *mBox->document();
-    QTextCursor c(&doc);
-    c.movePosition(QTextCursor::End);
-    const int from = c.position();
-    if (!doc.isEmpty())
-        c.insertBlock();
-    QTextCharFormat separator;
-    separator.setFontFamilies({QStringLiteral("Tahoma")});
-    separator.setFontPointSize(9);
-    separator.setFontWeight(QFont::Bold);
-    separator.setForeground(kSeparatorColour);
-    c.insertText(SeparatorLine(date), separator);
-    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-
-    RtfLimits limits;
-    limits.maxInputBytes = MaxLogBytes;
-    if (auto *rich = qobject_cast<RichTextDocument *>(&doc))
-        limits.documentPictures = &rich->pictureBudget();
-    RtfReader::insert(c, content, limits);
-    ::ReplaceRTFPictures(doc, from);
-    return true;
+    for (auto it = piece.pictures.cbegin(); it != piece.pictures.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    if (piece.newParagraph && !end.block().text().isEmpty()) {
+        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        mText += QLatin1String("\r\n");
+    }
+    QTextCursor all(piece.paragraphs.get());
+    all.select(QTextCursor::Document);
+    end.insertFragment(QTextDocumentFragment(all));
+    mText += piece.text;
+    if (mShownAny)
+        return;
+    mShownAny = true;
+    // The caret came along with the first paragraphs; it goes back to the top
+    // and stays there while the rest comes in behind it.
+    mBox->moveCursor(QTextCursor::Start);
+    emit firstShown();
 }

@@ -11,10 +11,15 @@ int ReplaceRTFPictures(QTextDocument &rtfReplace)
     return ReplaceRTFPictures(rtfReplace, 0);
 }
 
-int ReplaceRTFPictures(QTextDocument &rtfReplace, int from)
+int ReplaceRTFPictures(QTextDocument &rtfReplace, int from, int to)
 {
     int count = 0;
     QTextCursor edit(&rtfReplace);
+    // Follows the replacements before it: a picture is shorter than its code.
+    QTextCursor end(&rtfReplace);
+    end.movePosition(QTextCursor::End);
+    if (to >= 0)
+        end.setPosition(qBound(0, to, rtfReplace.characterCount() - 1));
     edit.beginEditBlock();
     for (int i = 0; i < EmoticonTable::Count; ++i) {
         const QString code = EmoticonTable::code(i);
@@ -23,7 +28,7 @@ int ReplaceRTFPictures(QTextDocument &rtfReplace, int from)
         after.setPosition(qBound(0, from, rtfReplace.characterCount() - 1));
         for (;;) {
             QTextCursor hit = rtfReplace.find(code, after); // without regard to case
-            if (hit.isNull())
+            if (hit.isNull() || hit.selectionEnd() > end.position())
                 break;
             if (picture.isNull())
                 picture = EmoticonTable::picture(i);

@@ -10,5 +10,6 @@ class QTextDocument;
 // document that a box keeps read-only. Returns the number of pictures put in.
 int ReplaceRTFPictures(QTextDocument &rtfReplace);
 // The same from document position from on: what was added behind a part
-// already replaced.
-int ReplaceRTFPictures(QTextDocument &rtfReplace, int from);
+// already replaced; up to position to (the end when -1), where a paragraph
+// begins, when the paragraphs behind it are not whole yet.
+int ReplaceRTFPictures(QTextDocument &rtfReplace, int from, int to = -1);

@@ -70,6 +70,8 @@ frmHistory::frmHistory(AppContext &ctx)
         prgLoad->setValue(done);
     });
     connect(mLoader, &HistoryLoader::finished, this, &frmHistory::loadFinished);
+    // The first paragraphs are on screen: the notice would hide the first.
+    connect(mLoader, &HistoryLoader::firstShown, txtNoHistory, &QWidget::hide);
 
     RestoreHistoryPosition();
     for (const HistoryLogs::Period &p : HistoryLogs::Periods)
@@ -123,18 +125,13 @@ void frmHistory::createControls()
     lblSearch->adjustSize();
     lblClrHistory->adjustSize();
 
-    for (RichTextBox **box : {&rtfHistory, &rtfTemp}) {
-        *box = new RichTextBox(picHold);
-        (*box)->setLocked(true);
-        (*box)->installEventFilter(this);
-        (*box)->document()->setUndoRedoEnabled(false);
-    }
+    rtfHistory = new RichTextBox(picHold);
+    rtfHistory->setLocked(true);
+    rtfHistory->installEventFilter(this);
+    rtfHistory->document()->setUndoRedoEnabled(false);
     rtfHistory->move(historyPx(15), historyPx(555));
-    rtfTemp->hide();
-    // The two boxes trade places as a period loads; both carry the menu.
     auto *editMenu = new EditMenu(mCtx, nullptr, this);
     editMenu->Install(rtfHistory, EditMenu::Role::History);
-    editMenu->Install(rtfTemp, EditMenu::Role::History);
     connect(editMenu, &EditMenu::Find, this, [this] { FindLog(rtfHistory->SelText()); });
     txtNoHistory = new QLineEdit(picHold);
     txtNoHistory->setReadOnly(true);
@@ -210,26 +207,25 @@ void frmHistory::LoadHistory()
         return;
     // Sorted by name, the day logs come in the order of their days.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    const QStringList logs =
-        HistoryLogs::LogsOfPeriod(names, cboDate->currentIndex(), mCtx.clock().now().date());
-    QStringList paths;
-    QList<QDate> dates;
-    for (const QString &name : logs) {
-        paths << dir.filePath(name);
-        dates << HistoryLogs::LogDate(name);
-    }
-    rtfHistory->clear();
-    mText.clear();
+    QList<HistoryReader::Log> logs;
+    for (const QString &name :
+         HistoryLogs::LogsOfPeriod(names, cboDate->currentIndex(), mCtx.clock().now().date()))
+        logs.append({dir.filePath(name), HistoryLogs::LogDate(name)});
     txtNoHistory->setText(QStringLiteral("Searching..."));
     txtNoHistory->show();
     txtNoHistory->raise();
     showLoading(true);
-    mLoader->start(rtfTemp, paths, dates);
+    mLoader->start(rtfHistory, logs);
 }
 
 bool frmHistory::isLoading() const
 {
     return mLoader->isRunning();
+}
+
+const QString &frmHistory::historyText() const
+{
+    return mLoader->text();
 }
 
 void frmHistory::showLoading(bool on)
@@ -244,23 +240,10 @@ void frmHistory::showLoading(bool on)
 void frmHistory::loadFinished()
 {
     txtNoHistory->setText(QStringLiteral("There is no history information to display."));
-    if (rtfTemp->document()->isEmpty()) {
-        txtNoHistory->show();
-    } else {
-        txtNoHistory->hide();
-        // The assembled box takes the shown one's place: the whole history
-        // changes in one step, without copying it.
-        rtfTemp->setGeometry(rtfHistory->geometry());
-        std::swap(rtfHistory, rtfTemp);
-        rtfHistory->show();
-        rtfTemp->hide();
-        rtfTemp->clear();
-        rtfHistory->setSelStart(0);
-        mText = rtfHistory->Text();
-        if (isVisible())
-            rtfHistory->setFocus();
-    }
+    txtNoHistory->setVisible(rtfHistory->document()->isEmpty());
     showLoading(false);
+    if (!rtfHistory->document()->isEmpty() && isVisible())
+        rtfHistory->setFocus();
     emit historyLoaded();
 }
 
@@ -293,9 +276,11 @@ void frmHistory::FindLog(const QString &selectedText)
 
 void frmHistory::ClearHistory()
 {
+    // Enter keeps the logs: Yes deletes every one of them.
     if (mCtx.prompt().ask(QStringLiteral("Are you sure to clear History?"),
                           QStringLiteral("Clear History"), PromptService::Buttons::YesNo,
-                          PromptService::Icon::Question) != PromptService::Answer::Yes)
+                          PromptService::Icon::Question,
+                          PromptService::Answer::No) != PromptService::Answer::Yes)
         return;
     const QDir dir(logFolder());
     if (logFolder().isEmpty() || !dir.exists())
@@ -316,9 +301,8 @@ void frmHistory::ClearHistory()
     if (deleted) {
         mLoader->cancel();
         showLoading(false);
-        rtfTemp->clear();
         rtfHistory->clear();
-        mText.clear();
+        mLoader->clearText();
         txtNoHistory->setText(QStringLiteral("There is no history information to display."));
         txtNoHistory->show();
     }

@@ -33,7 +33,7 @@ public:
     // True while a period is being loaded.
     bool isLoading() const;
     // The shown history as plain text, as the search reads it.
-    const QString &historyText() const { return mText; }
+    const QString &historyText() const;
     // Selects length characters of the shown history from position at.
     void SelectText(int at, int length);
 
@@ -44,9 +44,8 @@ public:
     QComboBox *cboDate = nullptr;
     QLabel *lblSearch = nullptr;
     QLabel *lblClrHistory = nullptr;
-    // The shown history; the hidden box in which the next one is assembled.
+    // The shown history; a period fills it as its logs are read.
     RichTextBox *rtfHistory = nullptr;
-    RichTextBox *rtfTemp = nullptr;
     QLineEdit *txtNoHistory = nullptr;
     QProgressBar *prgLoad = nullptr;
 
@@ -84,6 +83,5 @@ private:
     QLabel *imgClrHistory = nullptr;
     QWidget *picStatus = nullptr;
     QPointer<frmFind> mFind;
-    QString mText;
     bool mRestoring = false;
 };

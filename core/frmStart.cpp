@@ -220,6 +220,12 @@ void frmStart::Form_Unload()
         if (auto *chat = dynamic_cast<ChatWindow *>(w.data()))
             chat->closeWithTag(QStringLiteral("End"));
     }
+    // A viewer's offline messages go to the day log at every close of it,
+    // this one too.
+    for (const QPointer<QWidget> &w : mCtx.OfflineChats.values()) {
+        if (w)
+            w->close();
+    }
 
     mFtp->close();
     mTransfer->close();

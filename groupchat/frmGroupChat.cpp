@@ -204,11 +204,15 @@ void frmGroupChat::SaveMeasures()
 
 void frmGroupChat::WriteGroupChatLog()
 {
-    // A conversation whose other members have all left is not logged.
-    if (rtfMesreceive->Text().isEmpty() || GetGroupParticipants().isEmpty())
+    if (rtfMesreceive->Text().isEmpty())
         return;
-    WriteConversationLog(mCtx, *rtfMesreceive, logLabel(),
-                         QStringLiteral("Write to log failed : "));
+    // A conversation whose other members have all left is logged under the
+    // last ones it had, as the parts of it logged before it closed were; one
+    // that never had another member is not.
+    const QString label = logLabel();
+    if (mLoggedParticipants.isEmpty())
+        return;
+    WriteConversationLog(mCtx, *rtfMesreceive, label, QStringLiteral("Write to log failed : "));
 }
 
 void frmGroupChat::logConversation(const QByteArray &richText)
@@ -218,12 +222,15 @@ void frmGroupChat::logConversation(const QByteArray &richText)
 
 QString frmGroupChat::logLabel()
 {
-    // Older parts of a flood leave the box while the conversation goes on:
-    // they are logged even when its members have left meanwhile.
+    RememberParticipants();
+    return QStringLiteral("Group Chat to : ") + mLoggedParticipants;
+}
+
+void frmGroupChat::RememberParticipants()
+{
     const QString participants = GetGroupParticipants();
     if (!participants.isEmpty())
         mLoggedParticipants = participants;
-    return QStringLiteral("Group Chat to : ") + mLoggedParticipants;
 }
 
 QString frmGroupChat::GetGroupParticipants() const

@@ -184,8 +184,10 @@ private:
     void WriteGroupChatLog();
     QString GetGroupParticipants() const;
     // The label of a log entry: the members in the tree now, or, when none
-    // are left, the last ones a part of this conversation was logged with.
+    // are left, the last ones the conversation had.
     QString logLabel();
+    // Keeps the members in the tree, before one of them leaves it.
+    void RememberParticipants();
 
     // Member tree.
     void AddGroupUserNode(const clsUser &u);
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<ChatComposer> mComposer;
     // Received messages on their way into the bounded conversation box.
     ConversationFeed *mFeed = nullptr;
+    // The last members the tree held other than the user.
     QString mLoggedParticipants;
     QPointer<QMenu> mOpenMenu;
     bool mbolLoading = false;

@@ -131,6 +131,7 @@ void frmGroupChat::SendCloseMessage()
 
 void frmGroupChat::RefreshGroupUsers()
 {
+    RememberParticipants();
     tvwGroupUsers->clear();
     const QString ownIp = mCtx.CurrentUser->HostIp;
     for (const QString &key : gInviteList.keys()) {
@@ -172,6 +173,7 @@ void frmGroupChat::AddGroupUserNode(const clsUser &u)
 
 void frmGroupChat::RemoveGroupUserNode(const QString &key, const QString &group)
 {
+    RememberParticipants();
     delete findNode(key);
     QTreeWidgetItem *groupNode = findNode(group.toUpper());
     if (!groupNode || groupNode->data(0, TagRole).toString() != QLatin1String("G"))

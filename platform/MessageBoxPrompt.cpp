@@ -57,6 +57,21 @@ QMessageBox::StandardButtons toButtons(PromptService::Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toButton(PromptService::Answer answer)
+{
+    switch (answer) {
+    case PromptService::Answer::Yes:
+        return QMessageBox::Yes;
+    case PromptService::Answer::No:
+        return QMessageBox::No;
+    case PromptService::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case PromptService::Answer::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
 PromptService::Answer toAnswer(int button)
 {
     switch (button) {
@@ -102,6 +117,16 @@ PromptService::Answer MessageBoxPrompt::ask(const QString &text, const QString &
                                             Buttons buttons, Icon icon)
 {
     QMessageBox *box = makeBox(text, title, buttons, icon);
+    const int result = box->exec();
+    delete box;
+    return toAnswer(result);
+}
+
+PromptService::Answer MessageBoxPrompt::ask(const QString &text, const QString &title,
+                                            Buttons buttons, Icon icon, Answer byDefault)
+{
+    QMessageBox *box = makeBox(text, title, buttons, icon);
+    box->setDefaultButton(toButton(byDefault));
     const int result = box->exec();
     delete box;
     return toAnswer(result);

@@ -13,6 +13,8 @@ public:
     void notifyFor(const QString &text, const QString &title, Icon icon,
                    std::chrono::milliseconds shownFor) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon,
+               Answer byDefault) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
     void summarize(const QString &text, const QString &title) override;

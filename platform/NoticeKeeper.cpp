@@ -125,6 +125,15 @@ PromptService::Answer NoticeKeeper::ask(const QString &text, const QString &titl
     return UnansweredAnswer(buttons);
 }
 
+PromptService::Answer NoticeKeeper::ask(const QString &text, const QString &title, Buttons buttons,
+                                        Icon icon, Answer byDefault)
+{
+    if (!mExiting)
+        return mShown.ask(text, title, buttons, icon, byDefault);
+    Keep(text);
+    return UnansweredAnswer(buttons);
+}
+
 void NoticeKeeper::askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                             Callback answered)
 {

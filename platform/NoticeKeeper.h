@@ -63,6 +63,8 @@ public:
 
     void notify(const QString &text, const QString &title, Icon icon) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon,
+               Answer byDefault) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
     void summarize(const QString &text, const QString &title) override;

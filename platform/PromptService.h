@@ -29,6 +29,14 @@ public:
     }
     // A question the user answers before the caller goes on (user-started actions only).
     virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) = 0;
+    // The same where Enter gives byDefault, not the first answer: a question
+    // whose Yes loses something the user cannot have back.
+    virtual Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon,
+                       Answer byDefault)
+    {
+        Q_UNUSED(byDefault);
+        return ask(text, title, buttons, icon);
+    }
     // A question whose answer arrives later; for handlers of network events.
     virtual void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                           Callback answered) = 0;

@@ -9,13 +9,16 @@
 // QTextEdit window behind a plain UDP socket, rounds in turn. First at rest,
 // then under a load the bench makes itself (stress-ng on every core, started
 // and ended by its pid). Figures: messages shown a second, the longest the
-// window's thread did not come round to a timer (a pause), and the CPU time
-// of the window's thread and of the whole copy (its day-log writer included,
-// until the log is written).
+// window's thread did not come round to a timer (a pause), beside an idle
+// thread's at the same moments (what the machine alone makes a window wait),
+// and the CPU time of all of the program's threads in each round, the copy's
+// day-log writer included until the log is written, less the flooding peer;
+// the goal compares the two programs' whole CPU.
 // Last, one unbroken word of 16384 letters in a new chat window and in a new
 // offline-message viewer: the time until it is shown (goal < 1 s each).
 // Usage: bench_chat_flood [messages] [bombs] [flood rounds]
 #include "bench/BenchCopy.h"
+#include "bench/BenchFigures.h"
 #include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
 #include "chat/ChatSubsystem.h"
@@ -97,8 +100,10 @@ QString longWord()
 
 void printLongWord(const char *window, double ms)
 {
-    std::printf("one word of 16384 letters in a new %s: shown in %.1f ms [goal < %.0f ms: %s]\n",
-                window, ms, kLongWordGoalMs, ms < kLongWordGoalMs ? "met" : "NOT met");
+    std::printf("one word of 16384 letters in a new %s (load %.1f): shown in %.1f ms [goal < %.0f "
+                "ms: %s]\n",
+                window, BenchLoad::average(), ms, kLongWordGoalMs,
+                ms < kLongWordGoalMs ? "met" : "NOT met");
 }
 
 const char *kFloodAddress = "127.0.0.8";
@@ -171,29 +176,15 @@ std::thread sendFlood(std::vector<QByteArray> records, const char *to, double &s
     });
 }
 
-// The longest the event loop went without running a timer due every 5 ms.
-struct StallWatch
-{
-    QTimer timer;
-    QElapsedTimer since;
-    qint64 longestNs = 0;
-    StallWatch()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longestNs = std::max(longestNs, since.nsecsElapsed());
-            since.restart();
-        });
-        since.start();
-        timer.start(5);
-    }
-};
-
 struct FloodRound
 {
     double perSecond = 0;
     double stallMs = 0;
-    double threadCpuS = 0; // the window's thread
-    double copyCpuS = 0;   // the whole copy, less the flooding peer
+    // An idle thread's longest pause at the same time: what the machine alone
+    // made a window wait.
+    double idleMs = 0;
+    double threadCpuS = 0;  // the window's thread
+    double processCpuS = 0; // all of the program's threads, less the flooding peer
     bool whole = false;
 };
 
@@ -228,17 +219,17 @@ FloodRound runFlood(
             loop.quit();
     });
     double senderCpuS = 0;
+    std::optional<IdlePauseWatch> idle(std::in_place);
     const double threadBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double copyBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    std::optional<StallWatch> stalls(std::in_place);
+    const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    std::optional<PauseWatch> stalls(std::in_place);
     clock.start();
     std::thread sender = sendFlood(std::move(records), to, senderCpuS);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     const qint64 ns = clock.nsecsElapsed();
-    // A handler that ran to the end of the flood is a stall too.
-    stalls->longestNs = std::max(stalls->longestNs, stalls->since.nsecsElapsed());
-    round.stallMs = stalls->longestNs / 1e6;
+    round.stallMs = stalls->longestMs();
+    round.idleMs = idle->longestMs();
     stalls.reset();
     round.threadCpuS = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
     sender.join();
@@ -248,7 +239,9 @@ FloodRound runFlood(
     waited.start();
     while (!written() && waited.elapsed() < 60000)
         settle(5);
-    round.copyCpuS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - copyBefore - senderCpuS;
+    idle.reset();
+    // The idle thread's share is next to nothing: 200 turns a second.
+    round.processCpuS = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - senderCpuS;
     round.perSecond = kFloodMessages / (ns / 1e9);
     return round;
 }
@@ -303,22 +296,6 @@ struct PlainChatWindow
     }
 };
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double maxOf(const std::vector<double> &v)
-{
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-double minOf(const std::vector<double> &v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 constexpr double kGoalPauseMs = 50;
 constexpr double kGoalCpuRatio = 1.1;
 
@@ -338,17 +315,18 @@ public:
 
     void rounds(int count, const char *condition)
     {
-        std::vector<double> ratios, copyRates, plainRates, copyStalls, plainStalls;
-        std::vector<double> cpuRatios, threadCpu, plainCpu, copyCpu;
+        std::vector<double> ratios, copyRates, plainRates, copyStalls, plainStalls, idleStalls;
+        std::vector<double> cpuRatios, copyCpu, plainCpu, threadCpu, plainThreadCpu;
         bool whole = true;
         for (int round = 1; round <= count; ++round) {
             const auto [copy, reference] = flood();
             whole = whole && copy.whole && reference.whole;
             std::printf("flood round %d %s: chat window %.0f messages/s (longest pause %.0f ms, "
-                        "its thread %.2f s CPU, the copy %.2f s), plain window %.0f messages/s "
-                        "(%.0f ms, %.2f s)%s\n",
-                        round, condition, copy.perSecond, copy.stallMs, copy.threadCpuS,
-                        copy.copyCpuS, reference.perSecond, reference.stallMs, reference.threadCpuS,
+                        "an idle thread's %.0f ms; CPU %.2f s, its window's thread %.2f s), "
+                        "plain window %.0f messages/s (%.0f ms; %.2f s, %.2f s)%s\n",
+                        round, condition, copy.perSecond, copy.stallMs, copy.idleMs,
+                        copy.processCpuS, copy.threadCpuS, reference.perSecond, reference.stallMs,
+                        reference.processCpuS, reference.threadCpuS,
                         copy.whole && reference.whole ? "" : " (NOT all shown)");
             std::fflush(stdout);
             ratios.push_back(copy.perSecond / reference.perSecond);
@@ -356,10 +334,12 @@ public:
             plainRates.push_back(reference.perSecond);
             copyStalls.push_back(copy.stallMs);
             plainStalls.push_back(reference.stallMs);
-            cpuRatios.push_back(copy.threadCpuS / reference.threadCpuS);
+            idleStalls.push_back(copy.idleMs);
+            cpuRatios.push_back(copy.processCpuS / reference.processCpuS);
+            copyCpu.push_back(copy.processCpuS);
+            plainCpu.push_back(reference.processCpuS);
             threadCpu.push_back(copy.threadCpuS);
-            plainCpu.push_back(reference.threadCpuS);
-            copyCpu.push_back(copy.copyCpuS);
+            plainThreadCpu.push_back(reference.threadCpuS);
         }
         if (ratios.empty())
             return;
@@ -373,16 +353,20 @@ public:
                     medianOf(plainRates), ratio, minOf(ratios), maxOf(ratios), kGoalFloodRatio,
                     whole && ratio >= kGoalFloodRatio ? "met" : "NOT met");
         std::printf("flood of %d, log on, %s: longest pause of the window's thread %.0f ms "
-                    "(rounds %.0f-%.0f; plain window %.0f) [goal < %.0f ms: %s]\n",
+                    "(rounds %.0f-%.0f, median %.0f; an idle thread's at the same time %.0f-%.0f; "
+                    "plain window %.0f) [goal <= %.0f ms: %s]\n",
                     kFloodMessages, condition, pause, minOf(copyStalls), pause,
+                    medianOf(copyStalls), minOf(idleStalls), maxOf(idleStalls),
                     medianOf(plainStalls), kGoalPauseMs,
-                    whole && pause < kGoalPauseMs ? "met" : "NOT met");
-        std::printf("flood of %d, log on, %s: CPU of the window's thread %.2f s, plain window "
-                    "%.2f s, ratio %.2f (%.2f-%.2f) [goal <= %.1f of the plain window: %s]; the "
-                    "whole copy with its log writer %.2f s\n",
-                    kFloodMessages, condition, medianOf(threadCpu), medianOf(plainCpu), cpuRatio,
+                    whole && pause <= kGoalPauseMs ? "met" : "NOT met");
+        std::printf("flood of %d, log on, %s: CPU of the whole copy, its log writer included, "
+                    "%.2f s, of the plain window's program %.2f s, ratio %.2f (%.2f-%.2f) [goal "
+                    "<= %.1f of the plain window: %s]; the windows' threads alone %.2f and "
+                    "%.2f s\n",
+                    kFloodMessages, condition, medianOf(copyCpu), medianOf(plainCpu), cpuRatio,
                     minOf(cpuRatios), maxOf(cpuRatios), kGoalCpuRatio,
-                    whole && cpuRatio <= kGoalCpuRatio ? "met" : "NOT met", medianOf(copyCpu));
+                    whole && cpuRatio <= kGoalCpuRatio ? "met" : "NOT met", medianOf(threadCpu),
+                    medianOf(plainThreadCpu));
         std::fflush(stdout);
     }
 

@@ -5,6 +5,7 @@
 // Each round sends it twice: as ordinary words and as one unbroken word.
 // Usage: bench_groupchat [rounds]
 #include "bench/BenchCopy.h"
+#include "bench/BenchLoad.h"
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
 #include "core/ProgramStart.h"
@@ -203,10 +204,12 @@ int main(int argc, char **argv)
                     datagrams << Cp1252::fromUnicode(BuildMessage(r));
             }
             const double plain = plainSeconds(datagrams, 100);
-            std::printf("round %d, %s: %s to %d members in %.1f ms [goal < %.0f ms: %s]; the "
-                        "same %lld datagrams from a plain QUdpSocket in %.2f ms; ratio %.0f\n",
-                        round, kind, shown ? "shown" : "NOT shown", kMembers, groupSeconds * 1e3,
-                        kGoalMs, shown && groupSeconds * 1e3 < kGoalMs ? "met" : "NOT met",
+            std::printf("round %d, %s (load %.1f): %s to %d members in %.1f ms [goal < %.0f ms: "
+                        "%s]; the same %lld datagrams from a plain QUdpSocket in %.2f ms; ratio "
+                        "%.0f\n",
+                        round, kind, BenchLoad::average(), shown ? "shown" : "NOT shown", kMembers,
+                        groupSeconds * 1e3, kGoalMs,
+                        shown && groupSeconds * 1e3 < kGoalMs ? "met" : "NOT met",
                         static_cast<long long>(datagrams.size()), plain * 1e3,
                         groupSeconds / plain);
             std::fflush(stdout);

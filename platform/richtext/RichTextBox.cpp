@@ -53,15 +53,7 @@ RtfLimits RichTextBox::readLimits() const
 
 QString RichTextBox::Text() const
 {
-    QString out;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b != document()->begin())
-            out.append(QLatin1String("\r\n"));
-        QString line = b.text();
-        line.replace(QChar::LineSeparator, QLatin1Char('\v'));
-        out.append(line);
-    }
-    return out;
+    return RichTextPlainText::boxText(*document(), 0, document()->characterCount());
 }
 
 void RichTextBox::setText(const QString &text)

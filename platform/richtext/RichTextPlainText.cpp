@@ -40,4 +40,17 @@ QString text(const QTextDocument &doc, int from, int to, QStringView paragraphBr
     return out;
 }
 
+QString boxText(const QTextDocument &doc, int from, int to)
+{
+    QString out;
+    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        QString line = b.text();
+        line.replace(QChar::LineSeparator, QLatin1Char('\v'));
+        out.append(line);
+        if (b.next().isValid())
+            out.append(QLatin1String("\r\n"));
+    }
+    return out;
+}
+
 } // namespace RichTextPlainText

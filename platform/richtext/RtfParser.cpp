@@ -36,10 +36,17 @@ RtfParser::RtfParser(QTextCursor &cursor, const RtfLimits &limits)
         limits.documentFormats->startRead();
 }
 
-void RtfParser::run(QByteArrayView input)
+void RtfParser::run(QByteArrayView input, const RtfReader::Progress &progress)
 {
     RtfTokenizer tokens(input);
+    qsizetype nextProgress = progress ? RtfReader::ProgressBytes : input.size() + 1;
     while (!mDone) {
+        if (tokens.position() >= nextProgress) {
+            nextProgress = tokens.position() + RtfReader::ProgressBytes;
+            // Given up: what is cut off is not made whole.
+            if (!progress(tokens.position()))
+                return;
+        }
         const Token t = tokens.next();
         if (t.type == TokenType::End)
             break;

@@ -31,7 +31,7 @@ class RtfParser
 public:
     RtfParser(QTextCursor &cursor, const RtfLimits &limits);
 
-    void run(QByteArrayView input);
+    void run(QByteArrayView input, const RtfReader::Progress &progress = {});
 
 private:
     using Token = RtfTokenizer::Token;

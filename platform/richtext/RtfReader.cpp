@@ -39,13 +39,19 @@ void insertPlainText(QTextCursor &cursor, QByteArrayView input)
 
 void RtfReader::insert(QTextCursor &cursor, QByteArrayView rtf, const RtfLimits &limits)
 {
+    insert(cursor, rtf, limits, {});
+}
+
+void RtfReader::insert(QTextCursor &cursor, QByteArrayView rtf, const RtfLimits &limits,
+                       const Progress &progress)
+{
     const QByteArrayView input = rtf.first(qMin(rtf.size(), limits.maxInputBytes));
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
     if (looksLikeRtf(input)) {
         RtfParser parser(cursor, limits);
-        parser.run(input);
+        parser.run(input, progress);
     } else {
         insertPlainText(cursor, input);
     }

@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <functional>
+
 class QTextCursor;
 class RtfFormatMemory;
 class RtfPictureBudget;
@@ -38,6 +40,15 @@ public:
     // RTF goes in as plain text.
     static void insert(QTextCursor &cursor, QByteArrayView rtf,
                        const RtfLimits &limits = RtfLimits());
+
+    // Asked now and then during a long read (about every ProgressBytes of input),
+    // with how far the input is read, between two of its tokens: the paragraphs
+    // before the cursor's are then whole and may be taken out of the document.
+    // False ends the read there.
+    using Progress = std::function<bool(qsizetype bytesRead)>;
+    static constexpr qsizetype ProgressBytes = 16 * 1024;
+    static void insert(QTextCursor &cursor, QByteArrayView rtf, const RtfLimits &limits,
+                       const Progress &progress);
 
     // Replaces the document's content.
     static void read(QTextDocument &doc, QByteArrayView rtf, const RtfLimits &limits = RtfLimits());

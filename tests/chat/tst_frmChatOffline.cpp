@@ -22,6 +22,7 @@ private slots:
     void cleanup();
     void newestMessageGoesOnTop();
     void replyGoesToChatOrInstantMessageAndEachCloseLogs();
+    void viewerOpenAtTheExitIsLoggedOnce();
 
 private:
     void sendOffline(const QString &text, const QString &nick = QString());
@@ -116,6 +117,22 @@ void tst_frmChatOffline::replyGoesToChatOrInstantMessageAndEachCloseLogs()
     const QString log = mA->logText();
     QCOMPARE(log.count("Offline Message from : "), 2);
     QVERIFY(log.indexOf("are you there") < log.indexOf("bye"));
+}
+
+void tst_frmChatOffline::viewerOpenAtTheExitIsLoggedOnce()
+{
+    sendOffline("still on the screen");
+    QTRY_VERIFY(viewer() && viewer()->isVisible());
+    const QPointer<frmChatOffline> open = viewer();
+    // The exit order of the Exit command, SIGTERM and the session's end;
+    // the second is what a signal after the Exit command runs. The program's
+    // end then takes the windows away.
+    mA->ctx().startForm->Form_Unload();
+    mA->ctx().startForm->Form_Unload();
+    delete open.data();
+    const QString log = mA->logText();
+    QCOMPARE(log.count("Offline Message from : Bob@Pc1"), 1);
+    QCOMPARE(log.count("still on the screen"), 1);
 }
 
 VELMORA_TEST(tst_frmChatOffline)

@@ -2,6 +2,7 @@
 
 #include "chat/HistoryLoader.h"
 #include "chat/HistoryLogs.h"
+#include "chat/HistoryReader.h"
 #include "chat/HistorySearch.h"
 #include "chat/frmFind.h"
 #include "chat/frmHistory.h"
@@ -10,9 +11,12 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,15 +35,25 @@ private slots:
     void periods();
     void periodsShowTheirLogsUnderRedSeparators();
     void longHistoryLoadsWithoutFreezing();
+    void largeLogShowsAtOnceAndTheWindowAnswers_data();
+    void largeLogShowsAtOnceAndTheWindowAnswers();
+    void closingWhileLoadingEndsTheReading();
+    void boundsSayWhatIsLeftOut_data();
+    void boundsSayWhatIsLeftOut();
     void findTable_data();
     void findTable();
     void searchTextOfSelection_data();
     void searchTextOfSelection();
     void findSelectsHitsAndSaysWhenThereIsNone();
     void clearHistoryGoesOnPastWhatItCannotDelete();
+    void enterOnTheClearQuestionDeletesNothing();
 
 private:
     void writeLog(const QString &name, const QString &body);
+    // A day's log of messages as a conversation window writes them, a
+    // header and an indented line with an emoticon each; the last one ends
+    // in "zebrafinch".
+    void writeMessages(const QString &name, int messages);
     frmHistory *openHistory();
 
     std::unique_ptr<ChatTestCopy> mA;
@@ -70,6 +84,22 @@ void tst_frmHistory::writeLog(const QString &name, const QString &body)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(
         QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 %1\\par}").arg(body).toLatin1());
+}
+
+void tst_frmHistory::writeMessages(const QString &name, int messages)
+{
+    QString body;
+    for (int m = 1; m <= messages; ++m)
+        body += QStringLiteral("\\pard\\li0\\b Bob says\\b0\\par\\pard\\li200 message %1 about "
+                               "the figures for the quarter, which are in the shared folder with "
+                               "the notes from the meeting on Tuesday and the list of what each "
+                               "department still owes :-) Please read them before the call, mark "
+                               "what you disagree with, and send me your corrections by the end "
+                               "of the day so that the summary can go out tomorrow morning. "
+                               "%2\\par ")
+                    .arg(m)
+                    .arg(m == messages ? "zebrafinch" : "");
+    writeLog(name, body);
 }
 
 frmHistory *tst_frmHistory::openHistory()
@@ -143,9 +173,9 @@ void tst_frmHistory::periodsShowTheirLogsUnderRedSeparators()
     QVERIFY(!w->txtNoHistory->isVisible());
     const QString text = w->rtfHistory->Text();
     const QString dashes(30, QLatin1Char('-'));
-    const QString today = HistoryLoader::SeparatorLine(kToday);
+    const QString today = HistoryReader::SeparatorLine(kToday);
     QVERIFY(today.startsWith(dashes + " Created Date #"));
-    QVERIFY(text.contains(HistoryLoader::SeparatorLine(QDate(2026, 3, 8)) + "\r\nolder words"));
+    QVERIFY(text.contains(HistoryReader::SeparatorLine(QDate(2026, 3, 8)) + "\r\nolder words"));
     QVERIFY(text.contains(today + "\r\ntoday "));
     QVERIFY(text.contains("undated words"));
     // The emoticon is a picture; the separator is bold and red.
@@ -182,6 +212,134 @@ void tst_frmHistory::longHistoryLoadsWithoutFreezing()
     QVERIFY(tickedWhileLoading);
     QVERIFY(!w->prgLoad->isVisible());
     QCOMPARE(w->rtfHistory->Text().count(" Created Date #"), 200);
+}
+
+void tst_frmHistory::largeLogShowsAtOnceAndTheWindowAnswers_data()
+{
+    QTest::addColumn<int>("messages");
+    // Whether the log is long enough to be seen before it is all in.
+    QTest::addColumn<bool>("seenLoading");
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("100") << 100 << false;
+    QTest::newRow("10,000") << 10000 << true;
+}
+
+void tst_frmHistory::largeLogShowsAtOnceAndTheWindowAnswers()
+{
+    QFETCH(int, messages);
+    QFETCH(bool, seenLoading);
+    writeMessages("LOG@20260310.rtf", messages);
+    // The longest the event loop goes without a turn while the log loads.
+    // While it loads, the box shows its first paragraphs in place of the notice.
+    QElapsedTimer sinceTurn;
+    qint64 longestMs = 0;
+    bool shownWhileLoading = false;
+    QPointer<frmHistory> w;
+    QTimer turns;
+    turns.setInterval(5);
+    connect(&turns, &QTimer::timeout, this, [&] {
+        longestMs = qMax(longestMs, sinceTurn.elapsed());
+        sinceTurn.start();
+        if (w && w->isLoading() && !w->rtfHistory->document()->isEmpty())
+            shownWhileLoading = shownWhileLoading || !w->txtNoHistory->isVisible();
+    });
+    sinceTurn.start();
+    turns.start();
+    mA->ctx().windows().ShowHistory();
+    w = mA->chat->historyWindow();
+    QVERIFY(w && w->isLoading());
+    QSignalSpy loaded(w, &frmHistory::historyLoaded);
+    QVERIFY(loaded.wait(TestTime::scaled(60000)));
+    turns.stop();
+    if (seenLoading)
+        QVERIFY(shownWhileLoading);
+    QVERIFY(!w->txtNoHistory->isVisible());
+    QVERIFY2(longestMs < TestTime::scaled(500), qPrintable(QString::number(longestMs)));
+
+    // All of it, as the box counts it, its emoticons pictures.
+    const QString text = w->rtfHistory->Text();
+    QCOMPARE(w->historyText(), text);
+    QCOMPARE(text.count(QStringLiteral("Bob says\r\n")), messages);
+    QVERIFY(!text.contains(QStringLiteral(":-)")));
+    QCOMPARE(text.count(QChar::ObjectReplacementCharacter), messages);
+    // Every message indented under its header, wherever the log was cut up
+    // on its way in.
+    int indented = 0;
+    for (QTextBlock b = w->rtfHistory->document()->begin(); b.isValid(); b = b.next()) {
+        const qreal margin = b.blockFormat().leftMargin();
+        if (b.text().startsWith(QStringLiteral("message "))) {
+            QVERIFY2(margin > 0, qPrintable(b.text().left(20)));
+            ++indented;
+        } else if (!b.text().isEmpty()) {
+            QVERIFY2(margin == 0, qPrintable(b.text().left(20)));
+        }
+    }
+    QCOMPARE(indented, messages);
+
+    // The search finds the last word of it.
+    w->FindLog(QString());
+    w->findForm()->txtFind->setText(QStringLiteral("zebrafinch"));
+    w->SelectText(0, 0);
+    QVERIFY(w->findForm()->cmdFind_Click());
+    QCOMPARE(w->rtfHistory->SelText(), QStringLiteral("zebrafinch"));
+    QCOMPARE(w->rtfHistory->SelStart(), int(text.lastIndexOf(QStringLiteral("zebrafinch"))));
+}
+
+void tst_frmHistory::closingWhileLoadingEndsTheReading()
+{
+    writeMessages("LOG@20260310.rtf", 20000);
+    mA->ctx().windows().ShowHistory();
+    QPointer<frmHistory> w = mA->chat->historyWindow();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->rtfHistory->document()->isEmpty(), TestTime::scaled(10000));
+    QVERIFY(w->isLoading());
+    QElapsedTimer closing;
+    closing.start();
+    delete w.data();
+    // A reader that did not stop would hold the closing for all of its wait.
+    QVERIFY2(closing.elapsed() < HistoryLoader::ReaderStopMilliseconds,
+             qPrintable(QString::number(closing.elapsed())));
+}
+
+void tst_frmHistory::boundsSayWhatIsLeftOut_data()
+{
+    QTest::addColumn<qint64>("maxLogBytes");
+    QTest::addColumn<int>("maxCharacters");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a log past its bound")
+        << qint64(64 * 1024) << 1024 * 1024 << QStringLiteral("The rest of this log (");
+    QTest::newRow("a period past its bound")
+        << qint64(1024 * 1024) << 64 * 1024 << QStringLiteral("The logs of this period go on");
+}
+
+void tst_frmHistory::boundsSayWhatIsLeftOut()
+{
+    QFETCH(qint64, maxLogBytes);
+    QFETCH(int, maxCharacters);
+    QFETCH(QString, note);
+    writeMessages("LOG@20260309.rtf", 2000);
+    writeMessages("LOG@20260310.rtf", 10);
+    HistoryLoader loader;
+    HistoryReader::Bounds bounds;
+    bounds.maxLogBytes = maxLogBytes;
+    bounds.maxCharacters = maxCharacters;
+    loader.setBounds(bounds);
+    RichTextBox box;
+    QSignalSpy finished(&loader, &HistoryLoader::finished);
+    loader.start(&box, {{mA->logFolder + "/LOG@20260309.rtf", QDate(2026, 3, 9)},
+                        {mA->logFolder + "/LOG@20260310.rtf", kToday}});
+    QVERIFY(finished.wait(TestTime::scaled(30000)));
+    const QString text = box.Text();
+    QCOMPARE(loader.text(), text);
+    QVERIFY(text.startsWith(HistoryReader::SeparatorLine(QDate(2026, 3, 9)) +
+                            "\r\nBob says\r\nmessage 1 about"));
+    QVERIFY(!text.contains("message 2000 "));
+    QCOMPARE(text.count(note), 1);
+    // The note is the separators' red.
+    QTextBlock said = box.document()->begin();
+    while (said.isValid() && !said.text().contains(note))
+        said = said.next();
+    QCOMPARE(said.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
 }
 
 void tst_frmHistory::findTable_data()
@@ -318,6 +476,41 @@ void tst_frmHistory::clearHistoryGoesOnPastWhatItCannotDelete()
     QVERIFY(w->historyText().isEmpty());
     QVERIFY(w->rtfHistory->Text().isEmpty());
     QVERIFY(w->txtNoHistory->isVisible() || !w->isVisible());
+}
+
+void tst_frmHistory::enterOnTheClearQuestionDeletesNothing()
+{
+    // The question in a real message box, as the program asks it.
+    mA.reset();
+    mA = std::make_unique<ChatTestCopy>(2, "alice", "Alice", QList<int>{}, true);
+    QVERIFY(mA->started);
+    frmHistory *w = mA->openHistoryOver("kept words");
+    QVERIFY(w);
+    const QStringList before = QDir(mA->logFolder).entryList(QDir::Files);
+    QCOMPARE(before.size(), 1);
+
+    QString asked;
+    QTimer press;
+    press.setInterval(10);
+    connect(&press, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        press.stop();
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    press.start();
+    // A box that never comes ends the wait rather than the test run.
+    QTimer::singleShot(TestTime::scaled(10000), &press, [&] {
+        press.stop();
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    w->ClearHistory();
+    QCOMPARE(asked, QStringLiteral("Are you sure to clear History?"));
+    QCOMPARE(QDir(mA->logFolder).entryList(QDir::Files), before);
+    QVERIFY(w->historyText().contains("kept words"));
 }
 
 VELMORA_TEST(tst_frmHistory)

@@ -5,11 +5,13 @@
 #include "core/UdpTransport.h"
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
+#include "platform/UnwrittenFile.h"
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "widgets/EditMenu.h"
 
 #include "support/CategoryWarnings.h"
+#include "support/LockHolder.h"
 #include "support/RecordSink.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
@@ -90,6 +92,7 @@ private slots:
     void hostileRecordsChangeNothing();
     void exitTellsTheMembersBeforeLoggingOut();
     void hiddenWindowGoesWhenItsConversationEnds();
+    void floodStaysBoundedAndEveryMessageReachesTheLog_data();
     void floodStaysBoundedAndEveryMessageReachesTheLog();
     void floodIsShownASliceAtATime();
     void waitingMessagesComeBeforeWhatFollows();
@@ -190,17 +193,30 @@ void tst_GroupPeers::receive(frmGroupChat *w, int n, const QString &rtf) const
 
 QString tst_GroupPeers::logText()
 {
-    // The day log is written by the copy's file writer.
+    // The day log is written by the copy's file writer; what the exit could
+    // not write in its time is kept beside the file, and the next start puts
+    // it in: the log is the two.
     mA->copy->settleWrites();
-    QFile file(mA->logFolder + QLatin1Char('/') +
-               ChatLogFile::FileName(mA->ctx().clock().now().date()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QTextDocument doc;
-    RtfLimits limits;
-    limits.maxInputBytes = file.size();
-    RtfReader::read(doc, file.readAll(), limits);
-    return doc.toPlainText();
+    const QString path =
+        mA->logFolder + QLatin1Char('/') + ChatLogFile::FileName(mA->ctx().clock().now().date());
+    const auto plain = [](const QByteArray &rtf) {
+        QTextDocument doc;
+        RtfLimits limits;
+        limits.maxInputBytes = rtf.size();
+        RtfReader::read(doc, rtf, limits);
+        return doc.toPlainText();
+    };
+    QStringList parts;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        parts << plain(file.readAll());
+    if (const auto kept = UnwrittenFile::Read(UnwrittenFile::PathFor(path))) {
+        if (kept->kind == UnwrittenFile::Kind::Replace)
+            parts.clear();
+        for (const QByteArray &part : kept->parts)
+            parts << plain(part);
+    }
+    return parts.join(QLatin1Char('\n'));
 }
 
 void tst_GroupPeers::init()
@@ -606,12 +622,31 @@ void tst_GroupPeers::hiddenWindowGoesWhenItsConversationEnds()
     QTRY_VERIFY_WITH_TIMEOUT(mA->window(ip(5) + "-3"), 10000);
 }
 
+void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog_data()
+{
+    // How the window goes: the user closes it, the program ends, or another
+    // member removes the user; with the members still there or gone first.
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("membersLeft");
+    QTest::newRow("closed") << "close" << false;
+    QTest::newRow("closed after the members left") << "close" << true;
+    QTest::newRow("at the exit") << "exit" << false;
+    QTest::newRow("at the exit after the members left") << "exit" << true;
+    // What the exit cannot write in its time waits beside the log for the
+    // next start.
+    QTest::newRow("at the exit, the log held by another program") << "held exit" << false;
+    QTest::newRow("removed by a member") << "removed" << false;
+}
+
 void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
 {
     // One member sends far more long messages than the box keeps, without a
     // pause: the box shows the newest of them in order and no more than its
-    // bound, and the day's log holds every message once, in order.
-    frmGroupChat *w = mA->open();
+    // bound, and the day's log holds every message once, in order, however
+    // the window goes.
+    QFETCH(QString, end);
+    QFETCH(bool, membersLeft);
+    QPointer<frmGroupChat> w = mA->open();
     QVERIFY(w);
     w->AddGroupUser(ip(6));
     constexpr int count = 300;
@@ -631,9 +666,33 @@ void tst_GroupPeers::floodStaysBoundedAndEveryMessageReachesTheLog()
     QVERIFY(count - first > 10);
     QCOMPARE(outOfOrder(shown, first, count), QString());
 
-    w->close();
+    if (membersLeft) {
+        MessageRecord grv = record("GRV", 6, w->mGroupkey);
+        grv.f1 = ip(6);
+        peer(6).sendRecord(grv, mA->copy->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->HasMemberNode(ip(6)), 10000);
+    }
+    std::optional<LockHolder> holder;
+    if (end == "held exit") {
+        mA->copy->settleWrites();
+        holder.emplace(mA->logFolder + QLatin1Char('/') +
+                       ChatLogFile::FileName(mA->ctx().clock().now().date()));
+        QVERIFY(holder->held());
+    }
+    if (end == "close") {
+        w->close();
+    } else if (end.endsWith("exit")) {
+        mA->ctx().startForm->Form_Unload();
+        holder.reset();
+    } else {
+        MessageRecord grv = record("GRV", 6, w->mGroupkey);
+        grv.f1 = mA->ip();
+        peer(6).sendRecord(grv, mA->copy->address());
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 10000);
+    }
     const QString log = logText();
     QVERIFY(log.startsWith("Entry Time : #"));
+    QCOMPARE(log.count("Group Chat to : U6@PC6"), log.count("Entry Time : #"));
     QVERIFY(log.count("Group Chat to : U6@PC6") > 1);
     QCOMPARE(outOfOrder(log, 1, count), QString());
 }

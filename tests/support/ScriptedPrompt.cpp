@@ -14,6 +14,13 @@ PromptService::Answer ScriptedPrompt::ask(const QString &text, const QString &ti
     return next(buttons);
 }
 
+PromptService::Answer ScriptedPrompt::ask(const QString &text, const QString &title,
+                                          Buttons buttons, Icon icon, Answer byDefault)
+{
+    mShown.append({text, title, icon, true, byDefault});
+    return next(buttons);
+}
+
 void ScriptedPrompt::askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                               Callback answered)
 {

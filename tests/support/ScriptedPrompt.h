@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Records every notice and question, and answers questions from a script
 // (Yes, or Ok, when the script has run out).
 class ScriptedPrompt : public PromptService
@@ -16,10 +18,14 @@ public:
         QString title;
         Icon icon;
         bool question;
+        // The answer Enter gives; none: the first.
+        std::optional<Answer> byDefault = std::nullopt;
     };
 
     void notify(const QString &text, const QString &title, Icon icon) override;
     Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString &text, const QString &title, Buttons buttons, Icon icon,
+               Answer byDefault) override;
     void askLater(const QString &text, const QString &title, Buttons buttons, Icon icon,
                   Callback answered) override;
     // Keeps the summary's latest text apart from the other notices.
