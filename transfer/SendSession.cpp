@@ -478,8 +478,10 @@ void SendSession::end()
     mSendingBlocks = false;
     stopFileSender();
     mFile.close();
-    // The turn is given on once the receiver has closed his end too: till
-    // then he still counts this connection among the ones he serves.
+    // The turn is given on once the receiver's system has acknowledged all
+    // this end sent, its goodbye included: the goodbye is then his to read
+    // ahead of the next connection, whether he closes his end or keeps it
+    // open while his window shows the result.
     QPointer<SendTurns> turns = mTurns;
     const SendTurns::Ticket ticket = std::exchange(mTicket, 0);
     TransferSocket::CloseWhenPeerDoes(mSocket, mCtx.lifetime(), !mSenderGoesOn, [turns, ticket] {

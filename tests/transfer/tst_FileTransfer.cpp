@@ -10,6 +10,7 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -48,6 +49,7 @@ private slots:
     void waitingSendSaysSoAndCancelsQuietly();
     void pipeOrDeviceInTheSendWindowIsRefused();
     void unansweredOfferIsWithdrawnAndTheSenderTold();
+    void receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce();
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
@@ -577,6 +579,109 @@ void tst_FileTransfer::unansweredOfferIsWithdrawnAndTheSenderTold()
                               5000);
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+namespace {
+
+// A receiver that takes every file at once and, after the sender's goodbye,
+// keeps his end open, as a receive window does while it shows the result.
+class OpenEndedReceiver : public QObject
+{
+public:
+    explicit OpenEndedReceiver(int host)
+    {
+        server.listen(TestNetwork::hostAddress(host), frmStart::kFtpPort);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                // Qt closes its socket at the sender's end of the stream; a
+                // second descriptor keeps the connection open all the same.
+                auto *t = new Transfer{socket, ::dup(int(socket->socketDescriptor())), {}, {}};
+                transfers.emplace_back(t);
+                connect(socket, &QTcpSocket::readyRead, this, [this, t] { read(*t); });
+                socket->write("UDT");
+                mostAtOnce = std::max(mostAtOnce, running());
+            }
+        });
+    }
+    int running() const
+    {
+        return int(std::count_if(transfers.cbegin(), transfers.cend(),
+                                 [](const auto &t) { return !t->quit; }));
+    }
+    int done() const { return int(transfers.size()) - running(); }
+    QByteArray received(const QByteArray &name) const
+    {
+        for (const auto &t : transfers) {
+            if (t->name == name)
+                return t->data;
+        }
+        return {};
+    }
+
+    QTcpServer server;
+    ~OpenEndedReceiver() override
+    {
+        for (const auto &t : transfers)
+            ::close(t->kept);
+    }
+
+    struct Transfer
+    {
+        QTcpSocket *socket;
+        int kept;
+        QByteArray name;
+        QByteArray data;
+        qint64 size = -1;
+        bool quit = false;
+    };
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    int mostAtOnce = 0;
+
+private:
+    void read(Transfer &t)
+    {
+        const QByteArray bytes = t.socket->readAll();
+        if (t.size >= 0 && t.data.size() < t.size) {
+            t.data += bytes;
+            if (t.data.size() == t.size)
+                t.socket->write("CSE");
+        } else if (bytes.startsWith("UDT^")) {
+            t.socket->write("ACT");
+        } else if (bytes.startsWith("TRS^")) {
+            t.socket->write("RQH");
+        } else if (bytes.startsWith("TBT^")) {
+            t.name = bytes.split('^').value(2);
+            t.size = bytes.split('^').value(3).toLongLong();
+            t.socket->write("RQD");
+        } else if (bytes.startsWith("QUT")) {
+            t.quit = true;
+        }
+    }
+};
+
+} // namespace
+
+void tst_FileTransfer::receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce()
+{
+    // Twice as many files as a receiver serves from one peer: the second
+    // half waits for turns, which the first half gives on as soon as the
+    // receiver has their goodbyes, not once he closes (he never does).
+    const int count = 2 * ReceiveSlots::kMaxPerPeer;
+    OpenEndedReceiver carol(4);
+    QVERIFY(carol.server.isListening());
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("open%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, patternBytes(100 + i)));
+        WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                       "File^" + name + "^" + sourceFolder(), "File");
+    }
+    // Far less than the while a receiver that keeps his end open could hold a turn.
+    QTRY_COMPARE_WITH_TIMEOUT(carol.done(), count, TestTime::scaled(4000));
+    QCOMPARE(carol.mostAtOnce, ReceiveSlots::kMaxPerPeer);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(carol.received("open" + QByteArray::number(i) + ".txt"), patternBytes(100 + i));
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
 }
 
 VELMORA_TEST(tst_FileTransfer)
