@@ -463,18 +463,25 @@ void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
     QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
     bob.start(1);
 
-    // A send that fails says so at once: no need to wait for the rest then.
     // A file counts once it has its own name (part files are in the folder too).
-    const auto allArrived = [&] {
+    const auto arrived = [&] {
+        int whole = 0;
         for (int i = 0; i < count; ++i) {
             const QString path = mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i);
-            if (QFileInfo(path).size() != 1024 + i)
-                return false;
+            whole += QFileInfo(path).size() == 1024 + i ? 1 : 0;
         }
-        return true;
+        return whole;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(allArrived() || !mA->copy->prompt().texts().isEmpty(), 60000);
-    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    // The files keep coming until all are in. A send that fails says so at
+    // once, and one that stalls is caught by its own bound, not by the
+    // whole row's: a row that fails leaves the shard time for the rows after it.
+    for (int whole = 0; whole < count; whole = arrived()) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return arrived() > whole || !mA->copy->prompt().texts().isEmpty(); },
+                     TestTime::scaled(10000)),
+                 qPrintable(QStringLiteral("stalled at %1 of %2 files").arg(whole).arg(count)));
+        QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    }
     QCOMPARE(mB->receivedFiles().size(), count);
     for (int i = 0; i < count; ++i)
         QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i)),
