@@ -50,6 +50,7 @@ private slots:
     void pipeOrDeviceInTheSendWindowIsRefused();
     void unansweredOfferIsWithdrawnAndTheSenderTold();
     void receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce();
+    void offerNobodyAnswersIsWithdrawnAndTheNextSendGoes();
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
@@ -595,7 +596,10 @@ namespace {
 class OpenEndedReceiver : public QObject
 {
 public:
-    explicit OpenEndedReceiver(int host)
+    // takesOffers false: a file offered is never answered, as a receive
+    // window leaves it while its user is away.
+    explicit OpenEndedReceiver(int host, bool takesOffers = true)
+        : mTakesOffers(takesOffers)
     {
         server.listen(TestNetwork::hostAddress(host), frmStart::kFtpPort);
         connect(&server, &QTcpServer::newConnection, this, [this] {
@@ -613,7 +617,7 @@ public:
     int running() const
     {
         return int(std::count_if(transfers.cbegin(), transfers.cend(),
-                                 [](const auto &t) { return !t->quit; }));
+                                 [](const auto &t) { return !t->quit && !t->cancelled; }));
     }
     int done() const { return int(transfers.size()) - running(); }
     QByteArray received(const QByteArray &name) const
@@ -640,6 +644,7 @@ public:
         QByteArray data;
         qint64 size = -1;
         bool quit = false;
+        bool cancelled = false;
     };
     std::vector<std::unique_ptr<Transfer>> transfers;
     int mostAtOnce = 0;
@@ -658,12 +663,18 @@ private:
             t.socket->write("RQH");
         } else if (bytes.startsWith("TBT^")) {
             t.name = bytes.split('^').value(2);
+            if (!mTakesOffers)
+                return;
             t.size = bytes.split('^').value(3).toLongLong();
             t.socket->write("RQD");
         } else if (bytes.startsWith("QUT")) {
             t.quit = true;
+        } else if (bytes.startsWith("BRK")) {
+            t.cancelled = true;
         }
     }
+
+    bool mTakesOffers;
 };
 
 } // namespace
@@ -689,6 +700,54 @@ void tst_FileTransfer::receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce()
         QCOMPARE(carol.received("open" + QByteArray::number(i) + ".txt"), patternBytes(100 + i));
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QCOMPARE(mA->copy->prompt().texts(), QStringList());
+}
+
+void tst_FileTransfer::offerNobodyAnswersIsWithdrawnAndTheNextSendGoes()
+{
+    // The receiver's ten minutes and the sender's one more, made short; the
+    // receiver never withdraws an offer himself.
+    mA->transfer->sendLimits().answerMs = 300;
+    OpenEndedReceiver carol(4, false);
+    QVERIFY(carol.server.isListening());
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(4);
+    known->setUsername(QStringLiteral("CAROL"));
+    known->setHostname(QStringLiteral("PC4"));
+    mA->ctx().Users.add(known->HostIp, known);
+    const int count = ReceiveSlots::kMaxPerPeer + 1;
+    for (int i = 0; i < count - 1; ++i) {
+        const QString name = QStringLiteral("offer%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, "x"));
+        WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                       "File^" + name + "^" + sourceFolder(), "File");
+    }
+    // The last waits its turn behind the four: a copy queued for Carol.
+    const QString queue = mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/CAROL@PC4");
+    QVERIFY(QDir().mkpath(queue));
+    QVERIFY(writeFile(queue + QStringLiteral("/File@D@queued.txt"), "queued"));
+    WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                   "File^queued.txt^" + queue, "Offline");
+
+    // Each offer is withdrawn with a cancel, the one that waited gets its
+    // turn and is withdrawn in its time too, and the user hears of each.
+    const auto withdrawn = [&] {
+        return int(std::count_if(carol.transfers.cbegin(), carol.transfers.cend(),
+                                 [](const auto &t) { return t->cancelled; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(withdrawn(), count, 10000);
+    QCOMPARE(carol.mostAtOnce, ReceiveSlots::kMaxPerPeer);
+    QStringList told = mA->copy->prompt().texts();
+    told.sort();
+    QStringList expected;
+    for (int i = 0; i < count - 1; ++i)
+        expected << "Carol@pc4 did not answer the offer of file : offer" + QString::number(i) +
+                        ".txt. It was not sent.";
+    expected << "Carol@pc4 did not answer the offer of file : queued.txt. It was not sent.";
+    expected.sort();
+    QCOMPARE(told, expected);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    // What was queued for Carol is still there for her next log-in.
+    QCOMPARE(readFile(queue + QStringLiteral("/File@D@queued.txt")), QByteArray("queued"));
 }
 
 VELMORA_TEST(tst_FileTransfer)
