@@ -199,6 +199,9 @@ private:
     void VoiceConnectDone(bool connected);
     void PlayVoiceQueue();
     void ReleaseVoice();
+    // True when the machine has no microphone to talk into; the user is told
+    // the first time in a conversation.
+    bool microphoneMissing();
 
     // Frame.
     void RestoreGeometry();
@@ -232,6 +235,7 @@ private:
     std::array<int, 33> mVoicePending{};
     std::array<QByteArray, 33> mVoiceBuffer;
     QTimer *mVoiceConnectLimit = nullptr;
+    bool mToldNoMicrophone = false;
 
     ConversationFeed *mFeed = nullptr;
 

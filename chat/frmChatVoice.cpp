@@ -97,6 +97,8 @@ void frmChat::voiceTool_Click(int Index)
         if (!engine)
             return;
         if (toolTag(kHandsFreeTool) == kOff) {
+            if (microphoneMissing())
+                return;
             engine->StartRecording();
             SetImageStatus(kSpeakTool, kDisabled);
             SetImageStatus(kHandsFreeTool, kOn);
@@ -138,10 +140,23 @@ void frmChat::voiceTool_Click(int Index)
 
 void frmChat::voiceTool_MouseDown(int Index, Qt::MouseButton Button)
 {
-    if (Index != kSpeakTool || Button != Qt::LeftButton || !mCtx.VoiceEngine)
+    if (Index != kSpeakTool || Button != Qt::LeftButton || !mCtx.VoiceEngine || microphoneMissing())
         return;
     mCtx.VoiceEngine->StartRecording();
     SetImageStatus(kSpeakTool, kOn);
+}
+
+bool frmChat::microphoneMissing()
+{
+    const VoiceStream *stream = mCtx.WaveStream.get();
+    if (!stream || stream->HasMicrophone())
+        return false;
+    // The peer can still be heard; the user learns once a conversation why
+    // talking does nothing, rather than at every press.
+    if (!std::exchange(mToldNoMicrophone, true))
+        notify(mCtx, QStringLiteral("No microphone found in your system: the other side "
+                                    "cannot hear you."));
+    return true;
 }
 
 void frmChat::voiceTool_MouseUp(int Index, Qt::MouseButton Button)
@@ -316,6 +331,7 @@ void frmChat::closeVoiceSocket()
 
 void frmChat::StopVoice()
 {
+    mToldNoMicrophone = false;
     if (mCtx.VoiceEngine)
         mCtx.VoiceEngine->StopRecording();
     if (mCtx.WaveStream)

@@ -12,7 +12,11 @@ class ReceiveWindow;
 // connections open cannot keep everybody else's transfers out, and a few
 // kept for users this copy knows, so that no number of strangers can keep a
 // colleague's file out. A transfer that has ended holds nothing, also while
-// its window still shows the result.
+// its window still shows the result; one whose sender has said goodbye ends
+// before his next connection is judged, even when both came in one turn of
+// the event loop. Grows with the connections served, at most kMaxSlots; a
+// connection costs a look at each slot, and one that finds no room a read of
+// what waits on each.
 class ReceiveSlots
 {
 public:
@@ -29,6 +33,9 @@ public:
     void taken(ReceiveWindow *window, const QString &peer, bool known);
 
 private:
+    void prune();
+    bool fits(const QString &peer, bool known) const;
+
     struct Slot
     {
         QPointer<QWidget> widget;

@@ -14,4 +14,7 @@ public:
     virtual void acceptConnection(QTcpSocket *socket) = 0;
     // The connection is gone; the window may still show what came of it.
     virtual bool transferEnded() const = 0;
+    // Reads at once what the connection has brought and the window has not
+    // read yet: the sender's goodbye may be there, ending the transfer.
+    virtual void takeWaiting() = 0;
 };

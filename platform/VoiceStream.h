@@ -33,8 +33,12 @@ public:
     virtual void setPlaying(bool on) = 0;
     // The microphone is in use: a peer's voice then waits.
     virtual bool Recording() const = 0;
-    // A device is free when the machine has one and ours is not in error.
+    // The machine has a microphone to record from.
+    virtual bool HasMicrophone() const = 0;
+    // The microphone is not held in error by this component. A machine
+    // without one holds none, so a peer's voice still plays on it.
     virtual bool RecDeviceFree() const = 0;
+    // The machine has a sound output and ours is not in error.
     virtual bool PlayDeviceFree() const = 0;
 
 signals:

@@ -244,10 +244,13 @@ void WaveStream::stopSource()
     mWriter = nullptr;
 }
 
+bool WaveStream::HasMicrophone() const
+{
+    return !QMediaDevices::defaultAudioInput().isNull();
+}
+
 bool WaveStream::RecDeviceFree() const
 {
-    if (QMediaDevices::defaultAudioInput().isNull())
-        return false;
     return !mSource || deviceWorks(mSource->error());
 }
 

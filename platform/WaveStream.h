@@ -69,7 +69,7 @@ public:
     void setRecording(bool on);
     bool Playing() const override { return mPlaying; }
     void setPlaying(bool on) override { mPlaying = on; }
-    // A device is free when the machine has one and ours is not in error.
+    bool HasMicrophone() const override;
     bool RecDeviceFree() const override;
     bool PlayDeviceFree() const override;
 

@@ -104,8 +104,14 @@ PimItem OutlookImport::recordItem(PimStore &store, const QString &kindText, cons
     // A date or time that does not read (or would end an item before it
     // starts) is kept in the description as it was sent, so the user sees it.
     QStringList unread;
+    const bool contact = folder.kind == PimItemKind::Contact;
     for (const OutlookItemRecord::Value &v : OutlookItemRecord::Read(kindText, record, now)) {
-        if (store.setProperty(item, v.property, v.value) || folder.kind == PimItemKind::Contact)
+        // Most of a contact record's hundred fields are empty, and its card
+        // leaves an empty value out as if it had never come: on a new item,
+        // setting one is work for nothing.
+        if (contact && v.value.typeId() == QMetaType::QString && v.value.toString().isEmpty())
+            continue;
+        if (store.setProperty(item, v.property, v.value) || contact)
             continue;
         if (PimItem::typeOf(folder.kind, v.property) == PimItem::Type::DateTime &&
             v.value.typeId() == QMetaType::QString && !v.value.toString().isEmpty())

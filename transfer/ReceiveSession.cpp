@@ -155,6 +155,22 @@ void ReceiveSession::readSocket()
     }
 }
 
+void ReceiveSession::takeWaiting()
+{
+    if (mEnded || !mSocket || mStage == Stage::Storing || receivingData() || !socketReadable())
+        return;
+    // What the socket object holds comes first, then what the system holds;
+    // between two items a sender says no more than a message at a time.
+    mBuffer.append(mSocket->readAll());
+    QByteArray waiting(kMaxMessage, Qt::Uninitialized);
+    const ssize_t got = ::recv(int(mSocket->socketDescriptor()), waiting.data(),
+                               size_t(waiting.size()), MSG_DONTWAIT);
+    if (got > 0)
+        mBuffer.append(waiting.constData(), got);
+    if (!mBuffer.isEmpty() && handleMessage(got > 0))
+        readSocket();
+}
+
 void ReceiveSession::messageSettled()
 {
     mSettled = true;

@@ -45,6 +45,10 @@ public:
     void cancel();
     // Ends the session: the file that is not whole goes, the socket closes.
     void close();
+    // Handles at once the messages the system holds for this connection,
+    // ahead of the socket's own turn in the event loop. Item data is left
+    // for that turn.
+    void takeWaiting();
 
     // Nothing more is asked of the sender: the first bytes he sends are the
     // start of the transfer.

@@ -20,14 +20,21 @@ const QString kMessageTitle = QStringLiteral("Message Transfer");
 
 } // namespace
 
-SendSession::SendSession(AppContext &ctx, SendTurns *turns, QObject *parent)
+SendSession::SendSession(AppContext &ctx, SendTurns *turns, const Limits &limits, QObject *parent)
     : QObject(parent)
     , mCtx(ctx)
     , mTurns(turns)
 {
     mProgressTimer.setInterval(kProgressIntervalMs);
     connect(&mProgressTimer, &QTimer::timeout, this, &SendSession::followFileSender);
+    mAnswerWait.setSingleShot(true);
+    mAnswerWait.setInterval(limits.answerMs);
+    connect(&mAnswerWait, &QTimer::timeout, this, &SendSession::offerUnanswered);
 }
+
+SendSession::SendSession(AppContext &ctx, SendTurns *turns, QObject *parent)
+    : SendSession(ctx, turns, Limits(), parent)
+{}
 
 SendSession::~SendSession()
 {
@@ -199,6 +206,7 @@ void SendSession::handleCode(const QByteArray &code)
         mShownPercent = 0;
         emit progress(0);
     } else if (code == P::kRequestData) {
+        mAnswerWait.stop();
         if (mItemKind == P::kFileKind)
             sendFileChunks();
         else if (!mItemKind.isEmpty())
@@ -270,6 +278,9 @@ void SendSession::sendNextItem()
     }
     mItemBytesSent = 0;
     send(P::ItemHeader(mItemKind, mRequest.name, mItemSize, mCtx.wireCodePage()));
+    // A file waits for the receiving user; other items are taken at once.
+    if (mItemKind == P::kFileKind)
+        mAnswerWait.start();
     emit status(QStringLiteral("Sending %1 of 1").arg(mItemCounter));
 }
 
@@ -386,6 +397,20 @@ void SendSession::tellTooLarge()
                          kFileTitle, PromptService::Icon::Information);
 }
 
+void SendSession::offerUnanswered()
+{
+    if (mEnded || mSendingBlocks)
+        return;
+    const QString name = displayName();
+    mCtx.prompt().notify((name.isEmpty() ? mHost : name) +
+                             QStringLiteral(" did not answer the offer of file : ") +
+                             mRequest.name + QStringLiteral(". It was not sent."),
+                         kFileTitle, PromptService::Icon::Information);
+    // A queued copy stays for the next time the user comes on line.
+    send(P::kBreak);
+    end();
+}
+
 void SendSession::cancel()
 {
     if (mEnded)
@@ -476,10 +501,13 @@ void SendSession::end()
     mEnded = true;
     mWaiting = false;
     mSendingBlocks = false;
+    mAnswerWait.stop();
     stopFileSender();
     mFile.close();
-    // The turn is given on once the receiver has closed his end too: till
-    // then he still counts this connection among the ones he serves.
+    // The turn is given on once the receiver's system has acknowledged all
+    // this end sent, its goodbye included: the goodbye is then his to read
+    // ahead of the next connection, whether he closes his end or keeps it
+    // open while his window shows the result.
     QPointer<SendTurns> turns = mTurns;
     const SendTurns::Ticket ticket = std::exchange(mTicket, 0);
     TransferSocket::CloseWhenPeerDoes(mSocket, mCtx.lifetime(), !mSenderGoesOn, [turns, ticket] {

@@ -25,7 +25,18 @@ public:
     // receiver could have had. Five a second still reads as smooth.
     static constexpr int kProgressIntervalMs = 200;
 
+    struct Limits
+    {
+        // A receiver withdraws an offer his user leaves unanswered (ten
+        // minutes); one that never does would hold the sender's turn for
+        // good, and every send waiting behind it. The sender withdraws the
+        // offer a minute after the receiver would have.
+        int answerMs = 11 * 60 * 1000;
+    };
+
     // Sends to one peer take their turns at turns (none: no bound).
+    SendSession(AppContext &ctx, SendTurns *turns, const Limits &limits, QObject *parent = nullptr);
+    // With the usual limits.
     explicit SendSession(AppContext &ctx, SendTurns *turns = nullptr, QObject *parent = nullptr);
     ~SendSession() override;
 
@@ -81,6 +92,8 @@ private:
     qint64 totalSize() const;
     QString itemPath() const;
     void tellTooLarge();
+    // The receiver left the offer unanswered past the bound.
+    void offerUnanswered();
     void socketError();
     void end();
 
@@ -105,6 +118,8 @@ private:
     // Moves the file's bytes while mSendingBlocks; the bar follows it on mProgressTimer.
     QPointer<FileSender> mFileSender;
     QTimer mProgressTimer;
+    // Runs from the offer of a file to the receiver's answer.
+    QTimer mAnswerWait;
     // A cancelled file sender still completes its block and the "BRK" on the connection.
     bool mSenderGoesOn = false;
     int mShownPercent = -1;

@@ -26,7 +26,7 @@ TransferSubsystem::~TransferSubsystem()
 SendWindow *TransferSubsystem::CreateSendWindow()
 {
     mWindows.removeAll(nullptr);
-    auto *window = new frmSend(mCtx, &mSendTurns);
+    auto *window = new frmSend(mCtx, &mSendTurns, mSendLimits);
     mWindows.append(window);
     return window;
 }

@@ -4,6 +4,7 @@
 #include "transfer/OutlookImport.h"
 #include "transfer/ReceiveIdleWatch.h"
 #include "transfer/ReceiveQuota.h"
+#include "transfer/SendSession.h"
 #include "transfer/SendTurns.h"
 
 #include <QList>
@@ -36,6 +37,8 @@ public:
     ReceiveIdleWatch::Limits &receiveLimits() { return mReceiveLimits; }
     // The turns every send window takes to reach one peer.
     SendTurns &sendTurns() { return mSendTurns; }
+    // How long a send waits for the answer to its offer; read as each send begins.
+    SendSession::Limits &sendLimits() { return mSendLimits; }
 
 private:
     AppContext &mCtx;
@@ -43,5 +46,6 @@ private:
     ReceiveQuota mQuota;
     ReceiveIdleWatch::Limits mReceiveLimits;
     SendTurns mSendTurns;
+    SendSession::Limits mSendLimits;
     QList<QPointer<QWidget>> mWindows;
 };

@@ -179,6 +179,11 @@ bool frmReceive::transferEnded() const
     return mSession->ended();
 }
 
+void frmReceive::takeWaiting()
+{
+    mSession->takeWaiting();
+}
+
 QString frmReceive::receivedPath() const
 {
     return QDir(ReceivedFolder(mCtx)).filePath(cmdOpen->property("Tag").toString());

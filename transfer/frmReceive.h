@@ -36,6 +36,7 @@ public:
     QWidget *widget() override { return this; }
     void acceptConnection(QTcpSocket *socket) override;
     bool transferEnded() const override;
+    void takeWaiting() override;
 
     // The folder accepted files go to.
     static QString ReceivedFolder(const AppContext &ctx);

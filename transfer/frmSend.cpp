@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-frmSend::frmSend(AppContext &ctx, SendTurns *turns)
+frmSend::frmSend(AppContext &ctx, SendTurns *turns, const SendSession::Limits &limits)
     : QWidget(nullptr, Qt::Window)
     , lblTransferMsg(new QLabel(QStringLiteral("Sending Messages....."), this))
     , lblFileName(new CodePageHint(ctx.wireCodePage(), this))
@@ -22,7 +22,7 @@ frmSend::frmSend(AppContext &ctx, SendTurns *turns)
     , cmdHide(new QPushButton(QStringLiteral("&Hide"), this))
     , cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
     , mCtx(ctx)
-    , mSession(new SendSession(ctx, turns, this))
+    , mSession(new SendSession(ctx, turns, limits, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Sending Items - Velmora"));

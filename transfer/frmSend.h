@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SendWindow.h"
+#include "transfer/SendSession.h"
 
 #include <QWidget>
 
@@ -9,7 +10,6 @@ class CodePageHint;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class SendSession;
 class SendTurns;
 
 // What the user sees of sending one item: where it goes, its progress, and
@@ -19,8 +19,10 @@ class frmSend : public QWidget, public SendWindow
 {
     Q_OBJECT
 public:
-    // Its send waits at turns for its turn among the sends to the same peer.
-    explicit frmSend(AppContext &ctx, SendTurns *turns = nullptr);
+    // Its send waits at turns for its turn among the sends to the same peer,
+    // and waits for an answer to its offer within limits.
+    explicit frmSend(AppContext &ctx, SendTurns *turns = nullptr,
+                     const SendSession::Limits &limits = {});
     ~frmSend() override;
 
     QWidget *widget() override { return this; }

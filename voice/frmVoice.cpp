@@ -44,11 +44,12 @@ void frmVoice::StartSendingVoice()
 {
     if (!wStream)
         return;
-    if (!wStream->RecDeviceFree()) {
+    if (!wStream->HasMicrophone()) {
         qCWarning(lcVoice, "no sound input device; recording not started");
         return;
     }
-    if (!wStream->PlayDeviceFree() || wStream->Recording() || wStream->Playing())
+    if (!wStream->RecDeviceFree() || !wStream->PlayDeviceFree() || wStream->Recording() ||
+        wStream->Playing())
         return;
     wStream->setRecording(true);
     if (!wStream->RecordWave(0, [this](const QByteArray &chunk) { return sendChunk(chunk); })) {

@@ -2,6 +2,7 @@
 
 #include "bench/BenchPlainTcp.h"
 #include "bench/pim_import/AddInSender.h"
+#include "platform/pim/StagedFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,21 +24,33 @@ namespace {
 constexpr quint16 kPort = 9002;
 constexpr int kWaitMs = 120000;
 
-// Under a name of its own, as a store names what it keeps.
-bool writeDurably(int folder, const QString &folderPath, const QByteArray &bytes)
+// Each record under a hidden name of its own beside the name it is to take,
+// made durable, then renamed: what the copy does with a card.
+bool storeDurably(int folder, const QString &folderPath, const QByteArray &item)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray hidden =
-        QFile::encodeName(folderPath + QStringLiteral("/.") + id + QStringLiteral(".txt.part"));
-    const QByteArray name =
-        QFile::encodeName(folderPath + QLatin1Char('/') + id + QStringLiteral(".txt"));
-    const int fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
-              ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok && ::rename(hidden.constData(), name.constData()) == 0 && ::fsync(folder) == 0;
+    const QByteArrayList records = item.split('\x81');
+    const bool eachSynced = records.size() <= StagedFiles::kSyncedOneByOneUpTo;
+    QList<QPair<QByteArray, QByteArray>> staged;
+    bool ok = true;
+    for (const QByteArray &record : records) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QByteArray hidden =
+            QFile::encodeName(folderPath + QStringLiteral("/.") + id + QStringLiteral(".vcf.part"));
+        const QByteArray name =
+            QFile::encodeName(folderPath + QLatin1Char('/') + id + QStringLiteral(".vcf"));
+        const int fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ok = ::write(fd, record.constData(), size_t(record.size())) == record.size() &&
+             (!eachSynced || ::fdatasync(fd) == 0) && ok;
+        ok = ::close(fd) == 0 && ok;
+        staged.append({hidden, name});
+    }
+    if (!eachSynced)
+        ok = ::syncfs(folder) == 0 && ok;
+    for (const auto &[hidden, name] : std::as_const(staged))
+        ok = ::rename(hidden.constData(), name.constData()) == 0 && ok;
+    return ::fsync(folder) == 0 && ok;
 }
 
 // The receiver's side, after the connection is accepted.
@@ -51,7 +64,7 @@ bool answer(int fd, const QString &folderPath, const QByteArray &transferRequest
     for (qsizetype i = 0; ok && i < items.size(); ++i) {
         const QByteArray header = AddInSender::headerOf(items[i]);
         ok = readExact(fd, header.size()) == header && sendAll(fd, "RQD") &&
-             writeDurably(folder, folderPath, readExact(fd, items[i].size())) && sendAll(fd, "CSE");
+             storeDurably(folder, folderPath, readExact(fd, items[i].size())) && sendAll(fd, "CSE");
     }
     if (folder >= 0)
         ::close(folder);

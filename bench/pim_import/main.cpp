@@ -6,12 +6,12 @@
 // Prints both times and their ratio. Then such an item is sent, as the
 // add-in sends it, to the receive window of a running copy, with 5,000 and
 // with 100 records, and the longest time the program's event loop waited
-// meanwhile is measured against its goal. Last, what a user waits for an item: one "Contact" item of 20,
-// 200 and 2,000 records from a known peer, from the connection to "CSE",
-// beside the same records as that many files in one tar stream unpacked and
-// synced; and 100 small items on one connection beside a plain receiver that
-// makes each durable as it comes. Each at rest and on a busy desk the
-// benchmark makes itself.
+// meanwhile is measured against its goal. Last, what a user waits for an
+// item: one "Contact" item of 20, 200 and 2,000 records from a known peer,
+// and 100 small items on one connection, from the connection to the last
+// "CSE", beside a plain receiver that answers the same dialogue and stores
+// each record as the copy stores a card (PlainItemReceiver.h). Each at rest
+// and on a busy desk the benchmark makes itself, with the load it ran at.
 // Usage: bench_pim_import [records]   (default 5000)
 #include "bench/BenchLoad.h"
 #include "bench/BenchTransferCopy.h"
@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -224,34 +223,6 @@ double itemsToCopy(BenchTransferCopy &receiver, const QByteArrayList &items)
     return sender.done() ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
-// The same records as files in one tar stream, packed, unpacked into a new
-// folder and synced, in ms.
-double tarStream(const QString &source, const QString &target)
-{
-    if (!QDir().mkpath(target))
-        return -1;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess tar;
-    tar.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                     QStringLiteral("tar -C \"$1\" -cf - . | tar -C \"$2\" -xf - "
-                                                    "&& sync -f \"$2\""),
-                                     QStringLiteral("sh"), source, target});
-    const bool ok = tar.waitForFinished(120000) && tar.exitCode() == 0;
-    return ok ? clock.nsecsElapsed() / 1e6 : -1;
-}
-
-void writeFiles(const QString &folder, const QList<QByteArray> &pieces)
-{
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        QFile f(QDir(folder).filePath(QString::number(i) + QStringLiteral(".txt")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(pieces[i]);
-    }
-}
-
 double medianOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -264,7 +235,6 @@ void itemsAgainstPlain(const QStringList &records, const char *when)
 {
     constexpr int kRounds = 6;
     constexpr double kGoal = 1.5;
-    QTemporaryDir work;
     int address = 10;
     // plainRun: the plain program's time for the same job, in ms (-1: failed),
     // given a folder beside the copy's own folders and the number of the run.
@@ -309,33 +279,32 @@ void itemsAgainstPlain(const QStringList &records, const char *when)
             ratios.push_back(c / t);
         }
         const double ratio = medianOf(ratios);
-        std::printf("%s (%s): %.0f ms from connect to the last CSE, %s %.0f ms: %.2f times "
-                    "[goal <= %.1f times: %s]\n",
-                    qPrintable(what), when, medianOf(ours), plainName, medianOf(plain), ratio,
-                    kGoal, ok && ratio <= kGoal ? "met" : "NOT met");
+        std::printf("%s (%s, load %s): %.0f ms from connect to the last CSE, %s %.0f ms: "
+                    "%.2f times [goal <= %.1f times: %s]\n",
+                    qPrintable(what), when, qPrintable(loadAverage().section(' ', 0, 0)),
+                    medianOf(ours), plainName, medianOf(plain), ratio, kGoal,
+                    ok && ratio <= kGoal ? "met" : "NOT met");
     };
-    const QString source = work.filePath(QStringLiteral("source"));
+    // The plain receiver's folder fills round by round as the copy's does.
+    const auto plainReceiver = [](const QByteArrayList &items) {
+        return [items](const QDir &beside, int) {
+            return plainItemsRun(kAddInAddress, "127.0.0.9",
+                                 beside.filePath(QStringLiteral("plain")), items);
+        };
+    };
     for (const qsizetype cards : {20, 200, 2000}) {
         const QStringList some = records.mid(0, std::min<qsizetype>(cards, records.size()));
         const QByteArray item = Cp1252::fromUnicode(OutlookItemRecord::JoinContacts(some));
-        writeFiles(source, item.split('\x81'));
-        line(QStringLiteral("one item of %1 contacts").arg(some.size()), {item}, "tar stream",
-             [&](const QDir &beside, int run) {
-                 return tarStream(source, beside.filePath(QStringLiteral("tar-%1").arg(run)));
-             });
+        line(QStringLiteral("one item of %1 contacts").arg(some.size()), {item},
+             "plain receiver staging each", plainReceiver({item}));
     }
-    // Each of these is made durable before its "CSE": the plain receiver
-    // makes each durable too, where a tar stream would sync once for all. Its
-    // folder fills round by round as the copy's does.
+    // Each of these is made durable before its "CSE", by both.
     QByteArrayList single;
     for (qsizetype i = 0; i < 100; ++i)
         single << Cp1252::fromUnicode(
             OutlookItemRecord::JoinContacts({records[i % records.size()]}));
     line(QStringLiteral("100 items of one contact on one connection"), single,
-         "plain receiver syncing each", [&](const QDir &beside, int) {
-             return plainItemsRun(kAddInAddress, "127.0.0.9",
-                                  beside.filePath(QStringLiteral("plain")), single);
-         });
+         "plain receiver syncing each", plainReceiver(single));
 }
 
 } // namespace

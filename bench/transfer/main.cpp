@@ -98,14 +98,28 @@ qint64 monotonicNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// CPU time of the calling thread, which receives in both ways.
-double threadSeconds()
+// CPU time of the calling thread, which receives in both ways, and how
+// often it let its processor go: waiting for data (voluntary), or taken off
+// it by the scheduler for another program (involuntary, a busy desk's cost).
+struct ThreadUse
 {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+    double seconds = 0;
+    long waits = 0;
+    long preempted = 0;
+
+    static ThreadUse now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                    double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+                u.ru_nvcsw, u.ru_nivcsw};
+    }
+    ThreadUse since(const ThreadUse &before) const
+    {
+        return {seconds - before.seconds, waits - before.waits, preempted - before.preempted};
+    }
+};
 
 struct Result
 {
@@ -114,7 +128,7 @@ struct Result
     // From the sending copy's start of the send to the offer on screen.
     double offerMs = -1;
     double seconds = 0;
-    double cpu = 0;
+    ThreadUse cpu;
     double memBefore = 0;
     double memPeak = 0;
     bool ok = false;
@@ -175,7 +189,7 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
     const int fd = ::accept(server, nullptr, nullptr);
     QElapsedTimer clock;
     clock.start();
-    const double cpuBefore = threadSeconds();
+    const ThreadUse cpuBefore = ThreadUse::now();
     const int out =
         ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char> buffer(kPlainBuffer);
@@ -188,7 +202,7 @@ Result plainCopy(const QString &source, const QString &target, qint64 bytes)
     }
     ::close(out);
     r.seconds = clock.nsecsElapsed() / 1e9;
-    r.cpu = threadSeconds() - cpuBefore;
+    r.cpu = ThreadUse::now().since(cpuBefore);
     ::close(fd);
     ::close(server);
     memory.peak = std::max(memory.peak, residentMiB());
@@ -234,7 +248,7 @@ Result acceptAndTime(Copy &receiver, const QString &source, qint64 bytes,
     Result r;
     QEventLoop loop;
     QElapsedTimer clock;
-    double cpuBefore = 0;
+    ThreadUse cpuBefore;
     std::unique_ptr<MemoryWatch> memory;
     // The offer is seen the moment its window shows, and accepted as the
     // user would, from the event loop.
@@ -249,14 +263,14 @@ Result acceptAndTime(Copy &receiver, const QString &source, qint64 bytes,
                 QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
                 memory = std::make_unique<MemoryWatch>();
                 clock.start();
-                cpuBefore = threadSeconds();
+                cpuBefore = ThreadUse::now();
                 window->cmdHide->click();
             },
             Qt::QueuedConnection);
     });
     loop.exec();
     r.seconds = clock.nsecsElapsed() / 1e9;
-    r.cpu = threadSeconds() - cpuBefore;
+    r.cpu = ThreadUse::now().since(cpuBefore);
     if (memory) {
         r.memBefore = memory->before;
         r.memPeak = memory->peak;
@@ -333,10 +347,10 @@ Result copyToCopy(Copy &receiver, const QString &source, qint64 bytes)
 
 void print(const char *what, const Result &r, qint64 bytes)
 {
-    std::printf("%-14s %s %8.1f MB/s  (%.2f s, receiver CPU %.2f s)  memory %.1f MiB "
-                "before, %.1f MiB at peak",
-                what, r.ok ? "ok    " : "FAILED", bytes / 1e6 / r.seconds, r.seconds, r.cpu,
-                r.memBefore, r.memPeak);
+    std::printf("%-14s %s %8.1f MB/s  (%.2f s, receiver CPU %.2f s, %ld waits, %ld times "
+                "preempted)  memory %.1f MiB before, %.1f MiB at peak",
+                what, r.ok ? "ok    " : "FAILED", bytes / 1e6 / r.seconds, r.seconds, r.cpu.seconds,
+                r.cpu.waits, r.cpu.preempted, r.memBefore, r.memPeak);
     if (r.offerMs >= 0)
         std::printf("  offer on screen %.0f ms after Enter", r.offerMs);
     std::printf("\n");
@@ -412,6 +426,25 @@ void rounds(Copy &receiver, const QString &source, const QString &folder, qint64
     std::printf("median: plain pair %.1f MB/s, copy to copy %.1f MB/s, receiver only %.1f MB/s%s\n",
                 bytes / 1e6 / median(plainTimes), bytes / 1e6 / median(copyTimes),
                 bytes / 1e6 / median(itemTimes), ok ? "" : " (some runs FAILED)");
+    // Where the receiver's time goes: on a processor (nearly all of it in the
+    // system's copying), waiting for the sender's bytes, or waiting for a
+    // processor the scheduler gave another program.
+    const auto where = [](const Result *runs) {
+        std::vector<double> onCpu;
+        std::vector<double> waits;
+        std::vector<double> preempted;
+        for (int run = 0; run < kRuns; ++run) {
+            onCpu.push_back(runs[run].cpu.seconds / runs[run].seconds);
+            waits.push_back(double(runs[run].cpu.waits));
+            preempted.push_back(double(runs[run].cpu.preempted));
+        }
+        return QStringLiteral("%1 % on a processor, %2 waits for data, %3 times preempted")
+            .arg(100 * median(onCpu), 0, 'f', 0)
+            .arg(median(waits), 0, 'f', 0)
+            .arg(median(preempted), 0, 'f', 0);
+    };
+    std::printf("receiver's time, medians: plain pair %s; copy to copy %s\n",
+                qPrintable(where(plain)), qPrintable(where(copies)));
     std::printf("copy to copy (%s): data phase median time %.2f of the plain pair's whole "
                 "time (range %.2f-%.2f, %d pairs) [goal <= 1.10 of the plain pair: %s]\n",
                 when, copyRatio, *copyLow, *copyHigh, kRuns,

@@ -14,11 +14,6 @@
 
 namespace {
 
-// Up to this many files a batch syncs each of them: one sync of the whole file
-// system also waits for whatever else is pending on it, other programs' files
-// included, and costs about what a few files' own syncs cost.
-constexpr qsizetype kSyncedOneByOneUpTo = 4;
-
 bool syncPath(const QString &path, int flags, bool dataOnly)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);

@@ -19,6 +19,11 @@
 class StagedFiles
 {
 public:
+    // Up to this many files a batch syncs each of them: one sync of the whole
+    // file system also waits for whatever else is pending on it, other
+    // programs' files included, and costs about what a few files' own syncs cost.
+    static constexpr qsizetype kSyncedOneByOneUpTo = 4;
+
     StagedFiles() = default;
     StagedFiles(const StagedFiles &) = delete;
     StagedFiles &operator=(const StagedFiles &) = delete;

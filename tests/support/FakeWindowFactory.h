@@ -40,6 +40,7 @@ public:
         connection = socket;
     }
     bool transferEnded() const override { return connection.isNull(); }
+    void takeWaiting() override {}
     QPointer<QTcpSocket> connection;
 };
 

@@ -10,6 +10,7 @@
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -48,6 +49,8 @@ private slots:
     void waitingSendSaysSoAndCancelsQuietly();
     void pipeOrDeviceInTheSendWindowIsRefused();
     void unansweredOfferIsWithdrawnAndTheSenderTold();
+    void receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce();
+    void offerNobodyAnswersIsWithdrawnAndTheNextSendGoes();
 
 private:
     // A sends the file at path to B; returns B's offer once it is shown.
@@ -461,18 +464,25 @@ void tst_FileTransfer::filesChosenAtOnceInTheChatAllArrive()
     QCOMPARE(waiting, count - ReceiveSlots::kMaxPerPeer);
     bob.start(1);
 
-    // A send that fails says so at once: no need to wait for the rest then.
     // A file counts once it has its own name (part files are in the folder too).
-    const auto allArrived = [&] {
+    const auto arrived = [&] {
+        int whole = 0;
         for (int i = 0; i < count; ++i) {
             const QString path = mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i);
-            if (QFileInfo(path).size() != 1024 + i)
-                return false;
+            whole += QFileInfo(path).size() == 1024 + i ? 1 : 0;
         }
-        return true;
+        return whole;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(allArrived() || !mA->copy->prompt().texts().isEmpty(), 60000);
-    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    // The files keep coming until all are in. A send that fails says so at
+    // once, and one that stalls is caught by its own bound, not by the
+    // whole row's: a row that fails leaves the shard time for the rows after it.
+    for (int whole = 0; whole < count; whole = arrived()) {
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return arrived() > whole || !mA->copy->prompt().texts().isEmpty(); },
+                     TestTime::scaled(10000)),
+                 qPrintable(QStringLiteral("stalled at %1 of %2 files").arg(whole).arg(count)));
+        QCOMPARE(mA->copy->prompt().texts(), QStringList());
+    }
     QCOMPARE(mB->receivedFiles().size(), count);
     for (int i = 0; i < count; ++i)
         QCOMPARE(readFile(mB->receivedFolder() + QStringLiteral("/chosen%1.txt").arg(i)),
@@ -577,6 +587,167 @@ void tst_FileTransfer::unansweredOfferIsWithdrawnAndTheSenderTold()
                               5000);
     QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
     QCOMPARE(mB->receivedFiles(), QStringList());
+}
+
+namespace {
+
+// A receiver that takes every file at once and, after the sender's goodbye,
+// keeps his end open, as a receive window does while it shows the result.
+class OpenEndedReceiver : public QObject
+{
+public:
+    // takesOffers false: a file offered is never answered, as a receive
+    // window leaves it while its user is away.
+    explicit OpenEndedReceiver(int host, bool takesOffers = true)
+        : mTakesOffers(takesOffers)
+    {
+        server.listen(TestNetwork::hostAddress(host), frmStart::kFtpPort);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                // Qt closes its socket at the sender's end of the stream; a
+                // second descriptor keeps the connection open all the same.
+                auto *t = new Transfer{socket, ::dup(int(socket->socketDescriptor())), {}, {}};
+                transfers.emplace_back(t);
+                connect(socket, &QTcpSocket::readyRead, this, [this, t] { read(*t); });
+                socket->write("UDT");
+                mostAtOnce = std::max(mostAtOnce, running());
+            }
+        });
+    }
+    int running() const
+    {
+        return int(std::count_if(transfers.cbegin(), transfers.cend(),
+                                 [](const auto &t) { return !t->quit && !t->cancelled; }));
+    }
+    int done() const { return int(transfers.size()) - running(); }
+    QByteArray received(const QByteArray &name) const
+    {
+        for (const auto &t : transfers) {
+            if (t->name == name)
+                return t->data;
+        }
+        return {};
+    }
+
+    QTcpServer server;
+    ~OpenEndedReceiver() override
+    {
+        for (const auto &t : transfers)
+            ::close(t->kept);
+    }
+
+    struct Transfer
+    {
+        QTcpSocket *socket;
+        int kept;
+        QByteArray name;
+        QByteArray data;
+        qint64 size = -1;
+        bool quit = false;
+        bool cancelled = false;
+    };
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    int mostAtOnce = 0;
+
+private:
+    void read(Transfer &t)
+    {
+        const QByteArray bytes = t.socket->readAll();
+        if (t.size >= 0 && t.data.size() < t.size) {
+            t.data += bytes;
+            if (t.data.size() == t.size)
+                t.socket->write("CSE");
+        } else if (bytes.startsWith("UDT^")) {
+            t.socket->write("ACT");
+        } else if (bytes.startsWith("TRS^")) {
+            t.socket->write("RQH");
+        } else if (bytes.startsWith("TBT^")) {
+            t.name = bytes.split('^').value(2);
+            if (!mTakesOffers)
+                return;
+            t.size = bytes.split('^').value(3).toLongLong();
+            t.socket->write("RQD");
+        } else if (bytes.startsWith("QUT")) {
+            t.quit = true;
+        } else if (bytes.startsWith("BRK")) {
+            t.cancelled = true;
+        }
+    }
+
+    bool mTakesOffers;
+};
+
+} // namespace
+
+void tst_FileTransfer::receiverThatKeepsHisEndOpenTakesEveryTurnAtOnce()
+{
+    // Twice as many files as a receiver serves from one peer: the second
+    // half waits for turns, which the first half gives on as soon as the
+    // receiver has their goodbyes, not once he closes (he never does).
+    const int count = 2 * ReceiveSlots::kMaxPerPeer;
+    OpenEndedReceiver carol(4);
+    QVERIFY(carol.server.isListening());
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("open%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, patternBytes(100 + i)));
+        WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                       "File^" + name + "^" + sourceFolder(), "File");
+    }
+    // Far less than the while a receiver that keeps his end open could hold a turn.
+    QTRY_COMPARE_WITH_TIMEOUT(carol.done(), count, TestTime::scaled(4000));
+    QCOMPARE(carol.mostAtOnce, ReceiveSlots::kMaxPerPeer);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(carol.received("open" + QByteArray::number(i) + ".txt"), patternBytes(100 + i));
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    QCOMPARE(mA->copy->prompt().texts(), QStringList());
+}
+
+void tst_FileTransfer::offerNobodyAnswersIsWithdrawnAndTheNextSendGoes()
+{
+    // The receiver's ten minutes and the sender's one more, made short; the
+    // receiver never withdraws an offer himself.
+    mA->transfer->sendLimits().answerMs = 300;
+    OpenEndedReceiver carol(4, false);
+    QVERIFY(carol.server.isListening());
+    auto known = std::make_shared<clsUser>();
+    known->HostIp = TestNetwork::address(4);
+    known->setUsername(QStringLiteral("CAROL"));
+    known->setHostname(QStringLiteral("PC4"));
+    mA->ctx().Users.add(known->HostIp, known);
+    const int count = ReceiveSlots::kMaxPerPeer + 1;
+    for (int i = 0; i < count - 1; ++i) {
+        const QString name = QStringLiteral("offer%1.txt").arg(i);
+        QVERIFY(writeFile(sourceFolder() + QLatin1Char('/') + name, "x"));
+        WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                       "File^" + name + "^" + sourceFolder(), "File");
+    }
+    // The last waits its turn behind the four: a copy queued for Carol.
+    const QString queue = mA->ctx().CurrentUser->DocumentsFolder + QStringLiteral("/CAROL@PC4");
+    QVERIFY(QDir().mkpath(queue));
+    QVERIFY(writeFile(queue + QStringLiteral("/File@D@queued.txt"), "queued"));
+    WindowRegistry::ShowSendWindow(mA->ctx(), "CAROL", TestNetwork::address(4),
+                                   "File^queued.txt^" + queue, "Offline");
+
+    // Each offer is withdrawn with a cancel, the one that waited gets its
+    // turn and is withdrawn in its time too, and the user hears of each.
+    const auto withdrawn = [&] {
+        return int(std::count_if(carol.transfers.cbegin(), carol.transfers.cend(),
+                                 [](const auto &t) { return t->cancelled; }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(withdrawn(), count, 10000);
+    QCOMPARE(carol.mostAtOnce, ReceiveSlots::kMaxPerPeer);
+    QStringList told = mA->copy->prompt().texts();
+    told.sort();
+    QStringList expected;
+    for (int i = 0; i < count - 1; ++i)
+        expected << "Carol@pc4 did not answer the offer of file : offer" + QString::number(i) +
+                        ".txt. It was not sent.";
+    expected << "Carol@pc4 did not answer the offer of file : queued.txt. It was not sent.";
+    expected.sort();
+    QCOMPARE(told, expected);
+    QTRY_VERIFY_WITH_TIMEOUT(mA->windows<frmSend>().isEmpty(), 5000);
+    // What was queued for Carol is still there for her next log-in.
+    QCOMPARE(readFile(queue + QStringLiteral("/File@D@queued.txt")), QByteArray("queued"));
 }
 
 VELMORA_TEST(tst_FileTransfer)

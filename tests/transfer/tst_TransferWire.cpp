@@ -59,6 +59,7 @@ private slots:
     void knownAddressIsFilteredWhateverItDeclares();
     void severalItemsArriveOnOneConnection();
     void receiveWindowsAreBounded();
+    void onePeerHoldsFourUntilHisGoodbyesHaveCome();
     void knownUsersKeepRoomWhateverStrangersHold();
     void strangersCannotHoldTheSlots_data();
     void strangersCannotHoldTheSlots();
@@ -713,6 +714,43 @@ bool greetedAt(ScriptedSender &sender, int host, TransferTestCopy &copy)
 }
 
 } // namespace
+
+void tst_TransferWire::onePeerHoldsFourUntilHisGoodbyesHaveCome()
+{
+    // Four files from one sender, each whole and confirmed, their windows
+    // waiting for his goodbye.
+    std::vector<std::unique_ptr<ScriptedSender>> four;
+    for (int i = 0; i < ReceiveSlots::kMaxPerPeer; ++i) {
+        auto sender = std::make_unique<ScriptedSender>(20);
+        QVERIFY(sender->openTransfer(*mB));
+        sender->send("TBT^File^part" + QByteArray::number(i) + ".txt^3");
+        QTRY_VERIFY_WITH_TIMEOUT(mB->offer(), 5000);
+        mB->offer()->cmdHide->click();
+        QVERIFY(sender->expect("RQD"));
+        sender->send("abc");
+        QVERIFY(sender->expect("CSE"));
+        four.push_back(std::move(sender));
+    }
+    // A fifth connection from him is turned away, a stranger's is not.
+    ScriptedSender fifth(20);
+    QVERIFY(!greetedAt(fifth, 20, *mB));
+    ScriptedSender other(21);
+    QVERIFY(greetedAt(other, 21, *mB));
+
+    // His goodbyes reach this machine, and his next connection right behind
+    // them, before the copy has looked at either: the goodbyes are read first.
+    for (auto &sender : four)
+        sender->send("QUT");
+    ScriptedSender next(20);
+    next.attach(new QTcpSocket(&next));
+    next.socket->bind(TestNetwork::hostAddress(20));
+    next.socket->connectToHost(mB->copy->address(), frmStart::kFtpPort);
+    QVERIFY(next.socket->waitForConnected(5000));
+    QVERIFY(mB->ctx().startForm->wnsFtp()->waitForNewConnection(5000));
+    QVERIFY(next.expect("UDT"));
+    for (int i = 0; i < ReceiveSlots::kMaxPerPeer; ++i)
+        QCOMPARE(readFile(mB->receivedFolder() + "/part" + QString::number(i) + ".txt"), "abc");
+}
 
 void tst_TransferWire::knownUsersKeepRoomWhateverStrangersHold()
 {

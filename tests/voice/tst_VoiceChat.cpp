@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void answerCountsOnlyWhileInviting();
     void chunksAreReassembledFromAnySplit_data();
     void chunksAreReassembledFromAnySplit();
+    void speakWithoutAMicrophoneSaysSoOnce();
 
 private:
     // Alice's window to Bob, and (once he has one) Bob's to her.
@@ -310,6 +312,49 @@ void tst_VoiceChat::chunksAreReassembledFromAnySplit()
         expected << reference.decode(sent.mid(c, 325));
     for (int i = 0; i < chunks; ++i)
         QCOMPARE(stream.queuedSound(i), expected.at(expected.size() - chunks + i));
+}
+
+void tst_VoiceChat::speakWithoutAMicrophoneSaysSoOnce()
+{
+    // Run by its own entry, against a sound server with speakers and no
+    // microphone (see tests/voice/CMakeLists.txt).
+    if (QMediaDevices::defaultAudioOutput().isNull() ||
+        !QMediaDevices::defaultAudioInput().isNull())
+        QSKIP("needs a sound server with an output and no microphone");
+    QVERIFY(connectVoice());
+    frmChat *bob = b();
+    prompt(*mB).clear();
+    const QString told =
+        QStringLiteral("No microphone found in your system: the other side cannot hear you.");
+
+    // Speak, twice, then hands-free: the user is told at the first press only.
+    for (int press = 0; press < 2; ++press) {
+        bob->voiceTool_MouseDown(9, Qt::LeftButton);
+        bob->voiceTool_MouseUp(9, Qt::LeftButton);
+    }
+    bob->voiceTool_Click(8);
+    QCOMPARE(prompt(*mB).texts(), QStringList{told});
+    QCOMPARE(prompt(*mB).shown().first().title, QStringLiteral("Voice chat"));
+    // Nothing is shown as talking that is not.
+    QCOMPARE(bob->toolTag(8), QStringLiteral("Off"));
+    QCOMPARE(bob->toolTag(9), QStringLiteral("Off"));
+
+    // Bob still hears Alice.
+    QByteArray chunks;
+    for (int i = 0; i < 3 * 325; ++i)
+        chunks.append(char((i * 131) >> 3));
+    a()->voiceSocket()->write(chunks);
+    QTRY_VERIFY_WITH_TIMEOUT(bobsStream() && bobsStream()->chunksPlayed() >= 3, 10000);
+
+    // The next conversation tells him again, once.
+    a()->voiceTool_Click(7);
+    QTRY_VERIFY_WITH_TIMEOUT(!mB->ctx().VoiceEngine, 5000);
+    QVERIFY(connectVoice());
+    prompt(*mB).clear();
+    b()->voiceTool_MouseDown(9, Qt::LeftButton);
+    b()->voiceTool_MouseUp(9, Qt::LeftButton);
+    b()->voiceTool_MouseDown(9, Qt::LeftButton);
+    QCOMPARE(prompt(*mB).texts(), QStringList{told});
 }
 
 VELMORA_TEST(tst_VoiceChat)
