@@ -54,6 +54,7 @@ struct FileWriteQueue::State
         QList<UserFile::Planned> files; // Append: one, its bytes the entry
         QFileDevice::Permissions permissions;
         Failed failed;
+        Room room = Room::Floor;
         std::shared_ptr<Made> made;
         std::shared_ptr<Locked> locked;
 
@@ -75,6 +76,7 @@ struct FileWriteQueue::State
         bool keptWhole = false; // ...or a whole file to put in place
         bool keptFailed = false;
         Failed keptTeller; // hears of kept entries that cannot be written
+        bool floor = true; // its entries stop at the disk's floor (the last handed over)
         Clock::time_point retryAt;
         std::shared_ptr<Progress> progress; // of the write in progress
 
@@ -87,6 +89,7 @@ struct FileWriteQueue::State
         QString path;
         std::vector<Job> batch;
         bool keptToo = false;
+        bool floor = true;
         bool keptWhole = false; // the batch is empty: the whole file kept beside goes in place
         std::shared_ptr<Made> made;
         quint64 seq = 0;
@@ -162,6 +165,8 @@ struct FileWriteQueue::State
                 it = it->type == Type::Replace && !started ? lane.jobs.erase(it) : std::next(it);
             }
         }
+        if (job.type == Type::Append || job.type == Type::Make)
+            lane.floor = job.room == Room::Floor;
         lane.bytes += job.bytes();
         lane.jobs.push_back(std::move(job));
         wake.notify_all();
@@ -249,6 +254,10 @@ struct FileWriteQueue::State
 
     Task begin(Task &task, Lane &lane)
     {
+        task.floor = task.batch.empty()
+                         ? lane.floor
+                         : std::any_of(task.batch.begin(), task.batch.end(),
+                                       [](const Job &j) { return j.room == Room::Floor; });
         lane.running = true;
         lane.progress = std::make_shared<Progress>(Running);
         task.progress = lane.progress;
@@ -398,6 +407,7 @@ struct FileWriteQueue::State
         if (at == lane.jobs.end())
             return;
         const Failed failed = at->failed;
+        const Room room = at->room;
         lane.jobs.erase(at);
         quint32 part = 0;
         for (const UserFile::Planned &document : made->documents) {
@@ -406,6 +416,7 @@ struct FileWriteQueue::State
             entry.part = ++part;
             entry.files = {document};
             entry.failed = failed;
+            entry.room = room;
             insert(document.path, std::move(entry));
         }
     }
@@ -425,11 +436,11 @@ struct FileWriteQueue::State
             task.made->get();
             break;
         case Task::Kind::Spill:
-            result = Spill(task.path, entries, *task.progress);
+            result = Spill(task.path, entries, task.floor, *task.progress);
             break;
         case Task::Kind::Write:
             if (appends(task))
-                appended = Append(task.path, entries, task.keptToo, *task.progress);
+                appended = Append(task.path, entries, task.keptToo, task.floor, *task.progress);
             else if (task.batch.empty())
                 result = Replace(task.path, {}, {}, *task.progress);
             else if (task.batch.front().type == Type::Replace)
@@ -524,11 +535,12 @@ void FileWriteQueue::replace(const QList<UserFile::Planned> &files, Failed faile
     mState->add(files.first().path, std::move(job));
 }
 
-void FileWriteQueue::append(const QString &path, const QByteArray &rtf, Failed failed)
+void FileWriteQueue::append(const QString &path, const QByteArray &rtf, Failed failed, Room room)
 {
     State::Job job;
     job.files = {{path, rtf, {}}};
     job.failed = std::move(failed);
+    job.room = room;
     std::lock_guard lock(mState->mutex);
     mState->startWriters(mState);
     mState->add(path, std::move(job));
@@ -635,6 +647,7 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
                 entry.seq = job.seq;
                 entry.part = ++part;
                 entry.files = {document};
+                entry.room = job.room;
                 keep[document.path].push_back(std::move(entry));
             }
         }
@@ -651,9 +664,11 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
         std::stable_sort(jobs.begin(), jobs.end(),
                          [](const State::Job &a, const State::Job &b) { return a.before(b); });
         QList<QByteArray> entries;
+        bool floor = false;
         for (const State::Job &job : jobs) {
             if (job.type == State::Type::Append) {
                 entries.append(job.files.first().bytes);
+                floor = floor || job.room == Room::Floor;
             } else if (job.type == State::Type::Locked) {
                 if (job.locked->keep)
                     lose(path, job.locked->keep());
@@ -665,7 +680,7 @@ QStringList FileWriteQueue::finish(std::chrono::milliseconds bound)
             }
         }
         if (!entries.isEmpty())
-            lose(path, FileWriteSteps::KeepEntries(path, entries));
+            lose(path, FileWriteSteps::KeepEntries(path, entries, floor));
     }
     {
         std::lock_guard lock(mState->mutex);

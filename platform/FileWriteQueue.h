@@ -81,9 +81,14 @@ public:
     // could not be written.
     void replace(const QList<UserFile::Planned> &files, Failed failed = {},
                  QFileDevice::Permissions permissions = {});
+    // Whether an entry stops at the disk's free-space floor: what peers can
+    // make the copy write unasked (a day log) does; what the user wrote
+    // himself (a message queued for a colleague) does not.
+    enum class Room { Floor, Any };
     // The paragraphs of the RTF document rtf go at the end of the RTF
     // document in path (RtfFileAppender).
-    void append(const QString &path, const QByteArray &rtf, Failed failed = {});
+    void append(const QString &path, const QByteArray &rtf, Failed failed = {},
+                Room room = Room::Floor);
     // The same for documents made on a writer's thread, right before they
     // are written, so that making a large one costs the caller nothing: make
     // gives each with the file it goes to (its first one path, as a rule),
@@ -111,6 +116,8 @@ public:
         // At the exit, when run never was Done: keeps what it was to write
         // (on the thread that calls finish()); "" or why it could not.
         std::function<QString()> keep;
+        // A missing file is made to be locked; else run finds none, unlocked.
+        bool create = true;
     };
     void locked(const QString &path, Locked job, Failed failed = {});
 

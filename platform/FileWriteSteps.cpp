@@ -97,7 +97,7 @@ bool markKeptWritten(const QString &path, qint64 next)
 
 } // namespace
 
-Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptToo,
+Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptToo, bool floor,
                 Progress &progress)
 {
     Appended out;
@@ -126,7 +126,7 @@ Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptT
     if (entries.isEmpty())
         return out;
 
-    if (!DiskRoom::Allows(path, sizeOf(entries), &out.error)) {
+    if (floor && !DiskRoom::Allows(path, sizeOf(entries), &out.error)) {
         // Dropped, kept ones too: what stops at the floor is not kept either.
         if (fromKept)
             out.keptLeft = markKeptWritten(path, piece.next);
@@ -210,8 +210,9 @@ Result Replace(const QString &path, QList<UserFile::Planned> files,
 Result RunLocked(const QString &path, const FileWriteQueue::Locked &job, Progress &progress)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    FileLock lock(path);
-    if (!lock.lock(FileWriteQueue::kLockTry)) {
+    FileLock lock(path, FileLock::Links::Follow,
+                  job.create ? FileLock::Missing::Create : FileLock::Missing::Leave);
+    if (!lock.lock(FileWriteQueue::kLockTry) && !lock.missing()) {
         if (lock.busy())
             return {Outcome::Busy, lock.errorString()};
         return {Outcome::Failed, lock.errorString()};
@@ -228,10 +229,10 @@ Result RunLocked(const QString &path, const FileWriteQueue::Locked &job, Progres
     return {Outcome::Failed, error};
 }
 
-Result Spill(const QString &path, const QList<QByteArray> &entries, Progress &progress)
+Result Spill(const QString &path, const QList<QByteArray> &entries, bool floor, Progress &progress)
 {
     QString why;
-    if (!DiskRoom::Allows(path, sizeOf(entries), &why))
+    if (floor && !DiskRoom::Allows(path, sizeOf(entries), &why))
         return {Outcome::NoRoom, why};
     UnwrittenFile kept(path);
     if (!kept.lock(FileWriteQueue::kLockTry, true))
@@ -243,10 +244,10 @@ Result Spill(const QString &path, const QList<QByteArray> &entries, Progress &pr
     return {Outcome::Failed, kept.errorString()};
 }
 
-QString KeepEntries(const QString &path, const QList<QByteArray> &entries)
+QString KeepEntries(const QString &path, const QList<QByteArray> &entries, bool floor)
 {
     QString why;
-    if (!DiskRoom::Allows(path, sizeOf(entries), &why))
+    if (floor && !DiskRoom::Allows(path, sizeOf(entries), &why))
         return why;
     UnwrittenFile kept(path);
     if (!kept.lock(kKeepWait, true) || !kept.add(entries))

@@ -38,7 +38,8 @@ struct Appended
 
 // The entries kept beside path go first, a piece at a time; memory goes
 // after the last of them, in the same write (keptToo: look at the kept file).
-Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptToo,
+// floor: the entries stop at the disk's free-space floor.
+Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptToo, bool floor,
                 Progress &progress);
 
 struct Result
@@ -56,10 +57,10 @@ Result Replace(const QString &path, QList<UserFile::Planned> files,
 Result RunLocked(const QString &path, const FileWriteQueue::Locked &job, Progress &progress);
 
 // Entries that wait for a held file go to its kept file.
-Result Spill(const QString &path, const QList<QByteArray> &entries, Progress &progress);
+Result Spill(const QString &path, const QList<QByteArray> &entries, bool floor, Progress &progress);
 
 // The exit's: entries added to path's kept file, a whole file kept as one.
-QString KeepEntries(const QString &path, const QList<QByteArray> &entries);
+QString KeepEntries(const QString &path, const QList<QByteArray> &entries, bool floor);
 QString KeepWhole(const QString &path, const QByteArray &bytes,
                   QFileDevice::Permissions permissions);
 

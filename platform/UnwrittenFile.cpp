@@ -17,9 +17,9 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".unwritten");
-constexpr char kMagic[4] = {'V', 'U', 'N', 'W'};
-constexpr quint8 kOlderVersion = 1; // the whole list in one QDataStream
-constexpr quint8 kVersion = 2;
+constexpr char kKeptMagic[4] = {'V', 'U', 'N', 'W'};
+constexpr quint8 kKeptOlderVersion = 1; // the whole list in one QDataStream
+constexpr quint8 kKeptVersion = 2;
 // Magic, version, kind, two spare bytes, permissions, four spare bytes, then
 // where the entries not yet taken start and where the last whole one ends.
 constexpr qint64 kHeaderBytes = 32;
@@ -31,8 +31,8 @@ QByteArray header(UnwrittenFile::Kind kind, QFileDevice::Permissions permissions
                   qint64 end)
 {
     QByteArray h(kHeaderBytes, '\0');
-    std::memcpy(h.data(), kMagic, 4);
-    h[4] = char(kVersion);
+    std::memcpy(h.data(), kKeptMagic, 4);
+    h[4] = char(kKeptVersion);
     h[5] = char(kind);
     qToLittleEndian<quint32>(quint32(permissions.toInt()), h.data() + 8);
     qToLittleEndian<quint64>(quint64(taken), h.data() + kEndsAt);
@@ -124,8 +124,8 @@ std::optional<UnwrittenFile::Kind> UnwrittenFile::KindOf(const QString &keptPath
     char h[6];
     const bool read = readAt(fd, h, 6, 0);
     ::close(fd);
-    if (!read || std::memcmp(h, kMagic, 4) != 0 ||
-        (quint8(h[4]) != kVersion && quint8(h[4]) != kOlderVersion))
+    if (!read || std::memcmp(h, kKeptMagic, 4) != 0 ||
+        (quint8(h[4]) != kKeptVersion && quint8(h[4]) != kKeptOlderVersion))
         return std::nullopt;
     if (quint8(h[5]) == quint8(Kind::Replace))
         return Kind::Replace;
@@ -192,7 +192,7 @@ bool UnwrittenFile::readHeader()
     char h[kHeaderBytes];
     if (!readAt(mLock.handle(), h, kHeaderBytes, 0))
         return fail(QStringLiteral("Could not read"), errno);
-    if (std::memcmp(h, kMagic, 4) == 0 && quint8(h[4]) == kOlderVersion) {
+    if (std::memcmp(h, kKeptMagic, 4) == 0 && quint8(h[4]) == kKeptOlderVersion) {
         if (convertOlder())
             return true;
         if (!mError.isEmpty()) {
@@ -204,7 +204,7 @@ bool UnwrittenFile::readHeader()
     const quint8 kind = quint8(h[5]);
     const qint64 taken = qint64(qFromLittleEndian<quint64>(h + kEndsAt));
     const qint64 end = qint64(qFromLittleEndian<quint64>(h + kEndsAt + 8));
-    if (std::memcmp(h, kMagic, 4) != 0 || quint8(h[4]) != kVersion ||
+    if (std::memcmp(h, kKeptMagic, 4) != 0 || quint8(h[4]) != kKeptVersion ||
         (kind != quint8(Kind::Replace) && kind != quint8(Kind::Append)) || taken < kHeaderBytes ||
         end < taken || end > st.st_size)
         return setAside();

@@ -97,25 +97,13 @@ private:
     qint64 mCloseAt = 0; // the brace that closes the document
 };
 
-// Each piece opens with the marker and closes the document; the bodies go
-// into pieces of at most kMaxInPlaceBytes (a larger body is a piece alone).
+// Each body is a piece of its own, which opens with the marker and closes
+// the document: the file reads as if they had been added one by one.
 QList<QByteArray> piecesOf(const QList<QByteArray> &bodies)
 {
     QList<QByteArray> pieces;
-    QByteArray piece;
-    for (const QByteArray &body : bodies) {
-        const QByteArray group = "{\\plain\\uc1" + body + '}';
-        if (!piece.isEmpty() &&
-            piece.size() + group.size() + 1 > RtfFileAppender::kMaxInPlaceBytes) {
-            pieces.append(piece + '}');
-            piece.clear();
-        }
-        if (piece.isEmpty())
-            piece = Marker.toByteArray();
-        piece += group;
-    }
-    if (!piece.isEmpty())
-        pieces.append(piece + '}');
+    for (const QByteArray &body : bodies)
+        pieces.append(Marker.toByteArray() + "{\\plain\\uc1" + body + "}}");
     return pieces;
 }
 

@@ -23,10 +23,11 @@ class QTextDocument;
 // than kMaxInPlaceBytes, and the end is found in the file's last few megabytes,
 // whatever its size and whoever wrote it.
 //
-// Several documents are added together with one sync: in pieces of at most
-// kMaxInPlaceBytes written one after the other after the closing brace, each
-// piece's own closing brace turned in order once all of them are on the disk,
-// so that a crash leaves the document with the first few of them whole.
+// Several documents are added together with one sync: a piece each, written
+// one after the other after the closing brace, each piece's own closing
+// brace turned in order once all of them are on the disk, so that a crash
+// leaves the document with the first few of them whole, and the file reads
+// byte for byte as if they had been added one by one.
 class RtfFileAppender
 {
 public:

@@ -93,7 +93,12 @@ struct QueueForCarol
     }
     bool ready() const { return bob && carol.isBound() && !folder.isEmpty(); }
     QString to() const { return carol.address().toString(); }
-    void deliver() { ModOffline::SendQueuedOfflineMessage(bob->ctx(), to(), folder); }
+    // Read through bob's file writer, and sent once read.
+    void deliver()
+    {
+        ModOffline::SendQueuedOfflineMessage(bob->ctx(), to(), folder);
+        bob->settleWrites();
+    }
 };
 
 } // namespace
@@ -194,6 +199,7 @@ void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
     QCOMPARE(requests, (QStringList{to + "File^report.txt^" + folder + " Offline",
                                     to + "File^a@D@b.txt^" + folder + " Offline"}));
     // The message is gone once sent; the copies stay for their send windows.
+    bob->settleWrites();
     QCOMPARE(everyFile(folder), (QStringList{"File@D@report.txt", "FileX@D@y", "file@d@a@D@b.txt",
                                              "last address", "notes.txt"}));
     stop(*alice);
@@ -227,6 +233,7 @@ void tst_OfflineDelivery::refusedOrEmptyMessages()
     // A message the socket does not take stays queued for the next time.
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 kept}"));
     ModOffline::SendQueuedOfflineMessage(q.bob->ctx(), QStringLiteral("no address"), q.folder);
+    q.bob->settleWrites();
     QCOMPARE(everyFile(q.folder).size(), 1);
     q.deliver();
     QVERIFY(q.carol.waitFor(1));
@@ -330,6 +337,7 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     lgn.f4 = nick;
     lgn.f7 = gender;
     q.bob->ctx().startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
 
     QStringList asked;
     for (const ScriptedPrompt::Shown &shown : q.bob->prompt().shown()) {
@@ -427,6 +435,7 @@ void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
     // The real Carol, where she is known: what waits goes to her unasked.
     lgn.f2 = q.to();
     ctx.startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
     QCOMPARE(windows.sends.size(), message ? 0 : 1);
     if (message) {
         QVERIFY(!QFile::exists(q.folder + "/instant.mes"));
@@ -442,12 +451,13 @@ void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
     // What Bob queues for her next waits for her where she is known; the
     // other address gets it no more than before.
     OfflineQueue::NoteQueuedAddress(q.folder, OfflineQueue::LastKnownAddress(ctx, key),
-                                    !OfflineQueue::MessagesWait(q.folder) &&
+                                    !OfflineQueue::MessagesWait(ctx, q.folder) &&
                                         !OfflineQueue::CopiesWait(q.folder));
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 later}"));
     ctx.startForm->presence().RemoveFromUserList(impostor);
     lgn.f2 = impostor;
     ctx.startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
     QVERIFY(QFile::exists(q.folder + "/instant.mes"));
     QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
 }

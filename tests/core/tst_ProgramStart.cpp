@@ -329,9 +329,13 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
         if (const QString refused = mountReadOnly(); !refused.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + refused));
     }
-    // Writes of the run: a window's place, twice.
-    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "120"));
-    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "240"));
+    // Writes of the run: a window's place, twice; each is tried by the file
+    // writer and fails.
+    QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", "120"));
+    QTRY_VERIFY(!ctx.settings().writeError().isEmpty());
+    QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", "240"));
+    copy.settleWrites();
+    QCOMPARE(ctx.settings().GetSetting("UserForm", "Left"), QStringLiteral("240"));
 
     const QString erofs = QString::fromLocal8Bit(std::strerror(EROFS));
     const QStringList texts = copy.prompt().texts();
@@ -358,8 +362,8 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
         // Writable again, the changes kept meanwhile reach the file.
         readOnly.reset();
         QVERIFY(ctx.settings().SaveSetting("UserForm", "Top", "60"));
-        QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("UserForm", "Left"),
-                 QStringLiteral("240"));
+        QTRY_COMPARE(SettingsStore(ctx.paths.configFile).GetSetting("UserForm", "Left"),
+                     QStringLiteral("240"));
         QCOMPARE(copy.prompt().texts().size(), 1);
     }
 }

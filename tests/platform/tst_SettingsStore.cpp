@@ -213,19 +213,21 @@ void tst_SettingsStore::exitKeepsWhatAHeldFileKeepsOut()
         QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
     }
     QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|\n"));
-    QCOMPARE(QDir(mDir->path())
-                 .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
-                 .size(),
-             2);
+    QCOMPARE(QDir(mDir->path()).entryList({".Velmora.ini.*"}, QDir::Files | QDir::Hidden),
+             QStringList{".Velmora.ini.kept"});
 
+    // Still held at the next start: what was kept reads as set.
+    {
+        SettingsStore held(ini());
+        QCOMPARE(held.GetSetting("Outbox", "Left"), QStringLiteral("120"));
+        QCOMPARE(held.GetSetting("Notes", "Startup"), QStringLiteral("|/n/a.nte|/n/b.nte|"));
+    }
     holder.reset();
     SettingsStore next(ini());
+    QVERIFY(next.SaveSetting("Settings", "FirstRun", "Ok"));
     QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|/n/b.nte|\n\n[Previous]\nPrevious=0\n\n"
-                               "[Outbox]\nLeft=120\n"));
-    QVERIFY(QDir(mDir->path())
-                .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
-                .isEmpty());
-    QCOMPARE(next.GetSetting("Outbox", "Left"), QStringLiteral("120"));
+                               "[Outbox]\nLeft=120\n\n[Settings]\nFirstRun=Ok\n"));
+    QVERIFY(QDir(mDir->path()).entryList({".Velmora.ini.*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten_data()
