@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <sys/statvfs.h>
 
 namespace DiskRoom {
@@ -14,7 +16,7 @@ qint64 Floor(qint64 total)
     return std::min(total / 20, kMost);
 }
 
-bool Allows(const QString &path, qint64 bytes, QString *why)
+qint64 Above(const QString &path, QString *why)
 {
     QString at = QFileInfo(path).absoluteFilePath();
     while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
@@ -23,18 +25,26 @@ bool Allows(const QString &path, qint64 bytes, QString *why)
     {
     };
     if (::statvfs(QFile::encodeName(at).constData(), &fs) != 0 || fs.f_blocks == 0)
-        return true;
+        return std::numeric_limits<qint64>::max();
     const qint64 total = qint64(fs.f_blocks) * qint64(fs.f_frsize);
     const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
     const qint64 floor = Floor(total);
-    if (free - bytes >= floor)
-        return true;
     if (why)
         *why = QStringLiteral("the disk that holds %1 has %2 MB free, and keeps %3 MB free for "
                               "the user's own work")
                    .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))
                    .arg(free / 1000000)
                    .arg(floor / 1000000);
+    return std::max<qint64>(0, free - floor);
+}
+
+bool Allows(const QString &path, qint64 bytes, QString *why)
+{
+    QString short_;
+    if (Above(path, &short_) >= bytes)
+        return true;
+    if (why)
+        *why = short_;
     return false;
 }
 

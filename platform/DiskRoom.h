@@ -15,5 +15,8 @@ qint64 Floor(qint64 total);
 // folder above it that exists) and leave its floor free. A file system whose
 // room cannot be asked is taken to have it. why says what is short.
 bool Allows(const QString &path, qint64 bytes, QString *why = nullptr);
+// How many bytes more fit there above the floor; why says what is short
+// when none do.
+qint64 Above(const QString &path, QString *why = nullptr);
 
 } // namespace DiskRoom

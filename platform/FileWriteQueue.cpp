@@ -78,6 +78,7 @@ struct FileWriteQueue::State
         Failed keptTeller; // hears of kept entries that cannot be written
         bool floor = true; // its entries stop at the disk's floor (the last handed over)
         Clock::time_point retryAt;
+        Clock::time_point spillAt; // after a kept file another desk held
         std::shared_ptr<Progress> progress; // of the write in progress
 
         bool hasWork() const { return !jobs.empty() || (kept && !keptFailed); }
@@ -207,7 +208,7 @@ struct FileWriteQueue::State
         // A held file's entries past the bound go to its kept file first:
         // that keeps memory bounded however long it is held.
         for (auto &[path, lane] : lanes) {
-            if (lane.running || !lane.held || lane.bytes <= kHeldBytes || lane.retryAt > now)
+            if (lane.running || !lane.held || lane.bytes <= kHeldBytes || lane.spillAt > now)
                 continue;
             std::vector<Job> batch = leadingEntries(lane, std::numeric_limits<qint64>::max());
             if (batch.empty())
@@ -361,7 +362,10 @@ struct FileWriteQueue::State
         Lane &lane = lanes[task.path];
         switch (result.outcome) {
         case Outcome::Busy:
-            held(lane);
+            if (task.kind == Task::Kind::Spill)
+                lane.spillAt = Clock::now() + kRetry;
+            else
+                held(lane);
             return;
         case Outcome::TakenBack:
             return;
@@ -373,7 +377,7 @@ struct FileWriteQueue::State
                 // The entries stay in memory, to be tried again.
                 qCWarning(lcPlatform, "entries for %s not kept aside: %s",
                           qUtf8Printable(task.path), qUtf8Printable(result.error));
-                lane.retryAt = Clock::now() + kRetry;
+                lane.spillAt = Clock::now() + kRetry;
                 return;
             }
             tellBatch(task.batch, result.error);

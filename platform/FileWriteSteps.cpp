@@ -126,8 +126,18 @@ Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptT
     if (entries.isEmpty())
         return out;
 
-    if (floor && !DiskRoom::Allows(path, sizeOf(entries), &out.error)) {
-        // Dropped, kept ones too: what stops at the floor is not kept either.
+    // Past the floor entries are dropped, kept ones too: what stops there is
+    // not kept either. Those before it still go, in order.
+    qsizetype fit = entries.size();
+    if (floor) {
+        const qint64 room = DiskRoom::Above(path, &out.error);
+        qint64 used = 0;
+        for (fit = 0; fit < entries.size() && used + entries.at(fit).size() <= room; ++fit)
+            used += entries.at(fit).size();
+    }
+    const bool dropped = fit < entries.size();
+    entries.resize(fit);
+    if (entries.isEmpty()) {
         if (fromKept)
             out.keptLeft = markKeptWritten(path, piece.next);
         out.outcome = Outcome::NoRoom;
@@ -144,6 +154,11 @@ Appended Append(const QString &path, const QList<QByteArray> &memory, bool keptT
     case RtfFileAppender::Result::Appended:
         if (fromKept)
             out.keptLeft = markKeptWritten(path, piece.next);
+        if (dropped) {
+            // Said as the disk is now.
+            DiskRoom::Above(path, &out.error);
+            out.outcome = Outcome::NoRoom;
+        }
         return out;
     case RtfFileAppender::Result::Abandoned:
         out.outcome = Outcome::TakenBack;

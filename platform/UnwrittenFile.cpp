@@ -150,9 +150,9 @@ bool UnwrittenFile::fail(const QString &what, int error)
 bool UnwrittenFile::lock(std::chrono::milliseconds wait, bool create)
 {
     mError.clear();
-    if (create && !QFileInfo::exists(mPath)) {
-        // Made empty, then locked as any other: a desk that made it at the
-        // same moment locks the same file.
+    if (create) {
+        // Made empty (in the place of a link, if one is there), then locked
+        // as any other: a desk that made it at the same moment locks the same file.
         FileLock maker(mPath, FileLock::Links::Refuse, FileLock::Missing::Create);
         if (!maker.lock(std::chrono::milliseconds(0)) && !maker.busy()) {
             mError = maker.errorString();
@@ -184,15 +184,11 @@ bool UnwrittenFile::readHeader()
     mKind = Kind::Append;
     mPermissions = {};
     mTaken = mEnd = kHeaderBytes;
-    if (st.st_size < kHeaderBytes) {
-        // Made just now, or an add was cut short before its first entry
-        // counted: it holds nothing yet.
-        return true;
-    }
     char h[kHeaderBytes];
-    if (!readAt(mLock.handle(), h, kHeaderBytes, 0))
+    const qint64 length = std::min<qint64>(st.st_size, kHeaderBytes);
+    if (!readAt(mLock.handle(), h, length, 0))
         return fail(QStringLiteral("Could not read"), errno);
-    if (std::memcmp(h, kKeptMagic, 4) == 0 && quint8(h[4]) == kKeptOlderVersion) {
+    if (length > 4 && std::memcmp(h, kKeptMagic, 4) == 0 && quint8(h[4]) == kKeptOlderVersion) {
         if (convertOlder())
             return true;
         if (!mError.isEmpty()) {
@@ -200,6 +196,11 @@ bool UnwrittenFile::readHeader()
             return false;
         }
         return setAside();
+    }
+    if (length < kHeaderBytes) {
+        // Made just now, or an add was cut short before its first entry
+        // counted: it holds nothing yet. Other bytes are none of ours.
+        return std::memcmp(h, kKeptMagic, std::min<size_t>(4, size_t(length))) == 0 || setAside();
     }
     const quint8 kind = quint8(h[5]);
     const qint64 taken = qint64(qFromLittleEndian<quint64>(h + kEndsAt));

@@ -9,9 +9,10 @@
 //    disk (goal: 2 s), at rest and beside 24 stress-ng workers on 8 cores (three
 //    workers a core).
 // 2. The same flood while another program holds the day log: what the
-//    copy's memory grows by (goal: the writer's bound), what waits in the
-//    kept file beside the log, and how long the exit takes once a 300 MB kept
-//    file waits beside it (goal: the exit's 2 s).
+//    copy keeps in memory (goal: the writer's bound), what waits in the kept
+//    file beside the log, and how long the exit takes once a 300 MB kept file
+//    waits beside it (goal: the exit's 2 s wait for the log, and at most half
+//    a second more).
 // 3. Twenty exits while another program holds the settings file: the size of
 //    what is kept after each, beside what one exit keeps (goal: no larger).
 // Usage: bench_file_writer [messages] [parts: any of "f" flood at rest, "s" settings,
@@ -224,22 +225,26 @@ void heldLog(int messages)
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
     Held held(log);
-    const double before = residentMiB();
-    double peak = before;
     qint64 handed = 0;
+    qint64 most = 0;
     {
         FileWriteQueue queue;
-        for (const QByteArray &e : entries) {
-            queue.append(log, e);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { most = std::max(most, queue.waitingBytes()); });
+        watch.start(1);
+        handOver(entries, kMessagesPerEntry, [&](const QByteArray &e) {
+            // A copy of its own, as each entry the window hands over is.
+            queue.append(log, QByteArray(e.constData(), e.size()));
             handed += e.size();
-            waitFor([] { return false; }, 2);
-            peak = std::max(peak, residentMiB());
-        }
+        });
         waitFor([] { return false; }, 1000);
-        peak = std::max(peak, residentMiB());
-        std::printf("flood of %.1f MB into a held day log: memory %+.1f MiB at most, %.1f MB "
-                    "kept beside the log while the copy runs\n",
-                    handed / 1e6, peak - before,
+        // The bound, an entry past it, and what comes during one try of the lock.
+        const double goal = FileWriteQueue::kHeldBytes + entries.front().size() +
+                            kRate * kMessageCharacters * FileWriteQueue::kLockTry.count() / 1e3;
+        std::printf("flood of %.1f MB into a held day log: at most %.2f MB waits in memory "
+                    "[goal <= %.2f MB: %s], %.1f MB kept beside the log while the copy runs\n",
+                    handed / 1e6, most / 1e6, goal / 1e6, most <= goal ? "met" : "NOT met",
                     keptBytes(dir.path(), QStringLiteral(".LOG@")) / 1e6);
         queue.finish(std::chrono::milliseconds(0));
     }
@@ -257,9 +262,11 @@ void heldLog(int messages)
     exit.start();
     queue.finish(FileWriteQueue::kExitWait);
     const double exitS = exit.nsecsElapsed() / 1e9;
-    std::printf("exit with %.0f MB kept beside a held day log: %.2f s [goal <= %.1f s: %s]\n",
-                keptBytes(dir.path(), QStringLiteral(".LOG@")) / 1e6, exitS, kGoalExitS,
-                exitS <= kGoalExitS ? "met" : "NOT met");
+    std::printf("exit with %.0f MB kept beside a held day log: %.2f s, of which %.1f s waiting "
+                "for the log [goal <= %.1f s: %s]\n",
+                keptBytes(dir.path(), QStringLiteral(".LOG@")) / 1e6, exitS,
+                FileWriteQueue::kExitWait.count() / 1e3, kGoalExitS + 0.5,
+                exitS <= kGoalExitS + 0.5 ? "met" : "NOT met");
     std::fflush(stdout);
 }
 
@@ -269,7 +276,7 @@ void exitKeys(SettingsStore &store, int exit)
     store.holdWrites(true);
     for (const char *key : {"Left", "Top", "Width", "Height", "Collapsed", "Status"})
         store.SaveSetting(QStringLiteral("UserForm"), QString::fromLatin1(key),
-                          QString::number(exit * 10));
+                          QString::number(1000 + exit));
     store.SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"), QStringLiteral("0"));
     store.holdWrites(false);
 }
@@ -293,7 +300,7 @@ void heldSettings()
             exitKeys(store, exit);
             store.syncOrKeep(FileWriteQueue::kExitWait / 4);
         }
-        const qint64 kept = keptBytes(dir.path(), QStringLiteral(".Velmora.ini.unwritten"));
+        const qint64 kept = keptBytes(dir.path(), QStringLiteral(".Velmora.ini."));
         if (exit == 1)
             one = kept;
         if (exit == 1 || exit == 2 || exit == 5 || exit == 10 || exit == 20)

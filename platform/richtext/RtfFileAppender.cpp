@@ -71,8 +71,10 @@ private:
     bool readHeader();
     bool findEnd();
     qint64 lastMarker();
+    qint64 markerBefore(qint64 before);
     qint64 documentEndAfter(qint64 from);
     bool inPlace(const QList<QByteArray> &pieces);
+    bool inPlaceTogether(const QList<QByteArray> &pieces, bool first, bool last);
     bool rewrite(const QList<QByteArray> &pieces);
     QByteArray newHead() const;
     QByteArray readAt(qint64 pos, qint64 length);
@@ -205,9 +207,14 @@ bool Append::findEnd()
     const qint64 marker = lastMarker();
     if (marker > mHeader.end) {
         // A piece whose brace was never turned: the append stopped half-way and the
-        // document still ends before it.
+        // document still ends before it. Pieces added together are turned in
+        // order, so the earliest of those not turned follows the document's end.
         if (readAt(marker - 1, 1) == "}") {
-            mCloseAt = marker - 1;
+            qint64 first = marker;
+            for (qint64 before = markerBefore(first);
+                 before > mHeader.end && readAt(before - 1, 1) == "}"; before = markerBefore(before))
+                first = before;
+            mCloseAt = first - 1;
             return true;
         }
         mCloseAt = documentEndAfter(marker);
@@ -226,15 +233,21 @@ bool Append::findEnd()
 
 qint64 Append::lastMarker()
 {
-    // A piece that never became part of the document was written in place, so
-    // it is no larger than that; a marker further back opens a piece that did,
-    // and the document then ends where a document none of whose pieces we
-    // added ends. A file of another program is not read through to its start.
+    return markerBefore(mSize);
+}
+
+qint64 Append::markerBefore(qint64 before)
+{
+    // What never became part of the document was written in place, no more
+    // than kMaxInPlaceBytes at a time; a marker further back opens a piece
+    // that did, and the document then ends where a document none of whose
+    // pieces we added ends. A file of another program is not read through to
+    // its start.
     const qint64 floor = qMax<qint64>(mHeader.end, mSize - RtfFileAppender::kMaxInPlaceBytes -
                                                        2 * Marker.size() - 1);
-    for (qint64 end = mSize; end > floor;) {
+    for (qint64 end = before; end > floor;) {
         const qint64 start = qMax<qint64>(floor, end - ChunkBytes);
-        const QByteArray chunk = readAt(start, qMin(mSize, end + Marker.size() - 1) - start);
+        const QByteArray chunk = readAt(start, qMin(before, end + Marker.size() - 1) - start);
         if (const qsizetype at = chunk.lastIndexOf(Marker); at >= 0)
             return start + at;
         end = start;
@@ -260,6 +273,23 @@ qint64 Append::documentEndAfter(qint64 from)
 
 bool Append::inPlace(const QList<QByteArray> &pieces)
 {
+    // No more than kMaxInPlaceBytes at a time, so that what a crash leaves
+    // after the document's end lies where the next append looks for it.
+    for (qsizetype from = 0; from < pieces.size();) {
+        qsizetype to = from;
+        qint64 bytes = 0;
+        while (to < pieces.size() &&
+               (to == from || bytes + pieces.at(to).size() <= RtfFileAppender::kMaxInPlaceBytes))
+            bytes += pieces.at(to++).size();
+        if (!inPlaceTogether(pieces.mid(from, to - from), from == 0, to == pieces.size()))
+            return false;
+        from = to;
+    }
+    return true;
+}
+
+bool Append::inPlaceTogether(const QList<QByteArray> &pieces, bool first, bool last)
+{
     const qint64 brace = mCloseAt;
     // The braces that close the document before each piece: the old one,
     // then each piece's own but the last's.
@@ -267,19 +297,24 @@ bool Append::inPlace(const QList<QByteArray> &pieces)
     qint64 at = brace + 1;
     bool stored = mFile.seek(at);
     for (qsizetype i = 0; stored && i < pieces.size(); ++i) {
-        stored = keepGoing() && writeAll(mFile, pieces.at(i));
+        stored = (!first || keepGoing()) && writeAll(mFile, pieces.at(i));
         at += pieces.at(i).size();
         if (i + 1 < pieces.size())
             turns.append(at - 1);
     }
     stored = stored && mFile.flush() && ::fdatasync(mFile.handle()) == 0;
-    const bool kept = stored && mayCommit();
+    // Once the first are part of the document, the rest follow them.
+    const bool kept = stored && (!first || mayCommit());
     bool turned = kept;
     // In order, so that the document takes in one whole piece after another.
     for (qsizetype i = 0; turned && i < turns.size(); ++i)
         turned = mFile.seek(turns.at(i)) && mFile.write("\n", 1) == 1;
-    if (turned && mFile.flush() && (!mOptions.syncCommit || ::fdatasync(mFile.handle()) == 0))
+    if (turned && mFile.flush() &&
+        (!last || !mOptions.syncCommit || ::fdatasync(mFile.handle()) == 0)) {
+        mCloseAt = at - 1;
+        mSize = at;
         return true;
+    }
     // Back to the document as it was: its closing brace, at its old length.
     const QString description = stored && !kept ? mDescription : mFile.errorString();
     const bool restored =

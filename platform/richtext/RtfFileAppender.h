@@ -23,11 +23,12 @@ class QTextDocument;
 // than kMaxInPlaceBytes, and the end is found in the file's last few megabytes,
 // whatever its size and whoever wrote it.
 //
-// Several documents are added together with one sync: a piece each, written
-// one after the other after the closing brace, each piece's own closing
-// brace turned in order once all of them are on the disk, so that a crash
-// leaves the document with the first few of them whole, and the file reads
-// byte for byte as if they had been added one by one.
+// Several documents are added together with one sync for each kMaxInPlaceBytes:
+// a piece each, written one after the other after the closing brace, each
+// piece's own closing brace turned in order once all of them are on the disk,
+// so that a crash leaves the document with the first few of them whole (the
+// next append finds the earliest piece not turned after the document's end),
+// and the file reads byte for byte as if they had been added one by one.
 class RtfFileAppender
 {
 public:
