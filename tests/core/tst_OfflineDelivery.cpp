@@ -8,6 +8,7 @@
 #include "core/frmStart.h"
 
 #include "support/FakeWindowFactory.h"
+#include "support/LockHolder.h"
 #include "support/RecordSink.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -15,7 +16,9 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTextCharFormat>
 #include <QtTest>
 
 // What waits in a recipient's folder reaches him when he comes on line: the
@@ -34,6 +37,7 @@ private slots:
     void addressIsNotedWhereTheUserWasFirstHeardFrom();
     void aLateYesChangesNothingOnceTheUserIsBack_data();
     void aLateYesChangesNothingOnceTheUserIsBack();
+    void aMessageQueuedWhileTheQueueIsHeldGoesInItsDelivery();
 };
 
 namespace {
@@ -460,6 +464,36 @@ void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
     q.bob->settleWrites();
     QVERIFY(QFile::exists(q.folder + "/instant.mes"));
     QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
+}
+
+// Bob queues a message for Carol while another program holds her queue, and
+// she comes on line meanwhile: the window does not wait, and once the queue
+// is free she gets the new message in that delivery, with what waited before.
+void tst_OfflineDelivery::aMessageQueuedWhileTheQueueIsHeldGoesInItsDelivery()
+{
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    AppContext &ctx = q.bob->ctx();
+    const QDateTime posted(QDate(2026, 3, 15), QTime(9, 5, 7));
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(q.folder, "earlier", QTextCharFormat(), posted));
+    auto holder = std::make_unique<LockHolder>(q.folder + "/instant.mes");
+    QVERIFY(holder->held());
+    QStringList failed;
+    QElapsedTimer took;
+    took.start();
+    OfflineQueue::QueueInstantMessage(ctx, q.folder, "later", QTextCharFormat(), posted,
+                                      [&](const QString &error) { failed << error; });
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(OfflineQueue::MessagesWait(ctx, q.folder));
+
+    ModOffline::SendQueuedOfflineMessage(ctx, q.to(), q.folder);
+    holder.reset();
+    QVERIFY(q.carol.waitFor(1));
+    const QString first = q.carol.received.first().record.f1;
+    QVERIFY2(first.contains("earlier") && first.contains("later"), qPrintable(first));
+    q.bob->settleWrites();
+    QCOMPARE(everyFile(q.folder), QStringList());
+    QCOMPARE(failed, QStringList());
 }
 
 VELMORA_TEST(tst_OfflineDelivery)

@@ -1,10 +1,12 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/SingleInstance.h"
 
 #include "platform/Autostart.h"
 #include "settings/frmUserOpt.h"
 #include "support/FakeChatWindow.h"
+#include "support/LockHolder.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -12,6 +14,7 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -38,6 +41,7 @@ private slots:
     void aHomeThatCannotBeWrittenIsSaidAtOnce();
     void startRemovesWhatACrashLeftHalfWritten();
     void aHomeTurnedReadOnlyIsSaidAtTheExit();
+    void heldSettingsHoldNeitherTheWindowNorTheExit();
 };
 
 void tst_ProgramStart::themeManifestBytes()
@@ -288,6 +292,37 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
     QVERIFY(prompt.shown().first().text.startsWith(QStringLiteral("Application load error : ")));
     QCOMPARE(prompt.shown().first().title, QStringLiteral("Velmora"));
     QVERIFY(!ctx.startForm);
+}
+
+// Another program holds the settings file all through a session (a second
+// desk that hangs, a sync tool): the windows that store their places as they
+// close never wait for it, nor does the exit past its bound, and what the
+// session changed reads as set at the next start, still held.
+void tst_ProgramStart::heldSettingsHoldNeitherTheWindowNorTheExit()
+{
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    QVERIFY(ModCommon::Main(ctx));
+    copy.settleWrites();
+    LockHolder holder(ctx.paths.configFile);
+    QVERIFY(holder.held());
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", QString::number(100 + i)));
+        QVERIFY(ctx.settings().SaveSetting("UserForm", "Top", QString::number(200 + i)));
+    }
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(ctx.settings().GetSetting("UserForm", "Left"), QStringLiteral("103"));
+
+    took.restart();
+    ctx.startForm->Form_Unload();
+    QVERIFY2(took.elapsed() < FileWriteQueue::kExitWait.count() + 3000,
+             qPrintable(QString::number(took.elapsed())));
+    SettingsStore next(ctx.paths.configFile);
+    QCOMPARE(next.GetSetting("UserForm", "Left"), QStringLiteral("103"));
+    QCOMPARE(next.GetSetting("UserForm", "Top"), QStringLiteral("203"));
+    QCOMPARE(next.GetSetting("Previous", "Previous"), QStringLiteral("0"));
 }
 
 VELMORA_TEST(tst_ProgramStart)
