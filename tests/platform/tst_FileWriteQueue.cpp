@@ -77,17 +77,23 @@ QString textOf(const QString &path)
     return doc.toPlainText();
 }
 
-// Bytes this process has read through system calls, all threads together.
-qint64 bytesRead()
+// Bytes this process has read (or written) through system calls, all
+// threads together.
+qint64 bytesMoved(const char *way = "rchar:")
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
+        if (line.startsWith(way))
             return line.mid(6).trimmed().toLongLong();
     }
     return -1;
+}
+
+qint64 bytesRead()
+{
+    return bytesMoved();
 }
 
 enum class Way { Append, Made, Replace };
@@ -388,12 +394,17 @@ void tst_FileWriteQueue::exitAddsToALargeKeptFileWithoutReadingIt()
         QVERIFY(kept.add(QList<QByteArray>(64, large)));
     }
     const qint64 before = sizeOf(keptOf(log));
-    FileWriteQueue queue;
-    queue.resume(dir.path());
-    queue.append(log, entry(QStringLiteral("last")));
     const qint64 read = bytesRead();
-    QCOMPARE(queue.finish(std::chrono::milliseconds(0)), QStringList());
+    const qint64 written = bytesMoved("wchar:");
+    {
+        FileWriteQueue run;
+        run.resume(dir.path());
+        run.append(log, entry(QStringLiteral("last")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
     QVERIFY2(bytesRead() - read < (1 << 20), qPrintable(QString::number(bytesRead() - read)));
+    QVERIFY2(bytesMoved("wchar:") - written < (1 << 20),
+             qPrintable(QString::number(bytesMoved("wchar:") - written)));
     QVERIFY(sizeOf(keptOf(log)) > before);
 }
 

@@ -285,8 +285,9 @@ void tst_SettingsStore::exitsUnderAHeldFileKeepEachKeyOnce()
         QVERIFY(store.syncOrKeep(std::chrono::milliseconds(0)));
         if (exit == 1)
             keptAfterOne = keptBytes();
+        // Checked at each exit: kept files that grow do so without end.
+        QCOMPARE(keptBytes(), keptAfterOne);
     }
-    QCOMPARE(keptBytes(), keptAfterOne);
     QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n"));
 
     holder.reset();
