@@ -78,7 +78,7 @@ struct FileWriteQueue::State
         Failed keptTeller; // hears of kept entries that cannot be written
         bool floor = true; // its entries stop at the disk's floor (the last handed over)
         Clock::time_point retryAt;
-        Clock::time_point spillAt; // after a kept file another desk held
+        Clock::time_point spillAt;          // after a kept file another desk held
         std::shared_ptr<Progress> progress; // of the write in progress
 
         bool hasWork() const { return !jobs.empty() || (kept && !keptFailed); }
@@ -107,6 +107,7 @@ struct FileWriteQueue::State
     bool stop = false;
     bool exiting = false; // finish() is taking what is left: no new steps
     bool floorTold = false;
+    bool quiet = false; // the owner is going: nothing is told any more
     QObject *receiver = nullptr;
     // Told on the owner's thread at its next turn, in order.
     std::vector<std::function<void()>> notices;
@@ -122,6 +123,8 @@ struct FileWriteQueue::State
 
     void notice(std::function<void()> told)
     {
+        if (quiet)
+            return;
         notices.push_back(std::move(told));
         if (receiver && notices.size() == 1)
             QMetaObject::invokeMethod(
@@ -130,7 +133,9 @@ struct FileWriteQueue::State
 
     void tellFailure(const Failed &failed, const QString &error)
     {
-        if (failed)
+        if (quiet)
+            qCWarning(lcPlatform, "%s", qUtf8Printable(error));
+        else if (failed)
             notice([failed, error] { failed(error); });
     }
 
@@ -140,6 +145,8 @@ struct FileWriteQueue::State
         {
             std::lock_guard lock(mutex);
             told.swap(notices);
+            if (quiet)
+                return;
         }
         for (const auto &notice : told)
             notice();
@@ -488,10 +495,16 @@ FileWriteQueue::FileWriteQueue(QObject *parent)
 
 FileWriteQueue::~FileWriteQueue()
 {
+    {
+        // Those who would hear of a write may be gone already: what they
+        // were to be told is logged.
+        std::lock_guard lock(mState->mutex);
+        mState->receiver = nullptr;
+        mState->quiet = true;
+    }
     for (const QString &lost : finish(std::chrono::milliseconds(0)))
         qCWarning(lcPlatform, "%s", qUtf8Printable(lost));
     std::unique_lock lock(mState->mutex);
-    mState->receiver = nullptr;
     mState->stop = true;
     mState->wake.notify_all();
     // A writer still inside a step ends it on its own; it holds its state.
