@@ -3,6 +3,7 @@
 #include "OutboxExe/frmOutbox.h"
 #include "platform/AppPaths.h"
 #include "platform/DesignFont.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/Launcher.h"
 #include "platform/LogOutput.h"
 #include "platform/MessageBoxPrompt.h"
@@ -25,6 +26,11 @@ int main(int argc, char **argv)
         return 0;
 
     SettingsStore settings(AppPaths::fromEnvironment().configFile);
+    // The settings file is Velmora's too: while another program holds it,
+    // the window goes on and its places are written once it is free (or
+    // kept beside it when Outbox ends first).
+    FileWriteQueue writes;
+    settings.setWriter(&writes);
     MessageBoxPrompt prompt;
     DesktopLauncher launcher;
     OutboxContext ctx{fields->dataFolder, fields->displayName, settings, prompt, launcher};
@@ -32,5 +38,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(form.windowIcon());
     form.Load();
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    writes.finish(FileWriteQueue::kExitWait);
+    return status;
 }

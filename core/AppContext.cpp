@@ -56,6 +56,8 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         mServices.pim =
             std::make_unique<LocalPimStore>(paths.dataFolder + QStringLiteral("/Outlook"));
     mFileWrites = std::make_unique<FileWriteQueue>();
+    // A settings file another program holds never holds the window either.
+    mSettings.setWriter(mFileWrites.get());
     mNotices = std::make_unique<NoticeKeeper>(*mServices.prompt, mSettings,
                                               std::move(mServices.errorOutput));
     // The settings are written more often than any other file: the first that

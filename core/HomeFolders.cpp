@@ -99,8 +99,20 @@ void RemoveLeftovers(AppContext &ctx)
 
 void TakeUpUnwritten(AppContext &ctx)
 {
-    for (const QString &folder : {ctx.paths.programFolder, ctx.paths.dataFolder, LogFolder(ctx)})
-        ctx.fileWrites().resume(folder);
+    PromptService &prompt = ctx.prompt();
+    const auto failed = [&prompt](const QString &error) {
+        prompt.notify(error, kTitle, PromptService::Icon::Warning);
+    };
+    QStringList folders{ctx.paths.programFolder, ctx.paths.dataFolder, LogFolder(ctx)};
+    // The message queues of users who were off line.
+    const QDir data(ctx.paths.dataFolder);
+    for (const QString &queue :
+         data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (queue.contains(QLatin1Char('@')))
+            folders.append(data.filePath(queue));
+    }
+    for (const QString &folder : std::as_const(folders))
+        ctx.fileWrites().resume(folder, failed);
 }
 
 } // namespace HomeFolders

@@ -24,7 +24,8 @@ void RemoveLeftovers(AppContext &ctx);
 
 // What an earlier exit kept beside a file another program held goes to the
 // file writer (FileWriteQueue), ahead of this run's writes; a whole file
-// whose lock is free is put in place at once, before it is read.
+// whose lock is free is put in place at once, before it is read. What was
+// kept but cannot be read or written is said.
 void TakeUpUnwritten(AppContext &ctx);
 
 } // namespace HomeFolders

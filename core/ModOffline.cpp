@@ -238,21 +238,37 @@ void mnuUsrRemFrmOffUsr(AppContext &ctx, const QString &nodeTag, const QString &
     ctx.mainWindow().RemoveShortcut(key);
 }
 
+namespace {
+
+// One message after another, each read through the file writer, so that a
+// message queued a moment ago is in the queue that is read, and none is
+// written into a queue that is on its way.
+void deliverMessages(AppContext &ctx, const QString &lhostip, const QString &folder, int left)
+{
+    if (left == 0)
+        return;
+    OfflineQueue::TakeThroughWriter(
+        ctx, folder,
+        [&ctx, lhostip, folder, left](const std::optional<OfflineQueue::TakenMessage> &taken) {
+            if (!taken) {
+                OfflineQueue::ForgetAddressWhenNoCopies(ctx, folder);
+                return;
+            }
+            // The text is gone from the queue only once the socket has taken
+            // all of it; otherwise it waits for the user's next announcement.
+            if (!taken->text.isEmpty() && !ModSend::SendOfflineMsg(ctx, taken->text, lhostip))
+                return;
+            if (!QFile::remove(taken->path))
+                return;
+            deliverMessages(ctx, lhostip, folder, left - 1);
+        });
+}
+
+} // namespace
+
 void SendQueuedOfflineMessage(AppContext &ctx, const QString &lhostip, const QString &folder)
 {
-    for (int i = 0; i < kMostMessagesPerDelivery; ++i) {
-        const std::optional<OfflineQueue::TakenMessage> taken =
-            OfflineQueue::TakeForDelivery(folder, ctx.wireCodePage());
-        if (!taken)
-            return;
-        // The text is gone from the queue only once the socket has taken all
-        // of it; otherwise it waits for the user's next announcement.
-        if (!taken->text.isEmpty() && !ModSend::SendOfflineMsg(ctx, taken->text, lhostip))
-            return;
-        if (!QFile::remove(taken->path))
-            return;
-    }
-    OfflineQueue::ForgetAddressWhenNoCopies(folder);
+    deliverMessages(ctx, lhostip, folder, kMostMessagesPerDelivery);
 }
 
 namespace {
@@ -379,7 +395,7 @@ void DeliverQueued(AppContext &ctx, const MessageRecord &record, const QString &
 {
     // Heard from where the open questions knew him, the user is back there.
     settleOpenQuestions(ctx, folder, record.f2);
-    const bool messages = OfflineQueue::MessagesWait(folder);
+    const bool messages = OfflineQueue::MessagesWait(ctx, folder);
     const bool copies = OfflineQueue::CopiesWait(folder);
     if (!messages && !copies)
         return;

@@ -6,11 +6,14 @@
 #include "core/ModCommon.h"
 #include "platform/CodePage.h"
 #include "platform/DataFile.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeName.h"
+#include "platform/UnwrittenFile.h"
 #include "platform/UserFile.h"
 
 #include "platform/richtext/RtfFileAppender.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -100,18 +103,43 @@ QString QueueFolder(const AppContext &ctx, const QString &user, const QString &h
     });
 }
 
-std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page)
+std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page,
+                                            const std::function<bool()> &mayCommit)
 {
     const QDir dir(folder);
     const QString sending = dir.filePath(kSendingFile);
     // A new message may be queued while this one is on its way: it goes to a
     // new "instant.mes" and waits for the next delivery.
-    if (!QFileInfo::exists(sending) && !QFile::rename(dir.filePath(kMessageFile), sending))
-        return std::nullopt;
+    if (!QFileInfo::exists(sending)) {
+        if (!QFileInfo::exists(dir.filePath(kMessageFile)) || (mayCommit && !mayCommit()) ||
+            !QFile::rename(dir.filePath(kMessageFile), sending))
+            return std::nullopt;
+    }
     QFile file(sending);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return TakenMessage{sending, page.toUnicode(file.readAll())};
+}
+
+void TakeThroughWriter(AppContext &ctx, const QString &folder,
+                       std::function<void(const std::optional<TakenMessage> &)> taken)
+{
+    const QString queue = QDir(folder).filePath(kMessageFile);
+    const CodePage &page = ctx.wireCodePage();
+    auto result = std::make_shared<std::optional<TakenMessage>>();
+    FileWriteQueue::Locked job;
+    job.run = [folder, &page, result](FileLock &, const std::function<bool()> &mayCommit,
+                                      QString *) {
+        *result = TakeForDelivery(folder, page, mayCommit);
+        return FileWriteQueue::Ran::Done;
+    };
+    job.done = [result, taken] {
+        taken(*result);
+    };
+    // A queue that is not there is not made to be read.
+    job.create = false;
+    // Nothing to keep: what was not taken stays queued for the next time.
+    ctx.fileWrites().locked(queue, std::move(job));
 }
 
 std::optional<QString> SplitCopyName(const QString &fileName)
@@ -159,13 +187,15 @@ QString PostedHeading(const QDateTime &posted)
                .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
-                                const QTextCharFormat &format, const QDateTime &posted,
-                                QString *error)
+namespace {
+
+// The queue's entry for one message; false for a text of line breaks only.
+bool MakeEntry(QTextDocument &entry, const QString &text, const QTextCharFormat &format,
+               const QDateTime &posted)
 {
     const QString message = ModCommon::TrimCrLf(text);
     if (message.isEmpty())
-        return true;
+        return false;
 
     QTextCharFormat heading;
     heading.setFontFamilies({QStringLiteral("Tahoma")});
@@ -175,7 +205,6 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
 
     // One paragraph for the heading, then the message's own lines: appended to
     // the queue, one line break stands between entries and none at the end.
-    QTextDocument entry;
     QTextCursor cursor(&entry);
     cursor.setCharFormat(heading);
     cursor.insertText(PostedHeading(posted));
@@ -185,7 +214,29 @@ bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
     lines.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
     lines.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
     cursor.insertText(lines, format);
+    return true;
+}
+
+} // namespace
+
+bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
+                                const QTextCharFormat &format, const QDateTime &posted,
+                                QString *error)
+{
+    QTextDocument entry;
+    if (!MakeEntry(entry, text, format, posted))
+        return true;
     return RtfFileAppender::append(QDir(folder).filePath(kMessageFile), entry, error);
+}
+
+void QueueInstantMessage(AppContext &ctx, const QString &folder, const QString &text,
+                         const QTextCharFormat &format, const QDateTime &posted,
+                         std::function<void(const QString &error)> failed)
+{
+    QTextDocument entry;
+    if (MakeEntry(entry, text, format, posted))
+        ctx.fileWrites().append(QDir(folder).filePath(kMessageFile), RtfWriter::write(entry),
+                                std::move(failed), FileWriteQueue::Room::Any);
 }
 
 namespace {
@@ -228,11 +279,12 @@ QStringList CopyFilesToOffline(const QString &folder, const QStringList &files)
     return failed;
 }
 
-bool MessagesWait(const QString &folder)
+bool MessagesWait(AppContext &ctx, const QString &folder)
 {
     const QDir dir(folder);
-    return QFileInfo::exists(dir.filePath(kMessageFile)) ||
-           QFileInfo::exists(dir.filePath(kSendingFile));
+    const QString queue = dir.filePath(kMessageFile);
+    return QFileInfo::exists(queue) || QFileInfo::exists(dir.filePath(kSendingFile)) ||
+           QFileInfo::exists(UnwrittenFile::PathFor(queue)) || ctx.fileWrites().waiting(queue);
 }
 
 bool CopiesWait(const QString &folder)
@@ -285,9 +337,9 @@ QString LastKnownAddress(const AppContext &ctx, const QString &key)
     return {};
 }
 
-void ForgetAddressWhenNoCopies(const QString &folder)
+void ForgetAddressWhenNoCopies(AppContext &ctx, const QString &folder)
 {
-    if (!MessagesWait(folder) && !CopiesWait(folder))
+    if (!MessagesWait(ctx, folder) && !CopiesWait(folder))
         QFile::remove(QDir(folder).filePath(kAddressFile));
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class CodePage;
@@ -37,9 +38,16 @@ struct TakenMessage
 // Moves the queued messages out of the way of new ones and returns them; a
 // message whose earlier delivery broke off comes first, on its own. Delete
 // path once the text has gone out. Nothing when nothing waits or the file
-// cannot be taken.
+// cannot be taken (or mayCommit, asked right before the queue is moved, says
+// no). The queue's lock is the caller's.
 // The file holds the bytes it is sent as, in the office's code page.
-std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page);
+std::optional<TakenMessage> TakeForDelivery(const QString &folder, const CodePage &page,
+                                            const std::function<bool()> &mayCommit = {});
+// The same through the context's file writer, which also appends to the
+// queue: in its turn after every message handed to it before, with the
+// queue locked. taken hears, on the context's thread, what was taken.
+void TakeThroughWriter(AppContext &ctx, const QString &folder,
+                       std::function<void(const std::optional<TakenMessage> &)> taken);
 
 // The queued name of a file copy "File@D@name" (split at the first "@D@",
 // letters compared without regard to case); nothing for any other name.
@@ -64,10 +72,18 @@ QString PostedHeading(const QDateTime &posted);
 bool WriteOfflineInstantMessage(const QString &folder, const QString &text,
                                 const QTextCharFormat &format, const QDateTime &posted,
                                 QString *error = nullptr);
+// The same through the context's file writer, which appends it after the
+// messages handed to it before, once no other program holds the queue: the
+// caller never waits. failed hears, on the context's thread, why it could
+// not be queued.
+void QueueInstantMessage(AppContext &ctx, const QString &folder, const QString &text,
+                         const QTextCharFormat &format, const QDateTime &posted,
+                         std::function<void(const QString &error)> failed);
 
 // What waits in the folder: the queued messages (also one whose delivery
-// broke off) and the file copies.
-bool MessagesWait(const QString &folder);
+// broke off, and those the file writer has not put in the queue yet) and the
+// file copies.
+bool MessagesWait(AppContext &ctx, const QString &folder);
 bool CopiesWait(const QString &folder);
 
 // The address the recipient was known at when what waits was queued for
@@ -85,7 +101,7 @@ void NoteQueuedAddress(const QString &folder, const QString &address, bool fresh
 QString LastKnownAddress(const AppContext &ctx, const QString &key);
 // Removes the note once nothing waits in the folder any more: no copy and no
 // message.
-void ForgetAddressWhenNoCopies(const QString &folder);
+void ForgetAddressWhenNoCopies(AppContext &ctx, const QString &folder);
 
 // Copies each file into the folder under its queued name, replacing an older
 // copy of that name. Returns the files that could not be copied (missing,

@@ -238,14 +238,16 @@ void frmStart::Form_Unload()
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),
                                 QStringLiteral("0"));
     mCtx.VoiceEngine.reset();
+    // The settings the exit changed go to the file writer with the rest, in
+    // one write.
+    mCtx.settings().holdWrites(false);
     // Files other programs still hold locked are not waited for: what they
     // kept out is kept beside each of them, for the next start to write.
     for (const QString &lost : mCtx.fileWrites().finish(FileWriteQueue::kExitWait))
         mCtx.prompt().notify(lost, QStringLiteral("Velmora"), PromptService::Icon::Warning);
-    mCtx.settings().holdWrites(false);
-    // Nor is the settings file waited for long: what another program keeps
-    // out goes in at the next start.
-    if (!mCtx.settings().syncOrKeep(FileWriteQueue::kExitWait / 4))
+    // What changed in the settings since (a notice kept there) is written
+    // here, or kept beside the file for the next start.
+    if (!mCtx.settings().syncOrKeep(FileWriteQueue::kLockTry))
         mCtx.prompt().notify(QStringLiteral("The settings could not be saved: ") +
                                  mCtx.settings().writeError(),
                              QStringLiteral("Velmora"), PromptService::Icon::Warning);

@@ -32,8 +32,10 @@ void pause(std::chrono::milliseconds ms)
 
 } // namespace
 
-FileLock::FileLock(QString path)
+FileLock::FileLock(QString path, Links links, Missing missing)
     : mPath(std::move(path))
+    , mLinks(links)
+    , mMissingFile(missing)
 {}
 
 FileLock::~FileLock()
@@ -61,12 +63,26 @@ bool FileLock::fail(const QString &what, int error)
 bool FileLock::open()
 {
     const QByteArray name = QFile::encodeName(mPath);
-    mFd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int noLink = mLinks == Links::Refuse ? O_NOFOLLOW : 0;
+    const int create = mMissingFile == Missing::Create ? O_CREAT : 0;
+    // What the program keeps for itself is for the user's eyes alone.
+    const mode_t mode = noLink ? 0600 : 0666;
+    mFd = ::open(name.constData(), O_RDWR | create | noLink | O_CLOEXEC, mode);
+    if (mFd < 0 && errno == ELOOP && noLink && create) {
+        // A link under a name of our own was not made by us: the file takes
+        // its place, and whatever it led to stays as it was.
+        if (::unlink(name.constData()) == 0)
+            mFd = ::open(name.constData(), O_RDWR | create | noLink | O_CLOEXEC, mode);
+    }
+    if (mFd < 0 && (errno == ENOENT || errno == ELOOP) && !create) {
+        mMissing = true;
+        return false;
+    }
     mWritable = mFd >= 0;
     if (mFd < 0 && (errno == EACCES || errno == EROFS)) {
         // A file we may not change can still be read, and locked while read.
         const int refused = errno;
-        mFd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        mFd = ::open(name.constData(), O_RDONLY | noLink | O_CLOEXEC);
         if (mFd < 0)
             errno = refused;
     }
@@ -78,7 +94,8 @@ bool FileLock::open()
 // server afresh, where a plain stat could answer from its cache.
 bool FileLock::stillNamed() const
 {
-    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int noLink = mLinks == Links::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDONLY | noLink | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat named
@@ -98,18 +115,26 @@ bool FileLock::lock(std::chrono::milliseconds wait)
     unlock();
     mError.clear();
     mBusy = false;
-    QString refused;
-    const std::optional<QString> target = LinkTarget::Follow(mPath, &refused);
-    if (!target) {
-        mError = refused;
-        return false;
+    mMissing = false;
+    if (mLinks == Links::Follow) {
+        QString refused;
+        const std::optional<QString> target = LinkTarget::Follow(mPath, &refused);
+        if (!target) {
+            mError = refused;
+            return false;
+        }
+        mPath = *target;
     }
-    mPath = *target;
     const QDeadlineTimer deadline(wait);
     std::chrono::milliseconds nap{2};
     while (true) {
-        if (mFd < 0 && !open())
+        if (mFd < 0 && !open()) {
+            if (mMissing) {
+                mError = QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(mPath));
+                return false;
+            }
             return fail(QStringLiteral("Could not open"), errno);
+        }
         if (::flock(mFd, LOCK_EX | LOCK_NB) == 0) {
             if (stillNamed())
                 return true;

@@ -23,7 +23,15 @@ public:
     // How long a lock is waited for: other copies hold it only for one write.
     static constexpr std::chrono::milliseconds kWait{10000};
 
-    explicit FileLock(QString path);
+    // What a name that is a symbolic link gets. The user's files are locked
+    // (and written) at the link's target; a file of the program's own, kept
+    // under a hidden name beside them, is never reached through a link: a
+    // link found there is no file of ours.
+    enum class Links { Follow, Refuse };
+    // Whether a missing file is made to have something to lock.
+    enum class Missing { Create, Leave };
+
+    explicit FileLock(QString path, Links links = Links::Follow, Missing missing = Missing::Create);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -42,6 +50,9 @@ public:
     QString errorString() const { return mError; }
     // The lock failed because another copy held it, not because of the file.
     bool busy() const { return mBusy; }
+    // The lock failed because there is no file (Missing::Leave), or only a
+    // link where links are refused.
+    bool missing() const { return mMissing; }
 
 private:
     bool fail(const QString &what, int error);
@@ -49,8 +60,11 @@ private:
     bool stillNamed() const;
 
     QString mPath;
+    const Links mLinks;
+    const Missing mMissingFile;
     QString mError;
     int mFd = -1;
     bool mWritable = false;
     bool mBusy = false;
+    bool mMissing = false;
 };

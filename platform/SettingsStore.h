@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/FileLock.h"
-#include "platform/KeyedCollection.h"
+#include "platform/SettingsEdit.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +8,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class FileWriteQueue;
 
 // The per-user settings store: sections of keys with text values in one INI
 // file. Sections and keys are found without regard to letter case and keep
@@ -24,44 +26,64 @@
 // is refused. The file is UTF-8; lines may end in LF, CR LF or CR. A line
 // that is not UTF-8 (typed in an 8-bit editor) is read as Windows-1252.
 //
-// Every change goes to the file at once, through a UserFile. The file is read
-// again first, so that keys another program wrote in the meantime are kept,
-// with the file locked (FileLock) from that read to the write, so that another
-// copy on the same home keeps its keys too. A file that exists but cannot be
-// read (no text, too large, no rights) is never written: the store then keeps
-// its changes in memory only, and readError() says why.
+// What the program reads is always the latest value it was given. Changes go
+// to the file in the order they were made: the file is read again first, so
+// that keys another program wrote in the meantime are kept, with the file
+// locked (FileLock) from that read to the write, so that another copy on the
+// same home keeps its keys too. With a writer (setWriter()) that happens on
+// the writer's threads, in turn with the program's other files: a file
+// another program holds never holds the caller, and the changes made
+// meanwhile go together in one write once it is free. Without one (a small
+// program of its own) each change is written at once, waiting for a held
+// file up to FileLock::kWait. A file that exists but cannot be read (no
+// text, too large, no rights) is never written: the store then keeps its
+// changes in memory only, and readError() says why.
+//
+// What an exit cannot write because another program holds the file is kept
+// beside it (SettingsKept): each key's latest value once, however many exits
+// pass; the next write of the file takes it in.
 class SettingsStore
 {
 public:
     explicit SettingsStore(const QString &iniPath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // From now on changes are written on writer's threads; what waits is
+    // handed to it at once.
+    void setWriter(FileWriteQueue *writer);
 
     QString GetSetting(const QString &section, const QString &key,
                        const QString &fallback = QString()) const;
     std::optional<QString> find(const QString &section, const QString &key) const;
-    // False when the change could not be written to the file (the store keeps
-    // it and tries again with the next change), or, changing nothing, when the
-    // file cannot hold the section, key or value.
+    // False when the file cannot hold the section, key or value (nothing
+    // changes), or when the change could not be written at once (a store
+    // without a writer: it keeps it and tries again with the next change). A
+    // writer's failures are told through the write watch.
     bool SaveSetting(const QString &section, const QString &key, const QString &value);
     // Changes one key from the value the file holds when it is written (""
     // when the key is missing), under the same lock as every write: a change
     // another copy made to that key in the meantime goes into the new value
     // instead of being overwritten. A new value the file cannot hold leaves
     // the key as it is. change runs again at each later try to write (held
-    // writes, a failed write), so it keeps its own copies of what it uses.
-    using Change = std::function<QString(const QString &current)>;
+    // writes, a failed write), on the writer's thread, so it keeps its own
+    // copies of what it uses.
+    using Change = SettingsEdit::Change;
     bool UpdateSetting(const QString &section, const QString &key, const Change &change);
     bool DeleteSetting(const QString &section, const QString &key);
     bool DeleteSection(const QString &section);
 
-    // Writes changes not yet in the file; true when the file holds every change.
+    // Writes changes not yet in the file, here and now; true when the file
+    // holds every change.
     bool sync();
-    // While held, changes stay in memory (and count as saved) until sync():
+    // While held, changes stay in memory (and count as saved) until released:
     // the exit stores a dozen keys and writes the file once, not a dozen times.
-    void holdWrites(bool hold) { mHeld = hold; }
-    // The exit's write: waits for another program's lock at most wait; past
-    // it the changes are kept beside the file (a hidden ".NAME.unwritten-*")
-    // and go in at the next start. False when they could be neither written
-    // nor kept.
+    void holdWrites(bool hold);
+    // The exit's last write, here and now: waits for another program's lock
+    // at most wait; past it the changes are kept beside the file
+    // (SettingsKept) and go in with the next write. False when they could be
+    // neither written nor kept.
     bool syncOrKeep(std::chrono::milliseconds wait);
     QString fileName() const { return mPath; }
 
@@ -80,32 +102,23 @@ public:
     static bool IsStorableValue(const QString &value);
 
 private:
-    using Section = KeyedCollection<QString>;
-    using Sections = KeyedCollection<Section>;
-    struct Edit
-    {
-        QString section;
-        QString key;                  // empty: the whole section goes
-        std::optional<QString> value; // none: the key goes
-        Change change;                // set: the value is made from the current one
-    };
+    using Sections = SettingsEdit::Sections;
+    struct Pending;
 
-    static std::optional<Sections> Read(const QString &path, QString *error);
-    static Sections Parse(const QString &text);
-    static QByteArray Format(const Sections &sections);
-    static void Apply(Sections &sections, const Edit &edit);
-    bool Commit(const Edit &edit);
-    bool WriteUnwritten(std::chrono::milliseconds wait = FileLock::kWait, bool *busy = nullptr);
-    QString KeptPrefix() const;
-    void TakeKeptEdits();
-    bool Written(const QString &error);
+    bool Commit(SettingsEdit::Edit edit);
+    void Schedule();
+    // Writes what waits on this thread, waiting for a held file at most wait;
+    // past it keeps it beside the file, or fails.
+    bool WriteHere(std::chrono::milliseconds wait, bool keepWhenHeld);
+    void Written();
+    bool Told(const QString &error);
 
     QString mPath;
     Sections mSections;
-    QList<Edit> mUnwritten;
     QString mReadError;
     QString mWriteError;
     bool mHeld = false;
-    QStringList mTakenKept; // kept edits of an earlier exit, removed once written
     WriteWatch mWriteWatch;
+    FileWriteQueue *mWriter = nullptr;
+    std::shared_ptr<Pending> mPending; // shared with the writer's threads
 };

@@ -81,9 +81,10 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
-UserFile::UserFile(QString path, QFileDevice::Permissions permissions)
+UserFile::UserFile(QString path, QFileDevice::Permissions permissions, FileLock::Links links)
     : mPath(std::move(path))
     , mPermissions(permissions)
+    , mLinks(links)
 {}
 
 UserFile::~UserFile()
@@ -107,7 +108,8 @@ bool UserFile::open()
 {
     mError.clear();
     QString refused;
-    const std::optional<QString> followed = LinkTarget::Follow(mPath, &refused);
+    const std::optional<QString> followed =
+        mLinks == FileLock::Links::Follow ? LinkTarget::Follow(mPath, &refused) : mPath;
     if (!followed) {
         mError = QStringLiteral("Could not write: ") + refused;
         return false;
@@ -131,7 +133,7 @@ bool UserFile::open()
     mode_t mode;
     if (mPermissions)
         mode = modeOf(mPermissions);
-    else if (::stat(QFile::encodeName(mTarget).constData(), &old) == 0)
+    else if (::lstat(QFile::encodeName(mTarget).constData(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
     else
         mode = 0666 & ~currentUmask();
@@ -146,6 +148,31 @@ bool UserFile::write(QByteArrayView bytes)
         return fail(QStringLiteral("Could not write"), EBADF);
     if (!FileDescriptor::WriteAll(mFd, bytes))
         return fail(QStringLiteral("Could not write"), errno ? errno : ENOSPC);
+    return true;
+}
+
+bool UserFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    if (mFd < 0)
+        return fail(QStringLiteral("Could not write"), EBADF);
+    while (!bytes.isEmpty()) {
+        const ssize_t n = ::pwrite(mFd, bytes.data(), size_t(bytes.size()), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(QStringLiteral("Could not write"), n == 0 ? ENOSPC : errno);
+        bytes = bytes.sliced(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool UserFile::syncData()
+{
+    if (mFd < 0)
+        return fail(QStringLiteral("Could not write"), EBADF);
+    if (::fdatasync(mFd) != 0)
+        return fail(QStringLiteral("Could not write"), errno);
     return true;
 }
 
@@ -196,9 +223,9 @@ void UserFile::cancel()
 }
 
 bool UserFile::Write(const QString &path, QByteArrayView bytes, QString *error,
-                     QFileDevice::Permissions permissions)
+                     QFileDevice::Permissions permissions, FileLock::Links links)
 {
-    UserFile file(path, permissions);
+    UserFile file(path, permissions, links);
     if (file.open() && file.write(bytes) && file.commit())
         return true;
     if (error)
@@ -237,6 +264,16 @@ bool UserFile::WriteLocked(QList<Planned> &files, QFileDevice::Permissions permi
         // so that the first sync below carries every file's, not only its own.
         ::sync_file_range(file->mFd, 0, 0, SYNC_FILE_RANGE_WRITE);
         started.push_back(std::move(file));
+    }
+    // The data is on the disk before the first rename is allowed: what comes
+    // after it (the renames, the folders) takes no time worth waiting for.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        std::unique_ptr<UserFile> &file = started[size_t(i)];
+        if (file && ::fdatasync(file->mFd) != 0) {
+            file->fail(QStringLiteral("Could not write"), errno);
+            files[i].error = file->errorString();
+            file.reset();
+        }
     }
     if (mayCommit && !mayCommit())
         return false;

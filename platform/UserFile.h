@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileLock.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFileDevice>
@@ -21,6 +23,8 @@
 // A target that is a symbolic link is written through the link: the new file
 // is made beside the link's target and takes the target's name, and the link
 // stays. A link that leads nowhere is refused, and errorString() says so.
+// A file of the program's own (Links::Refuse) is never written through a
+// link: the new file takes the link's place.
 //
 // The new file is hidden (".name.XXXXXX") and locked while it is written, so
 // that RemoveLeftovers() at the next start tells one a crash left behind from
@@ -30,7 +34,8 @@ class UserFile
 public:
     // permissions: those of the new file; empty keeps the old file's, or for
     // a new one read and write for the user and what the umask lets others have.
-    explicit UserFile(QString path, QFileDevice::Permissions permissions = {});
+    explicit UserFile(QString path, QFileDevice::Permissions permissions = {},
+                      FileLock::Links links = FileLock::Links::Follow);
     ~UserFile(); // a file never committed is removed
     UserFile(const UserFile &) = delete;
     UserFile &operator=(const UserFile &) = delete;
@@ -38,6 +43,12 @@ public:
     bool open();
     // Every byte or a failure; after one failure every later call fails.
     bool write(QByteArrayView bytes);
+    // The same at a place already written (a header whose figures are
+    // known only at the end); the next write() still goes to the end.
+    bool writeAt(qint64 offset, QByteArrayView bytes);
+    // Waits until what was written is on the disk; commit() after it costs
+    // only the rename.
+    bool syncData();
     // Syncs, closes and renames. False leaves the old file as it was. The
     // new file stays locked (flock) until this object goes.
     bool commit();
@@ -47,7 +58,8 @@ public:
 
     // The whole file in one call; error (when given) says why it failed.
     static bool Write(const QString &path, QByteArrayView bytes, QString *error = nullptr,
-                      QFileDevice::Permissions permissions = {});
+                      QFileDevice::Permissions permissions = {},
+                      FileLock::Links links = FileLock::Links::Follow);
 
     // One file of a set written together.
     struct Planned
@@ -87,6 +99,7 @@ private:
     const QString mPath;
     QString mTarget; // mPath through its links
     const QFileDevice::Permissions mPermissions;
+    const FileLock::Links mLinks;
     QString mTemporary;
     int mFd = -1;
     int mHeld = -1; // the new file's lock, kept from the rename until this object goes

@@ -387,7 +387,7 @@ void SendSession::deleteOfflineCopy()
     QFile copy(path);
     copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
     copy.remove();
-    OfflineQueue::ForgetAddressWhenNoCopies(folder);
+    OfflineQueue::ForgetAddressWhenNoCopies(mCtx, folder);
 }
 
 void SendSession::tellTooLarge()

@@ -157,7 +157,7 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
     // What is queued goes unasked only to where he was last known; a note
     // kept for what already waits stays with it.
     OfflineQueue::NoteQueuedAddress(folder, OfflineQueue::LastKnownAddress(mCtx, key),
-                                    !OfflineQueue::MessagesWait(folder) &&
+                                    !OfflineQueue::MessagesWait(mCtx, folder) &&
                                         !OfflineQueue::CopiesWait(folder));
     // A file that cannot be copied is left out; the message and the other
     // files are queued all the same, and the user hears which file stayed behind.
@@ -166,14 +166,17 @@ bool frmInstantMessage::QueueOffline(const QString &user, const QString &host)
         mCtx.prompt().notify(QStringLiteral("These files could not be queued:\r\n") +
                                  failed.join(QStringLiteral("\r\n")),
                              kSendOfflineTitle, PromptService::Icon::Information);
-    QString error;
-    if (!OfflineQueue::WriteOfflineInstantMessage(folder, rtfmesSend->Text(),
-                                                  wholeMessageFormat(*rtfmesSend),
-                                                  mCtx.clock().now(), &error)) {
-        mCtx.prompt().notify(QStringLiteral("The message could not be queued : ") + error,
-                             kSendOfflineTitle, PromptService::Icon::Information);
-        return false;
-    }
+    // The file writer queues it once no other program holds the queue; the
+    // window is gone by then, so a failure shows the text it could not keep.
+    PromptService &prompt = mCtx.prompt();
+    const QString text = rtfmesSend->Text();
+    OfflineQueue::QueueInstantMessage(mCtx, folder, text, wholeMessageFormat(*rtfmesSend),
+                                      mCtx.clock().now(), [&prompt, text](const QString &error) {
+                                          prompt.notify(
+                                              QStringLiteral("The message could not be queued : ") +
+                                                  error + QStringLiteral("\r\n\r\n") + text,
+                                              kSendOfflineTitle, PromptService::Icon::Information);
+                                      });
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -44,6 +45,10 @@ bool writeAll(QFile &file, QByteArrayView bytes)
 
 using Result = RtfFileAppender::Result;
 
+// The bodies of the documents to add, written with the file's tables (which
+// they may add to).
+using Bodies = std::function<QList<QByteArray>(RtfTables &tables)>;
+
 class Append
 {
 public:
@@ -51,22 +56,26 @@ public:
         : mPath(path)
         , mOptions(options)
         , mError(error)
-        , mLock(path)
+        , mOwnLock(path)
+        , mLock(options.lock ? options.lock : &mOwnLock)
         , mFile(path)
     {}
 
-    Result run(const QTextDocument &doc);
+    Result run(const Bodies &bodies);
 
 private:
     bool fail(const QString &description);
     bool mayCommit();
+    bool keepGoing();
     bool open();
     bool readHeader();
     bool findEnd();
     qint64 lastMarker();
+    qint64 markerBefore(qint64 before);
     qint64 documentEndAfter(qint64 from);
-    bool inPlace(const QByteArray &piece);
-    bool rewrite(const QByteArray &piece);
+    bool inPlace(const QList<QByteArray> &pieces);
+    bool inPlaceTogether(const QList<QByteArray> &pieces, bool first, bool last);
+    bool rewrite(const QList<QByteArray> &pieces);
     QByteArray newHead() const;
     QByteArray readAt(qint64 pos, qint64 length);
 
@@ -77,7 +86,8 @@ private:
     QString mDescription;
     // Held from finding the end to the last write (or the rename): another
     // copy on the same home appends after us, to what we wrote.
-    FileLock mLock;
+    FileLock mOwnLock;
+    FileLock *const mLock;
     QFile mFile; // the locked file
 
     QBuffer mBlank; // stands in for a file that does not exist yet
@@ -89,19 +99,32 @@ private:
     qint64 mCloseAt = 0; // the brace that closes the document
 };
 
-Result Append::run(const QTextDocument &doc)
+// Each body is a piece of its own, which opens with the marker and closes
+// the document: the file reads as if they had been added one by one.
+QList<QByteArray> piecesOf(const QList<QByteArray> &bodies)
+{
+    QList<QByteArray> pieces;
+    for (const QByteArray &body : bodies)
+        pieces.append(Marker.toByteArray() + "{\\plain\\uc1" + body + "}}");
+    return pieces;
+}
+
+Result Append::run(const Bodies &bodies)
 {
     if (!open() || !readHeader() || !findEnd())
         return mFailure;
     mTables = mHeader.tables;
-    const QByteArray piece =
-        Marker.toByteArray() + "{\\plain\\uc1" + RtfWriter::writeBody(doc, mTables) + "}}";
+    const QList<QByteArray> pieces = piecesOf(bodies(mTables));
+    if (pieces.isEmpty())
+        return Result::Appended;
     const bool tablesGrow =
         mTables.fonts.size() > mHeader.fontCount || mTables.colors.size() > mHeader.colorCount;
-    const bool small = piece.size() <= RtfFileAppender::kMaxInPlaceBytes;
+    const bool small = std::all_of(pieces.cbegin(), pieces.cend(), [](const QByteArray &p) {
+        return p.size() <= RtfFileAppender::kMaxInPlaceBytes;
+    });
     const bool done = !tablesGrow && small && mIn == &mFile && mCloseAt == mSize - 1
-                          ? inPlace(piece)
-                          : rewrite(piece);
+                          ? inPlace(pieces)
+                          : rewrite(pieces);
     return done ? Result::Appended : mFailure;
 }
 
@@ -121,24 +144,32 @@ bool Append::mayCommit()
     return fail(QStringLiteral("The entry for %1 was kept to be written later").arg(mPath));
 }
 
+bool Append::keepGoing()
+{
+    if (!mOptions.keepGoing || mOptions.keepGoing())
+        return true;
+    mFailure = Result::Abandoned;
+    return fail(QStringLiteral("The entry for %1 was kept to be written later").arg(mPath));
+}
+
 bool Append::open()
 {
-    if (!mLock.lock(mOptions.lockWait)) {
-        if (mLock.busy())
+    if (mLock->handle() < 0 && !mLock->lock(mOptions.lockWait)) {
+        if (mLock->busy())
             mFailure = Result::Busy;
-        return fail(mLock.errorString());
+        return fail(mLock->errorString());
     }
     struct stat st
     {
     };
-    if (::fstat(mLock.handle(), &st) != 0)
+    if (::fstat(mLock->handle(), &st) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     // An empty file is one the lock made, or a crash left before its first entry.
     if (st.st_size > 0) {
-        if (!mLock.writable())
+        if (!mLock->writable())
             return fail(QString::fromLocal8Bit(std::strerror(EACCES)));
         // Unbuffered: a write that cannot land fails where it is checked.
-        if (!mFile.open(mLock.handle(), QIODevice::ReadWrite | QIODevice::Unbuffered,
+        if (!mFile.open(mLock->handle(), QIODevice::ReadWrite | QIODevice::Unbuffered,
                         QFileDevice::DontCloseHandle))
             return fail(mFile.errorString());
         mIn = &mFile;
@@ -176,9 +207,14 @@ bool Append::findEnd()
     const qint64 marker = lastMarker();
     if (marker > mHeader.end) {
         // A piece whose brace was never turned: the append stopped half-way and the
-        // document still ends before it.
+        // document still ends before it. Pieces added together are turned in
+        // order, so the earliest of those not turned follows the document's end.
         if (readAt(marker - 1, 1) == "}") {
-            mCloseAt = marker - 1;
+            qint64 first = marker;
+            for (qint64 before = markerBefore(first);
+                 before > mHeader.end && readAt(before - 1, 1) == "}"; before = markerBefore(before))
+                first = before;
+            mCloseAt = first - 1;
             return true;
         }
         mCloseAt = documentEndAfter(marker);
@@ -197,15 +233,21 @@ bool Append::findEnd()
 
 qint64 Append::lastMarker()
 {
-    // A piece that never became part of the document was written in place, so
-    // it is no larger than that; a marker further back opens a piece that did,
-    // and the document then ends where a document none of whose pieces we
-    // added ends. A file of another program is not read through to its start.
+    return markerBefore(mSize);
+}
+
+qint64 Append::markerBefore(qint64 before)
+{
+    // What never became part of the document was written in place, no more
+    // than kMaxInPlaceBytes at a time; a marker further back opens a piece
+    // that did, and the document then ends where a document none of whose
+    // pieces we added ends. A file of another program is not read through to
+    // its start.
     const qint64 floor = qMax<qint64>(mHeader.end, mSize - RtfFileAppender::kMaxInPlaceBytes -
                                                        2 * Marker.size() - 1);
-    for (qint64 end = mSize; end > floor;) {
+    for (qint64 end = before; end > floor;) {
         const qint64 start = qMax<qint64>(floor, end - ChunkBytes);
-        const QByteArray chunk = readAt(start, qMin(mSize, end + Marker.size() - 1) - start);
+        const QByteArray chunk = readAt(start, qMin(before, end + Marker.size() - 1) - start);
         if (const qsizetype at = chunk.lastIndexOf(Marker); at >= 0)
             return start + at;
         end = start;
@@ -229,14 +271,50 @@ qint64 Append::documentEndAfter(qint64 from)
     return -1;
 }
 
-bool Append::inPlace(const QByteArray &piece)
+bool Append::inPlace(const QList<QByteArray> &pieces)
+{
+    // No more than kMaxInPlaceBytes at a time, so that what a crash leaves
+    // after the document's end lies where the next append looks for it.
+    for (qsizetype from = 0; from < pieces.size();) {
+        qsizetype to = from;
+        qint64 bytes = 0;
+        while (to < pieces.size() &&
+               (to == from || bytes + pieces.at(to).size() <= RtfFileAppender::kMaxInPlaceBytes))
+            bytes += pieces.at(to++).size();
+        if (!inPlaceTogether(pieces.mid(from, to - from), from == 0, to == pieces.size()))
+            return false;
+        from = to;
+    }
+    return true;
+}
+
+bool Append::inPlaceTogether(const QList<QByteArray> &pieces, bool first, bool last)
 {
     const qint64 brace = mCloseAt;
-    const bool stored = mFile.seek(brace + 1) && writeAll(mFile, piece) && mFile.flush() &&
-                        ::fdatasync(mFile.handle()) == 0;
-    const bool kept = stored && mayCommit();
-    if (kept && mFile.seek(brace) && mFile.write("\n", 1) == 1 && mFile.flush())
+    // The braces that close the document before each piece: the old one,
+    // then each piece's own but the last's.
+    QList<qint64> turns{brace};
+    qint64 at = brace + 1;
+    bool stored = mFile.seek(at);
+    for (qsizetype i = 0; stored && i < pieces.size(); ++i) {
+        stored = (!first || keepGoing()) && writeAll(mFile, pieces.at(i));
+        at += pieces.at(i).size();
+        if (i + 1 < pieces.size())
+            turns.append(at - 1);
+    }
+    stored = stored && mFile.flush() && ::fdatasync(mFile.handle()) == 0;
+    // Once the first are part of the document, the rest follow them.
+    const bool kept = stored && (!first || mayCommit());
+    bool turned = kept;
+    // In order, so that the document takes in one whole piece after another.
+    for (qsizetype i = 0; turned && i < turns.size(); ++i)
+        turned = mFile.seek(turns.at(i)) && mFile.write("\n", 1) == 1;
+    if (turned && mFile.flush() &&
+        (!last || !mOptions.syncCommit || ::fdatasync(mFile.handle()) == 0)) {
+        mCloseAt = at - 1;
+        mSize = at;
         return true;
+    }
     // Back to the document as it was: its closing brace, at its old length.
     const QString description = stored && !kept ? mDescription : mFile.errorString();
     const bool restored =
@@ -247,12 +325,14 @@ bool Append::inPlace(const QByteArray &piece)
     return fail(description);
 }
 
-bool Append::rewrite(const QByteArray &piece)
+bool Append::rewrite(const QList<QByteArray> &pieces)
 {
     UserFile out(mPath);
     if (!out.open() || !out.write(newHead()))
         return fail(out.errorString());
     for (qint64 pos = mHeader.end; pos < mCloseAt;) {
+        if (!keepGoing())
+            return false;
         const QByteArray chunk = readAt(pos, qMin(ChunkBytes, mCloseAt - pos));
         if (chunk.isEmpty())
             return fail(mIn->errorString());
@@ -260,7 +340,15 @@ bool Append::rewrite(const QByteArray &piece)
             return fail(out.errorString());
         pos += chunk.size();
     }
-    if (!out.write("\n") || !out.write(piece))
+    // The pieces as they read once their braces are turned.
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QByteArray &piece = pieces.at(i);
+        const bool last = i + 1 == pieces.size();
+        if (!out.write("\n") ||
+            !out.write(last ? QByteArrayView(piece) : QByteArrayView(piece).chopped(1)))
+            return fail(out.errorString());
+    }
+    if (!out.syncData())
         return fail(out.errorString());
     if (!mayCommit())
         return false;
@@ -310,16 +398,32 @@ bool RtfFileAppender::append(const QString &path, const QTextDocument &doc, QStr
 RtfFileAppender::Result RtfFileAppender::append(const QString &path, const QTextDocument &doc,
                                                 const Options &options, QString *error)
 {
-    return Append(path, options, error).run(doc);
+    return Append(path, options, error).run([&doc](RtfTables &tables) {
+        return QList<QByteArray>{RtfWriter::writeBody(doc, tables)};
+    });
 }
 
 RtfFileAppender::Result RtfFileAppender::appendRtf(const QString &path, const QByteArray &rtf,
                                                    const Options &options, QString *error)
 {
-    QTextDocument doc;
-    // Our own entry, already held whole in memory.
-    RtfLimits limits;
-    limits.maxInputBytes = rtf.size();
-    RtfReader::read(doc, rtf, limits);
-    return append(path, doc, options, error);
+    return appendRtf(path, QList<QByteArray>{rtf}, options, error);
+}
+
+RtfFileAppender::Result RtfFileAppender::appendRtf(const QString &path,
+                                                   const QList<QByteArray> &documents,
+                                                   const Options &options, QString *error)
+{
+    return Append(path, options, error).run([&documents](RtfTables &tables) {
+        QList<QByteArray> bodies;
+        for (const QByteArray &rtf : documents) {
+            // Our own entries, each already held whole in memory; one at a
+            // time, so that only one is ever laid out.
+            QTextDocument doc;
+            RtfLimits limits;
+            limits.maxInputBytes = rtf.size();
+            RtfReader::read(doc, rtf, limits);
+            bodies.append(RtfWriter::writeBody(doc, tables));
+        }
+        return bodies;
+    });
 }

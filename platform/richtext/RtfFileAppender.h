@@ -6,10 +6,12 @@
 #include <chrono>
 #include <functional>
 
+class FileLock;
 class QTextDocument;
 
-// Adds the paragraphs of a document to the end of an RTF document kept in a file,
-// reading no more of the file than its font and colour tables and its last piece.
+// Adds the paragraphs of a document, or of several one after the other, to the
+// end of an RTF document kept in a file, reading no more of the file than its
+// font and colour tables and its last piece.
 //
 // When the file's tables already hold every font and colour of the new paragraphs,
 // they go in place: first written and synced after the document's closing brace,
@@ -20,6 +22,13 @@ class QTextDocument;
 // paragraphs copied through unread. So a piece left after the end is never larger
 // than kMaxInPlaceBytes, and the end is found in the file's last few megabytes,
 // whatever its size and whoever wrote it.
+//
+// Several documents are added together with one sync for each kMaxInPlaceBytes:
+// a piece each, written one after the other after the closing brace, each
+// piece's own closing brace turned in order once all of them are on the disk,
+// so that a crash leaves the document with the first few of them whole (the
+// next append finds the earliest piece not turned after the document's end),
+// and the file reads byte for byte as if they had been added one by one.
 class RtfFileAppender
 {
 public:
@@ -34,9 +43,18 @@ public:
     struct Options
     {
         std::chrono::milliseconds lockWait{10000};
+        // The file's lock, already held by the caller; else the append takes it.
+        FileLock *lock = nullptr;
         // Asked once, right before the step that makes the paragraphs part of
-        // the document; false leaves the document as it was.
+        // the document, with all of them on the disk; false leaves the
+        // document as it was.
         std::function<bool()> mayCommit;
+        // Asked between the pieces of a long write: false gives it up, and
+        // leaves the document as it was.
+        std::function<bool()> keepGoing;
+        // The step that makes them part of the document is itself synced
+        // before the append returns (one more sync).
+        bool syncCommit = false;
     };
 
     // Creates the file when missing. Returns false with a description in error when
@@ -49,4 +67,7 @@ public:
     // The paragraphs of the RTF document rtf.
     static Result appendRtf(const QString &path, const QByteArray &rtf, const Options &options,
                             QString *error);
+    // The paragraphs of each RTF document, in order, added together.
+    static Result appendRtf(const QString &path, const QList<QByteArray> &documents,
+                            const Options &options, QString *error);
 };

@@ -8,6 +8,7 @@
 #include "core/frmStart.h"
 
 #include "support/FakeWindowFactory.h"
+#include "support/LockHolder.h"
 #include "support/RecordSink.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -15,7 +16,9 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTextCharFormat>
 #include <QtTest>
 
 // What waits in a recipient's folder reaches him when he comes on line: the
@@ -34,6 +37,7 @@ private slots:
     void addressIsNotedWhereTheUserWasFirstHeardFrom();
     void aLateYesChangesNothingOnceTheUserIsBack_data();
     void aLateYesChangesNothingOnceTheUserIsBack();
+    void aMessageQueuedWhileTheQueueIsHeldGoesInItsDelivery();
 };
 
 namespace {
@@ -93,7 +97,12 @@ struct QueueForCarol
     }
     bool ready() const { return bob && carol.isBound() && !folder.isEmpty(); }
     QString to() const { return carol.address().toString(); }
-    void deliver() { ModOffline::SendQueuedOfflineMessage(bob->ctx(), to(), folder); }
+    // Read through bob's file writer, and sent once read.
+    void deliver()
+    {
+        ModOffline::SendQueuedOfflineMessage(bob->ctx(), to(), folder);
+        bob->settleWrites();
+    }
 };
 
 } // namespace
@@ -194,6 +203,7 @@ void tst_OfflineDelivery::queuedMessageAndCopiesReachAUserWhoComesOnLine()
     QCOMPARE(requests, (QStringList{to + "File^report.txt^" + folder + " Offline",
                                     to + "File^a@D@b.txt^" + folder + " Offline"}));
     // The message is gone once sent; the copies stay for their send windows.
+    bob->settleWrites();
     QCOMPARE(everyFile(folder), (QStringList{"File@D@report.txt", "FileX@D@y", "file@d@a@D@b.txt",
                                              "last address", "notes.txt"}));
     stop(*alice);
@@ -227,6 +237,7 @@ void tst_OfflineDelivery::refusedOrEmptyMessages()
     // A message the socket does not take stays queued for the next time.
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 kept}"));
     ModOffline::SendQueuedOfflineMessage(q.bob->ctx(), QStringLiteral("no address"), q.folder);
+    q.bob->settleWrites();
     QCOMPARE(everyFile(q.folder).size(), 1);
     q.deliver();
     QVERIFY(q.carol.waitFor(1));
@@ -330,6 +341,7 @@ void tst_OfflineDelivery::queuedItemsGoUnaskedOnlyWhereTheUserWasLastKnown()
     lgn.f4 = nick;
     lgn.f7 = gender;
     q.bob->ctx().startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
 
     QStringList asked;
     for (const ScriptedPrompt::Shown &shown : q.bob->prompt().shown()) {
@@ -427,6 +439,7 @@ void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
     // The real Carol, where she is known: what waits goes to her unasked.
     lgn.f2 = q.to();
     ctx.startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
     QCOMPARE(windows.sends.size(), message ? 0 : 1);
     if (message) {
         QVERIFY(!QFile::exists(q.folder + "/instant.mes"));
@@ -442,14 +455,45 @@ void tst_OfflineDelivery::aLateYesChangesNothingOnceTheUserIsBack()
     // What Bob queues for her next waits for her where she is known; the
     // other address gets it no more than before.
     OfflineQueue::NoteQueuedAddress(q.folder, OfflineQueue::LastKnownAddress(ctx, key),
-                                    !OfflineQueue::MessagesWait(q.folder) &&
+                                    !OfflineQueue::MessagesWait(ctx, q.folder) &&
                                         !OfflineQueue::CopiesWait(q.folder));
     QVERIFY(writeFile(q.folder + "/instant.mes", "{\\rtf1 later}"));
     ctx.startForm->presence().RemoveFromUserList(impostor);
     lgn.f2 = impostor;
     ctx.startForm->presence().AddUserFromRecord(lgn);
+    q.bob->settleWrites();
     QVERIFY(QFile::exists(q.folder + "/instant.mes"));
     QCOMPARE(OfflineQueue::QueuedAddress(q.folder), q.to());
+}
+
+// Bob queues a message for Carol while another program holds her queue, and
+// she comes on line meanwhile: the window does not wait, and once the queue
+// is free she gets the new message in that delivery, with what waited before.
+void tst_OfflineDelivery::aMessageQueuedWhileTheQueueIsHeldGoesInItsDelivery()
+{
+    QueueForCarol q;
+    QVERIFY(q.ready());
+    AppContext &ctx = q.bob->ctx();
+    const QDateTime posted(QDate(2026, 3, 15), QTime(9, 5, 7));
+    QVERIFY(OfflineQueue::WriteOfflineInstantMessage(q.folder, "earlier", QTextCharFormat(), posted));
+    auto holder = std::make_unique<LockHolder>(q.folder + "/instant.mes");
+    QVERIFY(holder->held());
+    QStringList failed;
+    QElapsedTimer took;
+    took.start();
+    OfflineQueue::QueueInstantMessage(ctx, q.folder, "later", QTextCharFormat(), posted,
+                                      [&](const QString &error) { failed << error; });
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(OfflineQueue::MessagesWait(ctx, q.folder));
+
+    ModOffline::SendQueuedOfflineMessage(ctx, q.to(), q.folder);
+    holder.reset();
+    QVERIFY(q.carol.waitFor(1));
+    const QString first = q.carol.received.first().record.f1;
+    QVERIFY2(first.contains("earlier") && first.contains("later"), qPrintable(first));
+    q.bob->settleWrites();
+    QCOMPARE(everyFile(q.folder), QStringList());
+    QCOMPARE(failed, QStringList());
 }
 
 VELMORA_TEST(tst_OfflineDelivery)

@@ -1,10 +1,12 @@
 #include "core/ProgramStart.h"
 #include "core/frmStart.h"
+#include "platform/FileWriteQueue.h"
 #include "platform/SingleInstance.h"
 
 #include "platform/Autostart.h"
 #include "settings/frmUserOpt.h"
 #include "support/FakeChatWindow.h"
+#include "support/LockHolder.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestCopy.h"
@@ -12,6 +14,7 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -38,6 +41,7 @@ private slots:
     void aHomeThatCannotBeWrittenIsSaidAtOnce();
     void startRemovesWhatACrashLeftHalfWritten();
     void aHomeTurnedReadOnlyIsSaidAtTheExit();
+    void heldSettingsHoldNeitherTheWindowNorTheExit();
 };
 
 void tst_ProgramStart::themeManifestBytes()
@@ -290,6 +294,37 @@ void tst_ProgramStart::startThatCannotListenReportsALoadError()
     QVERIFY(!ctx.startForm);
 }
 
+// Another program holds the settings file all through a session (a second
+// desk that hangs, a sync tool): the windows that store their places as they
+// close never wait for it, nor does the exit past its bound, and what the
+// session changed reads as set at the next start, still held.
+void tst_ProgramStart::heldSettingsHoldNeitherTheWindowNorTheExit()
+{
+    TestCopy copy;
+    AppContext &ctx = copy.ctx();
+    QVERIFY(ModCommon::Main(ctx));
+    copy.settleWrites();
+    LockHolder holder(ctx.paths.configFile);
+    QVERIFY(holder.held());
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", QString::number(100 + i)));
+        QVERIFY(ctx.settings().SaveSetting("UserForm", "Top", QString::number(200 + i)));
+    }
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(ctx.settings().GetSetting("UserForm", "Left"), QStringLiteral("103"));
+
+    took.restart();
+    ctx.startForm->Form_Unload();
+    QVERIFY2(took.elapsed() < FileWriteQueue::kExitWait.count() + 3000,
+             qPrintable(QString::number(took.elapsed())));
+    SettingsStore next(ctx.paths.configFile);
+    QCOMPARE(next.GetSetting("UserForm", "Left"), QStringLiteral("103"));
+    QCOMPARE(next.GetSetting("UserForm", "Top"), QStringLiteral("203"));
+    QCOMPARE(next.GetSetting("Previous", "Previous"), QStringLiteral("0"));
+}
+
 VELMORA_TEST(tst_ProgramStart)
 #include "tst_ProgramStart.moc"
 
@@ -329,9 +364,13 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
         if (const QString refused = mountReadOnly(); !refused.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no read-only mount here: ") + refused));
     }
-    // Writes of the run: a window's place, twice.
-    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "120"));
-    QVERIFY(!ctx.settings().SaveSetting("UserForm", "Left", "240"));
+    // Writes of the run: a window's place, twice; each is tried by the file
+    // writer and fails.
+    QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", "120"));
+    QTRY_VERIFY(!ctx.settings().writeError().isEmpty());
+    QVERIFY(ctx.settings().SaveSetting("UserForm", "Left", "240"));
+    copy.settleWrites();
+    QCOMPARE(ctx.settings().GetSetting("UserForm", "Left"), QStringLiteral("240"));
 
     const QString erofs = QString::fromLocal8Bit(std::strerror(EROFS));
     const QStringList texts = copy.prompt().texts();
@@ -358,8 +397,8 @@ void tst_ProgramStart::aHomeThatCannotBeWrittenIsSaidAtOnce()
         // Writable again, the changes kept meanwhile reach the file.
         readOnly.reset();
         QVERIFY(ctx.settings().SaveSetting("UserForm", "Top", "60"));
-        QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("UserForm", "Left"),
-                 QStringLiteral("240"));
+        QTRY_COMPARE(SettingsStore(ctx.paths.configFile).GetSetting("UserForm", "Left"),
+                     QStringLiteral("240"));
         QCOMPARE(copy.prompt().texts().size(), 1);
     }
 }

@@ -1,11 +1,15 @@
+#include "platform/DiskRoom.h"
+#include "platform/FileLock.h"
 #include "platform/FileWriteQueue.h"
 #include "platform/UnwrittenFile.h"
 #include "platform/richtext/RtfFileAppender.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
+#include "support/FullDisk.h"
 #include "support/LockHolder.h"
 #include "support/TestRegistry.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
+#include <sys/statvfs.h>
 #include <thread>
 
 namespace filewritequeue {
@@ -29,6 +36,19 @@ private slots:
     void heldFileKeepsNeitherTheCallerNorTheWrites_data();
     void heldFileKeepsNeitherTheCallerNorTheWrites();
     void exitKeepsWhatIsHeldAndTheNextStartWritesItFirst();
+    void keptEntriesLeaveOnlyOnceWritten();
+    void twoDesksEndingUnderOneHeldLogKeepBoth();
+    void exitKeepsAWriteItTakesBack();
+    void heldLogKeepsMemoryWithinItsBound_data();
+    void heldLogKeepsMemoryWithinItsBound();
+    void aKilledCopyLosesNoMoreThanTheBound();
+    void exitAddsToALargeKeptFileWithoutReadingIt();
+    void keptWritesThatCannotBeWrittenAreSaid_data();
+    void keptWritesThatCannotBeWrittenAreSaid();
+    void keptFilesOfAnOlderBuildAreTakenUp();
+    void aKeptFileThatIsALinkIsNotFollowed();
+    void batchReadsAsEntriesAddedOneByOne();
+    void dayLogStopsAtTheDisksFloor();
     void largeForeignLogIsReadOnlyNearItsEnd_data();
     void largeForeignLogIsReadOnlyNearItsEnd();
 };
@@ -57,17 +77,23 @@ QString textOf(const QString &path)
     return doc.toPlainText();
 }
 
-// Bytes this process has read through system calls, all threads together.
-qint64 bytesRead()
+// Bytes this process has read (or written) through system calls, all
+// threads together.
+qint64 bytesMoved(const char *way = "rchar:")
 {
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
+        if (line.startsWith(way))
             return line.mid(6).trimmed().toLongLong();
     }
     return -1;
+}
+
+qint64 bytesRead()
+{
+    return bytesMoved();
 }
 
 enum class Way { Append, Made, Replace };
@@ -182,6 +208,427 @@ void tst_FileWriteQueue::exitKeepsWhatIsHeldAndTheNextStartWritesItFirst()
     QTRY_VERIFY(next.idle());
     QVERIFY(!QFile::exists(UnwrittenFile::PathFor(log)));
     QVERIFY(!QFile::exists(UnwrittenFile::PathFor(reminders)));
+}
+
+QString keptOf(const QString &target)
+{
+    return UnwrittenFile::PathFor(target);
+}
+
+qint64 sizeOf(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+// Each entry an earlier run kept, or another program holds the log meanwhile.
+void tst_FileWriteQueue::keptEntriesLeaveOnlyOnceWritten()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    {
+        FileWriteQueue run;
+        run.append(log, entry(QStringLiteral("first")));
+        run.append(log, entry(QStringLiteral("second")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    const qint64 kept = sizeOf(keptOf(log));
+    QVERIFY(kept > 0);
+    {
+        // The next run starts while the log is still held, and ends (or
+        // dies) before it is free: what was kept is kept still.
+        FileWriteQueue run;
+        run.resume(dir.path());
+        QCOMPARE(sizeOf(keptOf(log)), kept);
+        run.append(log, entry(QStringLiteral("third")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    QVERIFY(contentOf(log).isEmpty());
+    QVERIFY(sizeOf(keptOf(log)) > kept);
+
+    holder.release();
+    FileWriteQueue next;
+    next.resume(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("first\nsecond\nthird"), 5000);
+    QTRY_VERIFY(next.idle());
+    QVERIFY(!QFile::exists(keptOf(log)));
+}
+
+// Two desks on one home end while a backup tool holds the day's log: each
+// adds its entries to what the other kept.
+void tst_FileWriteQueue::twoDesksEndingUnderOneHeldLogKeepBoth()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    {
+        FileWriteQueue desk1;
+        FileWriteQueue desk2;
+        desk1.append(log, entry(QStringLiteral("desk1 a")));
+        desk2.append(log, entry(QStringLiteral("desk2 a")));
+        desk1.append(log, entry(QStringLiteral("desk1 b")));
+        QCOMPARE(desk1.finish(std::chrono::milliseconds(0)), QStringList());
+        QCOMPARE(desk2.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    holder.release();
+    FileWriteQueue next;
+    next.resume(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("desk1 a\ndesk1 b\ndesk2 a"), 5000);
+}
+
+// The exit comes while a write is under way: it takes it back, and keeps it.
+void tst_FileWriteQueue::exitKeepsAWriteItTakesBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.ini"));
+    FileWriteQueue queue;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> go{false};
+    std::atomic<bool> committed{false};
+    int kept = 0;
+    FileWriteQueue::Locked job;
+    job.run = [&](FileLock &, const std::function<bool()> &mayCommit, QString *) {
+        inside = true;
+        while (!go)
+            std::this_thread::yield();
+        if (!mayCommit())
+            return FileWriteQueue::Ran::TakenBack;
+        committed = true;
+        return FileWriteQueue::Ran::Done;
+    };
+    job.keep = [&] {
+        ++kept;
+        return QString();
+    };
+    queue.locked(path, job);
+    QTRY_VERIFY(inside);
+    QCOMPARE(queue.finish(std::chrono::milliseconds(0)), QStringList());
+    go = true;
+    QCOMPARE(kept, 1);
+    QTRY_VERIFY(queue.idle());
+    QVERIFY(!committed);
+}
+
+void tst_FileWriteQueue::heldLogKeepsMemoryWithinItsBound_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+// A held log takes a flood: memory keeps within the writer's bound, the rest
+// waits in the kept file, and all of it lands in order once the log is free.
+void tst_FileWriteQueue::heldLogKeepsMemoryWithinItsBound()
+{
+    QFETCH(int, entries);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    FileWriteQueue queue;
+    qint64 handed = 0;
+    const QString words(1000, QLatin1Char('w'));
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray e = entry(QStringLiteral("entry %1 ").arg(i) + words);
+        queue.append(log, e);
+        handed += e.size();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(queue.waitingBytes() <= FileWriteQueue::kHeldBytes, 20000);
+    if (handed > FileWriteQueue::kHeldBytes)
+        QVERIFY(sizeOf(keptOf(log)) >= handed - FileWriteQueue::kHeldBytes);
+    QVERIFY(contentOf(log).isEmpty());
+
+    holder.release();
+    QTRY_VERIFY_WITH_TIMEOUT(queue.idle(), 60000);
+    const QStringList lines = textOf(log).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), entries);
+    for (int i = 0; i < entries; ++i)
+        QVERIFY2(lines.at(i).startsWith(QStringLiteral("entry %1 ").arg(i)), qPrintable(lines.at(i)));
+    QVERIFY(!QFile::exists(keptOf(log)));
+}
+
+// A copy killed while another program holds its log loses no more than what
+// waited in memory: the rest was kept beside the log.
+void tst_FileWriteQueue::aKilledCopyLosesNoMoreThanTheBound()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    constexpr int kEntries = 3000;
+    constexpr int kSize = 1000;
+    QProcess writer;
+    writer.start(QStringLiteral(HELD_LOG_WRITER),
+                 {log, QString::number(kEntries), QString::number(kSize)});
+    QVERIFY(writer.waitForReadyRead(60000));
+    const qint64 inMemory = writer.readAll().trimmed().toLongLong();
+    QVERIFY(inMemory <= FileWriteQueue::kHeldBytes);
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished(10000));
+
+    holder.release();
+    FileWriteQueue next;
+    next.resume(dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(next.idle(), 60000);
+    const QStringList lines = textOf(log).split(QLatin1Char('\n'));
+    QVERIFY2(qint64(kEntries - lines.size()) * kSize <= inMemory,
+             qPrintable(QStringLiteral("%1 of %2 entries").arg(lines.size()).arg(kEntries)));
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY(lines.at(i).startsWith(QStringLiteral("entry %1 ").arg(i)));
+}
+
+// The exit adds its entries to a large kept file without reading it.
+void tst_FileWriteQueue::exitAddsToALargeKeptFileWithoutReadingIt()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    {
+        UnwrittenFile kept(log);
+        QVERIFY(kept.lock(std::chrono::milliseconds(1000), true));
+        const QByteArray large = entry(QString(1 << 20, QLatin1Char('k')));
+        QVERIFY(kept.add(QList<QByteArray>(64, large)));
+    }
+    const qint64 before = sizeOf(keptOf(log));
+    const qint64 read = bytesRead();
+    const qint64 written = bytesMoved("wchar:");
+    {
+        FileWriteQueue run;
+        run.resume(dir.path());
+        run.append(log, entry(QStringLiteral("last")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    QVERIFY2(bytesRead() - read < (1 << 20), qPrintable(QString::number(bytesRead() - read)));
+    QVERIFY2(bytesMoved("wchar:") - written < (1 << 20),
+             qPrintable(QString::number(bytesMoved("wchar:") - written)));
+    QVERIFY(sizeOf(keptOf(log)) > before);
+}
+
+void tst_FileWriteQueue::keptWritesThatCannotBeWrittenAreSaid_data()
+{
+    QTest::addColumn<QByteArray>("kept"); // empty: entries of ours
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not a kept file") << QByteArray("hello") << QByteArray()
+                                     << "held no writes this program could read";
+    QTest::newRow("a log that is no document") << QByteArray() << QByteArray("plain words")
+                                               << "is not a rich-text document";
+}
+
+void tst_FileWriteQueue::keptWritesThatCannotBeWrittenAreSaid()
+{
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, log);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    if (!log.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(log) == log.size());
+    }
+    if (kept.isEmpty()) {
+        UnwrittenFile file(path);
+        QVERIFY(file.lock(std::chrono::milliseconds(1000), true));
+        QVERIFY(file.add({entry(QStringLiteral("kept one"))}));
+    } else {
+        QFile f(keptOf(path));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(kept) == kept.size());
+    }
+    QStringList told;
+    FileWriteQueue queue;
+    queue.resume(dir.path(), [&](const QString &error) { told << error; });
+    QTRY_VERIFY(queue.idle());
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(said), qPrintable(told.first()));
+    // Nothing of it is lost: a kept file of ours stays for a later run, and
+    // one that is none of ours is set aside as it was.
+    if (kept.isEmpty())
+        QVERIFY(sizeOf(keptOf(path)) > 0);
+    else
+        QCOMPARE(contentOf(keptOf(path) + QStringLiteral("-unreadable")), kept);
+}
+
+namespace {
+
+// A kept file as builds before this one wrote it: the whole list in one stream.
+bool writeOlder(const QString &target, quint8 kind, const QList<QByteArray> &parts)
+{
+    QFile f(UnwrittenFile::PathFor(target));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&f);
+    out << quint32(0x56554e57) << quint8(1) << kind << quint32(0x0600) << parts;
+    return out.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+void tst_FileWriteQueue::keptFilesOfAnOlderBuildAreTakenUp()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    const QString reminders = dir.filePath(QStringLiteral("VL004.dat"));
+    QVERIFY(writeOlder(log, 2, {entry(QStringLiteral("old one")), entry(QStringLiteral("old two"))}));
+    QVERIFY(writeOlder(reminders, 1, {QByteArray("reminder rows")}));
+    FileWriteQueue queue;
+    queue.resume(dir.path());
+    // A whole file is in place before the start reads it.
+    QCOMPARE(contentOf(reminders), QByteArray("reminder rows"));
+    queue.append(log, entry(QStringLiteral("new")));
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("old one\nold two\nnew"), 5000);
+    QTRY_VERIFY(queue.idle());
+    QVERIFY(!QFile::exists(keptOf(log)));
+    QVERIFY(!QFile::exists(keptOf(reminders)));
+}
+
+// A link under a kept file's name was not made by us: it is neither read nor
+// written through, and what it leads to stays as it was.
+void tst_FileWriteQueue::aKeptFileThatIsALinkIsNotFollowed()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    {
+        UnwrittenFile other(dir.filePath(QStringLiteral("other")));
+        QVERIFY(other.lock(std::chrono::milliseconds(1000), true));
+        QVERIFY(other.add({entry(QStringLiteral("not ours to write"))}));
+    }
+    QVERIFY(QFile::rename(keptOf(dir.filePath(QStringLiteral("other"))), victim));
+    const QByteArray before = contentOf(victim);
+    QVERIFY(QFile::link(victim, keptOf(log)));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    {
+        FileWriteQueue run;
+        run.resume(dir.path());
+        run.append(log, entry(QStringLiteral("held")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    QCOMPARE(contentOf(victim), before);
+    QVERIFY(!QFileInfo(keptOf(log)).isSymLink());
+    holder.release();
+    FileWriteQueue next;
+    next.resume(dir.path());
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("held"), 5000);
+    QCOMPARE(contentOf(victim), before);
+}
+
+// Entries written together read byte for byte as if added one by one, and
+// a crash while the pieces are being made part of the document leaves it
+// with the first few of them whole: the next entry follows them.
+void tst_FileWriteQueue::batchReadsAsEntriesAddedOneByOne()
+{
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.rtf"));
+    const QString together = dir.filePath(QStringLiteral("together.rtf"));
+    QList<QByteArray> entries;
+    for (const QColor &colour : {QColor(Qt::black), QColor(Qt::black), QColor(200, 0, 0),
+                                 QColor(Qt::black)}) {
+        QTextDocument doc;
+        QTextCharFormat format;
+        format.setForeground(colour);
+        QTextCursor(&doc).insertText(QStringLiteral("entry %1").arg(entries.size()), format);
+        entries.append(RtfWriter::write(doc));
+    }
+    QString error;
+    for (const QByteArray &e : entries)
+        QCOMPARE(RtfFileAppender::appendRtf(one, e, RtfFileAppender::Options(), &error),
+                 RtfFileAppender::Result::Appended);
+    // The colour the third brings makes the file anew; the rest goes in place.
+    QCOMPARE(RtfFileAppender::appendRtf(together, entries.mid(0, 2), {}, &error),
+             RtfFileAppender::Result::Appended);
+    QCOMPARE(RtfFileAppender::appendRtf(together, entries.mid(2), {}, &error),
+             RtfFileAppender::Result::Appended);
+    QCOMPARE(contentOf(together), contentOf(one));
+
+    const QByteArray whole = contentOf(together);
+    const QByteArray marker = "\n{\\*\\velmoraappend}";
+    // Where the pieces of the last write begin: each but the first after a
+    // brace the crash did not turn yet.
+    QList<qsizetype> starts;
+    for (qsizetype at = whole.indexOf(marker); at >= 0; at = whole.indexOf(marker, at + 1))
+        starts.append(at);
+    QCOMPARE(starts.size(), 4);
+    for (int turned = 0; turned <= 2; ++turned) {
+        QByteArray crashed = whole;
+        for (int piece = 2 + turned; piece < 4; ++piece)
+            crashed[starts.at(piece)] = '}';
+        const QString path = dir.filePath(QStringLiteral("crashed%1.rtf").arg(turned));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(crashed) == crashed.size());
+        f.close();
+        QCOMPARE(RtfFileAppender::appendRtf(path, entry(QStringLiteral("next")), {}, &error),
+                 RtfFileAppender::Result::Appended);
+        QStringList expected{QStringLiteral("entry 0"), QStringLiteral("entry 1")};
+        for (int piece = 2; piece < 2 + turned; ++piece)
+            expected << QStringLiteral("entry %1").arg(piece);
+        expected << QStringLiteral("next");
+        QCOMPARE(textOf(path), expected.join(QLatin1Char('\n')));
+    }
+}
+
+// Strangers' chat fills the day log: it stops at the disk's floor and says so
+// once; with room again it goes on. What the user queued himself is not held
+// to the floor.
+void tst_FileWriteQueue::dayLogStopsAtTheDisksFloor()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk::Mount disk(folder, 32 << 20);
+    if (!disk.refused().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no small disk here: ") + disk.refused()));
+    const QString logs = disk.outside(folder);
+    const QString log = logs + QStringLiteral("/LOG@20260315.rtf");
+    const QString filler = logs + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(QByteArray(8 << 20, 'f')), qint64(8 << 20));
+    }
+    const auto floorHolds = [&logs] {
+        struct statvfs fs
+        {
+        };
+        ::statvfs(QFile::encodeName(logs).constData(), &fs);
+        const qint64 total = qint64(fs.f_blocks) * qint64(fs.f_frsize);
+        return qint64(fs.f_bavail) * qint64(fs.f_frsize) >= DiskRoom::Floor(total);
+    };
+    FileWriteQueue queue;
+    QStringList told;
+    const QByteArray large = entry(QString(1 << 20, QLatin1Char('s')));
+    const auto flood = [&](int entries) {
+        for (int i = 0; i < entries; ++i)
+            queue.append(log, large, [&](const QString &error) { told << error; });
+        return QTest::qWaitFor([&] { return queue.idle(); }, 20000);
+    };
+    QVERIFY(flood(40));
+    QVERIFY(floorHolds());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("keeps")), qPrintable(told.first()));
+    const qint64 stopped = sizeOf(log);
+    QVERIFY(stopped > (10 << 20));
+    QVERIFY(flood(3));
+    QCOMPARE(sizeOf(log), stopped);
+    QCOMPARE(told.size(), 1);
+
+    // A queued message of the user's own still goes in.
+    const QString queued = logs + QStringLiteral("/instant.mes");
+    queue.append(queued, entry(QStringLiteral("mine")), {}, FileWriteQueue::Room::Any);
+    QTRY_COMPARE(textOf(queued), QStringLiteral("mine"));
+
+    // Room again: the log goes on, and says so the next time it is full.
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(flood(3));
+    QVERIFY(sizeOf(log) > stopped);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(flood(20));
+    QVERIFY(floorHolds());
+    QCOMPARE(told.size(), 2);
 }
 
 void tst_FileWriteQueue::largeForeignLogIsReadOnlyNearItsEnd_data()

@@ -1,7 +1,10 @@
+#include "platform/FileWriteQueue.h"
+#include "platform/SettingsKept.h"
 #include "platform/SettingsStore.h"
 #include "support/LockHolder.h"
 #include "support/TestRegistry.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +27,11 @@ private slots:
     void writesKeepWhatAnotherProgramWrote();
     void heldChangesReachTheFileTogetherAtSync();
     void exitKeepsWhatAHeldFileKeepsOut();
+    void exitsUnderAHeldFileKeepEachKeyOnce_data();
+    void exitsUnderAHeldFileKeepEachKeyOnce();
+    void aHeldFileNeverHoldsTheCaller();
+    void keptSettingsAreNeverReachedThroughALink();
+    void keptSettingsOfAnOlderBuildAreTakenUpOnce();
     void unreadableFileIsNeverWritten_data();
     void unreadableFileIsNeverWritten();
 
@@ -213,19 +221,193 @@ void tst_SettingsStore::exitKeepsWhatAHeldFileKeepsOut()
         QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
     }
     QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|\n"));
-    QCOMPARE(QDir(mDir->path())
-                 .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
-                 .size(),
-             2);
+    QCOMPARE(QDir(mDir->path()).entryList({".Velmora.ini.*"}, QDir::Files | QDir::Hidden),
+             QStringList{".Velmora.ini.kept"});
 
+    // Still held at the next start: what was kept reads as set.
+    {
+        SettingsStore held(ini());
+        QCOMPARE(held.GetSetting("Outbox", "Left"), QStringLiteral("120"));
+        QCOMPARE(held.GetSetting("Notes", "Startup"), QStringLiteral("|/n/a.nte|/n/b.nte|"));
+    }
     holder.reset();
     SettingsStore next(ini());
+    QVERIFY(next.SaveSetting("Settings", "FirstRun", "Ok"));
     QCOMPARE(raw(), QByteArray("[Notes]\nStartup=|/n/a.nte|/n/b.nte|\n\n[Previous]\nPrevious=0\n\n"
-                               "[Outbox]\nLeft=120\n"));
-    QVERIFY(QDir(mDir->path())
-                .entryList({".Velmora.ini.unwritten-*"}, QDir::Files | QDir::Hidden)
-                .isEmpty());
-    QCOMPARE(next.GetSetting("Outbox", "Left"), QStringLiteral("120"));
+                               "[Outbox]\nLeft=120\n\n[Settings]\nFirstRun=Ok\n"));
+    QVERIFY(QDir(mDir->path()).entryList({".Velmora.ini.*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void tst_SettingsStore::exitsUnderAHeldFileKeepEachKeyOnce_data()
+{
+    QTest::addColumn<int>("exits");
+    QTest::newRow("1") << 1;
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+// A sync tool holds the settings through many exits: what is kept beside
+// them stays as large as the keys changed, each holding its latest value,
+// and the first write once the file is free takes it in.
+void tst_SettingsStore::exitsUnderAHeldFileKeepEachKeyOnce()
+{
+    QFETCH(int, exits);
+    // What is measured is what is kept, not the disk: where the machine has a
+    // folder in memory the exits take their turns there.
+    std::unique_ptr<QTemporaryDir> inMemory;
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        inMemory = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/VelmoraTests-XXXXXX"));
+        if (inMemory->isValid())
+            std::swap(mDir, inMemory);
+    }
+    writeRaw("[Settings]\nFirstRun=Ok\n");
+    auto holder = std::make_unique<LockHolder>(ini());
+    QVERIFY(holder->held());
+    const QString kept = SettingsKept::PathFor(ini());
+    // Whatever files the exits keep beside the settings, all together.
+    const auto keptBytes = [this] {
+        qint64 bytes = 0;
+        for (const QFileInfo &f : QDir(mDir->path()).entryInfoList({".Velmora.ini.*"},
+                                                                   QDir::Files | QDir::Hidden))
+            bytes += f.size();
+        return bytes;
+    };
+    qint64 keptAfterOne = 0;
+    for (int exit = 1; exit <= exits; ++exit) {
+        SettingsStore store(ini());
+        store.holdWrites(true);
+        for (const char *key : {"Left", "Top", "Width", "Height"})
+            QVERIFY(store.SaveSetting("UserForm", key, QString::number(10000 + exit)));
+        QVERIFY(store.SaveSetting("Previous", "Previous", "0"));
+        if (exit == 1)
+            QVERIFY(store.DeleteSetting("Settings", "FirstRun"));
+        store.holdWrites(false);
+        QVERIFY(store.syncOrKeep(std::chrono::milliseconds(0)));
+        if (exit == 1)
+            keptAfterOne = keptBytes();
+        // Checked at each exit: kept files that grow do so without end.
+        QCOMPARE(keptBytes(), keptAfterOne);
+    }
+    QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n"));
+
+    holder.reset();
+    const QByteArray last = QByteArray::number(10000 + exits);
+    SettingsStore next(ini());
+    QCOMPARE(next.GetSetting("UserForm", "Width"), QString::fromLatin1(last));
+    QVERIFY(next.SaveSetting("Previous", "Previous", "1"));
+    QCOMPARE(raw(), "[UserForm]\nLeft=" + last + "\nTop=" + last + "\nWidth=" + last +
+                        "\nHeight=" + last + "\n\n[Previous]\nPrevious=1\n");
+    QVERIFY(!QFile::exists(kept));
+}
+
+// With its writer, a store never waits for a file another program holds:
+// what it reads is what it was given, and the file gets all of it, in one
+// write, once it is free.
+void tst_SettingsStore::aHeldFileNeverHoldsTheCaller()
+{
+    writeRaw("[Settings]\nFirstRun=Ok\n");
+    FileWriteQueue writer;
+    SettingsStore store(ini());
+    store.setWriter(&writer);
+    QStringList watched;
+    store.setWriteWatch([&](const QString &error) { watched << error; });
+    auto holder = std::make_unique<LockHolder>(ini());
+    QVERIFY(holder->held());
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(store.SaveSetting("UserForm", QStringLiteral("Key%1").arg(i), QString::number(i)));
+    QVERIFY(store.UpdateSetting("Notes", "Startup", [](const QString &now) { return now + "|a|"; }));
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(store.GetSetting("UserForm", "Key11"), QStringLiteral("11"));
+    QCOMPARE(store.GetSetting("Notes", "Startup"), QStringLiteral("|a|"));
+    QVERIFY(!writer.idle());
+    QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n"));
+
+    // A person edited the file meanwhile: his keys stay, and the change made
+    // from a value is made from his.
+    writeRaw("[Settings]\nFirstRun=Ok\n[Notes]\nStartup=|b|\n");
+    holder.reset();
+    QTRY_VERIFY(writer.idle());
+    QTRY_COMPARE(watched, QStringList{QString()});
+    SettingsStore reread(ini());
+    QCOMPARE(reread.GetSetting("UserForm", "Key11"), QStringLiteral("11"));
+    QCOMPARE(reread.GetSetting("Notes", "Startup"), QStringLiteral("|b||a|"));
+    QCOMPARE(reread.GetSetting("Settings", "FirstRun"), QStringLiteral("Ok"));
+    QCOMPARE(store.GetSetting("Notes", "Startup"), QStringLiteral("|b||a|"));
+}
+
+// A link in the place of the kept settings leads somewhere the user did not
+// choose: it is not read at the start, and an exit keeps its settings in a
+// file of its own in the link's place.
+void tst_SettingsStore::keptSettingsAreNeverReachedThroughALink()
+{
+    const QString victim = mDir->filePath(QStringLiteral("victim"));
+    {
+        SettingsKept planted;
+        planted.add({QStringLiteral("Options"), QStringLiteral("LogPath"),
+                     QStringLiteral("/elsewhere"), {}, 0},
+                    {});
+        QCOMPARE(SettingsKept::Keep(mDir->filePath(QStringLiteral("bait")), planted,
+                                    std::chrono::milliseconds(1000)),
+                 QString());
+        QVERIFY(QFile::rename(SettingsKept::PathFor(mDir->filePath(QStringLiteral("bait"))),
+                              victim));
+    }
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    const QByteArray before = v.readAll();
+    v.close();
+    QVERIFY(QFile::link(victim, SettingsKept::PathFor(ini())));
+    LockHolder holder(ini());
+    QVERIFY(holder.held());
+    {
+        SettingsStore store(ini());
+        QVERIFY(!store.find("Options", "LogPath"));
+        store.holdWrites(true);
+        QVERIFY(store.SaveSetting("Previous", "Previous", "0"));
+        store.holdWrites(false);
+        QVERIFY(store.syncOrKeep(std::chrono::milliseconds(0)));
+    }
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), before);
+    QVERIFY(!QFileInfo(SettingsKept::PathFor(ini())).isSymLink());
+    QCOMPARE(SettingsStore(ini()).GetSetting("Previous", "Previous"), QStringLiteral("0"));
+}
+
+// Builds before this one kept one file per exit, each holding all the ones
+// before it again: the start takes them in once, each key's latest value.
+void tst_SettingsStore::keptSettingsOfAnOlderBuildAreTakenUpOnce()
+{
+    writeRaw("[Settings]\nFirstRun=Ok\n");
+    for (int exit = 1; exit <= 3; ++exit) {
+        QFile f(mDir->filePath(QStringLiteral(".Velmora.ini.unwritten-%1-%2").arg(100 + exit).arg(exit)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        const quint32 edits = quint32(exit * 2);
+        out << edits;
+        for (int e = 1; e <= exit * 2; ++e)
+            out << QStringLiteral("UserForm") << QStringLiteral("Left") << true
+                << QString::number(exit * 100 + e);
+        // Oldest first, as the exits came.
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(exit - 10),
+                              QFileDevice::FileModificationTime));
+    }
+    LockHolder holder(ini());
+    QVERIFY(holder.held());
+    {
+        SettingsStore store(ini());
+        QCOMPARE(store.GetSetting("UserForm", "Left"), QStringLiteral("306"));
+    }
+    QCOMPARE(QDir(mDir->path()).entryList({".Velmora.ini.*"}, QDir::Files | QDir::Hidden),
+             QStringList{".Velmora.ini.kept"});
+    holder.release();
+    SettingsStore store(ini());
+    QCOMPARE(store.GetSetting("UserForm", "Left"), QStringLiteral("306"));
+    QVERIFY(store.SaveSetting("Previous", "Previous", "0"));
+    QCOMPARE(raw(), QByteArray("[Settings]\nFirstRun=Ok\n\n[UserForm]\nLeft=306\n\n[Previous]\n"
+                               "Previous=0\n"));
 }
 
 void tst_SettingsStore::unreadableFileIsNeverWritten_data()

@@ -361,8 +361,9 @@ void tst_NoteWindow::twoDesksKeepEachOthersStartupNotes()
     note->titleBox()->setText(QStringLiteral("Mine too"));
     note->close();
     const QString saved = f.path(f.nowName());
-    QCOMPARE(SettingsStore(ini).GetSetting("Notes", "Startup"),
-             "|/notes/desk2-0.nte|" + saved + "|");
+    // Written by the file writer, in its turn.
+    QTRY_COMPARE(SettingsStore(ini).GetSetting("Notes", "Startup"),
+                 "|/notes/desk2-0.nte|" + saved + "|");
 
     // Both desks at once, each ticking notes of its own as fast as it can.
     const int count = 25;
@@ -390,8 +391,8 @@ void tst_NoteWindow::heldStartupEntryMeetsTheFileWhenWritten()
     QVERIFY(finished(startDesk(store.fileName(), QStringLiteral("desk2"), 1)));
     store.holdWrites(false);
     QVERIFY(store.sync());
-    QCOMPARE(SettingsStore(store.fileName()).GetSetting("Notes", "Startup"),
-             QStringLiteral("|/notes/desk2-0.nte|/notes/held.nte|"));
+    QTRY_COMPARE(SettingsStore(store.fileName()).GetSetting("Notes", "Startup"),
+                 QStringLiteral("|/notes/desk2-0.nte|/notes/held.nte|"));
 }
 
 VELMORA_TEST(tst_NoteWindow)

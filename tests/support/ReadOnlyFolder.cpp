@@ -9,9 +9,11 @@
 
 ReadOnlyFolder::ReadOnlyFolder(const QStringList &folders)
 {
-    // Only this thread moves to the new namespace; nothing is shared back.
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // The test program's own namespace holds for all its threads; without
+    // one, only this thread moves to a new namespace, and nothing is shared back.
+    const bool ownMounts = qgetenv("VELMORA_TEST_OWN_MOUNTS") == "1";
+    if (!ownMounts && (::unshare(CLONE_NEWNS) != 0 ||
+                       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
         mRefused = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }

@@ -7,8 +7,9 @@
 // Folders that cannot be written while this object lives, as a home on a
 // disk mounted (or remounted) read-only: the folder is bound onto itself and
 // the binding made read-only, which holds for root too. Each folder must exist. The mount is made
-// in a mount namespace of the calling thread's own, so nothing outside this thread sees it; the
-// program's files are written on that thread.
+// in the test program's own mount namespace (TestMain), which all its threads share and nothing
+// outside it sees; where it has none, in one of the calling thread's own, and the program's files
+// must then be written on that thread.
 class ReadOnlyFolder
 {
 public:

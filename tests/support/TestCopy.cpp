@@ -92,8 +92,12 @@ void TestCopy::settleWrites()
         loop.exec();
     };
     QDeadlineTimer deadline(10000);
-    while (!mCtx->fileWrites().idle() && !deadline.hasExpired())
-        turn(5);
-    // Failures reach the window's thread as a posted call.
-    turn(0);
+    // What a write tells reaches the window's thread as a posted call, and
+    // may hand over the next write (a queue read for delivery, message by
+    // message).
+    do {
+        while (!mCtx->fileWrites().idle() && !deadline.hasExpired())
+            turn(5);
+        turn(0);
+    } while (!mCtx->fileWrites().idle() && !deadline.hasExpired());
 }

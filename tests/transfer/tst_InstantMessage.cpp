@@ -294,6 +294,7 @@ void tst_InstantMessage::unknownRecipientIsQueuedOnlyWhenConfirmed()
     alice.copy->prompt().script(PromptService::Answer::Yes);
     w->cmdSend_Click();
     QTRY_VERIFY(!w);
+    alice.copy->settleWrites();
     QCOMPARE(readQueue(folder).count('m'), 16384);
     QCOMPARE(alice.copy->prompt().shown().size(), 2);
 }
@@ -369,6 +370,7 @@ void tst_InstantMessage::queuedMessageAndFilesReachTheUserWhenHeComesOnLine()
     QCOMPARE(w->txtFiles->text(), source.path() + "/a.bin;b.bin");
     w->cmdSend_Click();
     QTRY_VERIFY(!w);
+    alice.copy->settleWrites();
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"File@D@a.bin", "File@D@b.bin", "instant.mes", "last address"}));
@@ -438,6 +440,7 @@ void tst_InstantMessage::laterMessageKeepsTheAddressOfWhatWaits()
     knowBobAt(5);
     QVERIFY(queue("second"));
     QCOMPARE(OfflineQueue::QueuedAddress(folder), TestNetwork::address(3));
+    alice.copy->settleWrites();
     QCOMPARE(readQueue(folder).count("Posted Date"), 2);
     // Once nothing waits, the next message goes where he is known now.
     QVERIFY(QFile::remove(folder + '/' + OfflineQueue::kMessageFile));
@@ -497,6 +500,7 @@ void tst_InstantMessage::fileThatCannotBeCopiedIsLeftOut()
     w->cmdSend_Click();
 
     QTRY_VERIFY(!w);
+    alice.copy->settleWrites();
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"File@D@a.txt", "File@D@c.txt", "instant.mes"}));
@@ -528,6 +532,7 @@ void tst_InstantMessage::pipeAndDeviceAreNotQueued()
     QVERIFY(!rescue.rescued());
 
     QTRY_VERIFY(!w);
+    alice.copy->settleWrites();
     const QString folder = alice.ctx().paths.dataFolder + "/BOB@PC3";
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"File@D@a.txt", "instant.mes"}));
@@ -600,6 +605,7 @@ void tst_InstantMessage::chosenFontKeepsItsColour()
     alice.copy->prompt().script(PromptService::Answer::Yes);
     w->cmdSend_Click();
     QTRY_VERIFY(!w);
+    alice.copy->settleWrites();
     QTextDocument queued;
     readQueue(alice.ctx().paths.dataFolder + "/BOB@PC3", &queued);
     bool redText = false;
