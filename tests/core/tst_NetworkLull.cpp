@@ -6,23 +6,27 @@
 #include <QtTest>
 
 // Work held for a quiet network: at once when nothing arrives, after the
-// arrivals stop in a storm, and never past the longest hold.
+// arrivals stop in a storm and the window's thread has taken them up, and
+// never past the longest hold.
 class tst_NetworkLull : public QObject
 {
     Q_OBJECT
 private slots:
     void quietNetworkRunsTheWorkAtTheFirstLook();
     void stormHoldsTheWorkUntilItEnds();
+    void workWaitsUntilTheWindowHasTakenUpTheStorm();
     void endlessStormHoldsNoLongerThanTheBound();
 };
 
 void tst_NetworkLull::quietNetworkRunsTheWorkAtTheFirstLook()
 {
     int looks = 0;
-    NetworkLull lull([&]() -> quint64 {
-        ++looks;
-        return 7;
-    });
+    NetworkLull lull(
+        [&]() -> quint64 {
+            ++looks;
+            return 7;
+        },
+        [] { return qsizetype(0); });
     int ran = 0;
     lull.whenQuiet([&] { ++ran; });
     lull.whenQuiet([&] { ran += 10; });
@@ -39,10 +43,12 @@ void tst_NetworkLull::stormHoldsTheWorkUntilItEnds()
     // Something new arrives between each of the first looks, then nothing.
     const int stormLooks = 4;
     int looks = 0;
-    NetworkLull lull([&]() -> quint64 {
-        ++looks;
-        return quint64(std::min(looks, stormLooks));
-    });
+    NetworkLull lull(
+        [&]() -> quint64 {
+            ++looks;
+            return quint64(std::min(looks, stormLooks));
+        },
+        [] { return qsizetype(0); });
     int looksWhenRun = -1;
     lull.whenQuiet([&] { looksWhenRun = looks; });
     QTRY_VERIFY(!lull.holding());
@@ -55,10 +61,31 @@ void tst_NetworkLull::stormHoldsTheWorkUntilItEnds()
     QTRY_VERIFY(again);
 }
 
+// The storm is over on the wire but the window's thread still works through
+// what came: a pop-up started now would take the machine from that work.
+void tst_NetworkLull::workWaitsUntilTheWindowHasTakenUpTheStorm()
+{
+    qsizetype waiting = 3;
+    NetworkLull lull([] { return quint64(5); }, [&] { return waiting > 0 ? waiting-- : 0; });
+    bool ran = false;
+    lull.whenQuiet([&] { ran = true; });
+    QTRY_VERIFY(ran);
+    QCOMPARE(waiting, 0);
+
+    // A window's thread that never catches up holds it no longer than the bound.
+    NetworkLull behind([] { return quint64(5); }, [] { return qsizetype(1); });
+    QElapsedTimer held;
+    held.start();
+    qint64 ranAfter = -1;
+    behind.whenQuiet([&] { ranAfter = held.elapsed(); });
+    QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
+    QVERIFY(ranAfter >= NetworkLull::kLongestHoldMilliseconds);
+}
+
 void tst_NetworkLull::endlessStormHoldsNoLongerThanTheBound()
 {
     quint64 arrivals = 0;
-    NetworkLull lull([&] { return ++arrivals; });
+    NetworkLull lull([&] { return ++arrivals; }, [] { return qsizetype(0); });
     QElapsedTimer held;
     held.start();
     qint64 ranAfter = -1;
