@@ -26,8 +26,8 @@ public:
 
     // arrivals counts what has arrived so far; only its changes matter.
     // waiting: what has arrived and the window's thread has not taken yet.
-    NetworkLull(std::function<quint64()> arrivals, std::function<qsizetype()> waiting,
-                QObject *parent = nullptr);
+    explicit NetworkLull(std::function<quint64()> arrivals, std::function<qsizetype()> waiting = {},
+                         QObject *parent = nullptr);
 
     // Runs work on this object's thread once the network is quiet; work asked
     // for while other work waits runs with it.

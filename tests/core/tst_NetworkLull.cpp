@@ -21,12 +21,10 @@ private slots:
 void tst_NetworkLull::quietNetworkRunsTheWorkAtTheFirstLook()
 {
     int looks = 0;
-    NetworkLull lull(
-        [&]() -> quint64 {
-            ++looks;
-            return 7;
-        },
-        [] { return qsizetype(0); });
+    NetworkLull lull([&]() -> quint64 {
+        ++looks;
+        return 7;
+    });
     int ran = 0;
     lull.whenQuiet([&] { ++ran; });
     lull.whenQuiet([&] { ran += 10; });
@@ -43,12 +41,10 @@ void tst_NetworkLull::stormHoldsTheWorkUntilItEnds()
     // Something new arrives between each of the first looks, then nothing.
     const int stormLooks = 4;
     int looks = 0;
-    NetworkLull lull(
-        [&]() -> quint64 {
-            ++looks;
-            return quint64(std::min(looks, stormLooks));
-        },
-        [] { return qsizetype(0); });
+    NetworkLull lull([&]() -> quint64 {
+        ++looks;
+        return quint64(std::min(looks, stormLooks));
+    });
     int looksWhenRun = -1;
     lull.whenQuiet([&] { looksWhenRun = looks; });
     QTRY_VERIFY(!lull.holding());
@@ -85,7 +81,7 @@ void tst_NetworkLull::workWaitsUntilTheWindowHasTakenUpTheStorm()
 void tst_NetworkLull::endlessStormHoldsNoLongerThanTheBound()
 {
     quint64 arrivals = 0;
-    NetworkLull lull([&] { return ++arrivals; }, [] { return qsizetype(0); });
+    NetworkLull lull([&] { return ++arrivals; });
     QElapsedTimer held;
     held.start();
     qint64 ranAfter = -1;
