@@ -281,16 +281,16 @@ int main(int argc, char **argv)
         const double cl = median(copyLogIn), cw = median(copyWindow);
         const double lr = pl > 0 && cl > 0 ? cl / pl : -1;
         const double wr = pw > 0 && cw > 0 ? cw / pw : -1;
-        const double load = median(loads);
+        const double loadMedian = median(loads);
         std::printf("start-up, %s (median of %d, load %.1f): first LGN on the wire %.0f ms after "
                     "exec, plain Qt program %.0f ms, %.2f times [goal <= %.1f: %s]\n",
-                    busy ? "busy machine" : "at rest", rounds, load, cl, pl, lr, kGoalLogInRatio,
-                    verdict(lr > 0 && lr <= kGoalLogInRatio));
+                    busy ? "busy machine" : "at rest", rounds, loadMedian, cl, pl, lr,
+                    kGoalLogInRatio, verdict(lr > 0 && lr <= kGoalLogInRatio));
         std::printf("start-up, %s (median of %d, load %.1f): main window mapped %.0f ms after "
                     "exec, plain Qt program's window with text %.0f ms, %.2f times [goal <= %.1f: "
                     "%s]\n",
-                    busy ? "busy machine" : "at rest", rounds, load, cw, pw, wr, kGoalWindowRatio,
-                    verdict(wr > 0 && wr <= kGoalWindowRatio));
+                    busy ? "busy machine" : "at rest", rounds, loadMedian, cw, pw, wr,
+                    kGoalWindowRatio, verdict(wr > 0 && wr <= kGoalWindowRatio));
         std::printf("start-up, %s (median of %d), beside them: the plain program with text sent "
                     "its LGN %.0f ms after exec (%.2f times the empty one's); its empty window "
                     "was mapped %.0f ms after exec (velmora's %.2f times that)\n",
