@@ -1,6 +1,5 @@
 #include "ProgramWindows.h"
 #include "StartupTermination.h"
-#include "TerminationSignals.h"
 
 #include "chat/ChatSubsystem.h"
 #include "core/AppContext.h"
@@ -11,6 +10,7 @@
 #include "platform/HeapTuning.h"
 #include "platform/LogOutput.h"
 #include "platform/SessionControl.h"
+#include "platform/TerminationSignals.h"
 #include "reminders/ReminderSubsystem.h"
 #include "settings/frmUserOpt.h"
 #include "voice/VelvoxClient.h"
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
 {
     HeapTuning::KeepWorkingMemory();
     LogOutput::Install();
-    TerminationSignals::block();
+    TerminationSignals::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -68,10 +68,12 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
         else
             mNotices->WriteFailed(error);
     });
-    PopUpLull = std::make_unique<NetworkLull>([this]() -> quint64 {
-        const UdpTransport *transport = startForm ? startForm->wnsTransfer() : nullptr;
-        return transport ? transport->arrivals() : 0;
-    });
+    const auto transport = [this] {
+        return startForm ? startForm->wnsTransfer() : nullptr;
+    };
+    PopUpLull = std::make_unique<NetworkLull>(
+        [transport]() -> quint64 { return transport() ? transport()->arrivals() : 0; },
+        [transport]() -> qsizetype { return transport() ? transport()->queue().size() : 0; });
     Greetings = std::make_unique<GreetingBound>(
         *mServices.clock,
         [this](std::function<void()> start) { PopUpLull->whenQuiet(std::move(start)); },

@@ -2,9 +2,11 @@
 
 #include <utility>
 
-NetworkLull::NetworkLull(std::function<quint64()> arrivals, QObject *parent)
+NetworkLull::NetworkLull(std::function<quint64()> arrivals, std::function<qsizetype()> waiting,
+                         QObject *parent)
     : QObject(parent)
     , mArrivals(std::move(arrivals))
+    , mWaitingDatagrams(std::move(waiting))
 {
     mLook.setInterval(kQuietMilliseconds);
     connect(&mLook, &QTimer::timeout, this, &NetworkLull::look);
@@ -23,7 +25,8 @@ void NetworkLull::whenQuiet(std::function<void()> work)
 void NetworkLull::look()
 {
     const quint64 now = mArrivals();
-    if (now != mSeen && mHeld.elapsed() < kLongestHoldMilliseconds) {
+    const bool busy = now != mSeen || (mWaitingDatagrams && mWaitingDatagrams() > 0);
+    if (busy && mHeld.elapsed() < kLongestHoldMilliseconds) {
         mSeen = now;
         return;
     }

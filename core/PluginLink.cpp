@@ -4,10 +4,13 @@
 
 #include "core/AppContext.h"
 #include "core/MessageRecord.h"
+#include "core/RepeatedWarnings.h"
 #include "core/UserOptions.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,16 +41,8 @@ PluginLink::PluginLink(AppContext &ctx)
     , mListener(new QTcpServer(this))
 {
     connect(mListener, &QTcpServer::newConnection, this, &PluginLink::wnsPlugIn_ConnectionRequest);
-    mFirstRequest.setSingleShot(true);
-    mFirstRequest.setInterval(kFirstRequestMs);
-    connect(&mFirstRequest, &QTimer::timeout, this, [this] {
-        qCWarning(lcCore, "add-in connection closed: it asked for nothing within %d ms",
-                  kFirstRequestMs);
-        releaseConnection();
-    });
-    mMomentToAsk.setSingleShot(true);
-    mMomentToAsk.setInterval(kAskMs);
-    connect(&mMomentToAsk, &QTimer::timeout, this, &PluginLink::wnsPlugIn_ConnectionRequest);
+    mAskTimer.setSingleShot(true);
+    connect(&mAskTimer, &QTimer::timeout, this, &PluginLink::closeOverdue);
 }
 
 PluginLink::~PluginLink() = default;
@@ -60,6 +55,13 @@ QString PluginLink::Greeting()
 bool PluginLink::isListening() const
 {
     return mListener->isListening();
+}
+
+QTcpSocket *PluginLink::heardConnection() const
+{
+    if (mConnection || mWaiting.empty())
+        return mConnection;
+    return mWaiting.back().socket;
 }
 
 void PluginLink::StartPlugin(bool checkOutlook)
@@ -82,14 +84,13 @@ void PluginLink::StartPlugin(bool checkOutlook)
 
 void PluginLink::StopPlugin()
 {
+    dropAllWaiting();
     releaseConnection();
     mListener->close();
 }
 
 void PluginLink::releaseConnection()
 {
-    mFirstRequest.stop();
-    mMomentToAsk.stop();
     mCtx.PluginConnected = false;
     mPending.clear();
     if (!mConnection)
@@ -99,67 +100,125 @@ void PluginLink::releaseConnection()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
-    // The place is free: a connection that waits for it takes it.
-    takeUpWaiting();
-}
-
-void PluginLink::takeUpWaiting()
-{
-    QMetaObject::invokeMethod(this, &PluginLink::wnsPlugIn_ConnectionRequest, Qt::QueuedConnection);
 }
 
 void PluginLink::wnsPlugIn_ConnectionRequest()
 {
-    // Connections not yet taken wait in the listener's queue, which is
-    // bounded; past it the system holds them back.
+    // Connections not yet taken wait in the listener's queue; each is taken
+    // at once.
     while (mListener->hasPendingConnections()) {
-        // A connection in its moment to ask keeps newcomers waiting; the
-        // moment's end, or its first request, brings them back here.
-        if (mConnection && !mCtx.PluginConnected && mMomentToAsk.isActive())
-            return;
         QTcpSocket *socket = mListener->nextPendingConnection();
         // Only from this computer, and one add-in at a time: one that has
         // asked keeps its place.
-        if (!socket->peerAddress().isLoopback()) {
+        if (!socket->peerAddress().isLoopback())
             refuse(socket, "not from this computer");
-            continue;
-        }
-        if (mConnection && mCtx.PluginConnected) {
+        else if (mConnection)
             refuse(socket, "one is already connected");
-            continue;
-        }
-        if (mConnection) {
-            qCInfo(lcCore, "add-in connection closed: it asked for nothing, and another came");
-            releaseConnection();
-        }
-        accept(socket);
+        else
+            greet(socket);
     }
 }
 
 void PluginLink::refuse(QTcpSocket *socket, const char *why)
 {
-    if (!mRefusalLogged)
-        qCWarning(lcCore, "add-in connection from %s refused: %s",
-                  qUtf8Printable(socket->peerAddress().toString()), why);
-    mRefusalLogged = true;
+    if (mCtx.Warnings) {
+        const QByteArray what = QByteArray("add-in connection refused: ") + why;
+        mCtx.Warnings->warn(lcCore, what.constData(),
+                            QStringLiteral("from ") + socket->peerAddress().toString());
+    }
     socket->abort();
     socket->deleteLater();
 }
 
-void PluginLink::accept(QTcpSocket *socket)
+void PluginLink::greet(QTcpSocket *socket)
 {
-    mConnection = socket;
-    mRefusalLogged = false;
-    connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
-    connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
-    connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
+    // The one that has waited longest has had the most time to ask.
+    if (mWaiting.size() >= size_t(kMaxWaiting))
+        dropWaiting(mWaiting.front().socket, "more connections came that asked for nothing");
+    mWaiting.push_back({socket, {}, QDeadlineTimer(kFirstRequestMs)});
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { waitingRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket] { dropWaiting(socket, nullptr); });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket] { dropWaiting(socket, nullptr); });
     socket->write(mCtx.wireCodePage().fromUnicode(Greeting()));
     // What the add-in does not read waits here, not in the kernel's
     // buffers, where it could not be counted.
     socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
-    // Connected, not yet the add-in: that it is once it asks.
-    mFirstRequest.start();
-    mMomentToAsk.start();
+    if (!mAskTimer.isActive())
+        mAskTimer.start(kFirstRequestMs);
+}
+
+std::deque<PluginLink::Waiting>::iterator PluginLink::findWaiting(const QTcpSocket *socket)
+{
+    return std::find_if(mWaiting.begin(), mWaiting.end(),
+                        [socket](const Waiting &w) { return w.socket == socket; });
+}
+
+void PluginLink::waitingRead(QTcpSocket *socket)
+{
+    const auto it = findWaiting(socket);
+    if (it == mWaiting.end())
+        return;
+    it->pending += socket->readAll();
+    const qsizetype end = RecordEnd(it->pending);
+    if (end < 0) {
+        if (it->pending.size() > kMaxRequest)
+            dropWaiting(socket, "a first record longer than its bound");
+        return;
+    }
+    const QString text = mCtx.wireCodePage().toUnicode(QByteArrayView(it->pending).first(end));
+    it->pending.clear();
+    MessageRecord record;
+    QString separator = mCtx.MessageSeparator;
+    ParseMessage(text, record, separator);
+    // Any other record is ignored, and the connection still waits to ask.
+    if (record.f0.compare(QLatin1String("ULT"), Qt::CaseInsensitive) != 0)
+        return;
+    // The first to ask is the add-in; the others that wait will not get the place.
+    mWaiting.erase(it);
+    socket->disconnect(this);
+    dropAllWaiting();
+    mConnection = socket;
+    mCtx.PluginConnected = true;
+    connect(socket, &QTcpSocket::readyRead, this, &PluginLink::wnsPlugIn_DataArrival);
+    connect(socket, &QTcpSocket::disconnected, this, &PluginLink::wnsPlugIn_Close);
+    connect(socket, &QTcpSocket::errorOccurred, this, &PluginLink::wnsPlugIn_Error);
+    HandlePluginMessage(text);
+    // What came behind the request in the same read is not used; what comes
+    // later is the add-in's next record.
+}
+
+void PluginLink::dropWaiting(QTcpSocket *socket, const char *why)
+{
+    const auto it = findWaiting(socket);
+    if (it == mWaiting.end())
+        return;
+    mWaiting.erase(it);
+    if (why && mCtx.Warnings) {
+        const QByteArray what = QByteArray("add-in connection closed: ") + why;
+        mCtx.Warnings->warn(lcCore, what.constData(),
+                            QStringLiteral("from ") + socket->peerAddress().toString());
+    }
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    if (mWaiting.empty())
+        mAskTimer.stop();
+}
+
+void PluginLink::dropAllWaiting()
+{
+    while (!mWaiting.empty())
+        dropWaiting(mWaiting.front().socket, nullptr);
+}
+
+void PluginLink::closeOverdue()
+{
+    while (!mWaiting.empty() && mWaiting.front().askBy.hasExpired())
+        dropWaiting(mWaiting.front().socket, "it asked for nothing in time");
+    if (!mWaiting.empty())
+        mAskTimer.start(int(std::max<qint64>(1, mWaiting.front().askBy.remainingTime())));
 }
 
 void PluginLink::wnsPlugIn_DataArrival()
@@ -195,9 +254,7 @@ void PluginLink::wnsPlugIn_Error(QAbstractSocket::SocketError error)
     if (error == QAbstractSocket::RemoteHostClosedError || !mConnection)
         return;
     // The connection is closed but keeps its place: no other add-in is
-    // taken until the link is started again or stopped (or, for one that
-    // never asked, until its time for the first request has run out or
-    // another connects).
+    // taken until the link is started again or stopped.
     mConnection->disconnect(this);
     mConnection->abort();
     mPending.clear();
@@ -210,13 +267,6 @@ void PluginLink::HandlePluginMessage(const QString &text)
     ParseMessage(text, record, separator);
     if (record.f0.compare(QLatin1String("ULT"), Qt::CaseInsensitive) != 0)
         return;
-    if (!mCtx.PluginConnected) {
-        mFirstRequest.stop();
-        mMomentToAsk.stop();
-        mCtx.PluginConnected = true;
-        // Those that waited for the place will not get it.
-        takeUpWaiting();
-    }
     const QString list = BuildPluginUserList();
     if (list.isEmpty())
         return;

@@ -9,6 +9,7 @@
 #include "mainwindow/StoredPosition.h"
 #include "mainwindow/UserTree.h"
 #include "mainwindow/tvwUsers.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/Twips.h"
 #include "settings/frmUserOpt.h"
 #include "widgets/CFormBorder.h"
@@ -113,18 +114,29 @@ void frmUsers::Form_Load()
                                 QString::number(winId()));
     fraReminders->hide();
     fraNotes->hide();
-    placePanes();
     NotesRemindersLink &notes = mCtx.notesReminders();
     notes.LoadReminderFile();
-    notes.LoadSpcReminders(notes.shownDate());
-    notes.LoadNotes();
     mSelectedTab = QStringLiteral("1");
-    notes.OpenStartupNotes();
     mbolLoading = false;
     notes.StartReminderClock();
     // The controls take their places now; the place the window was given is
     // kept as it is, even when it leaves most of the window off the screen.
     Form_Resize(true);
+    // The panes behind the other two tabs are hidden: they are made, the day
+    // plan and the notes filled and the start-up notes opened once the window
+    // is on screen (a tenth of the work of the start before it, which a busy
+    // desk makes the user wait for). No tab is chosen before; anything that
+    // needs a pane sooner makes it then.
+    AfterFirstPaint::Run(this, [this] { loadPanes(); });
+}
+
+void frmUsers::loadPanes()
+{
+    placePanes();
+    NotesRemindersLink &notes = mCtx.notesReminders();
+    notes.LoadSpcReminders(notes.shownDate());
+    notes.LoadNotes();
+    notes.OpenStartupNotes();
 }
 
 void frmUsers::AttachFormBorder()

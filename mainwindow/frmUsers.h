@@ -115,6 +115,7 @@ private:
     void buildFrame();
     void applyLayout(const FrameLayout &layout);
     void placePanes();
+    void loadPanes();
     void popup(QMenu *menu, const QPoint &globalPos);
     void StartOutbox();
     void GroupChatAction();

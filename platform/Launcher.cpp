@@ -4,7 +4,7 @@
 #include "platform/ProgramSpawner.h"
 
 #include <QDesktopServices>
-#include <QProcess>
+#include <QStandardPaths>
 
 DesktopLauncher::DesktopLauncher()
     : mSpawner(std::make_unique<ProgramSpawner>())
@@ -14,7 +14,13 @@ DesktopLauncher::~DesktopLauncher() = default;
 
 bool DesktopLauncher::startProgram(const QString &program, const QStringList &arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    const qint64 pid =
+        ProgramSpawner::spawnNow(program, arguments, ProgramSpawner::Belongs::OwnSession);
+    if (pid < 0)
+        return false;
+    // Nobody waits for it; the watch only takes its exit status once it ends.
+    watch(pid, {});
+    return true;
 }
 
 bool DesktopLauncher::startWatched(const QString &program, const QStringList &arguments,
@@ -26,13 +32,26 @@ bool DesktopLauncher::startWatched(const QString &program, const QStringList &ar
                 ended();
             return;
         }
-        std::erase_if(mWatches, [](const auto &watch) { return watch->hasEnded(); });
-        mWatches.push_back(std::make_unique<ProcessEndWatch>(pid, ended));
+        watch(pid, ended);
     });
     return true;
 }
 
+void DesktopLauncher::watch(qint64 pid, std::function<void()> ended)
+{
+    std::erase_if(mWatches, [](const auto &watch) { return watch->hasEnded(); });
+    mWatches.push_back(std::make_unique<ProcessEndWatch>(pid, std::move(ended)));
+}
+
 bool DesktopLauncher::openUrl(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    // The desktop's own opener, started like every other program: the page or
+    // document it opens is a program of the user's, to be ended as he likes.
+    // The address goes whole, with its scheme, so it never reads as an option.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    return startProgram(opener, {url.toString(QUrl::FullyEncoded)});
 }

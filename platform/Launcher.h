@@ -9,7 +9,8 @@
 #include <vector>
 
 // Starts programs and opens documents and web pages. Arguments always travel as
-// a list; nothing is ever handed to a shell.
+// a list; nothing is ever handed to a shell. What it starts can be ended like
+// any program the user starts himself (see ProgramSpawner).
 class Launcher
 {
 public:
@@ -38,6 +39,9 @@ public:
     bool openUrl(const QUrl &url) override;
 
 private:
+    // Reaps pid once it ends, then calls ended (when given).
+    void watch(qint64 pid, std::function<void()> ended);
+
     // The watched programs still running (the pop-ups on screen, which
     // GreetingBound keeps to one); ended ones go at the next start.
     std::vector<std::unique_ptr<ProcessEndWatch>> mWatches;

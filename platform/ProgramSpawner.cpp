@@ -53,7 +53,8 @@ void ProgramSpawner::spawn(const QString &program, const QStringList &arguments,
     });
 }
 
-qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &arguments)
+qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &arguments,
+                                Belongs belongs)
 {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> args{path};
@@ -67,28 +68,36 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // The program starts with no signal blocked or ignored, whatever this
-    // process does with its own, and in a process group of its own, so that
-    // what a terminal sends this program's group does not reach it. It stays
-    // in this session: where the kernel groups each session for the
-    // scheduler, a session of its own would put it in a group of its own, in
-    // which the niceness it took along counts for nothing, and fifty pop-ups
-    // of a burst would each weigh as much as the whole session they came from.
+    // process does with its own: one that kept a blocked SIGTERM could be
+    // ended by nobody but SIGKILL.
     sigset_t none;
     sigemptyset(&none);
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETPGROUP);
-    // Nothing of ours but the standard streams goes along: a pop-up that
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (belongs == Belongs::OwnSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        // A process group of its own, so that what a terminal sends this
+        // program's group does not reach it. It stays in this session:
+        // where the kernel groups each session for the scheduler, a session
+        // of its own would put it in a group of its own, in which the
+        // niceness it took along counts for nothing, and fifty pop-ups of a
+        // burst would each weigh as much as the whole session they came from.
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
+    // Nothing of ours but the standard streams goes along: a program that
     // outlives this process must not hold its sockets.
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.constData(), &files, &attr, argv.data(), environ);
+    const auto start = path.contains('/') ? posix_spawn : posix_spawnp;
+    const int failed = start(&pid, path.constData(), &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     if (failed) {
@@ -96,4 +105,17 @@ qint64 ProgramSpawner::spawnNow(const QString &program, const QStringList &argum
         return -1;
     }
     return qint64(pid);
+}
+
+void ProgramSpawner::ResetSignalsInChild()
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    // SIGKILL, SIGSTOP and the C library's own refuse; they are never changed.
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "voice/VelvoxClient.h"
 
+#include "platform/ProgramSpawner.h"
 #include "voice/VelvoxChannel.h"
 
 #include <QDeadlineTimer>
@@ -43,8 +44,10 @@ bool VelvoxClient::launch()
     mProcess->setProgram(mProgram);
     mProcess->setArguments({QString::fromLatin1(VelvoxChannel::kControlFdOption) +
                             QString::number(VelvoxChannel::kChildFd)});
-    // Only the child's end crosses into Velvox, on the descriptor it is told.
+    // Only the child's end crosses into Velvox, on the descriptor it is told;
+    // it takes none of our signals' settings along, so it ends when told to.
     mProcess->setChildProcessModifier([childEnd] {
+        ProgramSpawner::ResetSignalsInChild();
         if (childEnd == VelvoxChannel::kChildFd)
             ::fcntl(childEnd, F_SETFD, 0);
         else

@@ -20,10 +20,14 @@
 // groups a third apart on a quiet machine, with pop-ups and without alike, so
 // a median of each side's times compares whichever group happened to hold
 // five of nine rounds; the pairs weigh a slow moment on both sides alike.
+// Every phase runs at rest and then beside a busy desk of the bench's own
+// (stress-ng on every core but two); each goal line names the load it ran at.
 // Usage: bench_presence_burst [peers] [rounds] (9 rounds by default); without
 // peers it runs 1000, 10000 and 20000. --phase NAME runs one phase; --popups
-// or --no-popups runs only one of the two. The copy runs offscreen; --display
-// :N shows its windows on that X display instead.
+// or --no-popups runs only one of the two; --load N makes the busy desk of N
+// workers (0: at rest only). The copy runs offscreen; --display :N shows its
+// windows on that X display instead.
+#include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
 #include "core/MessageRecord.h"
 #include "core/UdpTransport.h"
@@ -344,13 +348,15 @@ const char *verdict(bool met)
 // The rounds of one storm size and phase with pop-ups on or off.
 struct Series
 {
-    Series(bool withPopups, const Phase &of)
+    Series(bool withPopups, const Phase &of, const char *on)
         : popups(withPopups)
         , phase(of)
+        , desk(on)
     {}
 
     bool popups;
     const Phase &phase;
+    const char *desk;
     std::vector<double> last, stall, logout, window;
     int fewest = -1;
 
@@ -359,11 +365,11 @@ struct Series
         Round r;
         if (!runRound(n, popups, phase, display, r))
             return false;
-        std::printf("  %-10s pop-ups %-3s round %zu: %d of %d answered, last %.1f ms after the "
-                    "first log-in, window done %.1f ms, longest pause %.1f ms; log-out burst "
-                    "%.1f ms\n",
-                    phase.name, popups ? "on" : "off", last.size() + 1, r.answered, n, r.lastMs,
-                    r.windowMs, r.stallMs, r.logoutMs);
+        std::printf("  %-10s %s pop-ups %-3s round %zu (load %.1f): %d of %d answered, last %.1f "
+                    "ms after the first log-in, window done %.1f ms, longest pause %.1f ms; "
+                    "log-out burst %.1f ms\n",
+                    phase.name, desk, popups ? "on" : "off", last.size() + 1, BenchLoad::average(),
+                    r.answered, n, r.lastMs, r.windowMs, r.stallMs, r.logoutMs);
         std::fflush(stdout);
         fewest = fewest < 0 ? r.answered : std::min(fewest, r.answered);
         last.push_back(r.lastMs);
@@ -378,13 +384,13 @@ struct Series
     {
         const double lastMs = median(last), stallMs = median(stall);
         const auto [low, high] = std::minmax_element(window.begin(), window.end());
-        std::printf("%5d peers, %s, pop-ups %s (median of %zu): last USR %.1f ms after the first "
-                    "LGN [goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f ms: %s], "
-                    "answered %d of %d at worst [goal all: %s]; window done %.1f ms (%.1f-%.1f); "
-                    "log-out burst %.1f ms\n",
-                    n, phase.name, popups ? "on" : "off", last.size(), lastMs, goalLastMs(n),
-                    verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs, kGoalStallMs,
-                    verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n),
+        std::printf("%5d peers, %s, %s (load %.1f), pop-ups %s (median of %zu): last USR %.1f ms "
+                    "after the first LGN [goal < %.0f ms: %s], longest pause %.1f ms [goal < %.0f "
+                    "ms: %s], answered %d of %d at worst [goal all: %s]; window done %.1f ms "
+                    "(%.1f-%.1f); log-out burst %.1f ms\n",
+                    n, phase.name, desk, BenchLoad::average(), popups ? "on" : "off", last.size(),
+                    lastMs, goalLastMs(n), verdict(lastMs >= 0 && lastMs < goalLastMs(n)), stallMs,
+                    kGoalStallMs, verdict(stallMs < kGoalStallMs), fewest, n, verdict(fewest == n),
                     median(window), window.empty() ? 0 : *low, window.empty() ? 0 : *high,
                     median(logout));
         return median(window);
@@ -419,35 +425,48 @@ int main(int argc, char **argv)
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
 
-    for (int n : sizes) {
-        for (const Phase &phase : kPhases) {
-            if (!onlyPhase.isEmpty() && onlyPhase != QLatin1String(phase.name))
-                continue;
-            // The rounds with and without pop-ups take turns, so that a change
-            // in the machine's load during the run weighs on both alike.
-            Series off(false, phase), on(true, phase);
-            for (int round = 0; round < rounds; ++round) {
-                if ((!onlyOn && !off.run(n, display)) || (!onlyOff && !on.run(n, display)))
-                    return 1;
+    int workers = std::max(6, QThread::idealThreadCount() - 2);
+    if (const QString busy = option(QStringLiteral("--load")); !busy.isEmpty())
+        workers = busy.toInt();
+    for (const bool busy : {false, true}) {
+        if (busy && workers <= 0)
+            continue;
+        const BenchLoad load(busy ? workers : 0);
+        if (busy && !load.running()) {
+            std::printf("cannot start stress-ng: no figures on a busy machine\n");
+            continue;
+        }
+        const char *desk = busy ? "busy machine" : "at rest";
+        for (int n : sizes) {
+            for (const Phase &phase : kPhases) {
+                if (!onlyPhase.isEmpty() && onlyPhase != QLatin1String(phase.name))
+                    continue;
+                // The rounds with and without pop-ups take turns, so that a change
+                // in the machine's load during the run weighs on both alike.
+                Series off(false, phase, desk), on(true, phase, desk);
+                for (int round = 0; round < rounds; ++round) {
+                    if ((!onlyOn && !off.run(n, display)) || (!onlyOff && !on.run(n, display)))
+                        return 1;
+                }
+                const double offMs = onlyOn ? 0 : off.report(n);
+                const double onMs = onlyOff ? 0 : on.report(n);
+                if (onlyOn || onlyOff)
+                    continue;
+                std::vector<double> ratios;
+                for (size_t i = 0; i < on.window.size() && i < off.window.size(); ++i) {
+                    if (on.window[i] > 0 && off.window[i] > 0)
+                        ratios.push_back(on.window[i] / off.window[i]);
+                }
+                const double ratio = ratios.size() == size_t(rounds) ? median(ratios) : 0;
+                const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+                std::printf("%5d peers, %s, %s (load %.1f): the window handled the storm in %.1f "
+                            "ms with pop-ups, %.1f ms without (medians); pop-ups on against off, "
+                            "round by round: median %.2f (%.2f-%.2f) [goal <= %.1f: %s]\n",
+                            n, phase.name, desk, BenchLoad::average(), onMs, offMs, ratio,
+                            ratios.empty() ? 0 : *low, ratios.empty() ? 0 : *high, kGoalPopupRatio,
+                            verdict(ratio > 0 && ratio <= kGoalPopupRatio));
+                std::fflush(stdout);
             }
-            const double offMs = onlyOn ? 0 : off.report(n);
-            const double onMs = onlyOff ? 0 : on.report(n);
-            if (onlyOn || onlyOff)
-                continue;
-            std::vector<double> ratios;
-            for (size_t i = 0; i < on.window.size() && i < off.window.size(); ++i) {
-                if (on.window[i] > 0 && off.window[i] > 0)
-                    ratios.push_back(on.window[i] / off.window[i]);
-            }
-            const double ratio = ratios.size() == size_t(rounds) ? median(ratios) : 0;
-            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-            std::printf("%5d peers, %s: the window handled the storm in %.1f ms with pop-ups, "
-                        "%.1f ms without (medians); pop-ups on against off, round by round: "
-                        "median %.2f (%.2f-%.2f) [goal <= %.1f: %s]\n",
-                        n, phase.name, onMs, offMs, ratio, ratios.empty() ? 0 : *low,
-                        ratios.empty() ? 0 : *high, kGoalPopupRatio,
-                        verdict(ratio > 0 && ratio <= kGoalPopupRatio));
-            std::fflush(stdout);
         }
     }
     return 0;

@@ -257,6 +257,7 @@ int main(int argc, char **argv)
         startPlainText();
         startCopy();
         std::vector<double> plainLogIn, plainWindow, textLogIn, textWindow, copyLogIn, copyWindow;
+        std::vector<double> loads;
         for (int round = 0; round < rounds; ++round) {
             const Start p = startPlain();
             const Start t = startPlainText();
@@ -267,6 +268,7 @@ int main(int argc, char **argv)
                         busy ? "busy" : "rest", round + 1, BenchLoad::average(), p.logInMs,
                         p.windowMs, t.logInMs, t.windowMs, c.logInMs, c.windowMs);
             std::fflush(stdout);
+            loads.push_back(BenchLoad::average());
             plainLogIn.push_back(p.logInMs);
             plainWindow.push_back(p.windowMs);
             textLogIn.push_back(t.logInMs);
@@ -279,14 +281,16 @@ int main(int argc, char **argv)
         const double cl = median(copyLogIn), cw = median(copyWindow);
         const double lr = pl > 0 && cl > 0 ? cl / pl : -1;
         const double wr = pw > 0 && cw > 0 ? cw / pw : -1;
-        std::printf("start-up, %s (median of %d): first LGN on the wire %.0f ms after exec, "
-                    "plain Qt program %.0f ms, %.2f times [goal <= %.1f: %s]\n",
-                    busy ? "busy machine" : "at rest", rounds, cl, pl, lr, kGoalLogInRatio,
-                    verdict(lr > 0 && lr <= kGoalLogInRatio));
-        std::printf("start-up, %s (median of %d): main window mapped %.0f ms after exec, plain "
-                    "Qt program's window with text %.0f ms, %.2f times [goal <= %.1f: %s]\n",
-                    busy ? "busy machine" : "at rest", rounds, cw, pw, wr, kGoalWindowRatio,
-                    verdict(wr > 0 && wr <= kGoalWindowRatio));
+        const double loadMedian = median(loads);
+        std::printf("start-up, %s (median of %d, load %.1f): first LGN on the wire %.0f ms after "
+                    "exec, plain Qt program %.0f ms, %.2f times [goal <= %.1f: %s]\n",
+                    busy ? "busy machine" : "at rest", rounds, loadMedian, cl, pl, lr,
+                    kGoalLogInRatio, verdict(lr > 0 && lr <= kGoalLogInRatio));
+        std::printf("start-up, %s (median of %d, load %.1f): main window mapped %.0f ms after "
+                    "exec, plain Qt program's window with text %.0f ms, %.2f times [goal <= %.1f: "
+                    "%s]\n",
+                    busy ? "busy machine" : "at rest", rounds, loadMedian, cw, pw, wr,
+                    kGoalWindowRatio, verdict(wr > 0 && wr <= kGoalWindowRatio));
         std::printf("start-up, %s (median of %d), beside them: the plain program with text sent "
                     "its LGN %.0f ms after exec (%.2f times the empty one's); its empty window "
                     "was mapped %.0f ms after exec (velmora's %.2f times that)\n",

@@ -100,13 +100,13 @@ QString play(QByteArrayView input)
     QByteArray heard;
     QObject::connect(&addin, &QTcpSocket::readyRead, [&] { heard += addin.readAll(); });
     addin.connectToHost(gCopy->copy->address(), PluginLink::kPort);
-    if (!CopyRun::Until([&] { return link.connection() != nullptr; }, 2000))
+    if (!CopyRun::Until([&] { return link.heardConnection() != nullptr; }, 2000))
         return QStringLiteral("the link did not take the add-in");
     const QByteArray greeting = Cp1252::fromUnicode(PluginLink::Greeting());
     CopyRun::Until([&] { return heard.size() >= greeting.size(); }, 2000);
 
     qsizetype start = 0;
-    while (start <= input.size() && link.connection()) {
+    while (start <= input.size() && link.heardConnection()) {
         qsizetype end = input.sliced(start).indexOf(CopyRun::kDelimiter);
         end = end < 0 ? input.size() : start + end;
         const QByteArrayView read = input.sliced(start, end - start);
@@ -125,10 +125,10 @@ QString play(QByteArrayView input)
             continue;
         addin.write(read.data(), read.size());
         addin.flush();
-        const QTcpSocket *inbound = link.connection();
+        const QTcpSocket *inbound = link.heardConnection();
         CopyRun::Until([&] {
-            return !link.connection() || (CopyRun::UnreadInKernel(link.connection()) == 0 &&
-                                          inbound->bytesAvailable() == 0);
+            return link.heardConnection() != inbound ||
+                   (CopyRun::UnreadInKernel(inbound) == 0 && inbound->bytesAvailable() == 0);
         });
     }
     // Whatever answers are on their way arrive before the add-in leaves.

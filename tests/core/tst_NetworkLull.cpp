@@ -7,13 +7,15 @@
 #include <QtTest>
 
 // Work held for a quiet network: at once when nothing arrives, after the
-// arrivals stop in a storm, and never past the longest hold.
+// arrivals stop in a storm and the window's thread has taken them up, and
+// never past the longest hold.
 class tst_NetworkLull : public QObject
 {
     Q_OBJECT
 private slots:
     void quietNetworkRunsTheWorkAtTheFirstLook();
     void stormHoldsTheWorkUntilItEnds();
+    void workWaitsUntilTheWindowHasTakenUpTheStorm();
     void endlessStormHoldsNoLongerThanTheBound();
     void workAskedForInAStormRunsOnceAtItsEnd_data();
     void workAskedForInAStormRunsOnceAtItsEnd();
@@ -56,6 +58,27 @@ void tst_NetworkLull::stormHoldsTheWorkUntilItEnds()
     lull.whenQuiet([&] { again = true; });
     QVERIFY(lull.holding());
     QTRY_VERIFY(again);
+}
+
+// The storm is over on the wire but the window's thread still works through
+// what came: a pop-up started now would take the machine from that work.
+void tst_NetworkLull::workWaitsUntilTheWindowHasTakenUpTheStorm()
+{
+    qsizetype waiting = 3;
+    NetworkLull lull([] { return quint64(5); }, [&] { return waiting > 0 ? waiting-- : 0; });
+    bool ran = false;
+    lull.whenQuiet([&] { ran = true; });
+    QTRY_VERIFY(ran);
+    QCOMPARE(waiting, 0);
+
+    // A window's thread that never catches up holds it no longer than the bound.
+    NetworkLull behind([] { return quint64(5); }, [] { return qsizetype(1); });
+    QElapsedTimer held;
+    held.start();
+    qint64 ranAfter = -1;
+    behind.whenQuiet([&] { ranAfter = held.elapsed(); });
+    QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
+    QVERIFY(ranAfter >= NetworkLull::kLongestHoldMilliseconds);
 }
 
 void tst_NetworkLull::endlessStormHoldsNoLongerThanTheBound()

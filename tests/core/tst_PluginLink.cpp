@@ -10,6 +10,7 @@
 #include "support/TestCopy.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QTcpSocket>
 #include <QtTest>
@@ -34,6 +35,8 @@ private slots:
     void anAddinThatStopsReadingIsCutOff();
     void aClientThatNeverAsksHoldsNothing();
     void aClientThatComesBackAtOnceCannotKeepTheAddinOut();
+    void theFirstToAskGetsTheLinkWhateverElseConnects_data();
+    void theFirstToAskGetsTheLinkWhateverElseConnects();
 
 private:
     std::unique_ptr<TestCopy> mCopy;
@@ -122,6 +125,31 @@ public:
 
 private:
     QTcpSocket mSocket;
+};
+
+// A local program that connects, is greeted and then sends a byte now and
+// then, never a whole record.
+class Dripper
+{
+public:
+    Dripper(const QHostAddress &host, int dripMs)
+    {
+        QObject::connect(&mSocket, &QTcpSocket::readyRead, [this] {
+            if (mSocket.readAll().startsWith("HLO;"))
+                greeted = true;
+        });
+        QObject::connect(&mSocket, &QTcpSocket::disconnected, [this] { closed = true; });
+        QObject::connect(&mSocket, &QTcpSocket::errorOccurred, [this] { closed = true; });
+        QObject::connect(&mDrip, &QTimer::timeout, [this] { mSocket.write("x"); });
+        mDrip.start(dripMs);
+        mSocket.connectToHost(host, PluginLink::kPort);
+    }
+    bool greeted = false;
+    bool closed = false;
+
+private:
+    QTcpSocket mSocket;
+    QTimer mDrip;
 };
 
 QByteArray ult(const QString &f2 = QString(), const QString &f8 = QString())
@@ -353,7 +381,7 @@ void tst_PluginLink::aClientThatComesBackAtOnceCannotKeepTheAddinOut()
         // take the place from it.
         QVERIFY(ctx.PluginConnected);
         if (i == 0) {
-            QVERIFY(!addin.waitClosed(PluginLink::kAskMs + 500));
+            QVERIFY(!addin.waitClosed(1500));
             QCOMPARE(addin.records().size(), 1);
         }
         addin.socket().disconnectFromHost();
@@ -364,6 +392,69 @@ void tst_PluginLink::aClientThatComesBackAtOnceCannotKeepTheAddinOut()
     // back in a tight loop of refusals beside the test's own event loop: on a
     // loaded machine the last greeting has taken over five seconds.
     QTRY_VERIFY_WITH_TIMEOUT(squatter.greeted > kTries, 20000);
+}
+
+void tst_PluginLink::theFirstToAskGetsTheLinkWhateverElseConnects_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("apartMs");
+    QTest::newRow("one") << 1 << 50;
+    // As an office desk met it: one every 50 ms, each dripping a byte every 4 s.
+    QTest::newRow("a hundred") << 100 << 50;
+    QTest::newRow("ten thousand") << 10000 << 0;
+}
+
+// Local programs that connect and never ask, however many and however fast,
+// are each greeted and wait side by side: the add-in that comes among them
+// asks, gets the user list at once and keeps the link; the others are let go.
+void tst_PluginLink::theFirstToAskGetsTheLinkWhateverElseConnects()
+{
+    QFETCH(int, clients);
+    QFETCH(int, apartMs);
+    AppContext &ctx = mCopy->ctx();
+    const QHostAddress host = mCopy->address();
+    std::list<Dripper> drippers;
+    int made = 0;
+    int mostOpen = 0;
+    std::unique_ptr<AddinClient> addin;
+    bool asked = false;
+    // A burst comes a few at each turn of the event loop.
+    const int perTurn = apartMs > 0 ? 1 : 20;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        for (int i = 0; i < perTurn && made < clients; ++i, ++made) {
+            drippers.emplace_back(host, 4000);
+            if (made == clients / 2)
+                addin = std::make_unique<AddinClient>(host);
+        }
+        std::erase_if(drippers, [](const Dripper &d) { return d.closed; });
+        mostOpen = std::max(mostOpen, int(drippers.size()));
+        if (addin && !asked && addin->mReceived.startsWith("HLO;")) {
+            addin->send(ult("asked"));
+            asked = true;
+        }
+        if (made == clients && asked)
+            pace.stop();
+    });
+    pace.start(apartMs);
+
+    QTRY_VERIFY_WITH_TIMEOUT(addin && addin->records().size() == 1,
+                             TestTime::scaled(clients / 20 + 15000 + clients * apartMs));
+    QCOMPARE(addin->records().first().f0, QStringLiteral("ULT"));
+    QCOMPARE(addin->records().first().f2, QStringLiteral("asked"));
+    QVERIFY(ctx.PluginConnected);
+    QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), TestTime::scaled(30000 + clients * apartMs));
+    // Those that never asked are let go; those that come after are turned
+    // away, and the add-in keeps the link.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(drippers.begin(), drippers.end(), [](const Dripper &d) { return d.closed; }),
+        TestTime::scaled(10000));
+    QCOMPARE(addin->socket().state(), QAbstractSocket::ConnectedState);
+    QVERIFY(ctx.PluginConnected);
+    // What waits to ask is bounded, whoever connects: a few more than the
+    // bound are open on this side before the copy's closing reaches them.
+    QVERIFY2(mostOpen <= PluginLink::kMaxWaiting + 2 * perTurn + 2,
+             qPrintable(QString::number(mostOpen)));
 }
 
 VELMORA_TEST(tst_PluginLink)
@@ -418,7 +509,7 @@ void tst_PluginLink::aClientThatNeverAsksHoldsNothing()
     // The closing leaves a line to read afterwards.
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^add-in connection closed: it asked "
-                                                           "for nothing within \\d+ ms$")));
+                                                           "for nothing in time \\(from .*\\)$")));
     AddinClient silent(mCopy->address());
     QVERIFY(silent.waitGreeted());
     QVERIFY(!ctx.PluginConnected);

@@ -6,9 +6,11 @@
 #include "core/frmStart.h"
 #include "groupchat/frmGroupMenu.h"
 #include "platform/UnwrittenFile.h"
+
 #include "platform/richtext/RichTextBox.h"
 #include "platform/richtext/RtfReader.h"
 #include "widgets/EditMenu.h"
+#include <limits>
 
 #include "support/CategoryWarnings.h"
 #include "support/LockHolder.h"
@@ -25,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -210,11 +213,15 @@ QString tst_GroupPeers::logText()
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         parts << plain(file.readAll());
-    if (const auto kept = UnwrittenFile::Read(UnwrittenFile::PathFor(path))) {
-        if (kept->kind == UnwrittenFile::Kind::Replace)
+    UnwrittenFile kept(path);
+    if (kept.lock(std::chrono::seconds(10), false)) {
+        if (kept.kind() == UnwrittenFile::Kind::Replace)
             parts.clear();
-        for (const QByteArray &part : kept->parts)
-            parts << plain(part);
+        qint64 next = 0;
+        if (const auto entries = kept.read(std::numeric_limits<qint64>::max(), &next))
+            for (const QByteArray &part : *entries)
+                parts << plain(part);
+        kept.unlock();
     }
     return parts.join(QLatin1Char('\n'));
 }

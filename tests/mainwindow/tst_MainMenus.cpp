@@ -521,8 +521,12 @@ void tst_MainMenus::tabsAndPanes()
         copy.reset();
         delete notes;
     });
-    QCOMPARE(notes->calls, (QStringList{"LoadReminderFile", "LoadSpcReminders 2026-03-04",
-                                        "LoadNotes", "OpenStartupNotes", "StartReminderClock"}));
+    // The load reads the reminders and starts their clock; the panes behind
+    // the other tabs are filled once the window is on screen.
+    QCOMPARE(notes->calls, (QStringList{"LoadReminderFile", "StartReminderClock"}));
+    QTRY_COMPARE(notes->calls,
+                 (QStringList{"LoadReminderFile", "StartReminderClock",
+                              "LoadSpcReminders 2026-03-04", "LoadNotes", "OpenStartupNotes"}));
     frmUsers &window = copy->window();
     QCOMPARE(notes->notes->parentWidget(), window.NotesFrame());
     QCOMPARE(notes->reminders->parentWidget(), window.RemindersFrame());

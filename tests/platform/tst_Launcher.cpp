@@ -1,10 +1,12 @@
 #include "platform/Launcher.h"
 
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -17,6 +19,8 @@ class tst_Launcher : public QObject
 private slots:
     void watchedProgramEndsReapedAndWithoutOurDescriptors();
     void programThatCannotStartEndsAtOnce();
+    void startedProgramEndsOnTermination_data();
+    void startedProgramEndsOnTermination();
 };
 
 void tst_Launcher::watchedProgramEndsReapedAndWithoutOurDescriptors()
@@ -67,6 +71,112 @@ void tst_Launcher::programThatCannotStartEndsAtOnce()
     QVERIFY(
         launcher.startWatched(dir.filePath(QStringLiteral("missing")), {}, [&] { ended = true; }));
     QTRY_VERIFY(ended);
+}
+
+namespace {
+
+constexpr qint64 kLibrarySignals = qint64(3) << 31;
+
+// A field of /proc/PID/status as a mask ("SigBlk", "SigIgn"); -1 when unread.
+qint64 signalMask(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return qint64(line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16));
+    }
+    return -1;
+}
+
+// This process at its most awkward for a program it starts: the termination
+// signals blocked (as a program that takes them through a descriptor does)
+// and others ignored, on every thread made while it lasts.
+class AwkwardSignals
+{
+public:
+    AwkwardSignals()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &set, &mMask);
+        mHangUp = std::signal(SIGHUP, SIG_IGN);
+        mPipe = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~AwkwardSignals()
+    {
+        std::signal(SIGPIPE, mPipe);
+        std::signal(SIGHUP, mHangUp);
+        pthread_sigmask(SIG_SETMASK, &mMask, nullptr);
+    }
+
+private:
+    sigset_t mMask;
+    sighandler_t mHangUp;
+    sighandler_t mPipe;
+};
+
+} // namespace
+
+void tst_Launcher::startedProgramEndsOnTermination_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("program") << "program";
+    QTest::newRow("document") << "document";
+    QTest::newRow("pop-up") << "pop-up";
+}
+
+// Every way the launcher starts something (a program, a document or page
+// through the desktop's opener, a pop-up) gives the program the default of
+// every signal: SIGTERM and Ctrl+C end it, whatever this process blocks or
+// ignores.
+void tst_Launcher::startedProgramEndsOnTermination()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("pid"));
+    const QString program = QStringLiteral(VELMORA_BINARY_DIR "/bin/velmora_waiting_program");
+    // The desktop's opener, as the launcher finds it on the PATH.
+    QVERIFY(QFile::link(program, dir.filePath(QStringLiteral("xdg-open"))));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+    qputenv("VELMORA_WAITING_REPORT", QFile::encodeName(report));
+    // Put back once the launcher and its thread are gone.
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qunsetenv("VELMORA_WAITING_REPORT");
+    });
+
+    {
+        const AwkwardSignals awkward;
+        DesktopLauncher launcher;
+        bool started = false;
+        if (how == QLatin1String("program"))
+            started = launcher.startProgram(program, {});
+        else if (how == QLatin1String("document"))
+            started =
+                launcher.openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("plan.txt"))));
+        else
+            started = launcher.startWatched(program, {}, {});
+        QVERIFY(started);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), TestTime::scaled(5000));
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const qint64 pid = file.readAll().trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QCOMPARE(signalMask(pid, "SigBlk"), 0);
+        // But for the C library's own two (32 and 33), which a start through
+        // posix_spawn leaves ignored and the library of the new program sets
+        // up for itself.
+        QCOMPARE(signalMask(pid, "SigIgn") & ~kLibrarySignals, 0);
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        // It ends and is reaped (the launcher is its parent): nothing is left.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0 && errno == ESRCH,
+                                 TestTime::scaled(5000));
+    }
 }
 
 VELMORA_TEST(tst_Launcher)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "support/RecordSink.h"
+#include "support/TestTime.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QtEndian>
 
 // Plain sockets that play a peer against the real program at copyIp.
 namespace ProcessPeer {
@@ -59,6 +61,29 @@ inline bool answersWithin(RecordSink &peer, const QString &ip, const QString &co
     return peer.waitForCommand(QStringLiteral("POG"), ms) >= 0;
 }
 
+// True when a socket of this network listens for TCP on ip:port (or on every
+// address at that port).
+inline bool listensOn(const QString &ip, quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // The kernel writes an IPv4 address as the hex of its 32 bits in the
+    // machine's byte order (x86: little-endian), then the port in hex.
+    const quint32 address = QHostAddress(ip).toIPv4Address();
+    const quint32 swapped = qFromBigEndian(address);
+    const QByteArray at = QByteArray::number(swapped, 16).toUpper().rightJustified(8, '0') + ':' +
+                          QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray any = "00000000:" + at.mid(9);
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl, local address, remote address, state (0A: listening)
+        if (fields.size() > 3 && fields[3] == "0A" && (fields[1] == at || fields[1] == any))
+            return true;
+    }
+    return false;
+}
+
 // One connection to the copy's item-transfer port from a given address.
 class TransferClient
 {
@@ -69,9 +94,9 @@ public:
         mSocket.bind(QHostAddress(from));
         mSocket.connectToHost(QHostAddress(copyIp), 7001);
     }
-    bool connected() { return mSocket.waitForConnected(5000); }
+    bool connected() { return mSocket.waitForConnected(TestTime::program(5000)); }
     // The next code the copy sends; "" when none comes within ms.
-    QByteArray code(int ms = 5000)
+    QByteArray code(int ms = TestTime::program(5000))
     {
         QElapsedTimer t;
         t.start();
@@ -88,7 +113,7 @@ public:
     void send(const QByteArray &bytes)
     {
         mSocket.write(bytes);
-        mSocket.waitForBytesWritten(5000);
+        mSocket.waitForBytesWritten(TestTime::program(5000));
     }
     // Says who it is and announces a transfer; "" when the copy asks for the
     // first header, else what went wrong.

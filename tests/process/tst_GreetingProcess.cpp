@@ -1,6 +1,7 @@
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ void tst_GreetingProcess::logInBurstStartsFewPopUps()
     QVERIFY(watcher.isBound());
     VelmoraProcess copy(TestNetwork::address(33), TestNetwork::address(34));
     QVERIFY(copy.start({QStringLiteral("/m")}));
-    QVERIFY(watcher.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
+    QVERIFY(watcher.waitForCommand(QStringLiteral("LGN"), TestTime::program(10000)) >= 0);
 
     // Watch the pop-ups for as long as the test runs.
     QSet<qint64> seen;
@@ -91,16 +92,17 @@ void tst_GreetingProcess::logInBurstStartsFewPopUps()
     ping.f2 = TestNetwork::address(34);
     watcher.received.clear();
     watcher.sendRecord(ping, TestNetwork::hostAddress(33));
-    QVERIFY(watcher.waitForCommand(QStringLiteral("POG"), 5000) >= 0);
+    QVERIFY(watcher.waitForCommand(QStringLiteral("POG"), TestTime::program(5000)) >= 0);
 
     // Each pop-up ends by itself after a few seconds.
-    QVERIFY(QTest::qWaitFor([&] { return !seen.isEmpty() && alive == 0; }, 20000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !seen.isEmpty() && alive == 0; }, TestTime::program(20000)));
     // One on screen, and no other within the same ten seconds.
     QCOMPARE(seen.size(), 1);
     QCOMPARE(mostAtOnce, 1);
 
     copy.terminate();
-    QVERIFY(copy.waitForFinished(10000));
+    QVERIFY(copy.waitForFinished(TestTime::program(10000)));
 }
 
 VELMORA_TEST(tst_GreetingProcess)

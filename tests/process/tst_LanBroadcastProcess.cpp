@@ -4,6 +4,7 @@
 
 #include "support/HeldNamespace.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDeadlineTimer>
@@ -103,7 +104,7 @@ void tst_LanBroadcastProcess::copiesBoundToTheirAddressHearEachOthersBroadcasts(
         copy->process().start(QStringLiteral("nsenter"),
                               {QStringLiteral("--net=") + ns->path(), QStringLiteral("--"),
                                VelmoraProcess::programPath(), QStringLiteral("/m")});
-        QVERIFY(copy->process().waitForStarted(5000));
+        QVERIFY(copy->process().waitForStarted(TestTime::program(5000)));
     }
 
     // Whichever started first hears the other's log-in broadcast and answers

@@ -189,7 +189,7 @@ void contactOfManyRecords(Office &o)
     QVERIFY(c.connected());
     QCOMPARE(c.offer("Contact", "c", item.size()), QByteArray("RQD"));
     c.send(item);
-    QCOMPARE(c.code(20000), QByteArray("CSE"));
+    QCOMPARE(c.code(TestTime::program(20000)), QByteArray("CSE"));
     QCOMPARE(filesUnder(o.copy.home(), QStringLiteral("*.vcf")), 2000);
     QCOMPARE(filesUnder(o.received()), 0);
 }
@@ -212,7 +212,7 @@ void heldConnections(Office &)
         QCOMPARE(held.back()->code(), QByteArray("UDT"));
     }
     TransferClient fifth(kStranger, kCopy);
-    QVERIFY(fifth.closedWithin(5000));
+    QVERIFY(fifth.closedWithin(TestTime::program(5000)));
     TransferClient other(kKnown, kCopy);
     QVERIFY(other.connected());
     QCOMPARE(other.code(), QByteArray("UDT"));
@@ -227,7 +227,7 @@ void heldOffers(Office &)
         QCOMPARE(held.back()->offer("File", "f" + QByteArray::number(i), 1000), QByteArray());
     }
     TransferClient fifth(kKnown, kCopy);
-    QVERIFY(fifth.closedWithin(5000));
+    QVERIFY(fifth.closedWithin(TestTime::program(5000)));
     TransferClient other(kOther, kCopy);
     QVERIFY(other.connected());
     QCOMPARE(other.offer("File", "g", 1000), QByteArray());
@@ -268,9 +268,9 @@ void contactFlood(Office &o)
         }
         QCOMPARE(answer, QByteArray("RQD"));
         c.send(book);
-        QCOMPARE(c.code(TestTime::scaled(60000)), QByteArray("CSE"));
+        QCOMPARE(c.code(TestTime::program(60000)), QByteArray("CSE"));
     }
-    QVERIFY(c.closedWithin(5000));
+    QVERIFY(c.closedWithin(TestTime::program(5000)));
     QCOMPARE(filesUnder(o.copy.home(), QStringLiteral("*.vcf")), 10000);
 }
 
@@ -300,7 +300,7 @@ void nameFlood(Office &o)
         r.f4 = i % 2 ? QString(60000, QLatin1Char('n')) : QStringLiteral("N%1").arg(i);
         o.stranger.sendRecord(r, QHostAddress(kCopy));
         if (i % 100 == 99)
-            QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+            QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
     }
 }
 
@@ -308,7 +308,7 @@ void nameFlood(Office &o)
 void endsWhenAsked(Office &o)
 {
     o.copy.terminate();
-    QVERIFY(o.copy.waitForFinished(10000));
+    QVERIFY(o.copy.waitForFinished(TestTime::program(10000)));
 }
 
 void listKeptRealUsers(Office &o)
@@ -337,8 +337,8 @@ void filesClaimedElsewhere(Office &o)
     o.stranger.sendRecord(userRecord(QStringLiteral("LGN"), kStranger, QStringLiteral("ALICE"),
                                      QStringLiteral("PC1")),
                           QHostAddress(kCopy));
-    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
-    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), TestTime::program(5000)) >= 0);
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
     QVERIFY(!alice.waitForNewConnection(500));
     QVERIFY(QFile::exists(o.queue() + QStringLiteral("/File@D@plan.txt")));
 }
@@ -356,16 +356,16 @@ void impostorThenAlice(Office &o)
     o.stranger.sendRecord(userRecord(QStringLiteral("LGN"), kStranger, QStringLiteral("ALICE"),
                                      QStringLiteral("PC1")),
                           QHostAddress(kCopy));
-    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), TestTime::program(5000)) >= 0);
     // The copy takes records in the order they came: once Alice has her
     // message, the impostor's log-in was handled before it.
     o.alice.sendRecord(
         userRecord(QStringLiteral("LGN"), kAlice, QStringLiteral("ALICE"), QStringLiteral("PC1")),
         QHostAddress(kCopy));
-    const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), 5000);
+    const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), TestTime::program(5000));
     QVERIFY2(chf >= 0, "Alice at her own address did not get her message at once");
     QCOMPARE(o.alice.received.at(chf).record.f1, QStringLiteral("{\\rtf1 the plan}"));
-    QTRY_VERIFY(!QFile::exists(message));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(message), TestTime::program(5000));
     QVERIFY2(!commands(o.stranger).contains(QStringLiteral("CHF")),
              qPrintable(commands(o.stranger).join(' ')));
 }
@@ -375,17 +375,17 @@ void startAgain(Office &o)
 {
     o.known.received.clear();
     QVERIFY(o.copy.start({QStringLiteral("/m")}));
-    QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
+    QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), TestTime::program(10000)) >= 0);
     o.known.sendRecord(userRecord(QStringLiteral("USR"), kKnown, QStringLiteral("PEERUSER")),
                        QHostAddress(kCopy));
-    QVERIFY(answersWithin(o.known, kKnown, kCopy, 5000));
+    QVERIFY(answersWithin(o.known, kKnown, kCopy, TestTime::program(5000)));
 }
 
 // The copy ends as at night and starts again.
 void restart(Office &o)
 {
     o.copy.terminate();
-    QVERIFY(o.copy.waitForFinished(10000));
+    QVERIFY(o.copy.waitForFinished(TestTime::program(10000)));
     startAgain(o);
 }
 
@@ -408,18 +408,18 @@ void impostorComesGoesAndComesBack(Office &o)
     // Alice is met at her own address and leaves; then another copy comes
     // and goes under her names.
     o.alice.sendRecord(alice(QStringLiteral("LGN"), kAlice), QHostAddress(kCopy));
-    QVERIFY(o.alice.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    QVERIFY(o.alice.waitForCommand(QStringLiteral("USR"), TestTime::program(5000)) >= 0);
     o.alice.sendRecord(alice(QStringLiteral("QUT"), kAlice), QHostAddress(kCopy));
     o.stranger.sendRecord(alice(QStringLiteral("LGN"), kStranger), QHostAddress(kCopy));
-    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), TestTime::program(5000)) >= 0);
     o.stranger.sendRecord(alice(QStringLiteral("QUT"), kStranger), QHostAddress(kCopy));
-    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
 
     // The next morning a message and a file wait for her, noted with the
     // address the copy knows her at, as the instant-message window notes it
     // when she is off line.
     o.copy.terminate();
-    QVERIFY(o.copy.waitForFinished(10000));
+    QVERIFY(o.copy.waitForFinished(TestTime::program(10000)));
     const QStringList line = seenLine(o, QStringLiteral("ALICE@PC1"));
     QVERIFY2(line.size() >= 4, qPrintable(line.join(' ')));
     QVERIFY(o.put(o.queue() + QStringLiteral("/instant.mes"), "{\\rtf1 the plan}"));
@@ -434,8 +434,8 @@ void impostorComesGoesAndComesBack(Office &o)
     QVERIFY(impostorFiles.listen(QHostAddress(kStranger), 7001));
     o.stranger.received.clear();
     o.stranger.sendRecord(alice(QStringLiteral("LGN"), kStranger), QHostAddress(kCopy));
-    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), 5000) >= 0);
-    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY(o.stranger.waitForCommand(QStringLiteral("USR"), TestTime::program(5000)) >= 0);
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
     QVERIFY2(!impostorFiles.waitForNewConnection(500), "a queued file went to the impostor");
     QVERIFY2(!commands(o.stranger).contains(QStringLiteral("CHF")),
              qPrintable(commands(o.stranger).join(' ')));
@@ -443,7 +443,7 @@ void impostorComesGoesAndComesBack(Office &o)
     // Alice at her own address gets her message at once.
     o.alice.received.clear();
     o.alice.sendRecord(alice(QStringLiteral("LGN"), kAlice), QHostAddress(kCopy));
-    const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), 5000);
+    const int chf = o.alice.waitForCommand(QStringLiteral("CHF"), TestTime::program(5000));
     QVERIFY2(chf >= 0, "Alice at her own address did not get her message at once");
     QCOMPARE(o.alice.received.at(chf).record.f1, QStringLiteral("{\\rtf1 the plan}"));
 }
@@ -461,7 +461,7 @@ void forgedNamesThenRestart(Office &o)
         r.f4 = name;
         o.stranger.sendRecord(r, QHostAddress(kCopy));
     }
-    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
     restart(o);
     if (QTest::currentTestFailed())
         return;
@@ -470,7 +470,7 @@ void forgedNamesThenRestart(Office &o)
         o.stranger.sendRecord(
             userRecord(QStringLiteral("USR"), kStranger, QStringLiteral("NEWCOMER%1").arg(i)),
             QHostAddress(kCopy));
-    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, 5000));
+    QVERIFY(answersWithin(o.stranger, kStranger, kCopy, TestTime::program(5000)));
 }
 
 void listKeptRealUsersAndNewcomers(Office &o)
@@ -517,7 +517,11 @@ void addinThatNeverReads(Office &o)
         r.f4 = QStringLiteral("Display name of U%1").arg(i);
         QVERIFY(sendFrom(ip, Cp1252::fromUnicode(BuildMessage(r))));
     }
-    QVERIFY(answersWithin(o.known, kKnown, kCopy, 5000));
+    QVERIFY(answersWithin(o.known, kKnown, kCopy, TestTime::program(5000)));
+    // The socket's reader answers as soon as the copy has sent its log-in;
+    // the window's thread opens the add-in's port after it, once the rest of
+    // the start (the first start's files among it) is done.
+    QTRY_VERIFY_WITH_TIMEOUT(listensOn(kCopy, PluginLink::kPort), TestTime::program(10000));
     // The add-in: a plain socket that never reads and keeps little room for
     // what is sent to it.
     const int addin = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -611,7 +615,8 @@ QString exitNotices(const Office &o)
 void diskFillsDuringAReceive(Office &o)
 {
     // The start takes room for the notices of its exit once it runs on.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(o.at(exitNotices(o))).size() >= 16 * 1024, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(o.at(exitNotices(o))).size() >= 16 * 1024,
+                             TestTime::program(20000));
     for (auto &[path, bytes] : o.kept)
         bytes = o.bytesOf(path);
     QCOMPARE(o.kept[1].second.count('\n'), 40);
@@ -623,8 +628,8 @@ void diskFillsDuringAReceive(Office &o)
     QVERIFY(c.connected());
     QCOMPARE(c.offer("Message", "mail.msg", mail.size()), QByteArray("RQD"));
     c.send(mail);
-    QCOMPARE(c.code(TestTime::scaled(10000)), QByteArray("BRK"));
-    QVERIFY(c.closedWithin(5000));
+    QCOMPARE(c.code(TestTime::program(10000)), QByteArray("BRK"));
+    QVERIFY(c.closedWithin(TestTime::program(5000)));
     QCOMPARE(filesUnder(o.at(o.copy.home()), QStringLiteral("*.velmora-part")), 0);
     QVERIFY(FullDisk::Fill(o.at(o.copy.home())));
 }
@@ -632,7 +637,7 @@ void diskFillsDuringAReceive(Office &o)
 void fullDiskAtExit(Office &o)
 {
     o.copy.terminate();
-    QVERIFY(o.copy.waitForFinished(20000));
+    QVERIFY(o.copy.waitForFinished(TestTime::program(20000)));
     for (const auto &[path, before] : o.kept)
         QVERIFY2(
             o.bytesOf(path) == before,
@@ -650,9 +655,10 @@ void fullDiskAtExit(Office &o)
     VelmoraProcess again(kCopy, kKnown, &o.copy);
     again.process().setChildProcessModifier(o.disk->enter());
     QVERIFY(again.start({QStringLiteral("/m")}));
-    QTRY_VERIFY_WITH_TIMEOUT(o.bytesOf(exitNotices(o)).trimmed().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(o.bytesOf(exitNotices(o)).trimmed().isEmpty(),
+                             TestTime::program(20000));
     again.terminate();
-    QVERIFY(again.waitForFinished(20000));
+    QVERIFY(again.waitForFinished(TestTime::program(20000)));
 }
 
 } // namespace
@@ -737,10 +743,10 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers()
     }
     QVERIFY(o.put(o.copy.settingsFile(), o.ini));
     QVERIFY(o.copy.start({QStringLiteral("/m")}));
-    QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), 10000) >= 0);
+    QVERIFY(o.known.waitForCommand(QStringLiteral("LGN"), TestTime::program(10000)) >= 0);
     o.known.sendRecord(userRecord(QStringLiteral("USR"), kKnown, QStringLiteral("PEERUSER")),
                        QHostAddress(kCopy));
-    QVERIFY(answersWithin(o.known, kKnown, kCopy, 5000));
+    QVERIFY(answersWithin(o.known, kKnown, kCopy, TestTime::program(5000)));
     const qint64 pid = o.copy.processId();
     const qint64 rssBefore = residentKb(pid);
 
@@ -753,7 +759,7 @@ void tst_PeerBoundsProcess::boundHoldsAndCopyAnswers()
     // Forty reminder windows of 16 KB each take the window's thread most of a
     // second at rest and more than 3 s beside eight busy workers with other
     // tests running; a reminder laid out the slow way took it ten at rest.
-    QVERIFY2(windowAnswersWithin(o.known, TestTime::scaled(6000)),
+    QVERIFY2(windowAnswersWithin(o.known, TestTime::program(6000)),
              "the window's thread did not answer an offline message within 6 s");
     // The process keeps its size: a bound, not a growth with the attack.
     const qint64 rssAfter = residentKb(pid);

@@ -1,5 +1,6 @@
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDir>
@@ -28,10 +29,10 @@ void tst_SettingsProcess::unreadableSettingsAreLeftAloneAndTheExitSaysSo()
                         .entryList({QStringLiteral("velmora-*.sock")}, QDir::System)
                         .isEmpty();
         },
-        10000));
+        TestTime::program(10000)));
 
     copy.terminate();
-    QVERIFY(copy.waitForFinished(10000));
+    QVERIFY(copy.waitForFinished(TestTime::program(10000)));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
     const QString errors = QString::fromLocal8Bit(copy.process().readAllStandardError());
     QVERIFY2(errors.contains(QStringLiteral("velmora: The settings could not be saved: ") +

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QDir>
@@ -40,19 +41,20 @@ QByteArray contentOf(const QString &path)
 // copy writes that once its settings reach the disk.
 bool startUntilItsWindowIsUp(VelmoraProcess &copy)
 {
-    return copy.start() && QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, 10000) &&
+    return copy.start() &&
+           QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, TestTime::program(10000)) &&
            QTest::qWaitFor([&] { return contentOf(copy.settingsFile()).contains("[Previous]"); },
-                           10000);
+                           TestTime::program(10000));
 }
-// The program has reached its own code once it blocks the termination signals;
-// a signal sent earlier would end it the default way.
-bool blocksTermination(const VelmoraProcess &p)
+// The program has reached its own code once it catches the termination
+// signals; a signal sent earlier would end it the default way.
+bool catchesTermination(const VelmoraProcess &p)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
     if (!status.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigBlk:"))
+        if (line.startsWith("SigCgt:"))
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
@@ -67,13 +69,13 @@ void tst_SingleInstanceProcess::secondStartHandsOverAndEnds()
 
     VelmoraProcess second(TestNetwork::address(21), TestNetwork::address(21), &first);
     QVERIFY(second.start());
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(TestTime::program(10000)));
     QCOMPARE(second.process().exitCode(), 0);
     QCOMPARE(first.process().state(), QProcess::Running);
     QCOMPARE(contentOf(first.settingsFile()), settingsBefore);
 
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(TestTime::program(10000)));
 }
 
 void tst_SingleInstanceProcess::stalledFirstCopyKeepsItsSocket()
@@ -89,7 +91,7 @@ void tst_SingleInstanceProcess::stalledFirstCopyKeepsItsSocket()
     QElapsedTimer stalled;
     stalled.start();
     VelmoraProcess second(TestNetwork::address(23), TestNetwork::address(23), &first);
-    const bool secondEnded = second.start() && second.waitForFinished(20000);
+    const bool secondEnded = second.start() && second.waitForFinished(TestTime::program(20000));
     const qint64 stall = stalled.elapsed();
     const bool socketKept = QFileInfo::exists(socket);
     ::kill(pid, SIGCONT);
@@ -106,7 +108,7 @@ void tst_SingleInstanceProcess::stalledFirstCopyKeepsItsSocket()
     QCOMPARE(first.process().state(), QProcess::Running);
 
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(TestTime::program(10000)));
 }
 
 void tst_SingleInstanceProcess::withoutSessionRuntimeFolderTheSocketStaysWithTheUser()
@@ -127,26 +129,26 @@ void tst_SingleInstanceProcess::withoutSessionRuntimeFolderTheSocketStaysWithThe
                         .entryList({QStringLiteral("velmora-*.sock")}, QDir::System)
                         .isEmpty();
         },
-        10000));
+        TestTime::program(10000)));
     QCOMPARE(QFileInfo(folder).permissions() &
                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY(second.start());
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(TestTime::program(10000)));
     QCOMPARE(second.process().exitCode(), 0);
     QCOMPARE(first.process().state(), QProcess::Running);
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(TestTime::program(10000)));
 }
 
 void tst_SingleInstanceProcess::terminationRunsTheExitOrder()
 {
     VelmoraProcess copy(TestNetwork::address(22), TestNetwork::address(22));
     QVERIFY(copy.start());
-    QVERIFY(QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !socketOf(copy).isEmpty(); }, TestTime::program(10000)));
     copy.terminate();
-    QVERIFY(copy.waitForFinished(10000));
+    QVERIFY(copy.waitForFinished(TestTime::program(10000)));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.process().exitCode(), 0);
     QSettings settings(copy.settingsFile(), QSettings::IniFormat);
@@ -172,9 +174,9 @@ void tst_SingleInstanceProcess::terminationEndsTheStartUpErrorBox()
                                                             QFile::ExeOwner | QFile::ReadOther |
                                                             QFile::WriteOther | QFile::ExeOther));
     QVERIFY(copy.start());
-    QVERIFY(QTest::qWaitFor([&] { return blocksTermination(copy); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return catchesTermination(copy); }, TestTime::program(10000)));
     QVERIFY(::kill(pid_t(copy.processId()), signal) == 0);
-    QVERIFY(copy.waitForFinished(10000));
+    QVERIFY(copy.waitForFinished(TestTime::program(10000)));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.process().exitCode(), 0);
     QVERIFY(!QFile::exists(copy.settingsFile()) ||

@@ -1,4 +1,5 @@
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QtTest>
@@ -24,7 +25,7 @@ void tst_StartLibraries::startMapsNoItemOrSoundLibrary()
     env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
     loader.setProcessEnvironment(env);
     loader.start(VelmoraProcess::programPath(), {});
-    QVERIFY(loader.waitForFinished(10000));
+    QVERIFY(loader.waitForFinished(TestTime::program(10000)));
     QCOMPARE(loader.exitCode(), 0);
     const QByteArray mapped = loader.readAllStandardOutput();
     // Qt's widgets are there: the list is the program's.

@@ -1,6 +1,7 @@
 #include "support/RecordSink.h"
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 #include "support/VelmoraProcess.h"
 
 #include <QtTest>
@@ -19,7 +20,7 @@ void tst_WireProcess::programAnnouncesItselfAndSaysGoodbyeOnTermination()
     VelmoraProcess copy(TestNetwork::address(31), TestNetwork::address(32));
     QVERIFY(copy.start({QStringLiteral("/m")}));
 
-    const int login = peer.waitForCommand(QStringLiteral("LGN"), 10000);
+    const int login = peer.waitForCommand(QStringLiteral("LGN"), TestTime::program(10000));
     QVERIFY(login >= 0);
     const MessageRecord &r = peer.received.at(login).record;
     QCOMPARE(r.f1, QStringLiteral("TESTHOST"));
@@ -39,11 +40,11 @@ void tst_WireProcess::programAnnouncesItselfAndSaysGoodbyeOnTermination()
     ping.f0 = QStringLiteral("PNG");
     ping.f2 = TestNetwork::address(32);
     peer.sendRecord(ping, TestNetwork::hostAddress(31));
-    QVERIFY(peer.waitForCommand(QStringLiteral("POG"), 10000) >= 0);
+    QVERIFY(peer.waitForCommand(QStringLiteral("POG"), TestTime::program(10000)) >= 0);
 
     copy.terminate();
-    QVERIFY(copy.waitForFinished(10000));
-    const int quit = peer.waitForCommand(QStringLiteral("QUT"), 5000);
+    QVERIFY(copy.waitForFinished(TestTime::program(10000)));
+    const int quit = peer.waitForCommand(QStringLiteral("QUT"), TestTime::program(5000));
     QVERIFY(quit >= 0);
     QCOMPARE(peer.received.at(quit).record.f2, TestNetwork::address(31));
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);

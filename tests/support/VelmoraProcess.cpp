@@ -1,4 +1,5 @@
 #include "VelmoraProcess.h"
+#include "support/TestTime.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -27,7 +28,7 @@ VelmoraProcess::~VelmoraProcess()
 {
     if (mProcess.state() != QProcess::NotRunning) {
         mProcess.kill();
-        mProcess.waitForFinished(3000);
+        mProcess.waitForFinished(TestTime::program(3000));
     }
 }
 
@@ -39,5 +40,5 @@ QString VelmoraProcess::programPath()
 bool VelmoraProcess::start(const QStringList &arguments)
 {
     mProcess.start(programPath(), arguments);
-    return mProcess.waitForStarted(5000);
+    return mProcess.waitForStarted(TestTime::program(5000));
 }
