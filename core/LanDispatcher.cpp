@@ -270,8 +270,15 @@ QString LanDispatcher::treeName(const QString &ip) const
 QString LanDispatcher::noticeName(const QString &nick, const QString &user, const QString &host,
                                   const QString &ip)
 {
-    if (!nick.isEmpty())
-        return nick;
+    // The display name a record claims, unless it is another's: then a user
+    // on line is named as the tree names him, anyone else by his user@host.
+    if (!nick.isEmpty()) {
+        if (mayShow(nick, (user + QLatin1Char('@') + host).toUpper(), ip))
+            return nick;
+        if (mCtx.Users.contains(ip))
+            return UserDirectory::GetUserDisplayName(mCtx, ip);
+        return ProperCase(user + QLatin1Char('@') + host);
+    }
     if (!user.isEmpty())
         return ProperCase(user);
     return ProperCase(host) + QLatin1Char('@') + ProperCase(ip);
@@ -347,6 +354,11 @@ LanDispatcher::LookHolder LanDispatcher::holderOf(const QString &look)
     return {mNickNames.holderOf(mCtx.Users, look), mRemembered.ownerOf(mCtx.lvwLastUsers, look)};
 }
 
+bool LanDispatcher::mayShow(const QString &name, const QString &key, const QString &ip)
+{
+    return holderOf(mNickNames.nameKey(name)).leftTo(ip, key);
+}
+
 LanDispatcher::NameClaim LanDispatcher::judgeNames(QString &name, const QString &user,
                                                    const QString &host, const QString &ip)
 {
@@ -361,7 +373,7 @@ LanDispatcher::NameClaim LanDispatcher::judgeNames(QString &name, const QString 
             name.clear();
     }
     claim.named = !name.isEmpty();
-    claim.byAddress = !holderOf(mNickNames.nameKey(claim.key)).leftTo(ip, claim.key);
+    claim.byAddress = !mayShow(claim.key, claim.key, ip);
     return claim;
 }
 
@@ -422,7 +434,7 @@ void LanDispatcher::onTyping(const MessageRecord &r)
     if (!UserDirectory::CheckUser(mCtx, r.f2))
         return;
     if (ChatWindow *chat = openChatWith(r.f4, r.f3, r.f2))
-        chat->SetStatusMsg(r.f1.toInt(), r.f5, r.f4, r.f3, r.f2);
+        chat->SetStatusMsg(r.f1.toInt(), noticeName(r.f5, r.f4, r.f3, r.f2), r.f4, r.f3, r.f2);
 }
 
 void LanDispatcher::onChat(const MessageRecord &r)
@@ -463,7 +475,7 @@ void LanDispatcher::showChat(ChatWindow &chat, const QString &source)
 
 void LanDispatcher::onBlocked(const MessageRecord &r)
 {
-    const QString name = ProperCase(r.f6);
+    const QString name = ProperCase(noticeName(r.f6, r.f4, r.f3, r.f2));
     const QString kind = r.f5.toUpper();
     QString opening;
     if (kind == QLatin1String("CHAT"))

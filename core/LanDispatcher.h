@@ -88,6 +88,8 @@ private:
         bool leftTo(const QString &ip, const QString &key) const;
     };
     LookHolder holderOf(const QString &look);
+    // The name is nobody's but that of the user under key at ip.
+    bool mayShow(const QString &name, const QString &key, const QString &ip);
     // Judges the names a user would be shown by, in turn: a display name
     // that looks like one another user holds is cleared (he is then shown by
     // his user@host), and a user@host form that looks like another's name
@@ -129,8 +131,10 @@ private:
     void handOn(MessageRecord &r, const QString &text, const QString &source);
     // The name the user tree shows the user at ip by; "" when none is there.
     QString treeName(const QString &ip) const;
-    static QString noticeName(const QString &nick, const QString &user, const QString &host,
-                              const QString &ip);
+    // The name a notice or window gives the sender of a record, from the
+    // names the record gives.
+    QString noticeName(const QString &nick, const QString &user, const QString &host,
+                       const QString &ip);
 
     AppContext &mCtx;
     Presence &mPresence;

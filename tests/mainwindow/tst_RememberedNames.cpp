@@ -2,6 +2,7 @@
 
 #include "chat/ChatSubsystem.h"
 #include "chat/frmChat.h"
+#include "chat/frmChatOffline.h"
 #include "core/GreetingBound.h"
 #include "core/ModNotices.h"
 #include "core/WindowRegistry.h"
@@ -118,6 +119,18 @@ public:
         auto *chat = qobject_cast<frmChat *>(WindowRegistry::Find(ctx().ChatWindows, key));
         return chat ? chat->rtfMesreceive->Text() : QString();
     }
+    // The sender's name in the viewer of offline messages from ip.
+    QString offlineSender(const QString &ip)
+    {
+        auto *viewer = qobject_cast<frmChatOffline *>(WindowRegistry::Find(ctx().OfflineChats, ip));
+        return viewer ? viewer->lblUserName->text() : QString();
+    }
+    QStringList notices() { return mCopy->copy().prompt().texts(); }
+    QString typingText(const QString &key)
+    {
+        auto *chat = qobject_cast<frmChat *>(WindowRegistry::Find(ctx().ChatWindows, key));
+        return chat ? chat->lblstatus->text() : QString();
+    }
     // Exits as the user does; the list file's bytes afterwards.
     QByteArray exit()
     {
@@ -156,6 +169,22 @@ struct Peer
     void renamesTo(Office &to, const QString &name)
     {
         send(to, {"NCH", "", ip, name, user, hostName});
+    }
+
+    void typesUnder(Office &to, const QString &name)
+    {
+        send(to, {"STA", "1", ip, hostName, user, name, group});
+    }
+
+    // Each under the display name given.
+    void sendsOffline(Office &to, const QString &name, const QString &text)
+    {
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi %1}").arg(text);
+        send(to, {"CHF", rtf, ip, user, hostName, name, "end", "", group});
+    }
+    void blocksChatUnder(Office &to, const QString &name)
+    {
+        send(to, {"BLO", "", ip, hostName, user, "Chat", name});
     }
 
     void says(Office &to, const QString &text)
@@ -320,10 +349,20 @@ void tst_RememberedNames::strangerCannotShowAColleaguesUserAtHost()
                                   5000);
     }
     QCOMPARE(office.users(), tree);
-    // Her chat names her as the tree does.
+    // Her chat names her as the tree does, also when her typing names her
+    // otherwise.
     mallory.says(office, "hi");
     QTRY_COMPARE_WITH_TIMEOUT(office.chatText(kMallory),
                               QStringLiteral("Mallory@evil says\r\nhi\r\n"), 5000);
+    mallory.typesUnder(office, "Carol@pc-c");
+    QTRY_COMPARE_WITH_TIMEOUT(office.typingText(kMallory),
+                              QStringLiteral("Mallory@evil is typing Messsage"), 5000);
+    mallory.sendsOffline(office, "Carol@pc-c", "later");
+    QTRY_COMPARE_WITH_TIMEOUT(office.offlineSender(mallory.ip), QStringLiteral("Mallory@evil"),
+                              5000);
+    mallory.blocksChatUnder(office, "Carol@pc-c");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        office.notices().join('\n').contains(QStringLiteral("to the user 'Mallory@evil'")), 5000);
 }
 
 void tst_RememberedNames::userAtHostShownFirstByAnotherIsToldApartByAddress()
