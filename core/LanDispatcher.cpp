@@ -110,7 +110,7 @@ void LanDispatcher::DispatchLanMessage(const QString &text, const QString &sourc
     else if (command == QLatin1String("IDN"))
         onNameExists(source);
     else if (command == QLatin1String("USR") || command == QLatin1String("POG")) {
-        const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
+        const NameClaim claim = judgeNames(r.f4, r.f3, r.f1, r.f2);
         addUser(r, claim);
     } else if (command == QLatin1String("PNG"))
         onPing(r, answered);
@@ -270,8 +270,15 @@ QString LanDispatcher::treeName(const QString &ip) const
 QString LanDispatcher::noticeName(const QString &nick, const QString &user, const QString &host,
                                   const QString &ip)
 {
-    if (!nick.isEmpty())
-        return nick;
+    // The display name a record claims, unless it is another's: then a user
+    // on line is named as the tree names him, anyone else by his user@host.
+    if (!nick.isEmpty()) {
+        if (mayShow(nick, (user + QLatin1Char('@') + host).toUpper(), ip))
+            return nick;
+        if (mCtx.Users.contains(ip))
+            return UserDirectory::GetUserDisplayName(mCtx, ip);
+        return ProperCase(user + QLatin1Char('@') + host);
+    }
     if (!user.isEmpty())
         return ProperCase(user);
     return ProperCase(host) + QLatin1Char('@') + ProperCase(ip);
@@ -307,7 +314,7 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
     if (isOwnBroadcast(r))
         return;
     const QString announced = r.f4;
-    const NameClaim claim = dropNameHeldByAnother(r.f4, r.f3, r.f1, r.f2);
+    const NameClaim claim = judgeNames(r.f4, r.f3, r.f1, r.f2);
     // A user on line who announces himself again under the same names is no
     // news.
     const bool news = option(GenOpt::LogInPopups) && !isRepeatLogIn(r, announced, claim.refused);
@@ -333,38 +340,56 @@ void LanDispatcher::onLogIn(MessageRecord &r, bool answered)
         ModSend::SendUserRecord(mCtx, QStringLiteral("USR"), newcomer);
 }
 
-LanDispatcher::NameClaim LanDispatcher::dropNameHeldByAnother(QString &name, const QString &user,
-                                                              const QString &host,
-                                                              const QString &ip)
+bool LanDispatcher::LookHolder::leftTo(const QString &ip, const QString &key) const
+{
+    // Whoever shows it on line keeps it; he does not compete with himself.
+    if (!online.isEmpty())
+        return online == ip;
+    // Nobody shows it now: it stays with the one remembered under it.
+    return remembered.isEmpty() || remembered.compare(key, Qt::CaseInsensitive) == 0;
+}
+
+LanDispatcher::LookHolder LanDispatcher::holderOf(const QString &look)
+{
+    return {mNickNames.holderOf(mCtx.Users, look), mRemembered.ownerOf(mCtx.lvwLastUsers, look)};
+}
+
+bool LanDispatcher::mayShow(const QString &name, const QString &key, const QString &ip)
+{
+    return holderOf(mNickNames.nameKey(name)).leftTo(ip, key);
+}
+
+LanDispatcher::NameClaim LanDispatcher::judgeNames(QString &name, const QString &user,
+                                                   const QString &host, const QString &ip)
 {
     NameClaim claim;
     claim.key = (user + QLatin1Char('@') + host).toUpper();
-    if (name.isEmpty())
-        return claim;
-    const QString nameKey = mNickNames.nameKey(name);
-    claim.holder = mNickNames.holderOf(mCtx.Users, nameKey);
-    const QString owner = mRemembered.ownerOf(mCtx.lvwLastUsers, nameKey);
-    claim.remembered = !owner.isEmpty() && owner.compare(claim.key, Qt::CaseInsensitive) == 0;
-    if (!claim.holder.isEmpty())
-        // Whoever shows the name on line keeps it; he does not compete with himself.
-        claim.refused = claim.holder != ip;
-    else
-        // Nobody shows it now: it stays with the one remembered under it.
-        claim.refused = !owner.isEmpty() && !claim.remembered;
-    if (claim.refused)
-        name.clear();
+    if (!name.isEmpty()) {
+        const LookHolder holder = holderOf(mNickNames.nameKey(name));
+        claim.holder = holder.online;
+        claim.remembered = holder.remembered.compare(claim.key, Qt::CaseInsensitive) == 0;
+        claim.refused = !holder.leftTo(ip, claim.key);
+        if (claim.refused)
+            name.clear();
+    }
+    claim.named = !name.isEmpty();
+    claim.byAddress = !mayShow(claim.key, claim.key, ip);
     return claim;
 }
 
 void LanDispatcher::addUser(MessageRecord &r, const NameClaim &claim)
 {
-    // The offline-user list takes the name a user is shown with; a name he
-    // is remembered under is not lost because another shows it just now.
+    // The offline-user list takes the name a user is shown with, unless it
+    // would look like another's there: a name he is remembered under is not
+    // lost because another shows it just now.
     const LastUserEntry *before =
-        claim.refused && claim.remembered ? mCtx.lvwLastUsers.find(claim.key) : nullptr;
+        claim.keepsListedName() ? mCtx.lvwLastUsers.find(claim.key) : nullptr;
     const QString kept = before ? before->displayName : QString();
     mRemembered.sync(mCtx.lvwLastUsers);
-    mPresence.AddUserFromRecord(r);
+    mPresence.AddUserFromRecord(r, claim.byAddress);
+    // One who came back may now be shown otherwise.
+    if (const UserPtr now = mCtx.Users.value(r.f2))
+        mNickNames.renamed(now);
     if (before) {
         if (LastUserEntry *entry = mCtx.lvwLastUsers.find(claim.key))
             entry->displayName = kept;
@@ -409,7 +434,7 @@ void LanDispatcher::onTyping(const MessageRecord &r)
     if (!UserDirectory::CheckUser(mCtx, r.f2))
         return;
     if (ChatWindow *chat = openChatWith(r.f4, r.f3, r.f2))
-        chat->SetStatusMsg(r.f1.toInt(), r.f5, r.f4, r.f3, r.f2);
+        chat->SetStatusMsg(r.f1.toInt(), noticeName(r.f5, r.f4, r.f3, r.f2), r.f4, r.f3, r.f2);
 }
 
 void LanDispatcher::onChat(const MessageRecord &r)
@@ -450,7 +475,7 @@ void LanDispatcher::showChat(ChatWindow &chat, const QString &source)
 
 void LanDispatcher::onBlocked(const MessageRecord &r)
 {
-    const QString name = ProperCase(r.f6);
+    const QString name = ProperCase(noticeName(r.f6, r.f4, r.f3, r.f2));
     const QString kind = r.f5.toUpper();
     QString opening;
     if (kind == QLatin1String("CHAT"))
@@ -561,15 +586,19 @@ void LanDispatcher::onNameChange(MessageRecord &r)
     const QString userName = user ? user->Username() : QString();
     const QString hostName = user ? user->Hostname() : QString();
     NameClaim claim;
-    if (!isOwnBroadcast(r))
-        claim = dropNameHeldByAnother(r.f3, userName, hostName, r.f2);
+    if (!isOwnBroadcast(r)) {
+        claim = judgeNames(r.f3, userName, hostName, r.f2);
+        // Before the windows hear of the new name, so they show him as judged.
+        if (user)
+            user->setShownByAddress(claim.byAddress);
+    }
     mPresence.ChangeNickName(r.f2, r.f3);
     if (user) {
         mNickNames.renamed(user);
         // A card still waiting names him as the tree now does.
         mCtx.Greetings->renamed(user->userKey(), treeName(r.f2));
     }
-    if (!(claim.refused && claim.remembered)) {
+    if (!claim.keepsListedName()) {
         mRemembered.sync(mCtx.lvwLastUsers);
         mPresence.RefreshUserEntry(r.f2, 2, r.f3);
         mRemembered.noteEntry(mCtx.lvwLastUsers, (userName + QLatin1Char('@') + hostName));

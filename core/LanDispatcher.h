@@ -63,19 +63,41 @@ private:
     void onStatus(MessageRecord &r);
     void onGroupChange(MessageRecord &r);
     void onNameChange(MessageRecord &r);
-    // What came of a display name a user announced.
+    // What came of the names a user would be shown by.
     struct NameClaim
     {
         QString key;    // USERNAME@HOSTNAME of the one who announced it
-        QString holder; // the address of a user on line who shows it, or ""
+        QString holder; // the address of a user on line who holds his display name, or ""
         bool refused = false;
         bool remembered = false; // the offline-user list remembers him under it
+        bool named = false;      // he is shown by a display name
+        // His user@host form looks like another's name: without a display
+        // name he is shown with his address.
+        bool byAddress = false;
+        // The offline-user list keeps the name it has for him rather than
+        // the one he is shown by now, which would look like another's there.
+        bool keepsListedName() const { return (refused && remembered) || (byAddress && !named); }
     };
-    // Clears a display name that looks like one another user shows on line,
-    // or one the offline-user list remembers another user under, so that the
-    // user is shown by his user@host rather than as a second holder.
-    NameClaim dropNameHeldByAnother(QString &name, const QString &user, const QString &host,
-                                    const QString &ip);
+    // Who holds a look (UserNickIndex::keyOf) first: a user on line, else an
+    // entry of the offline-user list.
+    struct LookHolder
+    {
+        QString online;     // his address, or ""
+        QString remembered; // the entry's key, or ""
+        // The look is the user's under key at ip, or nobody's.
+        bool leftTo(const QString &ip, const QString &key) const;
+    };
+    LookHolder holderOf(const QString &look);
+    // The name is nobody's but that of the user under key at ip.
+    bool mayShow(const QString &name, const QString &key, const QString &ip);
+    // Judges the names a user would be shown by, in turn: a display name
+    // that looks like one another user holds is cleared (he is then shown by
+    // his user@host), and a user@host form that looks like another's name
+    // has him shown with his address. A name belongs to the user on line who
+    // holds it first, else to the first entry of the offline-user list
+    // remembered under it.
+    NameClaim judgeNames(QString &name, const QString &user, const QString &host,
+                         const QString &ip);
     // Takes in the user of an LGN, USR or POG whose name was judged.
     void addUser(MessageRecord &r, const NameClaim &claim);
     void onGenderChange(const MessageRecord &r);
@@ -109,8 +131,10 @@ private:
     void handOn(MessageRecord &r, const QString &text, const QString &source);
     // The name the user tree shows the user at ip by; "" when none is there.
     QString treeName(const QString &ip) const;
-    static QString noticeName(const QString &nick, const QString &user, const QString &host,
-                              const QString &ip);
+    // The name a notice or window gives the sender of a record, from the
+    // names the record gives.
+    QString noticeName(const QString &nick, const QString &user, const QString &host,
+                       const QString &ip);
 
     AppContext &mCtx;
     Presence &mPresence;

@@ -37,7 +37,7 @@ void Presence::GetUserList()
     ModSend::SendUserRecord(mCtx, QStringLiteral("LGN"), ModSend::kBroadcastHost);
 }
 
-void Presence::AddUserFromRecord(MessageRecord &record)
+void Presence::AddUserFromRecord(MessageRecord &record, bool shownByAddress)
 {
     if (record.f5.isEmpty())
         record.f5 = QStringLiteral("OTHERS");
@@ -56,6 +56,7 @@ void Presence::AddUserFromRecord(MessageRecord &record)
                 return;
             CheckGroupList(record.f5, 1);
             known->Active = true;
+            known->setShownByAddress(shownByAddress);
             known->setFilterUser(options.IsFilterUser(known->userKey(), known->GroupName));
             mCtx.gEvent->RaiseUsermodify(known, clsEvent::UserReactivated);
             record.f8 = boolText(known->FilterUser());
@@ -80,6 +81,7 @@ void Presence::AddUserFromRecord(MessageRecord &record)
     user->HostIp = record.f2;
     user->setUsername(record.f3);
     user->setNickName(record.f4);
+    user->setShownByAddress(shownByAddress);
     user->GroupName = record.f5;
     user->UserStatus = ModCommon::ProperCase(record.f6);
     user->UserGender = genderOf(record.f7);

@@ -20,8 +20,10 @@ public:
     // Broadcasts this copy's log-in.
     void GetUserList();
     // An LGN, USR or POG: adds a new user, re-activates a known one, or ignores
-    // a user who is already active.
-    void AddUserFromRecord(MessageRecord &record);
+    // a user who is already active. shownByAddress: the user@host form of the
+    // user it adds or re-activates looks like another's name
+    // (clsUser::ShownByAddress).
+    void AddUserFromRecord(MessageRecord &record, bool shownByAddress = false);
     void RemoveFromUserList(const QString &lhost, bool pBolFilter = false);
     // Counts one member in (lmode 1) or out (any other mode); upper-cases gname.
     void CheckGroupList(QString &gname, int lmode);

@@ -16,7 +16,7 @@ QString RememberedNames::ownerOf(const KeyedCollection<LastUserEntry> &list, con
     QStringList &owners = *found;
     mIndexed -= owners.removeIf([&](const QString &key) {
         const LastUserEntry *entry = list.find(key);
-        return !entry || keyOf(entry->displayName) != nameKey;
+        return !entry || !holds(key, *entry, nameKey);
     });
     if (owners.isEmpty()) {
         mOwners.erase(found);
@@ -45,7 +45,7 @@ void RememberedNames::noteEntry(const KeyedCollection<LastUserEntry> &list, cons
     // Entries pushed out of the list are let go of once they are as many as
     // those in it, so that the sweep costs no more than the log-ins that made
     // it due.
-    if (mIndexed > 2 * list.count() + 1024) {
+    if (mIndexed > 4 * list.count() + 1024) {
         rebuild(list);
         return;
     }
@@ -97,13 +97,26 @@ void RememberedNames::seen(const KeyedCollection<LastUserEntry> &list)
 
 void RememberedNames::index(const QString &key, const LastUserEntry &entry)
 {
-    if (entry.displayName.isEmpty())
+    if (!entry.displayName.isEmpty())
+        own(keyOf(entry.displayName), key);
+    own(keyOf(key), key);
+}
+
+void RememberedNames::own(const QString &nameKey, const QString &key)
+{
+    if (nameKey.isEmpty())
         return;
-    QStringList &owners = mOwners[keyOf(entry.displayName)];
+    QStringList &owners = mOwners[nameKey];
     if (owners.contains(key, Qt::CaseInsensitive))
         return;
     owners.append(key);
     ++mIndexed;
+}
+
+bool RememberedNames::holds(const QString &key, const LastUserEntry &entry, const QString &nameKey)
+{
+    return keyOf(key) == nameKey ||
+           (!entry.displayName.isEmpty() && keyOf(entry.displayName) == nameKey);
 }
 
 const QString &RememberedNames::keyOf(const QString &displayName)

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-// Who the offline-user list remembers under a display name. A colleague met
-// before keeps his name while he is away: a newcomer who announces one that
-// looks like it is shown by his user@host instead.
+// Who the offline-user list remembers under a name, as it looks. A
+// colleague met before keeps his display name while he is away, and his
+// user@host form always: a newcomer who announces one that looks like either
+// is shown by his user@host instead, and one whose user@host form looks like
+// it by his address.
 //
 // Every log-in asks, so the entries are indexed by name rather than walked.
 // The index follows the list by its size and its last entry (every entry is
@@ -20,21 +22,23 @@
 // checked against the list and its current name before it answers, so one
 // removed or renamed since never does.
 //
-// Grows with: the entries of the list, and those pushed out or renamed since
-// the last rebuild. Bound: twice the list and 1,024 more, past which the next
+// Grows with: the entries of the list (two names each: the display name and
+// the user@host form), and those pushed out or renamed since the last
+// rebuild. Bound: four times the list and 1,024 more, past which the next
 // change builds it anew from the keys it kept (and those at most four times
 // the list and 1,024 more). One event: a look-up or a change costs a key
 // found among those kept (one worked out for a name not met before) and a
-// check of the name's owners; a rebuild a look-up per entry, once for as
+// check of the name's owners; a rebuild two look-ups per entry, once for as
 // many events.
 
 class RememberedNames
 {
 public:
-    // The key of the first entry, in the list's order, whose display name
-    // looks like the one with this comparison key (UserNickIndex::keyOf);
-    // "" when none does. The list keeps the order users were met in, so a
-    // name two entries share goes to the one met first.
+    // The key of the first entry, in the list's order, whose display name or
+    // user@host form looks like the name with this comparison key
+    // (UserNickIndex::keyOf); "" when none does. The list keeps the order
+    // users were met in, so a name two entries share goes to the one met
+    // first.
     QString ownerOf(const KeyedCollection<LastUserEntry> &list, const QString &nameKey);
     // Brings the index up to date with the list.
     void sync(const KeyedCollection<LastUserEntry> &list);
@@ -55,10 +59,14 @@ private:
     void rebuild(const KeyedCollection<LastUserEntry> &list);
     void seen(const KeyedCollection<LastUserEntry> &list);
     void index(const QString &key, const LastUserEntry &entry);
+    void own(const QString &nameKey, const QString &key);
+    // The entry under key holds this look.
+    bool holds(const QString &key, const LastUserEntry &entry, const QString &nameKey);
     const QString &keyOf(const QString &displayName);
 
-    // Entry keys by the comparison key of their names, mIndexed in all,
-    // those that left the list or took another name since included.
+    // Entry keys by the comparison key of their names (display name and
+    // user@host form), mIndexed in all, those that left the list or took
+    // another name since included.
     QHash<QString, QStringList> mOwners;
     qsizetype mIndexed = 0;
     // Comparison keys of the names seen: working one out costs far more than

@@ -8,11 +8,6 @@ namespace UserDirectory {
 
 namespace {
 
-QString firstUpperRestLower(const QString &s)
-{
-    return s.left(1) + s.mid(1).toLower();
-}
-
 UserPtr firstByHost(const AppContext &ctx, const QString &hostOrIp)
 {
     // An address names the user known there, found at once: presence asks
@@ -42,13 +37,7 @@ bool CheckUser(const AppContext &ctx, const QString &lhostip, bool bolFilter)
 QString GetUserDisplayName(const AppContext &ctx, const QString &ip)
 {
     const UserPtr *found = ctx.Users.find(ip);
-    if (!found)
-        return {};
-    const clsUser &user = **found;
-    if (!user.NickName().isEmpty())
-        return user.NickName();
-    return firstUpperRestLower(user.Username()) + QLatin1Char('@') +
-           firstUpperRestLower(user.Hostname());
+    return found ? (*found)->ShownName() : QString();
 }
 
 QString UserNameByHost(const AppContext &ctx, const QString &hostOrIp)
@@ -106,7 +95,7 @@ QString HostIpByNickName(const AppContext &ctx, const QString &nick)
         return {};
     const QString wanted = UserNickIndex::keyOf(nick);
     for (const auto &entry : ctx.Users) {
-        if (UserNickIndex::keyOf(entry.value->NickName()) == wanted)
+        if (UserNickIndex::looksOf(*entry.value).contains(wanted))
             return entry.value->HostIp;
     }
     return {};

@@ -16,7 +16,8 @@ namespace UserDirectory {
 
 // True when a user is known under this address (and, with bolFilter, is not filtered).
 bool CheckUser(const AppContext &ctx, const QString &lhostip, bool bolFilter = false);
-// The display name, else the John@Pc-07 form; "" for an unknown address.
+// The display name, else the John@Pc-07 form, else that form with the
+// user's address (clsUser::ShownName); "" for an unknown address.
 QString GetUserDisplayName(const AppContext &ctx, const QString &ip);
 // Exact, case-sensitive match of host name or address.
 QString UserNameByHost(const AppContext &ctx, const QString &hostOrIp);
@@ -29,6 +30,8 @@ bool IsUserActive(const AppContext &ctx, QString &user, QString &host);
 // of every active user: what IsUserActive finds, for a caller that asks it
 // of many keys at once, in one walk of the users instead of one per key.
 QSet<QString> ActiveUserKeys(const AppContext &ctx);
+// The address of the first user who holds a name that looks like nick: his
+// display name or his user@host form (UserNickIndex::looksOf); "" when none.
 QString HostIpByNickName(const AppContext &ctx, const QString &nick);
 // The per-recipient folder of the data folder when it exists, else "".
 QString GetContactFolder(const AppContext &ctx, const QString &user, const QString &hostOrIp);

@@ -34,6 +34,24 @@ QString visibleForm(const QString &nick)
     return seen.simplified();
 }
 
+// The keys (by key) of the names whose looks a user holds, each once.
+template<typename Key> QStringList keysHeld(const clsUser &user, Key key)
+{
+    QStringList names;
+    if (!user.NickName().isEmpty())
+        names.append(user.NickName());
+    names.append(user.userKey());
+    if (user.ShownByAddress())
+        names.append(user.AddressForm());
+    QStringList keys;
+    for (const QString &name : names) {
+        const QString k = key(name);
+        if (!k.isEmpty() && !keys.contains(k))
+            keys.append(k);
+    }
+    return keys;
+}
+
 } // namespace
 
 QString UserNickIndex::keyOf(const QString &nick)
@@ -57,6 +75,17 @@ QString UserNickIndex::nameKey(const QString &nick)
     return *mRecentKeys.insert(nick, keyOf(nick));
 }
 
+QStringList UserNickIndex::looksOf(const clsUser &user)
+{
+    return keysHeld(user, &UserNickIndex::keyOf);
+}
+
+QStringList UserNickIndex::keysOf(const clsUser &user)
+{
+    // looksOf, with the keys worked out once for the names asked for lately.
+    return keysHeld(user, [this](const QString &name) { return nameKey(name); });
+}
+
 QString UserNickIndex::HostIpByNickName(const KeyedCollection<UserPtr> &users, const QString &nick)
 {
     if (nick.isEmpty())
@@ -70,7 +99,7 @@ QString UserNickIndex::holderOf(const KeyedCollection<UserPtr> &users, const QSt
         return {};
     catchUp(users);
     // The holders stand in the list's order: the first one still on line
-    // under a name of this look answers.
+    // who holds a name of this look answers.
     for (;;) {
         const auto found = mHolders.constFind(key);
         if (found == mHolders.cend())
@@ -81,8 +110,8 @@ QString UserNickIndex::holderOf(const KeyedCollection<UserPtr> &users, const QSt
             continue;
         }
         const Indexed &indexed = mUsers[user];
-        if (indexed.nick != user->NickName()) {
-            // Renamed without a word: put where his name now belongs.
+        if (!current(indexed)) {
+            // Renamed without a word: put where his names now belong.
             renamed(indexed.user);
             continue;
         }
@@ -90,20 +119,26 @@ QString UserNickIndex::holderOf(const KeyedCollection<UserPtr> &users, const QSt
     }
 }
 
+bool UserNickIndex::current(const Indexed &indexed) const
+{
+    return indexed.nick == indexed.user->NickName() &&
+           indexed.byAddress == indexed.user->ShownByAddress();
+}
+
 void UserNickIndex::renamed(const UserPtr &user)
 {
     const auto it = mUsers.find(user.get());
-    // One not met yet is taken in with his name as it is by the next look-up.
-    if (it == mUsers.end() || it->nick == user->NickName())
+    // One not met yet is taken in with his names as they are by the next look-up.
+    if (it == mUsers.end() || current(*it))
         return;
-    const QString key = nameKey(user->NickName());
-    if (key != it->key) {
-        release(it->key, user.get());
-        if (!key.isEmpty())
-            hold(key, Holder{it->order, user.get()});
-        it->key = key;
+    const QStringList keys = keysOf(*user);
+    if (keys != it->keys) {
+        release(it->keys, user.get());
+        hold(keys, Holder{it->order, user.get()});
+        it->keys = keys;
     }
     it->nick = user->NickName();
+    it->byAddress = user->ShownByAddress();
 }
 
 void UserNickIndex::compact(const KeyedCollection<UserPtr> &users)
@@ -114,7 +149,7 @@ void UserNickIndex::compact(const KeyedCollection<UserPtr> &users)
             ++it;
             continue;
         }
-        release(it->key, user);
+        release(it->keys, user);
         it = mUsers.erase(it);
     }
     mUsers.squeeze();
@@ -139,29 +174,32 @@ void UserNickIndex::add(const UserPtr &user)
 {
     ++mUsersTakenIn;
     const quint64 order = mNextOrder++;
-    const QString key = nameKey(user->NickName());
-    mUsers.insert(user.get(), Indexed{user, user->NickName(), key, order});
-    if (!key.isEmpty())
-        hold(key, Holder{order, user.get()});
+    const QStringList keys = keysOf(*user);
+    mUsers.insert(user.get(), Indexed{user, user->NickName(), user->ShownByAddress(), keys, order});
+    hold(keys, Holder{order, user.get()});
 }
 
-void UserNickIndex::hold(const QString &key, const Holder &holder)
+void UserNickIndex::hold(const QStringList &keys, const Holder &holder)
 {
-    QList<Holder> &holders = mHolders[key];
-    const auto at =
-        std::upper_bound(holders.begin(), holders.end(), holder.order,
-                         [](quint64 order, const Holder &h) { return order < h.order; });
-    holders.insert(at, holder);
+    for (const QString &key : keys) {
+        QList<Holder> &holders = mHolders[key];
+        const auto at =
+            std::upper_bound(holders.begin(), holders.end(), holder.order,
+                             [](quint64 order, const Holder &h) { return order < h.order; });
+        holders.insert(at, holder);
+    }
 }
 
-void UserNickIndex::release(const QString &key, const clsUser *user)
+void UserNickIndex::release(const QStringList &keys, const clsUser *user)
 {
-    const auto found = mHolders.find(key);
-    if (found == mHolders.end())
-        return;
-    found->removeIf([user](const Holder &h) { return h.user == user; });
-    if (found->isEmpty())
-        mHolders.erase(found);
+    for (const QString &key : keys) {
+        const auto found = mHolders.find(key);
+        if (found == mHolders.end())
+            continue;
+        found->removeIf([user](const Holder &h) { return h.user == user; });
+        if (found->isEmpty())
+            mHolders.erase(found);
+    }
 }
 
 void UserNickIndex::forget(const clsUser *user)
@@ -169,6 +207,6 @@ void UserNickIndex::forget(const clsUser *user)
     const auto it = mUsers.find(user);
     if (it == mUsers.end())
         return;
-    release(it->key, user);
+    release(it->keys, user);
     mUsers.erase(it);
 }

@@ -30,6 +30,20 @@ public:
     // Username@Hostname, both upper case.
     QString userKey() const { return mUsername + QLatin1Char('@') + mHostname; }
 
+    // His user@host form looked like a name another user showed first, so
+    // without a display name he is told apart by his address.
+    bool ShownByAddress() const { return mShownByAddress; }
+    void setShownByAddress(bool value) { mShownByAddress = value; }
+    // The name every window shows him by: his display name; else his
+    // user@host form, each name with its first character as stored and the
+    // rest in lower case ("John@Pc-07"); else that form with his address
+    // ("John@Pc-07 (10.0.0.7)").
+    QString ShownName() const;
+    // The user@host form he is shown by without a display name.
+    QString HostForm() const;
+    // That form with his address.
+    QString AddressForm() const;
+
 private:
     void updateDisplayTitle();
 
@@ -37,6 +51,7 @@ private:
     QString mHostname;
     bool mFilterUser = false;
     QString mNickName;
+    bool mShownByAddress = false;
 };
 
 using UserPtr = std::shared_ptr<clsUser>;

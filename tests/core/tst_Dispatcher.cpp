@@ -1100,9 +1100,10 @@ void tst_Dispatcher::reLogInsCostTheSameInAnyOffice()
         dispatch(in, in.f2);
         QVERIFY(mA->ctx().Users.contains(in.f2));
     }
-    // The look-alike index works out the key of each name asked for, and
-    // takes in the newcomers, nobody else.
-    QVERIFY2(dispatcher.nickNames().keysWorkedOut() - before <= quint64(kRounds),
+    // The look-alike index works out the keys of the names each log-in
+    // asks for (his display name and his user@host form), and takes in the
+    // newcomers, nobody else.
+    QVERIFY2(dispatcher.nickNames().keysWorkedOut() - before <= quint64(2 * kRounds),
              qPrintable(QString::number(dispatcher.nickNames().keysWorkedOut() - before)));
     QVERIFY2(dispatcher.nickNames().usersTakenIn() - takenBefore <= quint64(kRounds),
              qPrintable(QString::number(dispatcher.nickNames().usersTakenIn() - takenBefore)));

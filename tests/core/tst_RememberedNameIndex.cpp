@@ -28,12 +28,14 @@ LastUserEntry named(const QString &name)
     return e;
 }
 
+// An entry holds its display name and its user@host form.
 QString walk(const List &list, const QString &name)
 {
     const QString wanted = UserNickIndex::keyOf(name);
     for (const auto &entry : list) {
-        if (!entry.value.displayName.isEmpty() &&
-            UserNickIndex::keyOf(entry.value.displayName) == wanted)
+        if ((!entry.value.displayName.isEmpty() &&
+             UserNickIndex::keyOf(entry.value.displayName) == wanted) ||
+            UserNickIndex::keyOf(entry.key) == wanted)
             return entry.key;
     }
     return {};
@@ -43,7 +45,8 @@ QString walk(const List &list, const QString &name)
 
 void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
 {
-    const QStringList names = {"Bob", "B\u043eb", "ANN", "carl", "Dora", "Eve", "Gus", "Zed"};
+    const QStringList names = {"Bob", "B\u043eb", "ANN",      "carl",    "Dora",    "Eve",    "Gus",
+                               "Zed", "ann@pc1",  "Carl@Pc3", "gus@pc8", "eve@pc5", "hal@pc9"};
     List list;
     RememberedNames index;
     // The names the index answers for otherwise than a walk does.
@@ -85,6 +88,9 @@ void tst_RememberedNameIndex::answersAsAWalkWouldAfterEveryChange()
     QCOMPARE(mismatches(), QString());
     list.remove("CARL@PC3");
     list.add("VLAD@PC6", named("B\u041eB"));
+    QCOMPARE(mismatches(), QString());
+    // A display name that copies the user@host form of one met later.
+    list.add("MAL@EVIL", named("GUS@PC8"));
     QCOMPARE(mismatches(), QString());
     // ... and one added just before a log-in adds another.
     list.add("FAY@PC7", named("ANN"));
@@ -154,7 +160,8 @@ void tst_RememberedNameIndex::newcomersPushingOthersOutKeepItBounded()
         list.add(key(i), named(name(i)));
         list.remove(key(i - listed));
         index.noteEntry(list, key(i));
-        QVERIFY2(index.kept() <= 2 * list.count() + 1025, qPrintable(QString::number(i)));
+        // Two names an entry: its display name and its user@host form.
+        QVERIFY2(index.kept() <= 4 * list.count() + 1026, qPrintable(QString::number(i)));
     }
     const int last = listed + strangers - 1;
     for (const int i : {0, last - listed, last - listed + 1, last})

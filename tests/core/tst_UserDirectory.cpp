@@ -54,6 +54,10 @@ void tst_UserDirectory::init()
             QStringLiteral("   "), false);
     addUser(QStringLiteral("10.0.0.9"), QStringLiteral("ann"), QStringLiteral("pc-07"),
             QStringLiteral("ANN SMITH"), true);
+    // A second copy announcing John's user@host, shown with its address.
+    addUser(QStringLiteral("10.0.0.10"), QStringLiteral("john"), QStringLiteral("pc-07"), QString(),
+            true)
+        ->setShownByAddress(true);
 }
 
 void tst_UserDirectory::cleanup()
@@ -85,6 +89,8 @@ void tst_UserDirectory::displayNames_data()
                                           << "   ";
     QTest::newRow("nick name") << "10.0.0.9"
                                << "ANN SMITH";
+    QTest::newRow("told apart by his address") << "10.0.0.10"
+                                               << "John@Pc-07 (10.0.0.10)";
     QTest::newRow("unknown") << "10.0.0.1"
                              << "";
 }
@@ -146,6 +152,13 @@ void tst_UserDirectory::nickNames_data()
         << QStringLiteral("Ann\u200B\u00A0 Smith") << "10.0.0.9";
     QTest::newRow("full-width letters") << QStringLiteral("\uFF21nn Smith") << "10.0.0.9";
     QTest::newRow("a letter more") << QStringLiteral("Anne Smith") << "";
+    // A user@host form is held by its user, whatever he calls himself.
+    QTest::newRow("user@host form") << "john@pc-07"
+                                    << "10.0.0.7";
+    QTest::newRow("user@host form of one with a display name") << "Ann@PC-07"
+                                                               << "10.0.0.9";
+    QTest::newRow("user@host form with an address") << "John@pc-07 (10.0.0.10)"
+                                                    << "10.0.0.10";
 }
 
 void tst_UserDirectory::nickNames()

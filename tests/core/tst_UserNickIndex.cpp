@@ -27,8 +27,11 @@ private:
 
 UserPtr tst_UserNickIndex::user(const QString &ip, const QString &nick)
 {
+    // User U10-0-0-1 on host PC at 10.0.0.1.
     auto u = std::make_shared<clsUser>();
     u->HostIp = ip;
+    u->setUsername(QStringLiteral("U") + QString(ip).replace(QLatin1Char('.'), QLatin1Char('-')));
+    u->setHostname(QStringLiteral("PC"));
     u->setNickName(nick);
     return u;
 }
@@ -37,9 +40,18 @@ QString tst_UserNickIndex::walk(const KeyedCollection<UserPtr> &users, const QSt
 {
     if (nick.isEmpty())
         return {};
+    const auto same = [&nick](const QString &name) {
+        return name.trimmed().toUpper() == nick.trimmed().toUpper();
+    };
+    // A user holds his display name, his user@host form and, when he is
+    // shown by it, that form with his address.
     for (const auto &entry : users) {
-        if (entry.value->NickName().trimmed().toUpper() == nick.trimmed().toUpper())
-            return entry.value->HostIp;
+        const clsUser &u = *entry.value;
+        const QString atHost = u.Username() + QLatin1Char('@') + u.Hostname();
+        if ((!u.NickName().isEmpty() && same(u.NickName())) || same(atHost) ||
+            (u.ShownByAddress() &&
+             same(atHost + QStringLiteral(" (") + u.HostIp + QLatin1Char(')'))))
+            return u.HostIp;
     }
     return {};
 }
@@ -53,7 +65,10 @@ void tst_UserNickIndex::compareAll(UserNickIndex &index, const KeyedCollection<U
 
 void tst_UserNickIndex::answersAsAWalkWouldAfterEveryChange()
 {
-    const QStringList names = {"ann", " ANN ", "bob", "Carl", "dora", "eve", "", "nobody"};
+    const QStringList names = {
+        "ann",         " ANN ", "bob",    "Carl",         "dora",
+        "eve",         "",      "nobody", "u10-0-0-6@pc", "U10-0-0-6@PC (10.0.0.6)",
+        "u10-0-0-2@pc"};
     KeyedCollection<UserPtr> users;
     UserNickIndex index;
     compareAll(index, users, names);
@@ -95,6 +110,23 @@ void tst_UserNickIndex::answersAsAWalkWouldAfterEveryChange()
     index.renamed(*users.find("10.0.0.3"));
     compareAll(index, users, names);
     QCOMPARE(index.HostIpByNickName(users, "carl"), QStringLiteral("10.0.0.3"));
+
+    // Users without a display name hold their user@host form, and another
+    // user's display name can look like it.
+    users.add("10.0.0.6", user("10.0.0.6", ""));
+    users.add("10.0.0.7", user("10.0.0.7", "U10-0-0-6@pc"));
+    compareAll(index, users, names);
+    (*users.find("10.0.0.1"))->setNickName("u10-0-0-6@PC");
+    index.renamed(*users.find("10.0.0.1"));
+    compareAll(index, users, names);
+    QCOMPARE(index.HostIpByNickName(users, "u10-0-0-6@pc"), QStringLiteral("10.0.0.1"));
+    // Shown by his address, he holds that form too; and no longer once he
+    // is not, even when nobody said so.
+    (*users.find("10.0.0.6"))->setShownByAddress(true);
+    index.renamed(*users.find("10.0.0.6"));
+    compareAll(index, users, names);
+    (*users.find("10.0.0.6"))->setShownByAddress(false);
+    compareAll(index, users, names);
 
     users.clear();
     compareAll(index, users, names);
@@ -206,9 +238,10 @@ void tst_UserNickIndex::reLogInCostsTheSameHoweverManyAreOnLine()
             users.add(ip(stranger), user(ip(stranger), nick(stranger)));
         }
     }
-    // A key for each name asked for at most, and nobody taken in but the
-    // newcomers, whatever the office's size.
-    QVERIFY2(index.keysWorkedOut() - before <= quint64(kRounds),
+    // Two keys a log-in at most (his display name's and his user@host
+    // form's), and nobody taken in but the newcomers, whatever the office's
+    // size.
+    QVERIFY2(index.keysWorkedOut() - before <= quint64(2 * kRounds),
              qPrintable(QString::number(index.keysWorkedOut() - before)));
     QVERIFY2(index.usersTakenIn() - takenBefore <= quint64(kRounds),
              qPrintable(QString::number(index.usersTakenIn() - takenBefore)));
