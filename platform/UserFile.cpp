@@ -117,16 +117,31 @@ bool UserFile::open()
     mTarget = *followed;
     // Hidden, so that no folder listing takes a half-written file for one of its own.
     const QFileInfo target(mTarget);
-    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
-                                           target.fileName() + QStringLiteral(".XXXXXX"));
-    mFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (mFd < 0)
-        return fail(QStringLiteral("Could not create a new file beside"), errno);
-    mTemporary = QFile::decodeName(pattern);
+    const QByteArray name = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
+                                              target.fileName() + QStringLiteral(".XXXXXX"));
     // Held until the file is renamed or removed: a start that looks for files
-    // left by a crash leaves this one alone. Where the file system has no
-    // locks the write goes on all the same.
-    ::flock(mFd, LOCK_EX | LOCK_NB);
+    // left by a crash leaves this one alone. Between the file's making and
+    // its lock such a look can take it for a leftover and remove it (another
+    // copy starting on the same home, or this one's own start while the
+    // file writers already write): a new file then gets a new name. Where
+    // the file system has no locks the write goes on all the same.
+    for (int attempt = 0;; ++attempt) {
+        QByteArray pattern = name;
+        mFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (mFd < 0)
+            return fail(QStringLiteral("Could not create a new file beside"), errno);
+        mTemporary = QFile::decodeName(pattern);
+        const bool locked = ::flock(mFd, LOCK_EX | LOCK_NB) == 0;
+        struct stat made
+        {
+        };
+        const bool taken =
+            locked ? ::fstat(mFd, &made) == 0 && made.st_nlink == 0 : errno == EWOULDBLOCK;
+        if (!taken || attempt == 8)
+            break;
+        ::close(mFd);
+        mFd = -1;
+    }
     struct stat old
     {
     };

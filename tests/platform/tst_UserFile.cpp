@@ -11,6 +11,9 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@ private slots:
     void aLinkIsWrittenThrough_data();
     void aLinkIsWrittenThrough();
     void leftoversOfACrashGoAndWritesUnderWayStay();
+    void writesLandWhileAStartLooksForLeftovers();
     void aLockHoldsUntilTheWriterIsDone();
 };
 
@@ -343,6 +347,42 @@ void tst_UserFile::leftoversOfACrashGoAndWritesUnderWayStay()
     QVERIFY2(underWay.commit(), qPrintable(underWay.errorString()));
     QCOMPARE(contentOf(folder + QStringLiteral("/LOG@20260317.rtf")), QByteArray("being written"));
     QCOMPARE(UserFile::RemoveLeftovers(folder, {QStringLiteral("LOG@*.rtf")}), 0);
+}
+
+// A start looks for leftovers while this copy's file writers already write
+// (the settings of its own start): a file it sees just made, before its
+// writer locked it, is no leftover, and every write lands.
+void tst_UserFile::writesLandWhileAStartLooksForLeftovers()
+{
+    // Thousands of writes, each synced: in memory where the machine has it.
+    QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                          ? QStringLiteral("/dev/shm/VelmoraTests-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/VelmoraTests-XXXXXX"));
+    const QString folder = dir.path();
+    const QString path = folder + QStringLiteral("/Velmora.ini");
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0};
+    std::thread looker([&] {
+        while (!done) {
+            UserFile::RemoveLeftovers(folder, {QStringLiteral("Velmora.ini")});
+            ++looks;
+        }
+    });
+    QStringList failures;
+    constexpr int kWrites = 20000;
+    for (int n = 0; n < kWrites; ++n) {
+        UserFile file(path);
+        if (!file.open() || !file.write(QByteArray::number(n)) || !file.commit())
+            failures << file.errorString();
+    }
+    done = true;
+    looker.join();
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 writes failed (%3 looks): %4")
+                                                .arg(failures.size())
+                                                .arg(kWrites)
+                                                .arg(looks.load())
+                                                .arg(failures.value(0))));
+    QCOMPARE(contentOf(path), QByteArray::number(kWrites - 1));
 }
 
 // Two copies on one home: while one holds a file to write it anew, the
