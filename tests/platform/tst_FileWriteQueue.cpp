@@ -346,7 +346,8 @@ void tst_FileWriteQueue::heldLogKeepsMemoryWithinItsBound()
     const QStringList lines = textOf(log).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), entries);
     for (int i = 0; i < entries; ++i)
-        QVERIFY2(lines.at(i).startsWith(QStringLiteral("entry %1 ").arg(i)), qPrintable(lines.at(i)));
+        QVERIFY2(lines.at(i).startsWith(QStringLiteral("entry %1 ").arg(i)),
+                 qPrintable(lines.at(i)));
     QVERIFY(!QFile::exists(keptOf(log)));
 }
 
@@ -413,10 +414,10 @@ void tst_FileWriteQueue::keptWritesThatCannotBeWrittenAreSaid_data()
     QTest::addColumn<QByteArray>("kept"); // empty: entries of ours
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<QString>("said");
-    QTest::newRow("not a kept file") << QByteArray("hello") << QByteArray()
-                                     << "held no writes this program could read";
-    QTest::newRow("a log that is no document") << QByteArray() << QByteArray("plain words")
-                                               << "is not a rich-text document";
+    QTest::newRow("not a kept file")
+        << QByteArray("hello") << QByteArray() << "held no writes this program could read";
+    QTest::newRow("a log that is no document")
+        << QByteArray() << QByteArray("plain words") << "is not a rich-text document";
 }
 
 void tst_FileWriteQueue::keptWritesThatCannotBeWrittenAreSaid()
@@ -472,7 +473,8 @@ void tst_FileWriteQueue::keptFilesOfAnOlderBuildAreTakenUp()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
     const QString reminders = dir.filePath(QStringLiteral("VL004.dat"));
-    QVERIFY(writeOlder(log, 2, {entry(QStringLiteral("old one")), entry(QStringLiteral("old two"))}));
+    QVERIFY(
+        writeOlder(log, 2, {entry(QStringLiteral("old one")), entry(QStringLiteral("old two"))}));
     QVERIFY(writeOlder(reminders, 1, {QByteArray("reminder rows")}));
     FileWriteQueue queue;
     queue.resume(dir.path());
@@ -526,8 +528,8 @@ void tst_FileWriteQueue::batchReadsAsEntriesAddedOneByOne()
     const QString one = dir.filePath(QStringLiteral("one.rtf"));
     const QString together = dir.filePath(QStringLiteral("together.rtf"));
     QList<QByteArray> entries;
-    for (const QColor &colour : {QColor(Qt::black), QColor(Qt::black), QColor(200, 0, 0),
-                                 QColor(Qt::black)}) {
+    for (const QColor &colour :
+         {QColor(Qt::black), QColor(Qt::black), QColor(200, 0, 0), QColor(Qt::black)}) {
         QTextDocument doc;
         QTextCharFormat format;
         format.setForeground(colour);
@@ -604,7 +606,10 @@ void tst_FileWriteQueue::dayLogStopsAtTheDisksFloor()
     const auto flood = [&](int entries) {
         for (int i = 0; i < entries; ++i)
             queue.append(log, large, [&](const QString &error) { told << error; });
-        return QTest::qWaitFor([&] { return queue.idle(); }, 20000);
+        const bool done = QTest::qWaitFor([&] { return queue.idle(); }, 20000);
+        // A failure is told by a call posted before the writer goes idle.
+        QCoreApplication::sendPostedEvents();
+        return done;
     };
     QVERIFY(flood(40));
     QVERIFY(floorHolds());

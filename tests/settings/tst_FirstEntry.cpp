@@ -91,7 +91,9 @@ void tst_FirstEntry::shownOnTheFirstStartOnly()
         ctx.settings().SaveSetting("Settings", "FirstRun", firstRun);
     QVERIFY(ModCommon::Main(ctx));
     QCOMPARE(main.calls.contains("ShowProfileDialog 0"), shown);
-    // Done as soon as it is shown, whatever the user then does with it.
+    // Done as soon as it is shown, whatever the user then does with it: in
+    // the file once the file writers have written what they were given.
+    copy.settleWrites();
     QCOMPARE(SettingsStore(ctx.paths.configFile).GetSetting("Settings", "FirstRun", "(none)"),
              QStringLiteral("Ok"));
     ctx.startForm->Form_Unload();
