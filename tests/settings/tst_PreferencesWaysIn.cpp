@@ -49,9 +49,11 @@ struct Desk
         }
     }
     AppContext &ctx() { return copy.ctx(); }
-    // The settings file as "Section/Key" to value.
+    // The settings file as "Section/Key" to value, once the file writers
+    // have written what they were given.
     QMap<QString, QString> stored()
     {
+        copy.settleWrites();
         QMap<QString, QString> values;
         QFile f(ctx().settings().fileName());
         if (!f.open(QIODevice::ReadOnly))
