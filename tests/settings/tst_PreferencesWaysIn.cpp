@@ -53,7 +53,7 @@ struct Desk
     // have written what they were given.
     QMap<QString, QString> stored()
     {
-        copy.settleWrites();
+        copy.copy().settleWrites();
         QMap<QString, QString> values;
         QFile f(ctx().settings().fileName());
         if (!f.open(QIODevice::ReadOnly))
