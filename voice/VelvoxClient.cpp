@@ -49,6 +49,9 @@ VelvoxClient::VelvoxClient(QString program)
     mProcess->setProcessChannelMode(QProcess::ForwardedChannels);
     mProcess->setInputChannelMode(QProcess::ForwardedInputChannel);
     mAnswerDue.setSingleShot(true);
+    // A coarse timer may end the wait a twentieth early: an engine is given
+    // its whole bound.
+    mAnswerDue.setTimerType(Qt::PreciseTimer);
     connect(&mAnswerDue, &QTimer::timeout, this, &VelvoxClient::fail);
     // A program that cannot be started answers nothing.
     connect(mProcess.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -441,7 +441,8 @@ void tst_VoiceChat::aSlowEngineLeavesTheWindowAnswering()
         QTRY_COMPARE_WITH_TIMEOUT(
             prompt(*mA).texts(),
             QStringList{QStringLiteral("No sound devices found in your system")}, 15000);
-        QVERIFY(pressed.elapsed() >= kFirstAnswerMs);
+        QVERIFY2(pressed.elapsed() >= kFirstAnswerMs,
+                 qPrintable(QStringLiteral("failed after %1 ms").arg(pressed.elapsed())));
         QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
         QVERIFY(toCarol->imgChatTools[7]->isEnabled());
         QVERIFY(!mA->ctx().VoiceEngine);
