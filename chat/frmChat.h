@@ -199,6 +199,8 @@ private:
     void VoiceConnectDone(bool connected);
     void PlayVoiceQueue();
     void ReleaseVoice();
+    // The engine tool 7 asked for has started, or could not.
+    void VoiceEngineStarted(bool ready);
     // True when the machine has no microphone to talk into; the user is told
     // the first time in a conversation.
     bool microphoneMissing();
@@ -236,6 +238,8 @@ private:
     std::array<QByteArray, 33> mVoiceBuffer;
     QTimer *mVoiceConnectLimit = nullptr;
     bool mToldNoMicrophone = false;
+    // Tool 7 waits for the engine to start.
+    bool mVoiceStarting = false;
 
     ConversationFeed *mFeed = nullptr;
 

@@ -111,21 +111,15 @@ void frmChat::voiceTool_Click(int Index)
     }
     if (Index != kVoiceTool || !mbolConnect)
         return;
+    if (mVoiceStarting)
+        return;
     if (toolTag(kVoiceTool) == kOff) {
-        if (!mCtx.VoiceEngine)
-            ModVoice::InitVoice(mCtx);
-        if (!mCtx.VoiceReady) {
-            notify(mCtx, QStringLiteral("No sound devices found in your system"));
-            return;
-        }
-        if (!ModVoice::ClaimVoiceEngine(mCtx, windowId(), true)) {
-            notify(mCtx, QStringLiteral("Already Voice Transmission is active in other Window"));
-            SetImageStatus(kVoiceTool, kOff);
-            return;
-        }
-        SetImageStatus(kVoiceTool, kDisabled);
-        ModSend::SendVoiceInvite(mCtx, mUserip);
-        SetImageStatus(kVoiceTool, kOn);
+        mVoiceStarting = true;
+        ModVoice::InitVoice(mCtx, this, [this](bool ready) { VoiceEngineStarted(ready); });
+        // A program that takes its time to start: the tool waits, pressed,
+        // and the window goes on meanwhile.
+        if (mVoiceStarting)
+            SetImageStatus(kVoiceTool, kDisabled);
         return;
     }
     if (engine && ModVoice::ClaimVoiceEngine(mCtx, windowId(), false)) {
@@ -136,6 +130,29 @@ void frmChat::voiceTool_Click(int Index)
         ModVoice::TerminateVoiceEngine(mCtx);
     }
     SetImageStatus(kVoiceTool, kOff);
+}
+
+void frmChat::VoiceEngineStarted(bool ready)
+{
+    mVoiceStarting = false;
+    SetImageStatus(kVoiceTool, kEnabled);
+    // The conversation ended while the engine started: it is not wanted here.
+    if (!mbolConnect) {
+        ModVoice::EndUnclaimed(mCtx);
+        return;
+    }
+    if (!ready) {
+        notify(mCtx, QStringLiteral("No sound devices found in your system"));
+        return;
+    }
+    if (!ModVoice::ClaimVoiceEngine(mCtx, windowId(), true)) {
+        notify(mCtx, QStringLiteral("Already Voice Transmission is active in other Window"));
+        SetImageStatus(kVoiceTool, kOff);
+        return;
+    }
+    SetImageStatus(kVoiceTool, kDisabled);
+    ModSend::SendVoiceInvite(mCtx, mUserip);
+    SetImageStatus(kVoiceTool, kOn);
 }
 
 void frmChat::voiceTool_MouseDown(int Index, Qt::MouseButton Button)

@@ -139,6 +139,9 @@ public:
     // voice subsystem sets the maker, without it no engine ever runs.
     std::unique_ptr<::VoiceEngine> VoiceEngine;
     std::function<std::unique_ptr<::VoiceEngine>()> CreateVoiceEngine;
+    // The engine is starting, and who waits for it meanwhile (ModVoice).
+    bool VoiceStarting = false;
+    QList<std::pair<QPointer<QObject>, std::function<void(bool ready)>>> VoiceWaiting;
     // Keeps the Outlook kinds that arrive by item transfer; null: they are dropped.
     ReceivedItemStore *ItemStore = nullptr;
     // Plays the peer's side of a voice chat; made with the first engine and kept.

@@ -48,21 +48,28 @@ void VoiceCommands::onInvite(const MessageRecord &r)
     }
     if (!UserDirectory::CheckUser(mCtx, ip))
         return;
-    // A peer repeating his invitation while the user decides gets no second question.
+    // A peer repeating his invitation while the engine starts or the user
+    // decides gets no second question.
     if (mAsking.contains(ip))
         return;
-    if (!mCtx.VoiceEngine)
-        ModVoice::InitVoice(mCtx);
-    if (!mCtx.VoiceReady) {
-        refuse(nullptr, ip);
-        return;
-    }
-    ChatWindow *chat = mDispatcher.peerChatWindow(r.f1, r.f3, ip);
-    if (!chat) {
-        refuse(nullptr, ip);
-        return;
-    }
     mAsking.insert(ip);
+    const QString user = r.f1;
+    const QString host = r.f3;
+    ModVoice::InitVoice(mCtx, &mAlive,
+                        [this, user, host, ip](bool ready) { ask(user, host, ip, ready); });
+}
+
+void VoiceCommands::ask(const QString &user, const QString &host, const QString &ip, bool ready)
+{
+    // The peer may have left while the engine started.
+    ChatWindow *chat = ready && UserDirectory::CheckUser(mCtx, ip)
+                           ? mDispatcher.peerChatWindow(user, host, ip)
+                           : nullptr;
+    if (!chat) {
+        mAsking.remove(ip);
+        refuse(nullptr, ip);
+        return;
+    }
     const QPointer<QWidget> window = chat->widget();
     const QPointer<QObject> alive = &mAlive;
     mCtx.prompt().askLater(
@@ -70,8 +77,12 @@ void VoiceCommands::onInvite(const MessageRecord &r)
             QStringLiteral("]...\r\nDo you wish to answer?"),
         kVoiceTitle, PromptService::Buttons::YesNo, PromptService::Icon::Question,
         [this, alive, window, ip](PromptService::Answer answer) {
-            if (alive)
+            if (!alive)
+                return;
+            // An engine another window started meanwhile is claimed once it runs.
+            ModVoice::AfterStart(mCtx, &mAlive, [this, window, ip, answer](bool) {
                 answered(window, ip, answer == PromptService::Answer::Yes);
+            });
         });
 }
 
@@ -99,8 +110,7 @@ void VoiceCommands::refuse(ChatWindow *chat, const QString &ip)
     if (chat)
         chat->closeVoiceSocket();
     // An engine another window holds goes on serving that window.
-    if (mCtx.VoiceEngine && mCtx.VoiceEngine->ChatHandle() == 0)
-        ModVoice::TerminateVoiceEngine(mCtx);
+    ModVoice::EndUnclaimed(mCtx);
 }
 
 void VoiceCommands::onAnswer(const MessageRecord &r)

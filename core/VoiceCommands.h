@@ -20,7 +20,8 @@ class VoiceCommands
 public:
     VoiceCommands(AppContext &ctx, LanDispatcher &dispatcher);
 
-    // INV: a peer invites this user; the user is asked, and answers later.
+    // INV: a peer invites this user; once the engine has started, the user
+    // is asked, and answers later.
     void onInvite(const MessageRecord &r);
     // VCT: the peer's answer to this user's invitation.
     void onAnswer(const MessageRecord &r);
@@ -40,12 +41,15 @@ private:
         QString ip;
     };
 
+    // The engine has started (or could not): the user is asked.
+    void ask(const QString &user, const QString &host, const QString &ip, bool ready);
     void answered(const QPointer<QWidget> &window, const QString &ip, bool yes);
     void refuse(ChatWindow *chat, const QString &ip);
 
     AppContext &mCtx;
     LanDispatcher &mDispatcher;
-    // Peers whose invitation waits for the user's answer: one question each,
+    // Peers whose invitation waits for the engine's start or the user's
+    // answer: one question each,
     // so at most one for each chat window (peers open PeerWindowBudget's
     // few); a repeated invitation costs a look-up.
     QSet<QString> mAsking;

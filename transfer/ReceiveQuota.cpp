@@ -5,14 +5,7 @@
 
 namespace {
 
-constexpr qint64 kHourSeconds = 60 * 60;
-// Beyond this many senders the hours that are over are forgotten.
-constexpr qsizetype kForgetBeyond = 1000;
-
-bool hourIsOver(const QDateTime &start, const QDateTime &now)
-{
-    return !start.isValid() || start.secsTo(now) >= kHourSeconds || start.secsTo(now) < 0;
-}
+constexpr qint64 kHourMs = 60 * 60 * 1000;
 
 } // namespace
 
@@ -25,19 +18,33 @@ ReceiveQuota::ReceiveQuota(const Clock &clock, Limits limits)
     , mLimits(limits)
 {}
 
-ReceiveQuota::Hour &ReceiveQuota::current(Hour &hour, const QDateTime &now)
+ReceiveQuota::Hour &ReceiveQuota::current(Hour &hour, qint64 nowMs)
 {
-    if (hourIsOver(hour.start, now))
-        hour = Hour{now};
+    if (!hour.started || nowMs - hour.startMs >= kHourMs)
+        hour = Hour{nowMs, true};
     return hour;
+}
+
+void ReceiveQuota::forgetPast(qint64 nowMs)
+{
+    while (!mBegan.empty() && nowMs - mBegan.front().startMs >= kHourMs) {
+        const auto it = mHours.find(mBegan.front().peer);
+        if (it != mHours.end() && it->startMs == mBegan.front().startMs)
+            mHours.erase(it);
+        mBegan.pop_front();
+    }
 }
 
 ReceiveQuota::Hour &ReceiveQuota::hourOf(const QString &peer)
 {
-    const QDateTime now = mClock.now();
-    if (mHours.size() > kForgetBeyond)
-        mHours.removeIf([&](const auto &entry) { return hourIsOver(entry.value().start, now); });
-    return current(mHours[peer], now);
+    const qint64 nowMs = mClock.steadyMs();
+    forgetPast(nowMs);
+    Hour &hour = mHours[peer];
+    if (!hour.started) {
+        hour = Hour{nowMs, true};
+        mBegan.push_back({nowMs, peer});
+    }
+    return hour;
 }
 
 ReceiveQuota::Bound ReceiveQuota::check(const QString &peer, const Usage &connection, qint64 files,
@@ -48,7 +55,7 @@ ReceiveQuota::Bound ReceiveQuota::check(const QString &peer, const Usage &connec
         connection.bytes + bytes > mLimits.bytesPerConnection ||
         hour.files + files > mLimits.filesPerHour || hour.bytes + bytes > mLimits.bytesPerHour)
         return Bound::Sender;
-    const Hour &all = current(mAll, mClock.now());
+    const Hour &all = current(mAll, mClock.steadyMs());
     if (all.files + files > mLimits.filesPerHourAll || all.bytes + bytes > mLimits.bytesPerHourAll)
         return Bound::AllSenders;
     return Bound::None;
@@ -71,7 +78,7 @@ ReceiveQuota::Bound ReceiveQuota::take(const QString &peer, Usage &connection, q
 
 bool ReceiveQuota::tellUser(const QString &peer, Bound bound)
 {
-    Hour &hour = bound == Bound::AllSenders ? current(mAll, mClock.now()) : hourOf(peer);
+    Hour &hour = bound == Bound::AllSenders ? current(mAll, mClock.steadyMs()) : hourOf(peer);
     if (hour.told)
         return false;
     hour.told = true;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
+
+#include <deque>
 
 class Clock;
 
@@ -12,6 +13,13 @@ class Clock;
 // for all senders together in each hour, in files and in bytes, so that
 // several addresses cannot fill the disk each within his own share. Files
 // the user accepts himself are his choice and are not counted.
+//
+// Grows with the senders whose hour is running (one entry and one place in
+// the line of hours each). Bound: those of the last hour, the network's
+// addresses; an hour that is over is forgotten at the next event. One event
+// costs a look-up and, amortised, O(1): the hours are forgotten in the
+// order they began, each once, however many senders there are. Hours are
+// counted on the steady clock, which a step of the time of day leaves alone.
 class ReceiveQuota
 {
 public:
@@ -52,20 +60,33 @@ public:
     // bound of all senders, went past the bound: the user is told once.
     bool tellUser(const QString &peer, Bound bound);
     const Limits &limits() const { return mLimits; }
+    // Senders whose hour is running.
+    qsizetype senders() const { return mHours.size(); }
 
 private:
     struct Hour
     {
-        QDateTime start;
+        qint64 startMs = 0;
+        bool started = false;
         qint64 files = 0;
         qint64 bytes = 0;
         bool told = false;
     };
+    struct Began
+    {
+        qint64 startMs;
+        QString peer;
+    };
     Hour &hourOf(const QString &peer);
-    Hour &current(Hour &hour, const QDateTime &now);
+    Hour &current(Hour &hour, qint64 nowMs);
+    // Forgets the senders whose hour is over, oldest first.
+    void forgetPast(qint64 nowMs);
 
     const Clock &mClock;
     Limits mLimits;
     QHash<QString, Hour> mHours;
+    // The senders' hours in the order they began; an entry whose sender has
+    // begun another hour since is passed over.
+    std::deque<Began> mBegan;
     Hour mAll;
 };

@@ -27,8 +27,11 @@ const QString kKindKey = QStringLiteral("Kind");
 const QString kNameKey = QStringLiteral("Name");
 // Bounds of the walk, so a deep or crowded tree cannot stall the program.
 constexpr int kMaxDepth = 16;
-// Fewer items than this are made faster by one thread than by handing them out.
-constexpr qsizetype kItemsPerSlice = 32;
+// Fewer items than this are made faster by one thread than by handing them
+// out. Kept small: on a busy desk each thread gets a share of a processor, and
+// a card's text is work for the processor, so even a small item (20 cards)
+// comes through sooner on two threads; a thread costs far less than 8 cards.
+constexpr qsizetype kItemsPerSlice = 8;
 // Items a batch is given one by one are made and written in groups of this many.
 constexpr size_t kItemsPerHandOver = 512;
 constexpr qsizetype kMaxFolders = 4096;

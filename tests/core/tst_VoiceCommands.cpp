@@ -39,6 +39,7 @@ private slots:
     void invitation();
     void questionIsAnsweredLaterWhileRecordsGoOn();
     void windowClosedBeforeTheAnswerRefuses();
+    void invitationWaitsForTheEngineToStart();
     void answersReachOnlyTheKnownPeersWindow();
     void closingEndsOnlyTheVoiceChatOfTheSendersWindow();
     void voicePortTakesOnlyTheAcceptedPeerOnce();
@@ -256,6 +257,39 @@ void tst_VoiceCommands::windowClosedBeforeTheAnswerRefuses()
     QVERIFY(mA->prompt().answerHeld(Answer::Yes));
     QCOMPARE(mBob->takeAnswerTexts(mA->ctx()), QStringList{"VCT 0"});
     QCOMPARE(mEngine.alive, 0);
+}
+
+void tst_VoiceCommands::invitationWaitsForTheEngineToStart()
+{
+    AppContext &ctx = mA->ctx();
+    mEngine.startLater = true;
+    mA->prompt().holdAnswers();
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
+    // Nothing is asked or answered before the engine runs, nor for the same
+    // invitation again meanwhile.
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
+    QCOMPARE(mA->prompt().heldCount(), 0);
+    QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList());
+    QCOMPARE(mEngine.calls.count("InitVoice"), 1);
+    QVERIFY(!ModVoice::ClaimVoiceEngine(ctx, 42, true));
+
+    // It runs: BOB's invitation is asked once, and yes takes the engine.
+    std::exchange(mEngine.start, {})(true);
+    QCOMPARE(mA->prompt().heldCount(), 1);
+    QVERIFY(mA->prompt().answerHeld(Answer::Yes));
+    QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList{"VCT 1"});
+    QCOMPARE(ctx.VoiceEngine->ChatHandle(), chatOf(kVoiceBobHost)->windowId());
+
+    // An engine that cannot start refuses without asking.
+    dispatch(record("VCL", kVoiceBobHost), kVoiceBobHost);
+    QCOMPARE(mEngine.alive, 0);
+    mA->prompt().clear();
+    dispatch(record("INV", kVoiceBobHost), kVoiceBobHost);
+    std::exchange(mEngine.start, {})(false);
+    QCOMPARE(mBob->takeAnswerTexts(ctx), QStringList{"VCT 0"});
+    QCOMPARE(mA->prompt().heldCount(), 0);
+    QCOMPARE(mEngine.alive, 0);
+    QVERIFY(!ctx.VoiceReady);
 }
 
 void tst_VoiceCommands::answersReachOnlyTheKnownPeersWindow()

@@ -16,6 +16,9 @@ public:
     {
         QStringList calls;
         bool initWorks = true;
+        // The start is answered by the test, through start, not at once.
+        bool startLater = false;
+        std::function<void(bool ready)> start;
         int alive = 0;
         QPointer<QTcpSocket> socket;
     };
@@ -35,10 +38,15 @@ public:
         };
     }
 
-    bool InitVoice() override
+    // Knows at once whether it can run, and says so before it returns;
+    // being told may end it, so nothing of it is touched after.
+    void InitVoice(std::function<void(bool ready)> ready) override
     {
         mLog.calls << QStringLiteral("InitVoice");
-        return mLog.initWorks;
+        if (mLog.startLater)
+            mLog.start = std::move(ready);
+        else
+            ready(mLog.initWorks);
     }
     void TerminateVoice() override { mLog.calls << QStringLiteral("TerminateVoice"); }
     void SetSocketHandle(QTcpSocket *socket) override

@@ -39,9 +39,9 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     if (!haveSound())
         QSKIP("no private sound server (pulseaudio) for this run");
     auto engine = velvox();
-    QVERIFY(engine->InitVoice());
+    QVERIFY(start(*engine));
     Pair voice;
-    QCOMPARE(engine->call("CALL setsockethandle", voice.fd[1]), kOk);
+    QCOMPARE(ask(*engine, "CALL setsockethandle", voice.fd[1]), kOk);
     voice.closeEnd(1);
 
     // The test microphone hands out sound in real time from the moment it is
@@ -52,10 +52,10 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
     // with every processor busy).
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(engine->call("CALL StartRecording"), kOk);
+    QCOMPARE(ask(*engine, "CALL StartRecording"), kOk);
     QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= 10 * 325, 10000);
     const qint64 took = clock.elapsed();
-    QCOMPARE(engine->call("CALL StopRecording"), kOk);
+    QCOMPARE(ask(*engine, "CALL StopRecording"), kOk);
     // Less than two seconds: the microphone is not real time, and this bound
     // would not see a late start.
     QVERIFY2(took >= 1950 && took < 2600, qPrintable(QStringLiteral("%1 ms").arg(took)));
@@ -75,14 +75,14 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
 
     // Stopped means stopped: nothing more comes, and it can start again.
     const qsizetype stopped = voice.got.size();
-    QCOMPARE(engine->call("GET mflagactive"), QByteArrayLiteral("OK False"));
+    QCOMPARE(ask(*engine, "GET mflagactive"), QByteArrayLiteral("OK False"));
     QVERIFY(voice.drain());
     QCOMPARE(voice.got.size(), stopped);
-    QCOMPARE(engine->call("CALL StartRecording"), kOk);
+    QCOMPARE(ask(*engine, "CALL StartRecording"), kOk);
     QTRY_VERIFY_WITH_TIMEOUT(voice.drain() && voice.got.size() >= stopped + 2 * 325, 10000);
 
     // TerminateVoice stops the recording and ends the program.
-    QCOMPARE(engine->call("CALL TerminateVoice"), kOk);
+    QCOMPARE(ask(*engine, "CALL TerminateVoice"), kOk);
     QVERIFY(engine->waitForExit(2000));
     QCOMPARE(engine->exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!voice.drain(), 2000);
@@ -92,11 +92,11 @@ void tst_Velvox::streamsTheMicrophoneInWholeChunks()
 void tst_Velvox::channelClosedEndsIt()
 {
     auto engine = velvox();
-    QVERIFY(engine->InitVoice());
+    QVERIFY(start(*engine));
     engine->closeChannel();
     QVERIFY(engine->waitForExit(2000));
     QCOMPARE(engine->exitCode(), 0);
-    QVERIFY(!engine->call("GET chathandle"));
+    QVERIFY(!ask(*engine, "GET chathandle"));
 }
 
 void tst_Velvox::badLinesAreRefused_data()
@@ -127,7 +127,7 @@ void tst_Velvox::badLinesAreRefused()
     engine->process().setProcessChannelMode(QProcess::SeparateChannels);
     // The line is the first call the program sees.
     QVERIFY(engine->launch());
-    QCOMPARE(engine->call(line), answer);
+    QCOMPARE(ask(*engine, line), answer);
     // A line refused for its length is logged under the voice layer's name too.
     if (answer == "ERR line too long") {
         QByteArray errors;
@@ -136,27 +136,27 @@ void tst_Velvox::badLinesAreRefused()
                                  5000);
     }
     // The channel still serves calls after a refusal.
-    QCOMPARE(engine->call("SET ChatHandle 42"), kOk);
-    QCOMPARE(engine->call("get chathandle"), QByteArrayLiteral("OK 42"));
+    QCOMPARE(ask(*engine, "SET ChatHandle 42"), kOk);
+    QCOMPARE(ask(*engine, "get chathandle"), QByteArrayLiteral("OK 42"));
 }
 
 void tst_Velvox::descriptorsOnlyComeWithTheirCall()
 {
     auto engine = velvox();
-    QVERIFY(engine->InitVoice());
+    QVERIFY(start(*engine));
     // A descriptor beside any other call is closed, not kept.
     Pair stray;
-    QCOMPARE(engine->call("GET chathandle", stray.fd[1]),
+    QCOMPARE(ask(*engine, "GET chathandle", stray.fd[1]),
              QByteArrayLiteral("ERR unexpected descriptor"));
     stray.closeEnd(1);
     QTRY_VERIFY_WITH_TIMEOUT(!stray.drain(), 2000);
 
     // The handed connection is let go with the form that held it.
     Pair voice;
-    QCOMPARE(engine->call("CALL SetSocketHandle", voice.fd[1]), kOk);
+    QCOMPARE(ask(*engine, "CALL SetSocketHandle", voice.fd[1]), kOk);
     voice.closeEnd(1);
     QVERIFY(voice.drain());
-    QCOMPARE(engine->call("CALL InitVoice"), kOk);
+    QCOMPARE(ask(*engine, "CALL InitVoice"), kOk);
     QTRY_VERIFY_WITH_TIMEOUT(!voice.drain(), 2000);
     QVERIFY(engine->running());
 }
@@ -164,17 +164,17 @@ void tst_Velvox::descriptorsOnlyComeWithTheirCall()
 void tst_Velvox::silentEngineFailsTheCall()
 {
     auto engine = velvox();
-    QVERIFY(engine->InitVoice());
+    QVERIFY(start(*engine));
     const auto pid = pid_t(engine->process().processId());
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     QElapsedTimer waited;
     waited.start();
-    QCOMPARE(engine->call("GET chathandle"), std::nullopt);
+    QCOMPARE(ask(*engine, "GET chathandle"), std::nullopt);
     QVERIFY(waited.elapsed() >= 1900);
     ::kill(pid, SIGCONT);
     // A late answer would be taken for the next call: the channel is given up,
     // and with it the program.
-    QCOMPARE(engine->call("GET chathandle"), std::nullopt);
+    QCOMPARE(ask(*engine, "GET chathandle"), std::nullopt);
     QVERIFY(engine->waitForExit(2000));
 }
 
@@ -185,16 +185,16 @@ void tst_Velvox::withoutInputNothingRecords()
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
     engine->process().setProcessEnvironment(env);
     engine->process().setProcessChannelMode(QProcess::SeparateChannels);
-    QVERIFY(engine->InitVoice());
+    QVERIFY(start(*engine));
     Pair voice;
-    QCOMPARE(engine->call("CALL setsockethandle", voice.fd[1]), kOk);
+    QCOMPARE(ask(*engine, "CALL setsockethandle", voice.fd[1]), kOk);
     voice.closeEnd(1);
-    QCOMPARE(engine->call("CALL StartRecording"), kOk);
+    QCOMPARE(ask(*engine, "CALL StartRecording"), kOk);
     QByteArray errors;
     QTRY_VERIFY_WITH_TIMEOUT((errors += engine->process().readAllStandardError())
                                  .contains("velmora.voice: warning: no sound input device"),
                              5000);
-    QCOMPARE(engine->call("CALL StopRecording"), kOk);
+    QCOMPARE(ask(*engine, "CALL StopRecording"), kOk);
     QVERIFY(voice.drain());
     QVERIFY(voice.got.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "support/FakeSound.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -30,6 +31,8 @@ private slots:
     void chunksAreReassembledFromAnySplit_data();
     void chunksAreReassembledFromAnySplit();
     void speakWithoutAMicrophoneSaysSoOnce();
+    void aSlowEngineLeavesTheWindowAnswering_data();
+    void aSlowEngineLeavesTheWindowAnswering();
 
 private:
     // Alice's window to Bob, and (once he has one) Bob's to her.
@@ -38,6 +41,8 @@ private:
     // The sound component Bob's copy made: the sound library's own type.
     WaveStream *bobsStream() { return qobject_cast<WaveStream *>(mB->ctx().WaveStream.get()); }
     frmChat *openAToB();
+    // Alice's window to Carol, a bare peer who has logged in; null when not.
+    frmChat *openAToCarol(BobPeer &carol);
     // Alice invites, Bob accepts, and the voice connection stands.
     bool connectVoice();
 
@@ -97,17 +102,22 @@ frmChat *tst_VoiceChat::openAToB()
     return a();
 }
 
+frmChat *tst_VoiceChat::openAToCarol(BobPeer &carol)
+{
+    if (!carol.logIn(*mA))
+        return nullptr;
+    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", carol.ip());
+    return mA->window(QStringLiteral("BOB@PC1"));
+}
+
 bool tst_VoiceChat::connectVoice()
 {
     frmChat *alice = openAToB();
     if (!alice || !alice->mbolConnect)
         return false;
     alice->voiceTool_Click(7);
-    // Inviting: on, but not to be pressed until Bob answers.
-    if (alice->toolTag(7) != QLatin1String("On") || alice->imgChatTools[7]->isEnabled())
-        return false;
-    // Bob's copy starts its engine on the way, which a busy machine may take
-    // seconds to load.
+    // Both copies start their engines on the way, which a busy machine may
+    // take seconds to load.
     return QTest::qWaitFor(
         [&] {
             return b() && b()->voiceSocket() && alice->voiceSocket() &&
@@ -229,9 +239,7 @@ void tst_VoiceChat::answerCountsOnlyWhileInviting()
     // Carol is a bare peer: she answers when the test says so, and takes no
     // voice connection.
     BobPeer carol;
-    QVERIFY(carol.logIn(*mA));
-    WindowRegistry::OpenChatWindow(mA->ctx(), "BOB", "PC1", carol.ip());
-    frmChat *toCarol = mA->window(QStringLiteral("BOB@PC1"));
+    frmChat *toCarol = openAToCarol(carol);
     QVERIFY(toCarol);
     MessageRecord yes;
     yes.f0 = QStringLiteral("VCT");
@@ -248,13 +256,15 @@ void tst_VoiceChat::answerCountsOnlyWhileInviting()
 
     // Invited, the engine is hers; another window cannot have it meanwhile.
     toCarol->voiceTool_Click(7);
-    QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("INV")).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("INV")).size(), 1, kConnectMs);
     frmChat *toBob = openAToB();
     toBob->voiceTool_Click(7);
     QCOMPARE(prompt(*mA).texts(),
              QStringList{QStringLiteral("Already Voice Transmission is active in other Window")});
     QCOMPARE(toBob->toolTag(7), QStringLiteral("Off"));
+    // Inviting: on, but not to be pressed until she answers.
     QCOMPARE(toCarol->toolTag(7), QStringLiteral("On"));
+    QVERIFY(!toCarol->imgChatTools[7]->isEnabled());
 
     // Her yes now connects, but nobody listens at her voice port.
     carol.sendRecord(yes, mA->copy->address());
@@ -355,6 +365,90 @@ void tst_VoiceChat::speakWithoutAMicrophoneSaysSoOnce()
     b()->voiceTool_MouseUp(9, Qt::LeftButton);
     b()->voiceTool_MouseDown(9, Qt::LeftButton);
     QCOMPARE(prompt(*mB).texts(), QStringList{told});
+}
+
+void tst_VoiceChat::aSlowEngineLeavesTheWindowAnswering_data()
+{
+    QTest::addColumn<int>("startMs");
+    QTest::addColumn<int>("laterMs");
+    QTest::addColumn<bool>("started");
+    // How long the engine takes for its first answer and each later one
+    // (-1: it never answers); whether the voice chat then starts.
+    QTest::newRow("start answered late") << 1500 << 0 << true;
+    QTest::newRow("start never answered") << -1 << -1 << false;
+    QTest::newRow("nothing answered after the start") << 0 << -1 << true;
+}
+
+void tst_VoiceChat::aSlowEngineLeavesTheWindowAnswering()
+{
+    QFETCH(int, startMs);
+    QFETCH(int, laterMs);
+    QFETCH(bool, started);
+    // Alice's engine is a stand-in that answers when the row says; her
+    // window invites Carol, a bare peer.
+    FakeVelvox velvox(
+        [&](const QByteArray &line) { return line == "CALL InitVoice" ? startMs : laterMs; });
+    constexpr int kFirstAnswerMs = 3000;
+    mA->ctx().CreateVoiceEngine = [&] {
+        std::unique_ptr<VelvoxClient> engine = VelvoxClient::OnChannel(velvox.takeClientEnd());
+        engine->setAnswerBounds(kFirstAnswerMs, 1000);
+        return engine;
+    };
+    BobPeer carol;
+    frmChat *toCarol = openAToCarol(carol);
+    QVERIFY(toCarol);
+
+    // The window's thread takes its turns all along: the longest it goes
+    // without one, while the engine takes its time or never answers.
+    QElapsedTimer sinceTurn;
+    qint64 longestMs = 0;
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    connect(&turns, &QTimer::timeout, [&] {
+        longestMs = std::max(longestMs, sinceTurn.elapsed());
+        sinceTurn.start();
+    });
+    sinceTurn.start();
+    turns.start(10);
+    const auto answering = [&] {
+        return longestMs < TestTime::scaled(300);
+    };
+
+    QElapsedTimer pressed;
+    pressed.start();
+    toCarol->voiceTool_Click(7);
+    if (started) {
+        QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("INV")).size(), 1, 10000);
+        QVERIFY(pressed.elapsed() >= startMs);
+        // Inviting: on, and not to be pressed until she answers.
+        QCOMPARE(toCarol->toolTag(7), QStringLiteral("On"));
+        QVERIFY(!toCarol->imgChatTools[7]->isEnabled());
+        QVERIFY(prompt(*mA).texts().isEmpty());
+        QVERIFY2(answering(), qPrintable(QStringLiteral("%1 ms without a turn").arg(longestMs)));
+
+        // Ending it does not wait for the engine either: Carol is told, and
+        // the engine is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(velvox.lines().size() >= 2, 5000);
+        toCarol->voiceTool_Click(7);
+        QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+        QVERIFY(!mA->ctx().VoiceEngine);
+        QTRY_COMPARE_WITH_TIMEOUT(carol.records(QStringLiteral("VCL")).size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(velvox.lines().contains("CALL TerminateVoice"), 5000);
+    } else {
+        // Meanwhile the tool waits, pressed; past the bound the engine
+        // counts as failed, and the user is told as when no engine can run.
+        QVERIFY(!toCarol->imgChatTools[7]->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            prompt(*mA).texts(),
+            QStringList{QStringLiteral("No sound devices found in your system")}, 15000);
+        QVERIFY2(pressed.elapsed() >= kFirstAnswerMs,
+                 qPrintable(QStringLiteral("failed after %1 ms").arg(pressed.elapsed())));
+        QCOMPARE(toCarol->toolTag(7), QStringLiteral("Off"));
+        QVERIFY(toCarol->imgChatTools[7]->isEnabled());
+        QVERIFY(!mA->ctx().VoiceEngine);
+        QVERIFY(carol.records(QStringLiteral("INV")).isEmpty());
+    }
+    QVERIFY2(answering(), qPrintable(QStringLiteral("%1 ms without a turn").arg(longestMs)));
 }
 
 VELMORA_TEST(tst_VoiceChat)
