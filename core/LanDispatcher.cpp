@@ -236,6 +236,21 @@ bool LanDispatcher::roomForPeerWindow()
     return false;
 }
 
+bool LanDispatcher::roomForPeerNotice(const QString &sender, const QString &kind)
+{
+    if (!mNotices.allowWindow(sender, kind)) {
+        summarizeHeldNotices();
+        return false;
+    }
+    return roomForPeerWindow();
+}
+
+void LanDispatcher::peerNoticeOpened(QWidget &window)
+{
+    mNotices.opened(window);
+    mWindows.opened(&window);
+}
+
 ChatWindow *LanDispatcher::openChatWith(const QString &user, const QString &host, const QString &ip)
 {
     auto *chat = dynamic_cast<ChatWindow *>(

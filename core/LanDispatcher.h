@@ -48,6 +48,13 @@ public:
     bool roomForPeerWindow();
     // Counts a window a peer made this copy open.
     void peerWindowOpened(QWidget *window) { mWindows.opened(window); }
+    // A notice of a peer's shown in a window of its own (a reminder he sent):
+    // within his share of the notices, the boxes open at once and the
+    // windows peers open. False when it may not open; the user is told (the
+    // summary of notices held back, or once that the windows are full).
+    bool roomForPeerNotice(const QString &sender, const QString &kind);
+    // Counts a window so opened in both bounds, until it is gone.
+    void peerNoticeOpened(QWidget &window);
 
 private:
     // why: the kind of drop, a fixed text.

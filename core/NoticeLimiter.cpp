@@ -56,8 +56,7 @@ bool NoticeLimiter::allow(const QString &sender, const QString &kind)
     return true;
 }
 
-bool NoticeLimiter::show(PromptService &prompt, const QString &sender, const QString &kind,
-                         const QString &text, const QString &title, PromptService::Icon icon)
+bool NoticeLimiter::allowWindow(const QString &sender, const QString &kind)
 {
     // A notice refused for the boxes on screen does not use up the rate.
     if (mLimits.open > 0 && *mOpen >= mLimits.open) {
@@ -65,15 +64,33 @@ bool NoticeLimiter::show(PromptService &prompt, const QString &sender, const QSt
         refuse(sender, mClock.steadyMs(), false);
         return false;
     }
-    if (!allow(sender, kind))
-        return false;
-    ++*mOpen;
+    return allow(sender, kind);
+}
+
+std::function<void()> NoticeLimiter::closer() const
+{
     const std::weak_ptr<int> open = mOpen;
-    prompt.askLater(text, title, PromptService::Buttons::Ok, icon, [open](PromptService::Answer) {
+    return [open] {
         if (const auto count = open.lock(); count && *count > 0)
             --*count;
-    });
+    };
+}
+
+bool NoticeLimiter::show(PromptService &prompt, const QString &sender, const QString &kind,
+                         const QString &text, const QString &title, PromptService::Icon icon)
+{
+    if (!allowWindow(sender, kind))
+        return false;
+    ++*mOpen;
+    prompt.askLater(text, title, PromptService::Buttons::Ok, icon,
+                    [closed = closer()](PromptService::Answer) { closed(); });
     return true;
+}
+
+void NoticeLimiter::opened(QObject &window)
+{
+    ++*mOpen;
+    QObject::connect(&window, &QObject::destroyed, [closed = closer()] { closed(); });
 }
 
 void NoticeLimiter::refuse(const QString &sender, qint64 nowMs, bool repeated)

@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -58,7 +60,14 @@ public:
     // the bound are open; false when it was refused (and held back).
     bool show(PromptService &prompt, const QString &sender, const QString &kind,
               const QString &text, const QString &title, PromptService::Icon icon);
-    // Boxes opened by show() that are still open.
+    // As allow(), for a notice shown in a window of its own (a reminder a
+    // peer sent), which counts among the boxes open: refused (and held back)
+    // while as many are open as the bound lets be. The caller counts the
+    // window it opens with opened().
+    bool allowWindow(const QString &sender, const QString &kind);
+    // Counts a window allowWindow() let open among the boxes open, until it is gone.
+    void opened(QObject &window);
+    // Boxes opened by show() and windows counted by opened() that are still open.
     int openBoxes() const { return *mOpen; }
     // The notices refused so far.
     int refusedCount() const { return mRefused; }
@@ -75,6 +84,8 @@ public:
     bool heldBackGrew() const { return mHeldGrew; }
 
 private:
+    // Takes one box or window off the count of those open.
+    std::function<void()> closer() const;
     bool withinWindow(qint64 thenMs, qint64 nowMs) const;
     void refuse(const QString &sender, qint64 nowMs, bool repeated);
     void hold(const QString &sender, qint64 nowMs);

@@ -148,9 +148,13 @@ void MessageBoxPrompt::summarize(const QString &text, const QString &title)
 {
     if (mSummary) {
         mSummary->setText(text);
+        mSummary->raise();
         return;
     }
     mSummary = makeBox(text, title, Buttons::Ok, Icon::Information);
     mSummary->setAttribute(Qt::WA_DeleteOnClose);
+    // Above the windows the notices it sums up came in, which stay on top
+    // (a colleague's reminder): what was held back is said in sight.
+    mSummary->setWindowFlag(Qt::WindowStaysOnTopHint);
     mSummary->open();
 }

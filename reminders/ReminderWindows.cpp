@@ -28,6 +28,11 @@ frmRmdDisplay *ReminderWindows::Take()
         mShared = new frmRmdDisplay(mSession);
     if (!mShared->busy())
         return mShared;
+    return TakeSeparate();
+}
+
+frmRmdDisplay *ReminderWindows::TakeSeparate()
+{
     mOthers.removeAll(nullptr);
     auto *other = new frmRmdDisplay(mSession);
     other->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,9 +2,11 @@
 
 #include "core/AppContext.h"
 #include "core/ChatMessageCap.h"
+#include "core/LanDispatcher.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
 #include "core/UserDirectory.h"
+#include "core/frmStart.h"
 #include "reminders/ReminderRow.h"
 #include "reminders/ReminderWindows.h"
 #include "reminders/frmRmdDisplay.h"
@@ -21,11 +23,17 @@ void Register(AppContext &ctx, ReminderWindows &windows)
         // The core has matched the record to the user known at its source
         // address; he is named from what the copy knows of him.
         const UserPtr sender = c->Users.value(source);
-        if (!sender)
+        if (!sender || !c->startForm)
             return;
         if (c->UserOpt && !UserOptForm(*c).AllowIncomingMsg(sender->userKey(), sender->GroupName))
             return;
-        frmRmdDisplay *display = w->Take();
+        // A window a peer opens, like any other: within his share and the
+        // bounds of all peers together, and what is held back is said. The
+        // same text again at once is the same notice.
+        LanDispatcher &peers = c->startForm->dispatcher();
+        if (!peers.roomForPeerNotice(source, QStringLiteral("reminder %1").arg(qHash(r.f1), 0, 16)))
+            return;
+        frmRmdDisplay *display = w->TakeSeparate();
         display->mSender = UserDirectory::GetUserDisplayName(*c, source);
         display->mSenderData = ModCommon::ProperCase(sender->Username()) + QLatin1Char('@') +
                                ModCommon::ProperCase(sender->Hostname());
@@ -38,6 +46,7 @@ void Register(AppContext &ctx, ReminderWindows &windows)
             display->mdetails.truncate(keep);
         }
         display->LoadSettings(1, nullptr, ReminderDates::Key(c->clock().now()));
+        peers.peerNoticeOpened(*display);
         w->Present(display);
     });
 }

@@ -16,12 +16,15 @@
 //
 // The desks' neighbour tables start cold, as an office's do in the morning:
 // each desk finds the others' hardware addresses as it first sends to them.
+// The machine's table, which all its namespaces share, is raised for the run
+// to hold every desk's, and put back as found at its end (NeighbourRoom).
 //
 // Usage: bench_office [desks=50] [--spread seconds=60] [--stop-spread seconds=10]
 //                     [--no-idle] [--no-popups] [--warm-tables]
 // It needs to be root in a network namespace of its own (scripts/bench runs
 // it so); elsewhere it says why it cannot run and stops.
 #include "BridgeTap.h"
+#include "NeighbourRoom.h"
 #include "OfficeNetwork.h"
 #include "PopupCensus.h"
 
@@ -181,6 +184,7 @@ pid_t startCopy(const Desk &desk, int i, int nsFd)
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        UnblockEndSignals();
         if (setns(nsFd, CLONE_NEWNET) != 0)
             _exit(126);
         const int quiet = open("/dev/null", O_RDONLY);
@@ -390,12 +394,24 @@ Options parse(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // Before any thread: the signals that end the bench go to the one that
+    // puts the machine's table back first.
+    NeighbourRoom room;
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments().mid(1));
     gZero = Clock::now();
     std::printf("office of %d copies, started over %.0f s, neighbour tables %s (load %s)\n",
                 o.desks, o.spread, o.warmTables ? "filled first" : "cold",
                 qPrintable(loadAverage()));
+    // Every desk's entries for its colleagues, twice over: those still being
+    // resolved count too, and the rest of the machine keeps its own room.
+    const QString unraised = room.raise(2L * o.desks * o.desks);
+    if (unraised.isEmpty())
+        std::printf("the machine's neighbour table, shared by every namespace: found %s, raised "
+                    "to %s for the run\n",
+                    qPrintable(room.found()), qPrintable(room.raised()));
+    else
+        std::printf("the machine's neighbour table stays as it is: %s\n", qPrintable(unraised));
     OfficeNetwork net;
     const QString refused = net.build(o.desks, o.warmTables);
     if (!refused.isEmpty()) {
@@ -489,6 +505,11 @@ int main(int argc, char **argv)
     QThread::msleep(300);
     tap.stop();
     popups.stop();
+    if (unraised.isEmpty()) {
+        room.restore();
+        std::printf("the machine's neighbour table put back as found: %s\n",
+                    qPrintable(room.found()));
+    }
     const std::vector<BridgeTap::Record> records = tap.records();
     const QString loadAfter = loadAverage();
 
@@ -579,12 +600,16 @@ int main(int argc, char **argv)
 
     std::printf("records seen on the bridge: %zu (%u lost by the tap)\n", records.size(),
                 tap.dropped());
-    if (const long fulls = neighbourTableFulls() - tableFullsBefore; fulls > 0)
+    // Sends the machine's shared table refused are the simulation's, not the
+    // program's: the lines they spoil are not measured.
+    const long tableFulls = neighbourTableFulls() - tableFullsBefore;
+    const bool spoiled = tableFulls > 0 && !unraised.isEmpty();
+    if (tableFulls > 0)
         std::printf("the machine's neighbour table, shared by every namespace, was full %ld "
                     "times: the desks' sends to colleagues not in it were refused (raise "
                     "net.ipv4.neigh.default.gc_thresh2 and gc_thresh3 above %d for a cold office "
                     "of %d on one machine)\n",
-                    fulls, o.desks * (o.desks - 1), o.desks);
+                    tableFulls, o.desks * (o.desks - 1), o.desks);
     std::vector<double> knew;
     for (const Desk &d : desks) {
         if (d.knowsAllAt >= 0)
@@ -593,7 +618,10 @@ int main(int argc, char **argv)
     std::printf("copies that listed all others: %zu, median %.0f ms after the last start, the "
                 "last %.0f ms after it\n",
                 knew.size(), median(knew) * 1000, worst(knew) * 1000);
-    if (unknowing > 0)
+    if (spoiled)
+        std::printf("everyone knows everyone: not measured, the machine's neighbour table was "
+                    "full and could not be raised\n");
+    else if (unknowing > 0)
         std::printf("everyone knows everyone: %d of %d copies never listed all others within "
                     "60 s of the last start [goal < %.0f ms: NOT met]\n",
                     unknowing, o.desks, kGoalKnowsAll * 1000);
@@ -652,8 +680,13 @@ int main(int argc, char **argv)
     std::printf("sends that found the socket's buffer full (kept, sent later): %ld in all, %ld "
                 "at most in one namespace; receive buffer errors %ld\n",
                 sndbuf, worstSndbuf, rcvbuf);
-    std::printf("copies that gave up on a record of theirs: %d [goal 0: %s]\n", givenUp,
-                verdict(givenUp == 0));
+    if (spoiled)
+        std::printf("copies that gave up on a record of theirs: %d, not measured (the machine's "
+                    "neighbour table was full)\n",
+                    givenUp);
+    else
+        std::printf("copies that gave up on a record of theirs: %d [goal 0: %s]\n", givenUp,
+                    verdict(givenUp == 0));
     std::printf("sends turned away by the desks' kernels (IP OutDiscards): %ld\n", outDiscards);
     std::printf("pop-up processes: %d in all, %d alive at once; their CPU %.1f s median per copy\n",
                 popups.started(), popups.mostAtOnce(), median(popupCpu));

@@ -4,6 +4,7 @@
 
 #include "chat/ChatTestCopy.h"
 #include "support/TestRegistry.h"
+#include "support/TestTime.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,7 +15,10 @@
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <memory>
@@ -39,8 +43,9 @@ private slots:
 
 namespace {
 
-// How long clicks sent through the X server may take to reach the window.
-constexpr int kClicksLandWithin = 15000;
+// How long clicks sent through the X server may take to reach the window,
+// and the window manager to carry out what the program asked of it.
+const int kClicksLandWithin = TestTime::scaled(15000);
 
 // Opens the window; returns it and its title strip.
 using Opener = std::function<std::pair<QWidget *, QWidget *>(ChatTestCopy &, BobPeer &)>;
@@ -98,6 +103,35 @@ QRect frame(const QWidget *window)
                                   : window->frameGeometry();
 }
 
+// Where the X server has the window now, in the screen's coordinates. Qt's
+// own figures follow what the program asked for at once; the window manager
+// carries it out in its own time, seconds late on a busy desktop, and a click
+// sent before it has lands on whatever was there: on the desktop, or on the
+// window's other place. A person clicks on what the screen shows.
+QRect onServer(const QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !x11 || !window->windowHandle())
+        return {};
+    xcb_connection_t *c = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &free);
+    if (!size)
+        return {};
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, size->root, 0, 0),
+                                        nullptr),
+        &free);
+    return at ? QRect(at->dst_x, at->dst_y, size->width, size->height) : QRect();
+}
+
+// The X server shows the window where the program put it last: a click may go.
+bool settled(const QWidget *window)
+{
+    return window && onServer(window) == window->geometry();
+}
+
 // Alice's copy with Bob on line, and the window under test opened in it:
 // window and title are set once the window manager has framed it. A row that
 // fails leaves through here too: the window goes before the copy it lives in,
@@ -128,7 +162,7 @@ struct FramedWindow
                                                                           : f != w->geometry();
             },
             5000);
-        if (framed) {
+        if (framed && QTest::qWaitFor([this] { return settled(held); }, kClicksLandWithin)) {
             window = opened;
             title = strip;
         }
@@ -319,6 +353,7 @@ void tst_TitleDoubleClick::maximises()
         QVERIFY2(window,
                  qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
         QTRY_COMPARE(stripGap(window), gap);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(window), kClicksLandWithin);
         // Back at its size by a double-click on the maximised strip, wherever
         // it is bare.
         std::optional<QPoint> back;
@@ -339,6 +374,7 @@ void tst_TitleDoubleClick::maximises()
         QVERIFY2(window,
                  qPrintable(QStringLiteral("the window closed on a double-click on ") + where));
         QTRY_COMPARE(stripGap(window), gap);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(window), kClicksLandWithin);
     }
     QString found;
     for (const double share : {0.04, 0.15, 0.3, 0.5, 0.7}) {
@@ -378,6 +414,7 @@ void tst_TitleDoubleClick::stripEdgeResizesOnADrag()
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     window->move(free.center() - QPoint(window->width(), window->height()) / 2);
     QTRY_VERIFY(free.contains(frame(window)) && frame(window).left() > free.left() + 100);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), kClicksLandWithin);
     const QRect before = frame(window);
     QVERIFY(pointAt(window->mapToGlobal(QPoint(1, title->mapTo(window, QPoint()).y() + 6))));
     QStringList drag{QStringLiteral("mousedown"), QStringLiteral("1")};
@@ -428,6 +465,7 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
     const QPoint middle = free.center() - QPoint(window->width(), window->height()) / 2;
     window->move(middle);
     QTRY_COMPARE(window->pos(), middle);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), kClicksLandWithin);
     const QPoint start = frame(window).topLeft();
     QVERIFY(pointAt(title));
 
@@ -445,6 +483,7 @@ void tst_TitleDoubleClick::movesOnlyPastTheDragDistance()
     QTRY_VERIFY2(frame(window).topLeft() == dragged,
                  qPrintable(QStringLiteral("frame at %1 after a drag from %2 by %3")
                                 .arg(text(frame(window).topLeft()), text(start), text(4 * step))));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(window), kClicksLandWithin);
 
     // A press that wanders less than the drag distance is a click: the window
     // stays where it is and the program sees the button go up.
