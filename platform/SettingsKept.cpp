@@ -80,7 +80,7 @@ void SettingsKept::add(const SettingsEdit::Edit &edit, const SettingsEdit::Secti
     const std::optional<QString> value =
         edit.change ? SettingsEdit::Find(after, edit.section, edit.key) : edit.value;
     if (!mKeys.contains(edit.section))
-        mKeys.add(edit.section, {});
+        mKeys.add(edit.section, KeyedCollection<std::optional<QString>>());
     mKeys.find(edit.section)->set(edit.key, value);
 }
 
@@ -90,7 +90,7 @@ void SettingsKept::absorb(const SettingsKept &newer)
         drop(section);
     for (const auto &section : newer.mKeys) {
         if (!mKeys.contains(section.key))
-            mKeys.add(section.key, {});
+            mKeys.add(section.key, KeyedCollection<std::optional<QString>>());
         auto *keys = mKeys.find(section.key);
         for (const auto &key : section.value)
             keys->set(key.key, key.value);
@@ -141,7 +141,8 @@ std::optional<SettingsKept> SettingsKept::Parse(const QByteArray &bytes)
             bool has = false;
             QString value;
             in >> key >> has >> value;
-            kept.add({section, key, has ? std::optional<QString>(value) : std::nullopt, {}, 0}, {});
+            kept.add({section, key, has ? std::optional<QString>(value) : std::nullopt, {}, 0},
+                     SettingsEdit::Sections());
         }
     }
     if (in.status() != QDataStream::Ok)
@@ -242,7 +243,7 @@ SettingsKept SettingsKept::TakeOlder(const QString &settingsFile)
             if (hasValue)
                 edit.value = value;
             if (in.status() == QDataStream::Ok)
-                one.add(edit, {});
+                one.add(edit, SettingsEdit::Sections());
         }
         if (in.status() != QDataStream::Ok) {
             qCWarning(lcPlatform, "%s is no list of settings, and is left alone",
