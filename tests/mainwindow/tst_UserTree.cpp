@@ -506,7 +506,13 @@ void tst_UserTree::aLogInCostsTheTreeTheSameAtAnySize()
         for (int i = int(ctx.Users.count()) - 1; i < n; ++i)
             ctx.Users.add(crowdUser(i)->HostIp, crowdUser(i));
         mCopy->tree().FillUserlist();
-        return ScaleCost::nsPerEvent(200, [&](int i) { logInAndOut(crowdUser(1000000 + i)); });
+        // Into a department there at every size: a department's own node,
+        // made and taken out again, is no cost of the tree's size.
+        return ScaleCost::nsPerEvent(200, [&](int i) {
+            const UserPtr user = crowdUser(1000000 + i);
+            user->GroupName = crowdUser(0)->GroupName;
+            logInAndOut(user);
+        });
     };
     const bool fewer = online < 100;
     const double first = costAmong(fewer ? online : 100);
