@@ -19,14 +19,19 @@
 // The machine's table, which all its namespaces share, is raised for the run
 // to hold every desk's, and put back as found at its end (NeighbourRoom).
 //
+// The office runs at rest, then once more beside a busy desk (stress-ng on
+// every processor, BenchLoad), in a run of its own so that nothing of the
+// first is left: every goal line says which.
+//
 // Usage: bench_office [desks=50] [--spread seconds=60] [--stop-spread seconds=10]
-//                     [--no-idle] [--no-popups] [--warm-tables]
+//                     [--no-idle] [--no-popups] [--warm-tables] [--rest | --busy]
 // It needs to be root in a network namespace of its own (scripts/bench runs
 // it so); elsewhere it says why it cannot run and stops.
 #include "BridgeTap.h"
 #include "NeighbourRoom.h"
 #include "OfficeNetwork.h"
 #include "PopupCensus.h"
+#include "bench/BenchLoad.h"
 
 #include "core/MessageRecord.h"
 #include "core/ModNotices.h"
@@ -38,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -368,6 +374,9 @@ struct Options
     bool idle = true;
     bool popups = true;
     bool warmTables = false;
+    // Which runs: both (the default: at rest, then busy), or one of them.
+    bool rest = true;
+    bool busy = true;
 };
 
 Options parse(QStringList args)
@@ -385,6 +394,10 @@ Options parse(QStringList args)
     o.idle = args.removeAll(QStringLiteral("--no-idle")) == 0;
     o.popups = args.removeAll(QStringLiteral("--no-popups")) == 0;
     o.warmTables = args.removeAll(QStringLiteral("--warm-tables")) > 0;
+    if (args.removeAll(QStringLiteral("--rest")) > 0)
+        o.busy = false;
+    else if (args.removeAll(QStringLiteral("--busy")) > 0)
+        o.rest = false;
     if (!args.isEmpty())
         o.desks = std::max(2, args.first().toInt());
     return o;
@@ -399,9 +412,25 @@ int main(int argc, char **argv)
     NeighbourRoom room;
     QCoreApplication app(argc, argv);
     const Options o = parse(app.arguments().mid(1));
+    if (o.rest && o.busy) {
+        // At rest here, then busy in a run of its own, whose lines follow.
+        std::fflush(stdout);
+        QStringList args = app.arguments().mid(1);
+        QStringList rest = args, busy = args;
+        rest << QStringLiteral("--rest");
+        busy << QStringLiteral("--busy");
+        const int atRest = QProcess::execute(app.applicationFilePath(), rest);
+        const int busyRun = QProcess::execute(app.applicationFilePath(), busy);
+        return atRest != 0 ? atRest : busyRun;
+    }
+    // A busy desk for the busy run, started before the office and ended after it.
+    const BenchLoad load(o.busy ? QThread::idealThreadCount() : 0);
+    const QString phase =
+        o.busy ? QStringLiteral("busy, beside ") + load.how() : QStringLiteral("at rest");
+    const char *run = o.busy ? "busy" : "at rest";
     gZero = Clock::now();
-    std::printf("office of %d copies, started over %.0f s, neighbour tables %s (load %s)\n",
-                o.desks, o.spread, o.warmTables ? "filled first" : "cold",
+    std::printf("office of %d copies, started over %.0f s, neighbour tables %s, %s (load %s)\n",
+                o.desks, o.spread, o.warmTables ? "filled first" : "cold", qPrintable(phase),
                 qPrintable(loadAverage()));
     // Every desk's entries for its colleagues, twice over: those still being
     // resolved count too, and the rest of the machine keeps its own room.
@@ -619,29 +648,31 @@ int main(int argc, char **argv)
                 "last %.0f ms after it\n",
                 knew.size(), median(knew) * 1000, worst(knew) * 1000);
     if (spoiled)
-        std::printf("everyone knows everyone: not measured, the machine's neighbour table was "
-                    "full and could not be raised\n");
+        std::printf("everyone knows everyone, %s: not measured, the machine's neighbour table was "
+                    "full and could not be raised\n",
+                    run);
     else if (unknowing > 0)
-        std::printf("everyone knows everyone: %d of %d copies never listed all others within "
+        std::printf("everyone knows everyone, %s: %d of %d copies never listed all others within "
                     "60 s of the last start [goal < %.0f ms: NOT met]\n",
-                    unknowing, o.desks, kGoalKnowsAll * 1000);
+                    run, unknowing, o.desks, kGoalKnowsAll * 1000);
     else
-        std::printf("everyone knows everyone %.0f ms after the last start [goal < %.0f ms: %s]\n",
-                    knowsAll * 1000, kGoalKnowsAll * 1000, verdict(knowsAll <= kGoalKnowsAll));
-    std::printf("log-in after the start: median %.0f ms, worst %.0f ms, %d never sent "
+        std::printf(
+            "everyone knows everyone, %s: %.0f ms after the last start [goal < %.0f ms: %s]\n", run,
+            knowsAll * 1000, kGoalKnowsAll * 1000, verdict(knowsAll <= kGoalKnowsAll));
+    std::printf("log-in after the start, %s: median %.0f ms, worst %.0f ms, %d never sent "
                 "[goal < %.0f ms: %s]\n",
-                median(logIn) * 1000, worst(logIn) * 1000, noLogIn, kGoalLogIn * 1000,
+                run, median(logIn) * 1000, worst(logIn) * 1000, noLogIn, kGoalLogIn * 1000,
                 verdict(noLogIn == 0 && worst(logIn) <= kGoalLogIn));
     if (o.idle)
-        std::printf("idle status said: %d of %d [goal all: %s]\n", idleSaid(), idleDue,
+        std::printf("idle status said, %s: %d of %d [goal all: %s]\n", run, idleSaid(), idleDue,
                     verdict(idleSaid() == idleDue));
-    std::printf("end after SIGTERM: median %.0f ms, worst %.0f ms, %d never ended "
+    std::printf("end after SIGTERM, %s: median %.0f ms, worst %.0f ms, %d never ended "
                 "[goal < %.0f ms: %s]\n",
-                median(exits) * 1000, worst(exits) * 1000, notEnded, kGoalExit * 1000,
+                run, median(exits) * 1000, worst(exits) * 1000, notEnded, kGoalExit * 1000,
                 verdict(notEnded == 0 && worst(exits) <= kGoalExit));
-    std::printf("last log-out said after SIGTERM: median %.0f ms, worst %.0f ms [goal < %.0f ms: "
-                "%s]\n",
-                median(quts) * 1000, worst(quts) * 1000, kGoalExit * 1000,
+    std::printf("last log-out said after SIGTERM, %s: median %.0f ms, worst %.0f ms [goal < %.0f "
+                "ms: %s]\n",
+                run, median(quts) * 1000, worst(quts) * 1000, kGoalExit * 1000,
                 verdict(!quts.empty() && worst(quts) <= kGoalExit));
     // Where the slowest end spent its time: before its first log-out, between
     // its first and last, or after the last.
@@ -657,8 +688,8 @@ int main(int argc, char **argv)
                     (lastQut[i] - slowest->termAt) * 1000,
                     (slowest->exitAt - slowest->termAt) * 1000);
     }
-    std::printf("log-outs missing: %d of %d due, %d copies said none [goal 0: %s]\n", qutMissing,
-                qutDue, silent, verdict(qutMissing == 0));
+    std::printf("log-outs missing, %s: %d of %d due, %d copies said none [goal 0: %s]\n", run,
+                qutMissing, qutDue, silent, verdict(qutMissing == 0));
     // A send that finds the buffer full is kept and goes out later; what a
     // copy gave up on it says in its log.
     int givenUp = 0;
@@ -681,12 +712,12 @@ int main(int argc, char **argv)
                 "at most in one namespace; receive buffer errors %ld\n",
                 sndbuf, worstSndbuf, rcvbuf);
     if (spoiled)
-        std::printf("copies that gave up on a record of theirs: %d, not measured (the machine's "
-                    "neighbour table was full)\n",
-                    givenUp);
+        std::printf("copies that gave up on a record of theirs, %s: %d, not measured (the "
+                    "machine's neighbour table was full)\n",
+                    run, givenUp);
     else
-        std::printf("copies that gave up on a record of theirs: %d [goal 0: %s]\n", givenUp,
-                    verdict(givenUp == 0));
+        std::printf("copies that gave up on a record of theirs, %s: %d [goal 0: %s]\n", run,
+                    givenUp, verdict(givenUp == 0));
     std::printf("sends turned away by the desks' kernels (IP OutDiscards): %ld\n", outDiscards);
     std::printf("pop-up processes: %d in all, %d alive at once; their CPU %.1f s median per copy\n",
                 popups.started(), popups.mostAtOnce(), median(popupCpu));
