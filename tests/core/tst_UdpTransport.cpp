@@ -710,7 +710,9 @@ void tst_UdpTransport::readerRunsAheadOfOrdinaryThreads()
     // The reader has started by the time it answers; it runs ahead of the
     // window's thread and of ordinary programs, and not of the system's own.
     QTRY_COMPARE(threadNiceValues().count(-10), raisedBefore + 1);
-    QCOMPARE(threadNiceValues().count(0) > 0, true);
+    // The window's thread (this one) keeps the priority the program was
+    // started with, whatever that is (a desk may start it niced).
+    QVERIFY(threadNiceValues().count(getpriority(PRIO_PROCESS, id_t(gettid()))) > 0);
 }
 
 // Raised for a burst, the reader goes back to the priority it had when a
