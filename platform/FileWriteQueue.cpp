@@ -339,7 +339,10 @@ struct FileWriteQueue::State
                                        "written: %2")
                             .arg(QDir::toNativeSeparators(task.path), appended.keptError));
         }
-        lane.kept = appended.keptLeft && !lane.keptFailed;
+        // A write that never got to the kept file (the log still held, or
+        // taken back by the exit) says nothing of what it holds.
+        if (appended.outcome != Outcome::Busy && appended.outcome != Outcome::TakenBack)
+            lane.kept = appended.keptLeft && !lane.keptFailed;
         switch (appended.outcome) {
         case Outcome::Busy:
             held(lane);
