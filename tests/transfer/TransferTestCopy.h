@@ -5,6 +5,7 @@
 #include "core/ReceivedItemStore.h"
 #include "core/frmStart.h"
 #include "settings/frmUserOpt.h"
+#include "support/TestTime.h"
 #include "transfer/ReceiveSession.h"
 #include "transfer/SendSession.h"
 #include "transfer/TransferSubsystem.h"
@@ -153,12 +154,14 @@ public:
     // Waits until what arrived ends with the bytes (the answer to the last message).
     bool expect(const QByteArray &bytes, int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return received.endsWith(bytes); }, ms);
+        // A bound on what the copy does: it shares a loaded machine.
+        return QTest::qWaitFor([&] { return received.endsWith(bytes); }, TestTime::program(ms));
     }
     bool closed(int ms = 5000)
     {
         return QTest::qWaitFor(
-            [&] { return !socket || socket->state() == QAbstractSocket::UnconnectedState; }, ms);
+            [&] { return !socket || socket->state() == QAbstractSocket::UnconnectedState; },
+            TestTime::program(ms));
     }
     void send(const QByteArray &bytes)
     {
