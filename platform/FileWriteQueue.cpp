@@ -131,6 +131,15 @@ struct FileWriteQueue::State
                 receiver, [this] { tellNotices(); }, Qt::QueuedConnection);
     }
 
+    // A write handed over by the owner's thread: a list operation under the
+    // mutex, the writers started on the first.
+    void hand(const std::shared_ptr<State> &self, const QString &path, Job job)
+    {
+        std::lock_guard lock(mutex);
+        startWriters(self);
+        add(path, std::move(job));
+    }
+
     void tellFailure(const Failed &failed, const QString &error)
     {
         if (quiet)
@@ -561,9 +570,7 @@ void FileWriteQueue::append(const QString &path, const QByteArray &rtf, Failed f
     job.files = {{path, rtf, {}}};
     job.failed = std::move(failed);
     job.room = room;
-    std::lock_guard lock(mState->mutex);
-    mState->startWriters(mState);
-    mState->add(path, std::move(job));
+    mState->hand(mState, path, std::move(job));
 }
 
 void FileWriteQueue::append(const QString &path, Make make, Failed failed)
@@ -574,9 +581,7 @@ void FileWriteQueue::append(const QString &path, Make make, Failed failed)
     job.made = std::make_shared<State::Made>();
     job.made->make = std::move(make);
     job.failed = std::move(failed);
-    std::lock_guard lock(mState->mutex);
-    mState->startWriters(mState);
-    mState->add(path, std::move(job));
+    mState->hand(mState, path, std::move(job));
 }
 
 void FileWriteQueue::locked(const QString &path, Locked locked, Failed failed)
@@ -586,9 +591,7 @@ void FileWriteQueue::locked(const QString &path, Locked locked, Failed failed)
     job.files = {{path, {}, {}}};
     job.locked = std::make_shared<Locked>(std::move(locked));
     job.failed = std::move(failed);
-    std::lock_guard lock(mState->mutex);
-    mState->startWriters(mState);
-    mState->add(path, std::move(job));
+    mState->hand(mState, path, std::move(job));
 }
 
 void FileWriteQueue::resume(const QString &folder, Failed failed)
