@@ -788,7 +788,7 @@ void tst_UdpTransport::readerGoesBackToItsPriority()
     // The reader keeps its raised priority while it still finds the socket
     // empty now and then: on a loaded machine the senders need longer to
     // keep it busy past a burst.
-    QTRY_COMPARE_WITH_TIMEOUT(readerNice(), before, TestTime::program(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(readerNice(), before, TestTime::program(60000));
     flood.reset();
     // Caught up: the next datagram after a pause finds it raised again.
     QTimer ping;
