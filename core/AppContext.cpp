@@ -88,7 +88,13 @@ AppContext::AppContext(AppPaths paths_, Identity identity_, NetworkEndpoints end
                                                   NoticeLimiter::kPeerLimits);
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    // The socket's reader reads the services' clock on its own thread, and
+    // the services go before the form that owns the socket.
+    if (startForm && startForm->wnsTransfer())
+        startForm->wnsTransfer()->stopReading();
+}
 
 std::unique_ptr<AppContext> AppContext::fromEnvironment(const QStringList &arguments)
 {

@@ -101,8 +101,10 @@ UdpTransport::Reader::Reader()
     }
 }
 
-UdpTransport::UdpTransport(QObject *parent)
+UdpTransport::UdpTransport(QObject *parent, const Clock *clock)
     : QObject(parent)
+    , mOwnClock(clock ? nullptr : std::make_unique<SystemClock>())
+    , mClock(clock ? *clock : *mOwnClock)
     , mOutbound(kOutgoingBytes)
 {
     connect(&mOutbound, &UdpOutbound::droppedSpell, this, &UdpTransport::sendsDropped);
@@ -313,9 +315,10 @@ void UdpTransport::receive()
     for (int fd : mBroadcasts.sockets())
         fds.push_back({fd, POLLIN, 0});
     Reader &reader = *mReaderState;
-    // Since the reader last found the sockets empty and waited.
-    QElapsedTimer busy;
-    busy.start();
+    // Since the reader last found the sockets empty and waited (a wait is the
+    // socket's own quiet, so it is timed as it happens; the spell is measured
+    // on the copy's clock).
+    qint64 busySince = mClock.steadyMs();
     // Wakes for a datagram, an error report or the stop, and for nothing else:
     // a copy idle in the tray all day must not cost the machine a wake-up a
     // second.
@@ -328,7 +331,7 @@ void UdpTransport::receive()
         const bool taken = takeShared(reader, false);
         // A burst gets the reader's raised priority; a flood that keeps it
         // busy past one leaves the core to the window's thread.
-        if (busy.elapsed() < kBurstMilliseconds)
+        if (mClock.steadyMs() - busySince < kBurstMilliseconds)
             priority.raise();
         else
             priority.restore();
@@ -345,7 +348,7 @@ void UdpTransport::receive()
         if (ready < 0 && errno != EINTR)
             return;
         if (waited.elapsed() >= kIdleMilliseconds)
-            busy.restart();
+            busySince = mClock.steadyMs();
         if (ready == 0 && report && *report >= 0)
             mQueue.writeDueReports(false, false);
         if (fds[1].revents & POLLIN)

@@ -3,6 +3,7 @@
 #include "core/BroadcastReceivers.h"
 #include "core/DatagramQueue.h"
 #include "core/UdpTransportOutbound.h"
+#include "platform/Clock.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -78,7 +79,9 @@ public:
     // under the twentieth of a second a user notices.
     static constexpr int kSliceMilliseconds = 12;
 
-    explicit UdpTransport(QObject *parent = nullptr);
+    // clock: whose steady time measures how long the reader has been busy
+    // (read on the reader's thread); the system's when none is given.
+    explicit UdpTransport(QObject *parent = nullptr, const Clock *clock = nullptr);
     ~UdpTransport() override;
 
     // False when the address and port are taken (or cannot be bound);
@@ -195,6 +198,8 @@ private:
     void drain();
     void deliver(const DatagramQueue::Item &in);
 
+    std::unique_ptr<Clock> mOwnClock;
+    const Clock &mClock;
     int mFd = -1;
     int mWake = -1;
     // Broadcasts of the network, when the socket is bound to one address of it.

@@ -45,7 +45,7 @@ const QString kPredefinedGroups =
 
 frmStart::frmStart(AppContext &ctx)
     : mCtx(ctx)
-    , mTransfer(new UdpTransport(this))
+    , mTransfer(new UdpTransport(this, &ctx.clock()))
     , mFtp(new QTcpServer(this))
     , mVoice(new QTcpServer(this))
     , mPresence(ctx)

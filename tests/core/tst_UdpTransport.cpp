@@ -754,8 +754,7 @@ void tst_UdpTransport::readerGoesBackToItsPriority()
         return 1;
     };
     QTRY_COMPARE(readerNice(), -10);
-    // Two senders ahead of everything else on the machine, so that the
-    // reader never finds the socket empty for long, however busy it is.
+    // Two senders ahead of everything else on the machine keep the reader busy.
     const QByteArray datagram = chatFromPeer(QStringLiteral("flood"));
     const QHostAddress to = mCopy->address();
     struct Flood
@@ -785,10 +784,22 @@ void tst_UdpTransport::readerGoesBackToItsPriority()
             ::close(fd);
         });
     }
-    // The reader keeps its raised priority while it still finds the socket
-    // empty now and then: on a loaded machine the senders need longer to
-    // keep it busy past a burst.
-    QTRY_COMPARE_WITH_TIMEOUT(readerNice(), before, TestTime::program(60000));
+    // The copy's clock stands still, so the busy spell lasts past a burst only
+    // when the test moves it on: the reader must go back at its next batch.
+    // On a crowded machine the senders can lose their cores long enough for
+    // the reader to find the socket quiet and begin a new spell; the clock
+    // then moves on again.
+    const auto wentBack = [&] {
+        mCopy->clock().advanceMSecs(1000);
+        QElapsedTimer looked;
+        looked.start();
+        while (looked.elapsed() < 50) {
+            if (readerNice() == before)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(wentBack(), TestTime::scaled(10000));
     flood.reset();
     // Caught up: the next datagram after a pause finds it raised again.
     QTimer ping;

@@ -2,9 +2,12 @@
 
 #include "platform/Clock.h"
 
+#include <atomic>
+
 // A clock that stands still until the test moves it. Moving it on lets
 // steady time pass too; setting it is a step of the time of day, which
-// steady time does not follow.
+// steady time does not follow. Steady time may be read on any thread (the
+// socket's reader measures its bursts with it).
 class FakeClock : public Clock
 {
 public:
@@ -12,7 +15,7 @@ public:
         : mNow(std::move(start))
     {}
     QDateTime now() const override { return mNow; }
-    qint64 steadyMs() const override { return mSteadyMs; }
+    qint64 steadyMs() const override { return mSteadyMs.load(std::memory_order_relaxed); }
     void set(const QDateTime &t) { mNow = t; }
     void advanceSeconds(qint64 s) { advanceMSecs(s * 1000); }
     void advanceMSecs(qint64 ms)
@@ -24,5 +27,5 @@ public:
 private:
     QDateTime mNow;
     // Far from zero, as a machine's steady clock is after a while.
-    qint64 mSteadyMs = 1'000'000'000;
+    std::atomic<qint64> mSteadyMs{1'000'000'000};
 };
