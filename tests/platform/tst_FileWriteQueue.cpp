@@ -20,8 +20,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 
 namespace filewritequeue {
 
@@ -37,6 +39,7 @@ private slots:
     void heldFileKeepsNeitherTheCallerNorTheWrites();
     void exitKeepsWhatIsHeldAndTheNextStartWritesItFirst();
     void keptEntriesLeaveOnlyOnceWritten();
+    void keptEntriesLandOnceTheLogIsFreeWithoutARestart();
     void twoDesksEndingUnderOneHeldLogKeepBoth();
     void exitKeepsAWriteItTakesBack();
     void heldLogKeepsMemoryWithinItsBound_data();
@@ -253,6 +256,70 @@ void tst_FileWriteQueue::keptEntriesLeaveOnlyOnceWritten()
     QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("first\nsecond\nthird"), 5000);
     QTRY_VERIFY(next.idle());
     QVERIFY(!QFile::exists(keptOf(log)));
+}
+
+// Counts the times a file is opened, by any thread or program.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString &path)
+        : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (mFd >= 0)
+            inotify_add_watch(mFd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenCounter()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    OpenCounter(const OpenCounter &) = delete;
+    OpenCounter &operator=(const OpenCounter &) = delete;
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(mFd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->mask & IN_OPEN)
+                    ++mOpens;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return mOpens;
+    }
+
+private:
+    int mFd;
+    int mOpens = 0;
+};
+
+// A start finds entries kept while a backup tool held the day's log, and the
+// tool still holds it: once it lets go, they land without another start,
+// however often the writer found the log held meanwhile.
+void tst_FileWriteQueue::keptEntriesLandOnceTheLogIsFreeWithoutARestart()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
+    LockHolder holder(log);
+    QVERIFY(holder.held());
+    {
+        FileWriteQueue run;
+        run.append(log, entry(QStringLiteral("first")));
+        run.append(log, entry(QStringLiteral("second")));
+        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
+    }
+    QVERIFY(sizeOf(keptOf(log)) > 0);
+
+    OpenCounter tries(log);
+    FileWriteQueue next;
+    next.resume(dir.path());
+    // The second try begins only once the first found the log held.
+    QTRY_VERIFY_WITH_TIMEOUT(tries.opens() >= 2, 10000);
+    holder.release();
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(log), QStringLiteral("first\nsecond"), 10000);
+    QTRY_VERIFY(!QFile::exists(keptOf(log)));
 }
 
 // Two desks on one home end while a backup tool holds the day's log: each
