@@ -66,9 +66,13 @@ QPixmap SkinPictures::TabPicture(const QString &key) const
 
 QIcon SkinPictures::icon(const QString &lkey) const
 {
+    if (const auto kept = mIcons.constFind(lkey); kept != mIcons.constEnd())
+        return *kept;
     const QPixmap picture = GetPicture(lkey);
     QIcon icon(picture);
     icon.addPixmap(picture, QIcon::Selected);
+    if (!picture.isNull())
+        mIcons.insert(lkey, icon);
     return icon;
 }
 

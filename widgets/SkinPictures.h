@@ -31,7 +31,9 @@ public:
     bool contains(const QString &lkey) const { return mMakers.contains(lkey); }
     // The picture as an icon that looks the same selected as not: the
     // style's selected look would tint it, and a tinted face reads as an
-    // offline user's grey one.
+    // offline user's grey one. One icon per picture, shared by everything that
+    // shows it: a tree of ten thousand users holds a handful of icons, not
+    // ten thousand.
     QIcon icon(const QString &lkey) const;
 
     // The main window's tab pictures ("USERNORMAL", "USERCLICKED", ...).
@@ -56,4 +58,5 @@ private:
     QHash<QString, Maker> mTabMakers;
     mutable QHash<QString, QPixmap> mPictures;
     mutable QHash<QString, QPixmap> mTabs;
+    mutable QHash<QString, QIcon> mIcons;
 };
