@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,11 +39,23 @@ int main(int argc, char *argv[])
         std::fputs("velvox: started without its control channel (--control-fd=N)\n", stderr);
         return 2;
     }
-    clsStart engine;
-    VelvoxServer server(channel, engine);
-    QObject::connect(&server, &VelvoxServer::channelClosed, &app, &QCoreApplication::quit);
-    // The answer to TerminateVoice is written before the program ends.
-    QObject::connect(&engine, &clsStart::terminated, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    return QCoreApplication::exec();
+    int code = 0;
+    {
+        clsStart engine;
+        VelvoxServer server(channel, engine);
+        QObject::connect(&server, &VelvoxServer::channelClosed, &app, &QCoreApplication::quit);
+        // The answer to TerminateVoice is written before the program ends.
+        QObject::connect(&engine, &clsStart::terminated, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        code = QCoreApplication::exec();
+    }
+    // Every recording and playback is stopped, sent and closed by now. What
+    // is left is the sound library's own engine, which Qt tears down after
+    // main returns by disconnecting from the sound server while the
+    // library's thread still serves that connection: libpulse now and then
+    // aborts there ("Assertion 'p->srb == srb' failed"), and the copy would
+    // see its voice engine crash. The program ends here instead; the server
+    // sees the connection close as at any other end.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
