@@ -223,6 +223,16 @@ qint64 sizeOf(const QString &path)
     return QFileInfo(path).size();
 }
 
+// A run writes "first" and "second" to a log another program holds, and
+// ends at once: both go to the log's kept file. What the exit reported lost.
+QStringList endARunUnderTheHeldLog(const QString &log)
+{
+    FileWriteQueue run;
+    run.append(log, entry(QStringLiteral("first")));
+    run.append(log, entry(QStringLiteral("second")));
+    return run.finish(std::chrono::milliseconds(0));
+}
+
 // Each entry an earlier run kept, or another program holds the log meanwhile.
 void tst_FileWriteQueue::keptEntriesLeaveOnlyOnceWritten()
 {
@@ -230,12 +240,7 @@ void tst_FileWriteQueue::keptEntriesLeaveOnlyOnceWritten()
     const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
     LockHolder holder(log);
     QVERIFY(holder.held());
-    {
-        FileWriteQueue run;
-        run.append(log, entry(QStringLiteral("first")));
-        run.append(log, entry(QStringLiteral("second")));
-        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
-    }
+    QCOMPARE(endARunUnderTheHeldLog(log), QStringList());
     const qint64 kept = sizeOf(keptOf(log));
     QVERIFY(kept > 0);
     {
@@ -304,12 +309,7 @@ void tst_FileWriteQueue::keptEntriesLandOnceTheLogIsFreeWithoutARestart()
     const QString log = dir.filePath(QStringLiteral("LOG@20260315.rtf"));
     LockHolder holder(log);
     QVERIFY(holder.held());
-    {
-        FileWriteQueue run;
-        run.append(log, entry(QStringLiteral("first")));
-        run.append(log, entry(QStringLiteral("second")));
-        QCOMPARE(run.finish(std::chrono::milliseconds(0)), QStringList());
-    }
+    QCOMPARE(endARunUnderTheHeldLog(log), QStringList());
     QVERIFY(sizeOf(keptOf(log)) > 0);
 
     OpenCounter tries(log);
