@@ -42,11 +42,28 @@ void DepartureTrim::alsoShrink(std::function<void()> shrink)
         mShrink.push_back(std::move(shrink));
 }
 
+void DepartureTrim::alsoRepack(std::function<void()> letGo, std::function<void()> putBack)
+{
+    mRepack.push_back({std::move(letGo), std::move(putBack)});
+}
+
 void DepartureTrim::trim()
 {
     mLeft = 0;
     ++mTrims;
     for (const auto &shrink : mShrink)
         shrink();
+    for (auto it = mRepack.rbegin(); it != mRepack.rend(); ++it) {
+        if (it->letGo)
+            it->letGo();
+    }
+    HeapTuning::GiveBackFreeMemory();
+    if (mRepack.empty())
+        return;
+    for (const auto &repack : mRepack) {
+        if (repack.putBack)
+            repack.putBack();
+    }
+    // The block what was repacked waited in is free again.
     HeapTuning::GiveBackFreeMemory();
 }

@@ -15,10 +15,20 @@ class Clock;
 // collections that grew are shrunk to fit and the free pages go back to the
 // system; a user or two leaving costs nothing.
 //
+// What lives on after the crowd but was made while it was here (the
+// remembered users, the tree's nodes) lies in blocks scattered between the
+// crowd's, one on nearly every page the crowd took, and shrinking cannot
+// give those pages back. Such state is repacked: taken out of the heap into
+// one block before the free pages go back, and made anew after, from pages
+// now free, where it lies side by side.
+//
 // It keeps a count and the time of the last log-out, whatever the crowd's
 // size: a log-out costs a look at the clock, and only the first of a crowd
 // starts the timer. When the timer ends before the quiet has passed since
-// the last one, it waits for the rest of it.
+// the last one, it waits for the rest of it. A trim costs the shrinks, a copy
+// of what is repacked out and back (the remembered users and the nodes of
+// the tree, a few milliseconds at the list's bound) and two walks of the
+// allocator's free blocks.
 class DepartureTrim
 {
 public:
@@ -39,6 +49,11 @@ public:
     // that remember the users they met beside the list of those on line, and
     // for threads that took the crowd in on heaps of their own.
     void alsoShrink(std::function<void()> shrink);
+    // Repacks at each trim, after the shrinks: every letGo runs, the last
+    // given first, then the free pages go back, then every putBack in the
+    // order given. So what one repacks may be read by the putBack of one
+    // given after it, and never seen empty by anyone else.
+    void alsoRepack(std::function<void()> letGo, std::function<void()> putBack);
     // Trims when the quiet has passed since the last log-out of a crowd, else
     // waits for the rest of it; the timer's slot.
     void checkQuiet();
@@ -53,6 +68,12 @@ private:
     const Clock &mClock;
     const int mQuietMs;
     std::vector<std::function<void()>> mShrink;
+    struct Repack
+    {
+        std::function<void()> letGo;
+        std::function<void()> putBack;
+    };
+    std::vector<Repack> mRepack;
     QTimer mQuiet;
     int mLeft = 0;
     qint64 mLastLeftMs = 0;

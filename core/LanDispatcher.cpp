@@ -68,11 +68,11 @@ LanDispatcher::LanDispatcher(AppContext &ctx, Presence &presence)
     mSummaryTimer.setInterval(1000);
     QObject::connect(&mSummaryTimer, &QTimer::timeout, [this] { writeSummary(); });
     // The name indexes hold the users who left (the one of those on line
-    // their very records) until the next log-in asks them.
-    presence.departures().alsoShrink([this] {
-        mNickNames.compact(mCtx.Users);
-        mRemembered.compact(mCtx.lvwLastUsers);
-    });
+    // their very records) until the next log-in asks them. The one of the
+    // remembered users holds their keys, which the list's repacking makes
+    // anew: it forgets them all and is built again at the next look-up.
+    presence.departures().alsoShrink([this] { mNickNames.compact(mCtx.Users); });
+    presence.departures().alsoRepack([this] { mRemembered.forget(); }, {});
 }
 
 void LanDispatcher::logDropped(const QString &source, const char *why)

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/ChatWindow.h"
+#include "core/LastUserPack.h"
 #include "core/MessageRecord.h"
 #include "core/ModCommon.h"
 #include "core/ModOffline.h"
@@ -11,6 +12,8 @@
 #include "core/UserDirectory.h"
 #include "core/UserOptions.h"
 #include "core/WindowRegistry.h"
+
+#include <utility>
 
 namespace {
 
@@ -30,7 +33,16 @@ QString boolText(bool b)
 Presence::Presence(AppContext &ctx)
     : mCtx(ctx)
     , mDepartures(ctx.clock(), [&ctx] { ctx.Users.squeeze(); })
-{}
+{
+    // The remembered users are made anew after a crowd; the ranking, which
+    // holds their keys, takes them in again at the next newcomer.
+    mDepartures.alsoRepack(
+        [this] {
+            mLastUsers = LastUsersBound::Ranking();
+            mLastUsersPacked = LastUserPack::takeOut(mCtx.lvwLastUsers);
+        },
+        [this] { LastUserPack::putBack(std::exchange(mLastUsersPacked, {}), mCtx.lvwLastUsers); });
+}
 
 void Presence::GetUserList()
 {

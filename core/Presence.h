@@ -4,6 +4,7 @@
 #include "core/DepartureTrim.h"
 #include "core/LastUsersBound.h"
 
+#include <QByteArray>
 #include <QString>
 
 class AppContext;
@@ -45,5 +46,7 @@ private:
     AppContext &mCtx;
     DataFolderListing mDataFolder;
     LastUsersBound::Ranking mLastUsers;
+    // The remembered users while a trim gives the crowd's pages back.
+    QByteArray mLastUsersPacked;
     DepartureTrim mDepartures;
 };

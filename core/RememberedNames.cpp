@@ -73,6 +73,16 @@ void RememberedNames::compact(const KeyedCollection<LastUserEntry> &list)
         rebuild(list);
 }
 
+void RememberedNames::forget()
+{
+    mOwners = {};
+    mKeys = {};
+    mIndexed = 0;
+    mSeenCount = -1;
+    mSeenLastKey = {};
+    mSeenLastName = {};
+}
+
 void RememberedNames::rebuild(const KeyedCollection<LastUserEntry> &list)
 {
     mOwners.clear();

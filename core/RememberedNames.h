@@ -51,6 +51,9 @@ public:
     // were pushed out of the list, and each one left would keep a page of
     // memory from going back to the system.
     void compact(const KeyedCollection<LastUserEntry> &list);
+    // Forgets everything, the comparison keys worked out included; the next
+    // look-up builds the index anew.
+    void forget();
     // Entries kept, those no longer in the list or under that name included.
     qsizetype kept() const { return mIndexed; }
 

@@ -6,6 +6,7 @@
 #include "settings/frmUserOpt.h"
 #include "widgets/SkinPictures.h"
 
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -312,6 +313,51 @@ void UserTree::FillUserlist()
         first = nodeAt(OfflineGroupKey());
     if (first)
         mTree.setCurrentItem(first);
+}
+
+void UserTree::LetGo()
+{
+    mLook = {};
+    mLook.letGo = true;
+    if (const QTreeWidgetItem *current = mTree.currentItem()) {
+        mLook.current = Key(current);
+        mLook.selected = current->isSelected();
+    }
+    for (int i = 0; i < mTree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = mTree.topLevelItem(i);
+        if (!item->isExpanded())
+            mLook.folded << Key(item);
+    }
+    mLook.top = mTree.verticalScrollBar()->value();
+    mLook.left = mTree.horizontalScrollBar()->value();
+    // What waits is in the tree PutBack makes from who is on line now.
+    mPutIn.stop();
+    mWaiting = {};
+    mTree.clear();
+    mNodes = {};
+}
+
+void UserTree::PutBack()
+{
+    if (!std::exchange(mLook.letGo, false))
+        return;
+    FillUserlist();
+    for (int i = 0; i < mTree.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = mTree.topLevelItem(i);
+        item->setExpanded(!mLook.folded.contains(Key(item)));
+    }
+    if (QTreeWidgetItem *current = nodeAt(mLook.current)) {
+        mTree.setCurrentItem(current, 0,
+                             mLook.selected ? QItemSelectionModel::ClearAndSelect
+                                            : QItemSelectionModel::Clear);
+    } else if (mLook.current.isEmpty()) {
+        mTree.setCurrentItem(nullptr);
+    }
+    // Laid out now, so the scroll bars reach as far as before.
+    mTree.doItemsLayout();
+    mTree.verticalScrollBar()->setValue(mLook.top);
+    mTree.horizontalScrollBar()->setValue(mLook.left);
+    mLook = {};
 }
 
 void UserTree::FillOfflineUsers()

@@ -50,6 +50,14 @@ public:
     QString mMinNodes;
 
     void FillUserlist();
+    // After a crowd has left, the tree is made anew once its pages went back,
+    // where its nodes lie side by side rather than one on each page the crowd
+    // took. LetGo notes how the user left it (the current node, the groups
+    // he folded, where he scrolled to) and takes every node out; PutBack
+    // fills it again and puts that back. Costs a node put in for each user
+    // on line and each remembered one, as a rebuild does.
+    void LetGo();
+    void PutBack();
     // Stores the collapsed top-level keys in Settings/MINNODES and mMinNodes.
     void SaveExpandedNodes();
     // "expand" or "collapse" every top-level node; anything else does nothing.
@@ -142,4 +150,15 @@ private:
     };
     QList<Change> mWaiting;
     QTimer mPutIn;
+    // How the user left the tree at LetGo, until PutBack.
+    struct Look
+    {
+        bool letGo = false;
+        QString current;
+        bool selected = false;
+        QStringList folded;
+        int top = 0;
+        int left = 0;
+    };
+    Look mLook;
 };

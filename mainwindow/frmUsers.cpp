@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -108,6 +109,18 @@ void frmUsers::Form_Load()
                                                         QStringLiteral("MINNODES"), QString());
     mUserTree->mMinNodes = minNodes.isEmpty() ? QString() : QLatin1Char('|') + minNodes;
     mUserTree->FillUserlist();
+    // After a crowd has left, the tree is made anew in the pages given back.
+    if (mCtx.startForm) {
+        mCtx.startForm->presence().departures().alsoRepack(
+            [tree = QPointer<UserTree>(mUserTree)] {
+                if (tree)
+                    tree->LetGo();
+            },
+            [tree = QPointer<UserTree>(mUserTree)] {
+                if (tree)
+                    tree->PutBack();
+            });
+    }
     mTreeLoaded = true;
 
     mCtx.settings().SaveSetting(QStringLiteral("Previous"), QStringLiteral("Previous"),

@@ -14,6 +14,7 @@ private slots:
     void crowdIsTrimmedOnceAfterTheLastLeft_data();
     void crowdIsTrimmedOnceAfterTheLastLeft();
     void timerTrimsOnceTheQuietHasPassed();
+    void repackedStateIsLetGoBeforeThePagesGoBack();
 };
 
 void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft_data()
@@ -39,8 +40,11 @@ void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
     FakeClock clock;
     int shrunk = 0;
     int indexesShrunk = 0;
+    int letGo = 0;
+    int putBack = 0;
     DepartureTrim departures(clock, [&] { ++shrunk; });
     departures.alsoShrink([&] { ++indexesShrunk; });
+    departures.alsoRepack([&] { ++letGo; }, [&] { ++putBack; });
     for (int i = 0; i < leaving; ++i) {
         if (i > 0)
             clock.advanceMSecs(apartMs);
@@ -59,6 +63,8 @@ void tst_DepartureTrim::crowdIsTrimmedOnceAfterTheLastLeft()
     QCOMPARE(departures.trims(), trimmed ? 1 : 0);
     QCOMPARE(shrunk, departures.trims());
     QCOMPARE(indexesShrunk, departures.trims());
+    QCOMPARE(letGo, departures.trims());
+    QCOMPARE(putBack, departures.trims());
     QVERIFY(!departures.pending() || !trimmed);
 
     // The count starts again after a trim: the next crowd is trimmed too,
@@ -85,6 +91,27 @@ void tst_DepartureTrim::timerTrimsOnceTheQuietHasPassed()
     clock.advanceMSecs(quietMs);
     QTRY_COMPARE_WITH_TIMEOUT(departures.trims(), 1, 5000);
     QVERIFY(!departures.pending());
+}
+
+// What is repacked is taken out after the shrinks, the last given first, and
+// put back in the order given: so a putBack may read what one given before it
+// put back, and nothing is put back before everything was let go.
+void tst_DepartureTrim::repackedStateIsLetGoBeforeThePagesGoBack()
+{
+    FakeClock clock;
+    QStringList steps;
+    DepartureTrim departures(clock, [&] { steps << "shrink"; });
+    departures.alsoRepack([&] { steps << "let go list"; }, [&] { steps << "put back list"; });
+    departures.alsoRepack([&] { steps << "let go index"; }, {});
+    departures.alsoRepack([&] { steps << "let go tree"; }, [&] { steps << "put back tree"; });
+    departures.alsoShrink([&] { steps << "shrink more"; });
+    for (int i = 0; i < DepartureTrim::kCrowd; ++i)
+        departures.left();
+    QVERIFY(steps.isEmpty());
+    clock.advanceMSecs(DepartureTrim::kQuietMilliseconds);
+    departures.checkQuiet();
+    QCOMPARE(steps, QStringList({"shrink", "shrink more", "let go tree", "let go index",
+                                 "let go list", "put back list", "put back tree"}));
 }
 
 VELMORA_TEST(tst_DepartureTrim)

@@ -1,5 +1,6 @@
 #include "MainWindowCopy.h"
 
+#include "core/DepartureTrim.h"
 #include "core/MessageRecord.h"
 #include "core/ModOffline.h"
 #include "settings/frmUserOpt.h"
@@ -8,6 +9,7 @@
 #include "support/TestNetwork.h"
 #include "support/TestRegistry.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
@@ -35,6 +37,8 @@ private slots:
     void aLogInCostsTheTreeTheSameAtAnySize();
     void comingsAndGoingsAreLaidOutTogether_data();
     void comingsAndGoingsAreLaidOutTogether();
+    void aCrowdsTrimLeavesTreeAndRememberedAsTheyWere_data();
+    void aCrowdsTrimLeavesTreeAndRememberedAsTheyWere();
 
 private:
     void step(const QString &line);
@@ -569,6 +573,117 @@ void tst_UserTree::comingsAndGoingsAreLaidOutTogether()
     QCOMPARE(inserted.size(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!removed.isEmpty() && !inserted.isEmpty(), 5000);
     QCOMPARE(mCopy->dump().count(QStringLiteral("\n  U 10.9.")), online);
+}
+
+void tst_UserTree::aCrowdsTrimLeavesTreeAndRememberedAsTheyWere_data()
+{
+    QTest::addColumn<int>("leaving");
+    // Fewer than a crowd leaving costs no trim.
+    QTest::newRow("50, the smallest crowd") << int(DepartureTrim::kCrowd);
+    QTest::newRow("100") << 100;
+    QTest::newRow("10,000") << 10000;
+}
+
+// After a crowd has left, the trim makes the remembered users and the tree
+// anew in fresh memory: what the user sees, picked and folded, and who is
+// remembered under which name, is exactly as before.
+void tst_UserTree::aCrowdsTrimLeavesTreeAndRememberedAsTheyWere()
+{
+    QFETCH(int, leaving);
+    AppContext &ctx = mCopy->ctx();
+    const auto record = [&](const char *command, int i) {
+        MessageRecord r;
+        r.f0 = QString::fromLatin1(command);
+        r.f1 = QStringLiteral("PC%1").arg(i);
+        r.f2 = QStringLiteral("10.9.%1.%2").arg(i / 250).arg(i % 250);
+        r.f3 = QStringLiteral("USER%1").arg(i);
+        r.f4 = QStringLiteral("Colleague %1").arg(i);
+        r.f5 = i == 0 ? QStringLiteral("SALES") : QStringLiteral("DEPT%1").arg(i % 7);
+        ctx.startForm->dispatcher().DispatchLanMessage(BuildMessage(r), r.f2);
+    };
+    // One colleague stays; the rest come and go.
+    for (int i = 0; i <= leaving; ++i)
+        record("USR", i);
+    for (int i = 1; i <= leaving; ++i)
+        record("QUT", i);
+    // One the user saved, with everything the list knows of a user.
+    LastUserEntry saved{QStringLiteral("FEMALE"), QStringLiteral("Kept Colleague"),
+                        QStringLiteral("SALES")};
+    saved.saved = true;
+    saved.daysSeen = 12;
+    saved.lastSeen = QDate(2026, 3, 4);
+    saved.noted = {QStringLiteral("10.8.0.1"), 12, QDate(2026, 3, 4)};
+    saved.claimed = {QStringLiteral("10.8.0.2"), 2, QDate(2026, 3, 5)};
+    ctx.lvwLastUsers.set(QStringLiteral("KEPT@PCK"), saved);
+    UserTree &tree = mCopy->tree();
+    tree.FillUserlist();
+
+    // The user folded his own department, picked a remembered colleague and
+    // scrolled down the tree.
+    QTreeWidget &view = mCopy->window().TreeControl();
+    view.resize(200, 300);
+    tree.node(QStringLiteral("SALES"))->setExpanded(false);
+    const QString picked = QStringLiteral("USER%1@PC%1").arg(leaving);
+    QVERIFY(tree.IsOffline(picked));
+    view.setCurrentItem(tree.node(picked));
+    view.doItemsLayout();
+    QVERIFY(view.verticalScrollBar()->maximum() > 0);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+
+    const auto listed = [&] {
+        QStringList lines;
+        for (const auto &e : ctx.lvwLastUsers) {
+            const LastUserEntry &v = e.value;
+            lines << QStringList{e.key,
+                                 v.gender,
+                                 v.displayName,
+                                 v.group,
+                                 QString::number(v.saved),
+                                 QString::number(v.daysSeen),
+                                 v.lastSeen.toString(Qt::ISODate),
+                                 v.noted.address,
+                                 QString::number(v.noted.days),
+                                 v.noted.lastDay.toString(Qt::ISODate),
+                                 v.claimed.address,
+                                 QString::number(v.claimed.days),
+                                 v.claimed.lastDay.toString(Qt::ISODate)}
+                         .join(QLatin1Char('|'));
+        }
+        return lines;
+    };
+    const QStringList remembered = listed();
+    QVERIFY(remembered.contains(QStringLiteral("KEPT@PCK|FEMALE|Kept Colleague|SALES|1|12|"
+                                               "2026-03-04|10.8.0.1|12|2026-03-04|10.8.0.2|2|"
+                                               "2026-03-05")));
+    const QString shown = dump();
+    const QImage seen = view.viewport()->grab().toImage();
+    const int top = view.verticalScrollBar()->value();
+
+    mCopy->copy().clock().advanceMSecs(DepartureTrim::kQuietMilliseconds);
+    ctx.startForm->presence().departures().checkQuiet();
+    QCOMPARE(ctx.startForm->presence().departures().trims(), 1);
+
+    QCOMPARE(listed(), remembered);
+    QCOMPARE(dump(), shown);
+    QCOMPARE(UserTree::Key(view.currentItem()), picked);
+    QVERIFY(view.currentItem()->isSelected());
+    QCOMPARE(view.verticalScrollBar()->value(), top);
+    QVERIFY(view.viewport()->grab().toImage() == seen);
+
+    // A newcomer who takes a remembered colleague's name is still shown by
+    // his user@host form: the names are known again after the trim.
+    const LastUserEntry *last = ctx.lvwLastUsers.find(picked);
+    QVERIFY(last);
+    MessageRecord claim;
+    claim.f0 = QStringLiteral("USR");
+    claim.f1 = QStringLiteral("PCNEW");
+    claim.f2 = QStringLiteral("10.9.250.1");
+    claim.f3 = QStringLiteral("NEWCOMER");
+    claim.f4 = last->displayName;
+    claim.f5 = QStringLiteral("SALES");
+    ctx.startForm->dispatcher().DispatchLanMessage(BuildMessage(claim), claim.f2);
+    QVERIFY(ctx.Users.contains(claim.f2));
+    QCOMPARE(ctx.Users.value(claim.f2)->NickName(), QString());
 }
 
 VELMORA_TEST(tst_UserTree)
