@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/HeapTuning.h"
 
+#include <utility>
+
 DepartureTrim::DepartureTrim(const Clock &clock, std::function<void()> shrink,
                              int quietMilliseconds)
     : mClock(clock)
@@ -47,12 +49,21 @@ void DepartureTrim::alsoRepack(std::function<void()> letGo, std::function<void()
     mRepack.push_back({std::move(letGo), std::move(putBack)});
 }
 
+void DepartureTrim::countStaying(std::function<qsizetype()> staying)
+{
+    mStaying = std::move(staying);
+}
+
 void DepartureTrim::trim()
 {
-    mLeft = 0;
+    const int left = std::exchange(mLeft, 0);
     ++mTrims;
     for (const auto &shrink : mShrink)
         shrink();
+    if (mStaying && left < mStaying()) {
+        HeapTuning::GiveBackFreeMemory();
+        return;
+    }
     for (auto it = mRepack.rbegin(); it != mRepack.rend(); ++it) {
         if (it->letGo)
             it->letGo();

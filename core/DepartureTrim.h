@@ -25,10 +25,11 @@ class Clock;
 // It keeps a count and the time of the last log-out, whatever the crowd's
 // size: a log-out costs a look at the clock, and only the first of a crowd
 // starts the timer. When the timer ends before the quiet has passed since
-// the last one, it waits for the rest of it. A trim costs the shrinks, a copy
-// of what is repacked out and back (the remembered users and the nodes of
-// the tree, a few milliseconds at the list's bound) and two walks of the
-// allocator's free blocks.
+// the last one, it waits for the rest of it. A trim costs the shrinks, a walk
+// of the allocator's free blocks and, when at least as many left as stay, a
+// copy of what is repacked out and back (the remembered users, up to the
+// list's bound, and a tree node for each of them and each user on line) and
+// a second walk: no more than the log-outs that made it due.
 class DepartureTrim
 {
 public:
@@ -54,6 +55,12 @@ public:
     // order given. So what one repacks may be read by the putBack of one
     // given after it, and never seen empty by anyone else.
     void alsoRepack(std::function<void()> letGo, std::function<void()> putBack);
+    // How many are still here (those on line). The repack runs only when at
+    // least as many left in the spell as stay: remaking what stays then costs
+    // no more than the log-outs that made it due, and a few colleagues
+    // leaving a large office free too little to be worth it. Unset, every
+    // trim repacks.
+    void countStaying(std::function<qsizetype()> staying);
     // Trims when the quiet has passed since the last log-out of a crowd, else
     // waits for the rest of it; the timer's slot.
     void checkQuiet();
@@ -74,6 +81,7 @@ private:
         std::function<void()> putBack;
     };
     std::vector<Repack> mRepack;
+    std::function<qsizetype()> mStaying;
     QTimer mQuiet;
     int mLeft = 0;
     qint64 mLastLeftMs = 0;

@@ -36,6 +36,7 @@ Presence::Presence(AppContext &ctx)
 {
     // The remembered users are made anew after a crowd; the ranking, which
     // holds their keys, takes them in again at the next newcomer.
+    mDepartures.countStaying([&ctx] { return ctx.Users.count(); });
     mDepartures.alsoRepack(
         [this] {
             mLastUsers = LastUsersBound::Ranking();

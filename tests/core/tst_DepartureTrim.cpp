@@ -112,6 +112,19 @@ void tst_DepartureTrim::repackedStateIsLetGoBeforeThePagesGoBack()
     departures.checkQuiet();
     QCOMPARE(steps, QStringList({"shrink", "shrink more", "let go tree", "let go index",
                                  "let go list", "put back list", "put back tree"}));
+
+    // A crowd leaving a larger office is shrunk after, not repacked: what
+    // stays is not remade for fewer than left.
+    for (const int staying : {DepartureTrim::kCrowd + 1, DepartureTrim::kCrowd}) {
+        steps.clear();
+        departures.countStaying([staying] { return qsizetype(staying); });
+        for (int i = 0; i < DepartureTrim::kCrowd; ++i)
+            departures.left();
+        clock.advanceMSecs(DepartureTrim::kQuietMilliseconds);
+        departures.checkQuiet();
+        QCOMPARE(steps.size(), staying > DepartureTrim::kCrowd ? 2 : 7);
+        QCOMPARE(steps.first(), QStringLiteral("shrink"));
+    }
 }
 
 VELMORA_TEST(tst_DepartureTrim)
