@@ -78,12 +78,12 @@ constexpr double kGoalExit = 1.0;
 // The shortest idle period the options offer.
 constexpr double kIdleSeconds = 300;
 
-using Clock = BridgeTap::Clock;
-Clock::time_point gZero;
+using TapClock = BridgeTap::Clock;
+TapClock::time_point gZero;
 
 double now()
 {
-    return std::chrono::duration<double>(Clock::now() - gZero).count();
+    return std::chrono::duration<double>(TapClock::now() - gZero).count();
 }
 
 void sleepUntil(double at)
@@ -428,7 +428,7 @@ int main(int argc, char **argv)
     const QString phase =
         o.busy ? QStringLiteral("busy, beside ") + load.how() : QStringLiteral("at rest");
     const char *run = o.busy ? "busy" : "at rest";
-    gZero = Clock::now();
+    gZero = TapClock::now();
     std::printf("office of %d copies, started over %.0f s, neighbour tables %s, %s (load %s)\n",
                 o.desks, o.spread, o.warmTables ? "filled first" : "cold", qPrintable(phase),
                 qPrintable(loadAverage()));
