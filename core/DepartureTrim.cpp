@@ -60,20 +60,19 @@ void DepartureTrim::trim()
     ++mTrims;
     for (const auto &shrink : mShrink)
         shrink();
-    if (mStaying && left < mStaying()) {
-        HeapTuning::GiveBackFreeMemory();
-        return;
-    }
-    for (auto it = mRepack.rbegin(); it != mRepack.rend(); ++it) {
-        if (it->letGo)
-            it->letGo();
+    const bool repack = !mRepack.empty() && (!mStaying || left >= mStaying());
+    if (repack) {
+        for (auto it = mRepack.rbegin(); it != mRepack.rend(); ++it) {
+            if (it->letGo)
+                it->letGo();
+        }
     }
     HeapTuning::GiveBackFreeMemory();
-    if (mRepack.empty())
+    if (!repack)
         return;
-    for (const auto &repack : mRepack) {
-        if (repack.putBack)
-            repack.putBack();
+    for (const auto &step : mRepack) {
+        if (step.putBack)
+            step.putBack();
     }
     // The block what was repacked waited in is free again.
     HeapTuning::GiveBackFreeMemory();

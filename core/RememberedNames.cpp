@@ -66,10 +66,9 @@ bool RememberedNames::follows(const KeyedCollection<LastUserEntry> &list) const
 
 void RememberedNames::compact(const KeyedCollection<LastUserEntry> &list)
 {
-    mKeys.clear();
-    mOwners.clear();
-    mIndexed = 0;
-    if (mSeenCount >= 0)
+    const bool built = mSeenCount >= 0;
+    forget();
+    if (built)
         rebuild(list);
 }
 
