@@ -15,15 +15,22 @@ QStringList ExitNoticeFile::Take()
 {
     QStringList lines;
     QFile file(mPath);
+    bool blankRoom = false;
     if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> read = file.read(kRoom).split('\n');
-        for (const QByteArray &line : read) {
+        const QByteArray room = file.read(kRoom);
+        // After an exit with nothing to say the room is whole and blank: the
+        // start then leaves it as it is rather than write and sync it again.
+        blankRoom = room.size() == kRoom && file.size() == kRoom && room.count(' ') == kRoom;
+        for (const QByteArray &line : room.split('\n')) {
             const QString text = QString::fromUtf8(line).trimmed();
             if (!text.isEmpty())
                 lines.append(text);
         }
     }
-    Blank();
+    if (blankRoom)
+        mUsed = 0;
+    else
+        Blank();
     return lines;
 }
 

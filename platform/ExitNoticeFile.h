@@ -16,7 +16,8 @@ public:
     explicit ExitNoticeFile(QString path);
 
     // The lines an earlier exit wrote, oldest first; the room is blank again
-    // afterwards (and made when it was missing).
+    // afterwards (and made when it was missing). A room that is whole and
+    // blank already is not written.
     QStringList Take();
     // Writes one line into the room, synced. False when the room is missing or full.
     bool Add(const QString &line);

@@ -5,6 +5,8 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestRegistry.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +21,7 @@ class tst_NoticeKeeper : public QObject
 private slots:
     void anExitsNoticesKeepTheirRoom_data();
     void anExitsNoticesKeepTheirRoom();
+    void aStartWritesTheRoomOnlyWhenItIsNotBlank();
 };
 
 void tst_NoticeKeeper::anExitsNoticesKeepTheirRoom_data()
@@ -93,6 +96,66 @@ void tst_NoticeKeeper::anExitsNoticesKeepTheirRoom()
         20, [&](int) { at100.notify(); }, {}, 3);
     QVERIFY2(ScaleCost::flat(costAtSize, costAt100),
              ScaleCost::told(costAtSize, costAt100, notices));
+}
+
+// Every start takes the room; after an exit with nothing to say it is whole
+// and blank, and the start must not write and sync it on the window's thread.
+// A room that held notices, or was cut short, is made whole and blank again.
+void tst_NoticeKeeper::aStartWritesTheRoomOnlyWhenItIsNotBlank()
+{
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("ExitNotices.txt"));
+    const QDateTime long_ago(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const auto setWritten = [&path](const QDateTime &when) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const auto written = [&path] {
+        return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    };
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray blank(ExitNoticeFile::kRoom, ' ');
+
+    // First start: the room is made.
+    QCOMPARE(ExitNoticeFile(path).Take(), QStringList());
+    QCOMPARE(bytes(), blank);
+
+    // A start after a quiet exit leaves it untouched.
+    setWritten(long_ago);
+    {
+        ExitNoticeFile room(path);
+        QCOMPARE(room.Take(), QStringList());
+        QCOMPARE(written(), long_ago);
+        QCOMPARE(bytes(), blank);
+        // The exit of that run still writes from the start of the room.
+        QVERIFY(room.Add(QStringLiteral("first")));
+        QVERIFY(room.Add(QStringLiteral("second")));
+    }
+    QVERIFY(bytes().startsWith("first\nsecond\n"));
+
+    // A start after an exit that spoke takes its lines and blanks the room.
+    setWritten(long_ago);
+    QCOMPARE(ExitNoticeFile(path).Take(),
+             QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    QVERIFY(written() != long_ago);
+    QCOMPARE(bytes(), blank);
+
+    // A room cut short, or grown past its size, is made whole again.
+    for (const qint64 size : {ExitNoticeFile::kRoom - 1, ExitNoticeFile::kRoom + 1}) {
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(QByteArray(size, ' ')), size);
+        }
+        setWritten(long_ago);
+        QCOMPARE(ExitNoticeFile(path).Take(), QStringList());
+        QVERIFY(written() != long_ago);
+        QCOMPARE(bytes(), blank);
+    }
 }
 
 VELMORA_TEST(tst_NoticeKeeper)
