@@ -9,8 +9,9 @@
 // (Xvfb, openbox, trayer, a session bus), at rest and on a busy machine
 // (stress-ng); medians of the rounds, not counting a first start of each that
 // fills the caches. A single start varies by a quarter on a shared machine,
-// so the median is taken of 15 rounds by default.
-// Usage: bench_startup [rounds=15] [--load workers]   (--load 0: at rest only)
+// and the median of 15 rounds still moved the ratio by 0.1 from one run of
+// the same build to the next: the median is taken of 31 rounds by default.
+// Usage: bench_startup [rounds=31] [--load workers]   (--load 0: at rest only)
 #include "bench/BenchDesktop.h"
 #include "bench/BenchLoad.h"
 #include "bench/BenchPeerSocket.h"
@@ -201,7 +202,7 @@ int main(int argc, char **argv)
         workers = args.value(at + 1).toInt();
         args.remove(at, std::min<qsizetype>(2, args.size() - at));
     }
-    const int rounds = args.size() > 0 ? args[0].toInt() : 15;
+    const int rounds = args.size() > 0 ? args[0].toInt() : 31;
 
     BenchDesktop desktop;
     if (desktop.display().isEmpty()) {
