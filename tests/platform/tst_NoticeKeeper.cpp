@@ -100,12 +100,12 @@ void tst_NoticeKeeper::anExitsNoticesKeepTheirRoom()
 
 // Every start takes the room; after an exit with nothing to say it is whole
 // and blank, and the start must not write and sync it on the window's thread.
-// A room that held notices, or was cut short, is made whole and blank again.
+// A room that held notices, was cut short or grew is made whole and blank again.
 void tst_NoticeKeeper::aStartWritesTheRoomOnlyWhenItIsNotBlank()
 {
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("ExitNotices.txt"));
-    const QDateTime long_ago(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
     const auto setWritten = [&path](const QDateTime &when) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -125,11 +125,11 @@ void tst_NoticeKeeper::aStartWritesTheRoomOnlyWhenItIsNotBlank()
     QCOMPARE(bytes(), blank);
 
     // A start after a quiet exit leaves it untouched.
-    setWritten(long_ago);
+    setWritten(longAgo);
     {
         ExitNoticeFile room(path);
         QCOMPARE(room.Take(), QStringList());
-        QCOMPARE(written(), long_ago);
+        QCOMPARE(written(), longAgo);
         QCOMPARE(bytes(), blank);
         // The exit of that run still writes from the start of the room.
         QVERIFY(room.Add(QStringLiteral("first")));
@@ -138,10 +138,10 @@ void tst_NoticeKeeper::aStartWritesTheRoomOnlyWhenItIsNotBlank()
     QVERIFY(bytes().startsWith("first\nsecond\n"));
 
     // A start after an exit that spoke takes its lines and blanks the room.
-    setWritten(long_ago);
+    setWritten(longAgo);
     QCOMPARE(ExitNoticeFile(path).Take(),
              QStringList({QStringLiteral("first"), QStringLiteral("second")}));
-    QVERIFY(written() != long_ago);
+    QVERIFY(written() != longAgo);
     QCOMPARE(bytes(), blank);
 
     // A room cut short, or grown past its size, is made whole again.
@@ -151,9 +151,9 @@ void tst_NoticeKeeper::aStartWritesTheRoomOnlyWhenItIsNotBlank()
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(file.write(QByteArray(size, ' ')), size);
         }
-        setWritten(long_ago);
+        setWritten(longAgo);
         QCOMPARE(ExitNoticeFile(path).Take(), QStringList());
-        QVERIFY(written() != long_ago);
+        QVERIFY(written() != longAgo);
         QCOMPARE(bytes(), blank);
     }
 }
